@@ -1,0 +1,56 @@
+#include "processor/PluginProcessor.h"
+#include "processor/ParameterLayout.h"
+#include "editor/PluginEditor.h"
+
+QuorindHalvoAudioProcessor::QuorindHalvoAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameterState (*this, nullptr, "QuorindHalvoFreeParameters", createParameterLayout())
+{
+    loadFavourites();
+    scanUserPresets();
+    ensureFactoryPresetsBuilt();
+
+    if (! factoryPresets.empty() || ! userPresets.empty())
+    {
+        applyPresetData (! factoryPresets.empty() ? factoryPresets.front() : userPresets.front());
+        factoryPresetIndex = 0;
+        currentPresetIsFactory = ! factoryPresets.empty();
+    }
+}
+
+QuorindHalvoAudioProcessor::~QuorindHalvoAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout QuorindHalvoAudioProcessor::createParameterLayout()
+{
+    return createQuorindParameterLayout();
+}
+
+bool QuorindHalvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mainOutput = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                          : layouts.outputBuses.getReference (0);
+    return mainOutput == juce::AudioChannelSet::mono() || mainOutput == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessorEditor* QuorindHalvoAudioProcessor::createEditor()
+{
+    return new QuorindHalvoAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+void QuorindHalvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::ignoreUnused (destData);
+}
+
+void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    juce::ignoreUnused (data, sizeInBytes);
+}
+
+//==============================================================================
+// Creates a processor instance for the plug-in wrappers.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuorindHalvoAudioProcessor();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include "processor/PresetData.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class QuorindHalvoAudioProcessor : public juce::AudioProcessor
+{
+public:
+    using PresetData = ::PresetData;
+
+    QuorindHalvoAudioProcessor();
+    ~QuorindHalvoAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Quorind Halvo"; }
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 12.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    //==============================================================================
+    // Preset library operations (message thread).
+    void ensureFactoryPresetsBuilt() const;
+    void applyPresetData (const PresetData& sound);
+    juce::File getUserPresetDirectory() const;
+    PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState parameterState;
+
+    int generatedPresetCounter = 1;
+    int factoryPresetIndex = -1;
+    bool currentPresetIsFactory = true;
+    juce::String currentPresetName { "Resonant Origin" };
+    juce::String currentPresetCategory { "All Sounds" };
+
+    double currentSampleRate = 44100.0;
+    PresetData currentSound;
+    int currentPerformanceMode = 1;
+    int modulationBypassState = 0;
+    float outputGain = 1.0f;
+
+    std::atomic<bool> presetApplyPending { false };
+    std::atomic<std::int64_t> pendingPresetSeed { 1 };
+
+    mutable std::vector<PresetData> factoryPresets;
+    std::vector<PresetData> userPresets;
+    juce::StringArray favourites;
+
+    // Audio thread: turns the parameters into currentSound at the start of every block.
+    void syncParametersToCurrentSound();
+
+private:
+    void setFloatParameter (const juce::String& parameterId, float plainValue);
+    void loadFavourites();
+    void scanUserPresets();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorindHalvoAudioProcessor)
+};
