@@ -7,23 +7,9 @@ void QuorindHalvoAudioProcessor::setFloatParameter (const juce::String& paramete
     if (parameter == nullptr)
         return;
 
-    const auto& range = parameter->getNormalisableRange();
-    float snapped = plainValue;
-
-    if (range.snapToLegalValue)
-    {
-        snapped = range.snapToLegalValue (range.start, range.end, plainValue);
-    }
-    else
-    {
-        if (range.interval > 0.0f)
-            snapped = range.start + range.interval * std::floor ((snapped - range.start) / range.interval + 0.5f);
-
-        if (snapped <= range.start || range.end <= range.start)
-            snapped = range.start;
-        else if (snapped >= range.end)
-            snapped = range.end;
-    }
+    // The range's own snap: a choice's or LFO rate's snap function, otherwise the interval
+    // grid limited to the range.
+    const auto snapped = parameter->getNormalisableRange().snapToLegalValue (plainValue);
 
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (snapped));
@@ -44,30 +30,23 @@ void QuorindHalvoAudioProcessor::applyPresetData (const PresetData& sound)
         switch (field.kind)
         {
             case SoundFieldKind::Float:
-                setFloatParameter (identifier, field.floatIn (sound));
+                setFloatParameter (identifier, field.sendLimit.apply (field.floatIn (sound)));
                 break;
 
             case SoundFieldKind::Int:
-            {
-                auto value = field.intIn (sound);
-                if (identifier == "morphMode")
-                    value = juce::jlimit (0, 6, value);
-                setFloatParameter (identifier, (float) value);
+                setFloatParameter (identifier, (float) field.sendLimit.apply (field.intIn (sound)));
                 break;
-            }
 
             case SoundFieldKind::Switch:
-            {
-                // The hold and sustain switches are never taken from a sound.
-                const bool alwaysOff = identifier == "infinite" || identifier == "breathe";
+                // A switch goes to the host as 0 or 1 directly, without the range snap.
                 if (auto* parameter = parameterState.getParameter (identifier))
                 {
+                    const bool on = ! field.alwaysOff && field.switchIn (sound);
                     parameter->beginChangeGesture();
-                    parameter->setValueNotifyingHost (! alwaysOff && field.switchIn (sound) ? 1.0f : 0.0f);
+                    parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
                     parameter->endChangeGesture();
                 }
                 break;
-            }
         }
     }
 
