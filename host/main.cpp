@@ -1,0 +1,272 @@
+// quorind-render: renders MIDI through the instrument offline into a WAV file.
+
+#include "LevelSummary.h"
+#include "OfflineHost.h"
+#include "OutputFiles.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <optional>
+
+namespace
+{
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+
+const char* const usage =
+    "Usage: quorind-render [options]\n"
+    "Renders MIDI through Quorind Halvo, driven as a plug-in host would, into a WAV file\n"
+    "(32-bit float) and prints its length, peak and RMS level.\n"
+    "\n"
+    "Options:\n"
+    "  --help              show this text and exit\n"
+    "  --midi FILE         standard MIDI file to play (all tracks); without it a built-in\n"
+    "                      demo phrase plays\n"
+    "  --out FILE.wav      where to write the audio (default: quorind-render.wav)\n"
+    "  --sample-rate HZ    sample rate (default: 48000)\n"
+    "  --block N           samples per processing block (default: 512)\n"
+    "  --mono              render a mono output instead of stereo\n"
+    "  --seconds S         length of the render (default: last MIDI event plus the\n"
+    "                      instrument's tail, at most 4 seconds of it)\n"
+    "  --state-in FILE     host state blob to restore before preparing\n"
+    "  --state-out FILE    where to save the host state blob after rendering\n";
+
+struct Settings
+{
+    OfflineHost::Options host;
+    std::optional<juce::File> midiFile;
+    juce::File outFile { juce::File::getCurrentWorkingDirectory().getChildFile ("quorind-render.wav") };
+    std::optional<double> seconds;
+    std::optional<juce::File> stateIn, stateOut;
+    bool showHelp = false;
+};
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto* start = text.toRawUTF8();
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod (start, &end);
+
+    if (text.isEmpty() || end == start || *end != '\0' || errno != 0 || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+std::optional<int> parseInteger (const juce::String& text)
+{
+    const auto* start = text.toRawUTF8();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol (start, &end, 10);
+
+    if (text.isEmpty() || end == start || *end != '\0' || errno != 0 || value < INT_MIN || value > INT_MAX)
+        return std::nullopt;
+
+    return (int) value;
+}
+
+juce::File pathArgument (const juce::String& text)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (text);
+}
+
+// Fills settings from the arguments; on a usage error returns its message.
+juce::Result parseArguments (const juce::StringArray& args, Settings& settings)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& option = args[i];
+
+        if (option == "--help" || option == "-h")
+        {
+            settings.showHelp = true;
+            continue;
+        }
+
+        if (option == "--mono")
+        {
+            settings.host.mono = true;
+            continue;
+        }
+
+        const bool takesValue = option == "--midi" || option == "--out" || option == "--sample-rate"
+                             || option == "--block" || option == "--seconds" || option == "--state-in"
+                             || option == "--state-out";
+        if (! takesValue)
+            return juce::Result::fail ((option.startsWith ("-") ? "unknown option '" : "unexpected argument '")
+                                       + option + "'");
+
+        if (i + 1 >= args.size())
+            return juce::Result::fail (option + " needs a value");
+
+        const auto value = args[++i];
+
+        if (option == "--midi")
+            settings.midiFile = pathArgument (value);
+        else if (option == "--out")
+            settings.outFile = pathArgument (value);
+        else if (option == "--state-in")
+            settings.stateIn = pathArgument (value);
+        else if (option == "--state-out")
+            settings.stateOut = pathArgument (value);
+        else if (option == "--sample-rate")
+        {
+            const auto rate = parseNumber (value);
+            if (! rate || *rate <= 0.0)
+                return juce::Result::fail ("--sample-rate needs a positive number of hertz, not '" + value + "'");
+            settings.host.sampleRate = *rate;
+        }
+        else if (option == "--block")
+        {
+            const auto block = parseInteger (value);
+            if (! block || *block <= 0)
+                return juce::Result::fail ("--block needs a positive whole number of samples, not '" + value + "'");
+            settings.host.blockSize = *block;
+        }
+        else if (option == "--seconds")
+        {
+            const auto seconds = parseNumber (value);
+            if (! seconds || *seconds <= 0.0)
+                return juce::Result::fail ("--seconds needs a positive number, not '" + value + "'");
+            settings.seconds = *seconds;
+        }
+    }
+
+    return juce::Result::ok();
+}
+
+// All tracks merged, times in seconds, meta events left out.
+juce::Result loadMidiFile (const juce::File& file, juce::MidiMessageSequence& sequence)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("MIDI file not found: " + file.getFullPathName());
+
+    juce::FileInputStream stream (file);
+    if (stream.failedToOpen())
+        return juce::Result::fail ("cannot read MIDI file " + file.getFullPathName() + ": "
+                                   + stream.getStatus().getErrorMessage());
+
+    juce::MidiFile midiFile;
+    if (! midiFile.readFrom (stream))
+        return juce::Result::fail ("not a standard MIDI file: " + file.getFullPathName());
+
+    midiFile.convertTimestampTicksToSeconds();
+
+    for (int track = 0; track < midiFile.getNumTracks(); ++track)
+        for (const auto* event : *midiFile.getTrack (track))
+            if (! event->message.isMetaEvent())
+                sequence.addEvent (event->message);
+
+    sequence.sort();
+    sequence.updateMatchedPairs();
+    return juce::Result::ok();
+}
+
+juce::Result loadStateFile (const juce::File& file, juce::MemoryBlock& state)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("state file not found: " + file.getFullPathName());
+
+    if (! file.loadFileAsData (state))
+        return juce::Result::fail ("cannot read state file " + file.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+int fail (const juce::String& message, int exitCode = exitFailure)
+{
+    std::cerr << "quorind-render: error: " << message << std::endl;
+    if (exitCode == exitUsage)
+        std::cerr << "Try 'quorind-render --help'." << std::endl;
+    return exitCode;
+}
+
+int run (const Settings& settings)
+{
+    juce::MidiMessageSequence events;
+    juce::MemoryBlock state;
+
+    if (settings.midiFile)
+    {
+        if (const auto loaded = loadMidiFile (*settings.midiFile, events); loaded.failed())
+            return fail (loaded.getErrorMessage());
+    }
+    else
+    {
+        events = OfflineHost::makeDemoPhrase();
+    }
+
+    if (settings.stateIn)
+        if (const auto loaded = loadStateFile (*settings.stateIn, state); loaded.failed())
+            return fail (loaded.getErrorMessage());
+
+    // Refuse an unwritable destination before spending time on the render.
+    if (const auto writable = checkOutputTarget (settings.outFile); writable.failed())
+        return fail (writable.getErrorMessage());
+    if (settings.stateOut)
+        if (const auto writable = checkOutputTarget (*settings.stateOut); writable.failed())
+            return fail (writable.getErrorMessage());
+
+    const juce::ScopedJuceInitialiser_GUI juceSystem;
+
+    try
+    {
+        OfflineHost host (settings.host);
+
+        if (settings.stateIn)
+            host.restoreState (state);
+
+        const double seconds = settings.seconds.value_or (host.getDefaultLengthSeconds (events));
+        const double numSamples = std::round (seconds * settings.host.sampleRate);
+
+        if (numSamples > (double) INT_MAX)
+            return fail ("a render of " + juce::String (seconds) + " s at this sample rate is too long");
+
+        const auto audio = host.render (events, (int) numSamples);
+
+        if (const auto written = writeWavFile (settings.outFile, audio, settings.host.sampleRate); written.failed())
+            return fail (written.getErrorMessage());
+
+        if (settings.stateOut)
+            if (const auto written = writeFileAtomically (*settings.stateOut, host.saveState()); written.failed())
+                return fail (written.getErrorMessage());
+
+        std::cout << "Wrote " << settings.outFile.getFullPathName() << ": "
+                  << describeLevels (measureLevels (audio, settings.host.sampleRate)) << std::endl;
+        return 0;
+    }
+    catch (const std::exception& error)
+    {
+        return fail (error.what());
+    }
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    Settings settings;
+
+    if (const auto parsed = parseArguments (args, settings); parsed.failed())
+        return fail (parsed.getErrorMessage(), exitUsage);
+
+    if (settings.showHelp)
+    {
+        std::cout << usage;
+        return 0;
+    }
+
+    return run (settings);
+}
