@@ -1,0 +1,469 @@
+#include "LevelSummary.h"
+#include "OfflineHost.h"
+#include "OutputFiles.h"
+#include "processor/PluginProcessor.h"
+#include "support/TempHome.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace
+{
+//==============================================================================
+// A processor that records what the host does to it.
+struct HostLog
+{
+    juce::StringArray calls;
+    std::vector<int> blockLengths;
+    struct Event { int block; int offset; int note; };
+    std::vector<Event> events;
+    bool everProcessedWithoutCallbackLock = false;
+};
+
+class RecordingProcessor : public juce::AudioProcessor
+{
+public:
+    RecordingProcessor (HostLog& logToFill, double tail)
+        : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+          log (logToFill), tailSeconds (tail)
+    {
+    }
+
+    ~RecordingProcessor() override { log.calls.add ("destroyed"); }
+
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override
+    {
+        const auto out = layout.getMainOutputChannelSet();
+        return layout.inputBuses.isEmpty() && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+    }
+
+    void prepareToPlay (double rate, int block) override
+    {
+        log.calls.add ("prepare " + juce::String (juce::roundToInt (rate)) + " " + juce::String (block) + " "
+                       + juce::String (getTotalNumOutputChannels()) + "ch");
+    }
+
+    void releaseResources() override { log.calls.add ("release"); }
+
+    using juce::AudioProcessor::processBlock;
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        // Another thread can take the callback lock only if the host does not hold it.
+        auto& lock = getCallbackLock();
+        const bool takenElsewhere = std::async (std::launch::async, [&lock]
+                                                {
+                                                    const bool entered = lock.tryEnter();
+                                                    if (entered)
+                                                        lock.exit();
+                                                    return entered;
+                                                }).get();
+        log.everProcessedWithoutCallbackLock |= takenElsewhere;
+
+        const int block = (int) log.blockLengths.size();
+        log.blockLengths.push_back (buffer.getNumSamples());
+
+        for (const auto metadata : midi)
+            log.events.push_back ({ block, metadata.samplePosition, metadata.getMessage().getNoteNumber() });
+
+        buffer.setSample (0, 0, 0.5f);
+    }
+
+    void getStateInformation (juce::MemoryBlock& data) override
+    {
+        log.calls.add ("getState");
+        data.replaceAll ("saved", 5);
+    }
+
+    void setStateInformation (const void*, int size) override { log.calls.add ("setState " + juce::String (size)); }
+
+    const juce::String getName() const override { return "Recorder"; }
+    double getTailLengthSeconds() const override { return tailSeconds; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+private:
+    HostLog& log;
+    double tailSeconds;
+};
+
+OfflineHost::Options options (double sampleRate, int blockSize, bool mono)
+{
+    OfflineHost::Options result;
+    result.sampleRate = sampleRate;
+    result.blockSize = blockSize;
+    result.mono = mono;
+    return result;
+}
+
+bool isExactlySilent (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (buffer.getSample (channel, i) != 0.0f)
+                return false;
+    return true;
+}
+
+//==============================================================================
+struct CommandResult
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+CommandResult runRender (const juce::StringArray& arguments)
+{
+    juce::StringArray command { QUORIND_RENDER_PATH };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return { -1, "could not start " QUORIND_RENDER_PATH };
+
+    CommandResult result;
+    result.output = process.readAllProcessOutput();
+    if (! process.waitForProcessToFinish (120000))
+        return { -1, "timed out\n" + result.output };
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+// Runs the child with HOME in a temporary folder; "{home}" in an argument stands for it.
+class RenderCommandTest : public TempHomeTest
+{
+protected:
+    juce::StringArray expand (const std::vector<const char*>& arguments) const
+    {
+        juce::StringArray expanded;
+        for (const auto* argument : arguments)
+            expanded.add (juce::String (argument).replace ("{home}", home.getFullPathName()));
+        return expanded;
+    }
+
+    CommandResult run (const std::vector<const char*>& arguments) { return runRender (expand (arguments)); }
+
+    std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+    {
+        return std::unique_ptr<juce::AudioFormatReader> (
+            juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
+    }
+
+    // Every file and folder under HOME, hidden ones included.
+    juce::String filesInHome() const
+    {
+        juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getRelativePathFrom (home));
+        names.sort (false);
+        return names.joinIntoString (", ");
+    }
+};
+
+using OfflineHostRenderTest = TempHomeTest;
+} // namespace
+
+//==============================================================================
+TEST (OfflineHostDriving, CallsTheProcessorInAWrappersOrder)
+{
+    HostLog log;
+    {
+        OfflineHost host (std::make_unique<RecordingProcessor> (log, 12.0), options (48000.0, 512, true));
+        host.restoreState (juce::MemoryBlock ("abc", 3));
+        const auto audio = host.render ({}, 1100);
+        EXPECT_EQ (host.saveState(), juce::MemoryBlock ("saved", 5));
+
+        EXPECT_EQ (audio.getNumChannels(), 1);
+        EXPECT_EQ (audio.getNumSamples(), 1100);
+        EXPECT_EQ (audio.getSample (0, 512), 0.5f) << "each block's output lands at its position";
+    }
+
+    EXPECT_EQ (log.calls.joinIntoString (", "), "setState 3, prepare 48000 512 1ch, getState, release, destroyed");
+    EXPECT_EQ (log.blockLengths, (std::vector<int> { 512, 512, 76 }));
+    EXPECT_FALSE (log.everProcessedWithoutCallbackLock);
+}
+
+TEST (OfflineHostDriving, DeliversEventsAtTheirSampleOffsets)
+{
+    constexpr double rate = 48000.0;
+    HostLog log;
+    OfflineHost host (std::make_unique<RecordingProcessor> (log, 12.0), options (rate, 512, false));
+
+    juce::MidiMessageSequence events;
+    events.addEvent (juce::MidiMessage::tempoMetaEvent (500000).withTimeStamp (0.0));
+    for (const int position : { 0, 511, 512, 1000, 1099, 1100, 5000 })
+        events.addEvent (juce::MidiMessage::noteOn (1, 40 + position % 80, 0.5f).withTimeStamp (position / rate));
+
+    host.render (events, 1100);
+
+    struct Expected { int block; int offset; int position; };
+    const Expected expected[] = { { 0, 0, 0 }, { 0, 511, 511 }, { 1, 0, 512 }, { 1, 488, 1000 }, { 2, 75, 1099 } };
+
+    ASSERT_EQ (log.events.size(), std::size (expected)) << "meta events and events at or past the end are not sent";
+    for (size_t i = 0; i < log.events.size(); ++i)
+    {
+        SCOPED_TRACE ("sample " + std::to_string (expected[i].position));
+        EXPECT_EQ (log.events[i].block, expected[i].block);
+        EXPECT_EQ (log.events[i].offset, expected[i].offset);
+        EXPECT_EQ (log.events[i].note, 40 + expected[i].position % 80);
+    }
+}
+
+TEST (OfflineHostDriving, DefaultLengthIsLastEventPlusCappedTail)
+{
+    struct Case { double tail; double lastEvent; double expected; };
+    const Case cases[] = {
+        { 12.0, 2.0, 2.0 + OfflineHost::maxDefaultTailSeconds },
+        { 1.5, 2.0, 3.5 },
+        { 0.0, 2.0, 2.0 },
+        { 12.0, -1.0, OfflineHost::maxDefaultTailSeconds }, // no events at all
+    };
+
+    for (const auto& c : cases)
+    {
+        HostLog log;
+        OfflineHost host (std::make_unique<RecordingProcessor> (log, c.tail), options (48000.0, 512, false));
+        juce::MidiMessageSequence events;
+        if (c.lastEvent >= 0.0)
+            events.addEvent (juce::MidiMessage::noteOff (1, 60).withTimeStamp (c.lastEvent));
+
+        EXPECT_DOUBLE_EQ (host.getDefaultLengthSeconds (events), c.expected) << "tail " << c.tail;
+    }
+}
+
+TEST (OfflineHostDriving, RefusesBadOptionsAndBlocks)
+{
+    HostLog log;
+    const auto makeHost = [&log] (OfflineHost::Options hostOptions)
+    {
+        return std::make_unique<OfflineHost> (std::make_unique<RecordingProcessor> (log, 0.0), hostOptions);
+    };
+    EXPECT_THROW (makeHost (options (0.0, 512, false)), std::invalid_argument);
+    EXPECT_THROW (makeHost (options (-44100.0, 512, false)), std::invalid_argument);
+    EXPECT_THROW (makeHost (options (48000.0, 0, false)), std::invalid_argument);
+
+    OfflineHost host (std::make_unique<RecordingProcessor> (log, 0.0), options (48000.0, 64, false));
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> tooLong (2, 65), wrongChannels (1, 64);
+    EXPECT_THROW (host.processBlock (tooLong, midi), std::invalid_argument);
+    EXPECT_THROW (host.processBlock (wrongChannels, midi), std::invalid_argument);
+}
+
+//==============================================================================
+TEST_F (OfflineHostRenderTest, FreshInstanceRendersTheDemoPhraseFiniteAndBounded)
+{
+    OfflineHost host;
+    const auto phrase = OfflineHost::makeDemoPhrase();
+    const int length = juce::roundToInt (host.getDefaultLengthSeconds (phrase) * 48000.0);
+    const auto audio = host.render (phrase, length);
+
+    ASSERT_EQ (audio.getNumChannels(), 2);
+    ASSERT_EQ (audio.getNumSamples(), length);
+    const auto levels = measureLevels (audio, 48000.0);
+    EXPECT_EQ (levels.nonFiniteSamples, 0);
+    EXPECT_LE (levels.peak, 8.0f) << "a fresh instance must not blow up";
+}
+
+TEST_F (OfflineHostRenderTest, RenderWithoutMidiIsExactSilence)
+{
+    struct Case { bool mono; int blockSize; };
+    for (const auto c : { Case { false, 512 }, Case { true, 512 }, Case { false, 100 } })
+    {
+        SCOPED_TRACE ((c.mono ? "mono, block " : "stereo, block ") + std::to_string (c.blockSize));
+        OfflineHost host (options (48000.0, c.blockSize, c.mono));
+
+        const auto audio = host.render ({}, 48000);
+        EXPECT_EQ (audio.getNumChannels(), c.mono ? 1 : 2);
+        EXPECT_TRUE (isExactlySilent (audio));
+    }
+}
+
+TEST_F (OfflineHostRenderTest, MonoRenderUsesAOneChannelOutputBus)
+{
+    OfflineHost host (options (44100.0, 256, true));
+    const auto audio = host.render (OfflineHost::makeDemoPhrase(), 44100);
+
+    EXPECT_EQ (host.getProcessor().getTotalNumOutputChannels(), 1);
+    EXPECT_EQ (host.getProcessor().getBusesLayout().getMainOutputChannelSet(), juce::AudioChannelSet::mono());
+    ASSERT_EQ (audio.getNumChannels(), 1);
+    EXPECT_EQ (measureLevels (audio, 44100.0).nonFiniteSamples, 0);
+}
+
+TEST_F (OfflineHostRenderTest, StateRoundTripsByteForByte)
+{
+    juce::MemoryBlock saved;
+    {
+        OfflineHost host;
+        host.render (OfflineHost::makeDemoPhrase(), 4800);
+        saved = host.saveState();
+    }
+    ASSERT_GT (saved.getSize(), 0u);
+
+    OfflineHost restored;
+    restored.restoreState (saved);
+    restored.render ({}, 512);
+    EXPECT_EQ (restored.saveState(), saved);
+}
+
+//==============================================================================
+TEST_F (RenderCommandTest, BadInputFailsClearlyAndLeavesTheOutputAlone)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> arguments;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "unknown option", { "--loud" }, "unknown option '--loud'" },
+        { "stray argument", { "song.mid" }, "unexpected argument 'song.mid'" },
+        { "option without its value", { "--block" }, "--block needs a value" },
+        { "zero sample rate", { "--sample-rate", "0" }, "--sample-rate needs a positive" },
+        { "negative sample rate", { "--sample-rate", "-48000" }, "--sample-rate needs a positive" },
+        { "sample rate not a number", { "--sample-rate", "fast" }, "--sample-rate needs a positive" },
+        { "zero block size", { "--block", "0" }, "--block needs a positive" },
+        { "negative block size", { "--block", "-64" }, "--block needs a positive" },
+        { "fractional block size", { "--block", "1.5" }, "--block needs a positive" },
+        { "zero length", { "--seconds", "0" }, "--seconds needs a positive" },
+        { "missing MIDI file", { "--midi", "{home}/absent.mid" }, "MIDI file not found" },
+        { "MIDI path is a folder", { "--midi", "{home}" }, "MIDI file not found" },
+        { "not a MIDI file", { "--midi", "{home}/garbage.mid" }, "not a standard MIDI file" },
+        { "missing state file", { "--state-in", "{home}/absent.state" }, "state file not found" },
+        { "output folder missing", { "--out", "{home}/absent/out.wav" }, "does not exist" },
+        { "output is a folder", { "--out", "{home}" }, "is a folder" },
+        { "state output folder missing", { "--state-out", "{home}/absent/out.state" }, "does not exist" },
+    };
+
+    const auto goodWav = home.getChildFile ("good.wav");
+    ASSERT_TRUE (home.getChildFile ("garbage.mid").replaceWithText ("this is not MIDI"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (goodWav.replaceWithText ("a good render"));
+        const auto before = filesInHome();
+
+        // A case that gives its own --out overrides this one.
+        juce::StringArray arguments { "--out", goodWav.getFullPathName() };
+        arguments.addArray (expand (c.arguments));
+
+        const auto result = runRender (arguments);
+
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_EQ (goodWav.loadFileAsString(), "a good render");
+        EXPECT_EQ (filesInHome(), before) << "nothing written, no temporary left behind";
+    }
+}
+
+TEST_F (RenderCommandTest, HelpListsEveryOption)
+{
+    const auto result = run ({ "--help" });
+
+    EXPECT_EQ (result.exitCode, 0);
+    for (const auto* option : { "--midi", "--out", "--sample-rate", "--block", "--mono", "--seconds", "--state-in", "--state-out" })
+        EXPECT_TRUE (result.output.contains (option)) << option;
+}
+
+TEST_F (RenderCommandTest, WritesAFloatWavWithTheRequestedShape)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> arguments;
+        int channels;
+        double sampleRate;
+        juce::int64 samples;
+    };
+
+    const Case cases[] = {
+        { "defaults", { "--seconds", "0.25" }, 2, 48000.0, 12000 },
+        { "mono, other rate and block", { "--mono", "--seconds", "0.5", "--sample-rate", "44100", "--block", "64" }, 1, 44100.0, 22050 },
+        // A MIDI file at 60 bpm whose last event is at 1 s, plus the capped tail.
+        { "MIDI file, default length", { "--midi", "{home}/one-note.mid", "--sample-rate", "22050" }, 2, 22050.0,
+          (juce::int64) ((1.0 + OfflineHost::maxDefaultTailSeconds) * 22050.0) },
+    };
+
+    {
+        constexpr int ticksPerQuarter = 960;
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::tempoMetaEvent (1000000).withTimeStamp (0));
+        track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f).withTimeStamp (ticksPerQuarter / 2));
+        track.addEvent (juce::MidiMessage::noteOff (1, 60).withTimeStamp (ticksPerQuarter));
+        juce::MidiFile midiFile;
+        midiFile.setTicksPerQuarterNote (ticksPerQuarter);
+        midiFile.addTrack (track);
+        juce::FileOutputStream stream (home.getChildFile ("one-note.mid"));
+        ASSERT_TRUE (stream.openedOk() && midiFile.writeTo (stream));
+    }
+
+    const auto wav = home.getChildFile ("render.wav");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray arguments { "--out", wav.getFullPathName() };
+        arguments.addArray (expand (c.arguments));
+
+        const auto result = runRender (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("Wrote " + wav.getFullPathName())) << result.output;
+        EXPECT_TRUE (result.output.contains ("peak") && result.output.contains ("RMS")) << result.output;
+
+        const auto reader = openWav (wav);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ ((int) reader->numChannels, c.channels);
+        EXPECT_EQ (reader->sampleRate, c.sampleRate);
+        EXPECT_EQ (reader->lengthInSamples, c.samples);
+        EXPECT_TRUE (reader->usesFloatingPointData);
+    }
+}
+
+TEST_F (RenderCommandTest, StateOutWritesTheBlobThatStateInRestores)
+{
+    const auto first = home.getChildFile ("first.state");
+    const auto second = home.getChildFile ("second.state");
+
+    auto result = run ({ "--seconds", "0.1", "--out", "{home}/a.wav", "--state-out", "{home}/first.state" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    ASSERT_TRUE (first.existsAsFile());
+    EXPECT_GT (first.getSize(), 0);
+
+    result = run ({ "--seconds", "0.1", "--out", "{home}/b.wav", "--state-in", "{home}/first.state",
+                    "--state-out", "{home}/second.state" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    juce::MemoryBlock firstBytes, secondBytes;
+    ASSERT_TRUE (first.loadFileAsData (firstBytes) && second.loadFileAsData (secondBytes));
+    EXPECT_EQ (firstBytes, secondBytes);
+}
+
+//==============================================================================
+TEST_F (RenderCommandTest, AtomicWritesReplaceWholeFilesOrNothing)
+{
+    const auto target = home.getChildFile ("take.bin");
+    ASSERT_TRUE (target.replaceWithText ("an older and much longer file"));
+
+    ASSERT_TRUE (writeFileAtomically (target, juce::MemoryBlock ("new", 3)).wasOk());
+    EXPECT_EQ (target.loadFileAsString(), "new");
+
+    const auto folder = home.getChildFile ("folder");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    EXPECT_TRUE (writeFileAtomically (folder, juce::MemoryBlock ("x", 1)).failed());
+    EXPECT_TRUE (folder.isDirectory());
+
+    EXPECT_TRUE (writeFileAtomically (home.getChildFile ("absent/take.bin"), juce::MemoryBlock ("x", 1)).failed());
+    EXPECT_EQ (filesInHome(), "folder, take.bin") << "no temporary left behind";
+}
