@@ -50,11 +50,21 @@ public:
     void applyPresetData (const PresetData& sound);
     juce::File getUserPresetDirectory() const;
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
+    PresetData captureCurrentPresetData() const;
+
+    // Browse queries over the combined index: factory presets first, then user presets.
+    PresetData getPresetData (int combinedIndex) const;
+    juce::StringArray getFactoryCategories() const;
+    juce::StringArray getFactoryPresetNames (const juce::String& category) const;
+    bool isPresetFavourite (const juce::String& presetName, bool isFactory) const;
+    int findFactoryPresetIndex (const juce::String& category, const juce::String& presetName) const;
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameterState;
 
     int generatedPresetCounter = 1;
+    // Randomly seeded source of INSPIRE and EVOLVE; message thread only.
+    juce::Random presetGeneratorRandom;
     int factoryPresetIndex = -1;
     bool currentPresetIsFactory = true;
     juce::String currentPresetName { "Resonant Origin" };
