@@ -1,0 +1,132 @@
+#include "support/TempHome.h"
+
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+PresetData userPreset (const juce::String& name, const juce::String& category)
+{
+    PresetData preset;
+    preset.name = name;
+    preset.category = category;
+    return preset;
+}
+
+const juce::StringArray fixedAndFactoryCategories {
+    "All Sounds", "Favourites", "User", "Wood Instruments", "Metal Instruments", "Crystal Instruments",
+    "Dark Bass & Low Strings", "Hollow Organic Bodies", "Cinematic Hybrid"
+};
+
+// A processor with no user presets and no favourites, whatever the folder held.
+class PresetBrowseTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        processor = std::make_unique<QuorindHalvoAudioProcessor>();
+        processor->userPresets.clear();
+        processor->favourites.clear();
+    }
+
+    void TearDown() override
+    {
+        processor.reset();
+        TempHomeTest::TearDown();
+    }
+
+    std::unique_ptr<QuorindHalvoAudioProcessor> processor;
+};
+} // namespace
+
+TEST_F (PresetBrowseTest, IndexOutsideTheCombinedListGivesTheDefaultRecord)
+{
+    auto& p = *processor;
+    p.userPresets.push_back (userPreset ("Mine", "User"));
+    const int factoryCount = (int) p.factoryPresets.size();
+
+    EXPECT_EQ (p.getPresetData (-1).name, "Resonant Origin");
+    EXPECT_EQ (p.getPresetData (factoryCount + 1).name, "Resonant Origin");
+    EXPECT_EQ (p.getPresetData (factoryCount + 1).seed, 1);
+    EXPECT_EQ (p.getPresetData (factoryCount).name, "Mine");
+    EXPECT_EQ (p.getPresetData (0).name, "Cedar Finger Pluck");
+    EXPECT_EQ (p.getPresetData (49).name, "Blade Hammer Strike");
+}
+
+TEST_F (PresetBrowseTest, CategoriesAreTheFixedWordsThenFactoryThenNewUserCategories)
+{
+    auto& p = *processor;
+    EXPECT_EQ (p.getFactoryCategories(), fixedAndFactoryCategories);
+
+    p.userPresets.push_back (userPreset ("a", "User"));
+    p.userPresets.push_back (userPreset ("b", "All Sounds"));
+    p.userPresets.push_back (userPreset ("c", "Favourites"));
+    p.userPresets.push_back (userPreset ("d", "Wood Instruments"));
+    EXPECT_EQ (p.getFactoryCategories(), fixedAndFactoryCategories);
+
+    p.userPresets.push_back (userPreset ("e", "user"));
+    p.userPresets.push_back (userPreset ("f", "Drones"));
+    p.userPresets.push_back (userPreset ("g", "user"));
+    p.userPresets.push_back (userPreset ("h", "Drones"));
+
+    auto expected = fixedAndFactoryCategories;
+    expected.add ("user");
+    expected.add ("Drones");
+    EXPECT_EQ (p.getFactoryCategories(), expected);
+}
+
+TEST_F (PresetBrowseTest, NamesByCategoryListFavouritesFirst)
+{
+    auto& p = *processor;
+    p.userPresets.push_back (userPreset ("Late Pad", "Drones"));
+    p.userPresets.push_back (userPreset ("Mine", "User"));
+
+    EXPECT_TRUE (p.getFactoryPresetNames ("Favourites").isEmpty());
+    EXPECT_TRUE (p.getFactoryPresetNames ("Nobody's").isEmpty());
+    EXPECT_EQ (p.getFactoryPresetNames ("User"), juce::StringArray ({ "Late Pad", "Mine" }));
+    EXPECT_EQ (p.getFactoryPresetNames ("Drones"), juce::StringArray ({ "Late Pad" }));
+
+    const auto wood = p.getFactoryPresetNames ("Wood Instruments");
+    ASSERT_EQ (wood.size(), 9);
+    EXPECT_EQ (wood[0], "Cedar Finger Pluck");
+    EXPECT_EQ (wood[8], "Willow Finger Pluck");
+
+    p.favourites.add ("U:Mine");
+    p.favourites.add ("F:Oak Finger Pluck");
+
+    const auto all = p.getFactoryPresetNames ("All Sounds");
+    ASSERT_EQ (all.size(), 52);
+    EXPECT_EQ (all[0], "Oak Finger Pluck");
+    EXPECT_EQ (all[1], "Mine");          // a favourite user preset before every other factory preset
+    EXPECT_EQ (all[2], "Cedar Finger Pluck");
+    EXPECT_EQ (all[51], "Late Pad");
+
+    EXPECT_EQ (p.getFactoryPresetNames ("Favourites"), juce::StringArray ({ "Oak Finger Pluck", "Mine" }));
+    EXPECT_EQ (p.getFactoryPresetNames ("Wood Instruments")[0], "Oak Finger Pluck");
+}
+
+TEST_F (PresetBrowseTest, SharedNamesAndExactMatching)
+{
+    auto& p = *processor;
+    p.userPresets.push_back (userPreset ("Cedar Finger Pluck", "User"));
+    p.favourites.add ("U:Cedar Finger Pluck");
+    const int factoryCount = (int) p.factoryPresets.size();
+
+    EXPECT_EQ (p.getFactoryPresetNames ("Favourites"), juce::StringArray ({ "Cedar Finger Pluck" }));
+    EXPECT_EQ (p.findFactoryPresetIndex ("Favourites", "Cedar Finger Pluck"), 0);
+    EXPECT_EQ (p.findFactoryPresetIndex ("All Sounds", "Cedar Finger Pluck"), 0);
+    EXPECT_EQ (p.findFactoryPresetIndex ("User", "Cedar Finger Pluck"), factoryCount);
+    EXPECT_EQ (p.findFactoryPresetIndex ("Wood Instruments", "Cedar Finger Pluck"), 0);
+    EXPECT_EQ (p.findFactoryPresetIndex ("Metal Instruments", "Cedar Finger Pluck"), -1);
+    EXPECT_EQ (p.findFactoryPresetIndex ("User", "Bronze Hammer Strike"), -1);
+    EXPECT_EQ (p.findFactoryPresetIndex ("Metal Instruments", "Bronze Hammer Strike"), 1);
+
+    EXPECT_TRUE (p.isPresetFavourite ("Cedar Finger Pluck", false));
+    EXPECT_FALSE (p.isPresetFavourite ("Cedar Finger Pluck", true));
+
+    for (const char* nearMiss : { "cedar finger pluck", "Cedar Finger Pluck ", " Cedar Finger Pluck" })
+    {
+        EXPECT_EQ (p.findFactoryPresetIndex ("All Sounds", nearMiss), -1) << nearMiss;
+        EXPECT_FALSE (p.isPresetFavourite (nearMiss, false)) << nearMiss;
+    }
+}
