@@ -18,10 +18,14 @@ void QuorindHalvoAudioProcessor::setFloatParameter (const juce::String& paramete
 
 void QuorindHalvoAudioProcessor::applyPresetData (const PresetData& sound)
 {
-    factoryPresetIndex = -1;
-    currentPresetIsFactory = false;
-    currentPresetName = sound.name;
-    currentPresetCategory = sound.category;
+    {
+        // A host may save the state on another thread while this runs.
+        const juce::ScopedLock identityLock (presetListLock);
+        factoryPresetIndex = -1;
+        currentPresetIsFactory = false;
+        currentPresetName = sound.name;
+        currentPresetCategory = sound.category;
+    }
 
     for (const auto& field : getSoundFieldTable())
     {

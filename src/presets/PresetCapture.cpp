@@ -1,0 +1,80 @@
+#include "processor/PluginProcessor.h"
+#include "presets/SoundFieldTable.h"
+
+namespace
+{
+// The field's record default as a plain parameter value, for a parameter the state lacks.
+float defaultAsPlainValue (const SoundField& field)
+{
+    PresetData defaults;
+    switch (field.kind)
+    {
+        case SoundFieldKind::Float:  return field.floatIn (defaults);
+        case SoundFieldKind::Int:    return (float) field.intIn (defaults);
+        case SoundFieldKind::Switch: return field.switchIn (defaults) ? 1.0f : 0.0f;
+    }
+    return 0.0f;
+}
+
+void storePlainValue (const SoundField& field, float plainValue, PresetData& record)
+{
+    switch (field.kind)
+    {
+        case SoundFieldKind::Float:
+            field.floatIn (record) = field.captureLimit.apply (plainValue);
+            break;
+
+        case SoundFieldKind::Int:
+            // roundToInt takes halves to even.
+            field.intIn (record) = field.captureLimit.apply (juce::roundToInt (plainValue));
+            break;
+
+        case SoundFieldKind::Switch:
+            field.switchIn (record) = plainValue >= 0.5f;
+            break;
+    }
+}
+
+void storeConstant (const SoundField& field, PresetData& record)
+{
+    switch (field.kind)
+    {
+        case SoundFieldKind::Float:  field.floatIn (record) = 0.0f; break;
+        case SoundFieldKind::Int:    field.intIn (record) = 0; break;
+        case SoundFieldKind::Switch: field.switchIn (record) = false; break;
+    }
+}
+} // namespace
+
+// What is playing, as a record: the values the user set for most of the sound, and the
+// engine's working values (after the safety step) for the rest. Name and category stay
+// at the record defaults for the caller to replace.
+QuorindHalvoAudioProcessor::PresetData QuorindHalvoAudioProcessor::captureCurrentPresetData() const
+{
+    PresetData record;
+    const auto engineSound = getCurrentSoundSnapshot();
+
+    for (const auto& field : getSoundFieldTable())
+    {
+        switch (field.captureSource)
+        {
+            case CaptureSource::Parameter:
+            {
+                const auto* value = parameterState.getRawParameterValue (field.identifier);
+                storePlainValue (field, value != nullptr ? value->load() : defaultAsPlainValue (field), record);
+                break;
+            }
+
+            case CaptureSource::EngineSnapshot:
+                field.copy (engineSound, record);
+                break;
+
+            case CaptureSource::Constant:
+                storeConstant (field, record);
+                break;
+        }
+    }
+
+    record.seed = pendingPresetSeed.load (std::memory_order_acquire);
+    return record;
+}
