@@ -4,14 +4,9 @@
 
 namespace
 {
-float clampInto (float value, float lowest, float highest) noexcept
-{
-    return value < lowest ? lowest : (value > highest ? highest : value);
-}
-
 float clamp01 (float value) noexcept
 {
-    return clampInto (value, 0.0f, 1.0f);
+    return juce::jlimit (0.0f, 1.0f, value);
 }
 
 // Values every design shares, moving with the design number only.
@@ -34,11 +29,11 @@ void applyDesignValues (PresetData& sound, int bank, int m)
     sound.sustain = 0.06f;
     sound.release = 0.2f + 0.055f * (float) (m % 7);
 
-    sound.env2Attack = clampInto (sound.attack * 2.8f, 0.001f, 1.2f);
+    sound.env2Attack = juce::jlimit (0.001f, 1.2f, sound.attack * 2.8f);
     sound.env2Decay = sound.decay * 1.12f;
     sound.env2Sustain = 0.28f;
     sound.env2Release = sound.release * 0.85f;
-    sound.env3Attack = clampInto (sound.attack * 4.5f, 0.001f, 1.8f);
+    sound.env3Attack = juce::jlimit (0.001f, 1.8f, sound.attack * 4.5f);
     sound.env3Decay = sound.decay * 1.25f;
     sound.env3Sustain = 0.28f;
     sound.env3Release = sound.release * 1.05f;
@@ -155,7 +150,7 @@ PresetData buildFactoryPreset (int bank, int m)
 
     if (bank == FactoryBank::bass)
     {
-        sound.gain = clampInto (sound.gain, 1.2f, 1.5f);
+        sound.gain = juce::jlimit (1.2f, 1.5f, sound.gain);
         sound.reverbMix = juce::jmin (sound.reverbMix, 0.22f);
         sound.delayMix = juce::jmin (sound.delayMix, 0.12f);
     }

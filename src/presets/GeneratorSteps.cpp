@@ -7,14 +7,9 @@ namespace
 {
 using FloatField = float PresetData::*;
 
-float clampInto (float value, float lowest, float highest) noexcept
-{
-    return value < lowest ? lowest : (value > highest ? highest : value);
-}
-
 float clamp01 (float value) noexcept
 {
-    return clampInto (value, 0.0f, 1.0f);
+    return juce::jlimit (0.0f, 1.0f, value);
 }
 
 struct DrawRange
@@ -201,39 +196,39 @@ void applyGeneratedHalvoDeepProfile (PresetData& sound, juce::Random& random, bo
 
 void finalizeGeneratedQuorindPreset (PresetData& sound)
 {
-    sound.osc1Fine = clampInto (sound.osc1Fine, -0.55f, 0.55f);
-    sound.osc2Fine = clampInto (sound.osc2Fine, -0.8f, 0.8f);
+    sound.osc1Fine = juce::jlimit (-0.55f, 0.55f, sound.osc1Fine);
+    sound.osc2Fine = juce::jlimit (-0.8f, 0.8f, sound.osc2Fine);
     sound.drift = snapToSixths (sound.drift);
 
-    sound.slowDriftAmount = clampInto (sound.slowDriftAmount, 0.0f, 0.12f);
-    sound.voiceVariation = clampInto (sound.voiceVariation, 0.0f, 0.18f);
-    sound.lfo1Depth = clampInto (sound.lfo1Depth, 0.0f, 0.16f);
-    sound.lfo3Depth = clampInto (sound.lfo3Depth, 0.0f, 0.14f);
-    sound.rnd1Depth = clampInto (sound.rnd1Depth, 0.0f, 0.18f);
-    sound.rnd2Depth = clampInto (sound.rnd2Depth, 0.0f, 0.14f);
-    sound.rnd3Depth = clampInto (sound.rnd3Depth, 0.0f, 0.1f);
+    sound.slowDriftAmount = juce::jlimit (0.0f, 0.12f, sound.slowDriftAmount);
+    sound.voiceVariation = juce::jlimit (0.0f, 0.18f, sound.voiceVariation);
+    sound.lfo1Depth = juce::jlimit (0.0f, 0.16f, sound.lfo1Depth);
+    sound.lfo3Depth = juce::jlimit (0.0f, 0.14f, sound.lfo3Depth);
+    sound.rnd1Depth = juce::jlimit (0.0f, 0.18f, sound.rnd1Depth);
+    sound.rnd2Depth = juce::jlimit (0.0f, 0.14f, sound.rnd2Depth);
+    sound.rnd3Depth = juce::jlimit (0.0f, 0.1f, sound.rnd3Depth);
 
     sound.filterBypass = false;
     sound.softClipEnabled = true;
     sound.pwmEnabled = false;
 
     sound.unisonVoices = juce::jlimit (1, 4, sound.unisonVoices);
-    sound.unisonSpread = clampInto (sound.unisonSpread, 6.0f, 28.0f);
+    sound.unisonSpread = juce::jlimit (6.0f, 28.0f, sound.unisonSpread);
 
-    sound.release = clampInto (sound.release, 0.08f, 1.45f);
-    sound.env2Release = clampInto (sound.env2Release, 0.08f, 2.2f);
-    sound.env3Release = clampInto (sound.env3Release, 0.08f, 2.8f);
+    sound.release = juce::jlimit (0.08f, 1.45f, sound.release);
+    sound.env2Release = juce::jlimit (0.08f, 2.2f, sound.env2Release);
+    sound.env3Release = juce::jlimit (0.08f, 2.8f, sound.env3Release);
 
-    sound.chorusMix = clampInto (sound.chorusMix, 0.0f, 0.38f);
-    sound.reverbMix = clampInto (sound.reverbMix, 0.0f, 0.42f);
+    sound.chorusMix = juce::jlimit (0.0f, 0.38f, sound.chorusMix);
+    sound.reverbMix = juce::jlimit (0.0f, 0.42f, sound.reverbMix);
 
-    sound.delayMix = sound.delayEnabled ? clampInto (sound.delayMix, 0.0f, 0.24f) : 0.0f;
-    sound.delayFeedback = clampInto (sound.delayFeedback, 0.0f, 0.48f);
+    sound.delayMix = sound.delayEnabled ? juce::jlimit (0.0f, 0.24f, sound.delayMix) : 0.0f;
+    sound.delayFeedback = juce::jlimit (0.0f, 0.48f, sound.delayFeedback);
 
-    sound.sparkleMix = sound.sparkleGlowEnabled ? clampInto (sound.sparkleMix, 0.0f, 0.32f) : 0.0f;
-    sound.glowMix = sound.sparkleGlowEnabled ? clampInto (sound.glowMix, 0.0f, 0.34f) : 0.0f;
+    sound.sparkleMix = sound.sparkleGlowEnabled ? juce::jlimit (0.0f, 0.32f, sound.sparkleMix) : 0.0f;
+    sound.glowMix = sound.sparkleGlowEnabled ? juce::jlimit (0.0f, 0.34f, sound.glowMix) : 0.0f;
 
-    sound.lfo2Depth = clampInto (sound.lfo2Depth, 0.0f, 0.05f);
+    sound.lfo2Depth = juce::jlimit (0.0f, 0.05f, sound.lfo2Depth);
     if (sound.lfo2Depth <= 0.002f)
     {
         sound.lfo2Depth = 0.0f;
