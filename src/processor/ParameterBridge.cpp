@@ -1,4 +1,201 @@
+#include "processor/ParameterBridge.h"
+#include "processor/MusicalSafety.h"
+#include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 
-// Placeholder until the bridge lands: the current sound keeps its defaults.
-void QuorindHalvoAudioProcessor::syncParametersToCurrentSound() {}
+#include <cmath>
+
+namespace
+{
+// Fields the engine never takes from their parameters; readSound sets them itself.
+constexpr const char* fixedFieldIds[] { "lfo1Target", "lfo2Target", "lfo2Enabled", "infinite", "breathe" };
+
+bool isFixedField (const char* identifier)
+{
+    for (auto* fixed : fixedFieldIds)
+        if (juce::StringRef (identifier) == juce::StringRef (fixed))
+            return true;
+
+    return false;
+}
+
+struct FieldClamp
+{
+    const char* identifier;
+    float low, high;
+};
+
+// The only fields held to a range on the way in; the rest pass as the parameter gives them.
+std::vector<FieldClamp> makeFieldClamps()
+{
+    std::vector<FieldClamp> clamps { { "morphMode", 0.0f, 6.0f }, { "unisonVoices", 1.0f, 16.0f } };
+
+    for (const auto& slot : matrixRouteParameterIds)
+    {
+        clamps.push_back ({ slot.source, 0.0f, (float) (numMatrixSources - 1) });
+        clamps.push_back ({ slot.target, 0.0f, (float) (numMatrixTargets - 1) });
+        clamps.push_back ({ slot.amount, -1.0f, 1.0f });
+    }
+
+    return clamps;
+}
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+float clampTo (float x, float low, float high) noexcept
+{
+    return x < low ? low : (x > high ? high : x);
+}
+} // namespace
+
+float getDefaultPlainValue (const juce::RangedAudioParameter& parameter) noexcept
+{
+    // The range's own conversion, unsnapped, as the parameter state computes a fresh value.
+    return parameter.getNormalisableRange().convertFrom0to1 (parameter.getDefaultValue());
+}
+
+ParameterBridge::ParameterBridge (juce::AudioProcessorValueTreeState& state)
+{
+    const auto clamps = makeFieldClamps();
+    size_t next = 0;
+
+    for (const auto& field : getSoundFieldTable())
+    {
+        if (isFixedField (field.identifier))
+            continue;
+
+        jassert (next < rows.size());
+        auto& row = rows[next++];
+        row.field = &field;
+
+        auto* parameter = state.getParameter (field.identifier);
+        jassert (parameter != nullptr);
+
+        switch (field.kind)
+        {
+            case SoundFieldKind::Float:  row.conversion = Conversion::Float;  break;
+            case SoundFieldKind::Switch: row.conversion = Conversion::Switch; break;
+            case SoundFieldKind::Int:
+                row.conversion = dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr ? Conversion::Choice
+                                                                                                 : Conversion::WholeNumber;
+                break;
+        }
+
+        if (parameter != nullptr)
+        {
+            row.defaultValue = getDefaultPlainValue (*parameter);
+
+            if (row.conversion == Conversion::Choice)
+                row.choice = parameter;
+            else
+                row.plainValue = state.getRawParameterValue (field.identifier);
+        }
+
+        for (const auto& clamp : clamps)
+        {
+            if (juce::StringRef (field.identifier) == juce::StringRef (clamp.identifier))
+            {
+                row.clamped = true;
+                row.low = clamp.low;
+                row.high = clamp.high;
+            }
+        }
+    }
+
+    jassert (next == rows.size());
+
+    if (auto* parameter = state.getParameter ("performanceMode"))
+    {
+        performanceMode = state.getRawParameterValue ("performanceMode");
+        performanceModeDefault = getDefaultPlainValue (*parameter);
+    }
+
+    if (auto* parameter = state.getParameter ("output"))
+    {
+        output = state.getRawParameterValue ("output");
+        outputDefault = getDefaultPlainValue (*parameter);
+    }
+}
+
+float ParameterBridge::Row::read() const noexcept
+{
+    const float value = choice != nullptr ? choice->convertFrom0to1 (choice->getValue())
+                                          : plainValue->load (std::memory_order_relaxed);
+    return finiteOr (value, defaultValue);
+}
+
+void ParameterBridge::readSound (PresetData& sound) const noexcept
+{
+    for (const auto& row : rows)
+    {
+        switch (row.conversion)
+        {
+            case Conversion::Float:
+            {
+                auto& value = row.field->floatIn (sound);
+                if (! row.isMissing())
+                    value = row.read();
+                if (row.clamped)
+                    value = clampTo (value, row.low, row.high);
+                break;
+            }
+
+            case Conversion::Switch:
+                if (! row.isMissing())
+                    row.field->switchIn (sound) = row.read() >= 0.5f;
+                break;
+
+            case Conversion::Choice:
+            case Conversion::WholeNumber:
+            {
+                auto& value = row.field->intIn (sound);
+                if (! row.isMissing())
+                    value = juce::roundToInt (row.read());
+                if (row.clamped)
+                    value = juce::jlimit ((int) row.low, (int) row.high, value);
+                break;
+            }
+        }
+    }
+
+    sound.lfo1Target = 0;
+    sound.lfo2Target = 0;
+    sound.lfo2Enabled = true;
+    sound.infinite = false;
+    sound.breathe = false;
+}
+
+int ParameterBridge::readPerformanceMode (int currentMode) const noexcept
+{
+    const float value = performanceMode != nullptr
+                          ? finiteOr (performanceMode->load (std::memory_order_relaxed), performanceModeDefault)
+                          : (float) currentMode;
+    return juce::jlimit (0, 3, juce::roundToInt (value));
+}
+
+float ParameterBridge::readOutputGain() const noexcept
+{
+    const float x = output != nullptr ? finiteOr (output->load (std::memory_order_relaxed), outputDefault)
+                                      : outputDefault;
+    const float decibels = x < 0.0f ? -24.0f : std::min (x, 1.0f) * 33.0f - 24.0f;
+    return juce::Decibels::decibelsToGain (decibels);
+}
+
+//==============================================================================
+void QuorindHalvoAudioProcessor::syncParametersToCurrentSound()
+{
+    currentPerformanceMode = parameterBridge.readPerformanceMode (currentPerformanceMode);
+    modulationBypassState = 1;
+    outputGain = parameterBridge.readOutputGain();
+    parameterBridge.readSound (currentSound);
+    applyFreeMusicalSafetyToQuorindSound (currentSound);
+    currentSoundSnapshot.publish (currentSound);
+}
+
+QuorindHalvoAudioProcessor::PresetData QuorindHalvoAudioProcessor::getCurrentSoundSnapshot() const
+{
+    return currentSoundSnapshot.read();
+}

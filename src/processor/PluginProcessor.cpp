@@ -38,17 +38,6 @@ juce::AudioProcessorEditor* QuorindHalvoAudioProcessor::createEditor()
 }
 
 //==============================================================================
-void QuorindHalvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    juce::ignoreUnused (destData);
-}
-
-void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    juce::ignoreUnused (data, sizeInBytes);
-}
-
-//==============================================================================
 // Creates a processor instance for the plug-in wrappers.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "processor/PresetData.h"
+#include "processor/ParameterBridge.h"
+#include "processor/SoundSnapshot.h"
 
 #include <atomic>
 #include <cstdint>
@@ -83,10 +85,21 @@ public:
     std::vector<PresetData> userPresets;
     juce::StringArray favourites;
 
+    // Guards the current-preset identity and the three preset lists against a host saving
+    // or restoring state on another thread. The audio thread never takes it.
+    mutable juce::CriticalSection presetListLock;
+
     // Audio thread: turns the parameters into currentSound at the start of every block.
     void syncParametersToCurrentSound();
 
+    // Any thread but the audio thread: the sound the last block played, numeric fields
+    // only (name and category are the record defaults). Never blocks the audio thread.
+    PresetData getCurrentSoundSnapshot() const;
+
 private:
+    ParameterBridge parameterBridge { parameterState };
+    SoundSnapshot currentSoundSnapshot;
+
     void setFloatParameter (const juce::String& parameterId, float plainValue);
     void loadFavourites();
     void scanUserPresets();

@@ -1,0 +1,168 @@
+#include "processor/PluginProcessor.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+// The host state blob: the framework's binary XML ("VC2!", little-endian length, one line
+// of XML, a zero byte) of the parameter tree, with the current-preset identity added as
+// root attributes. No version and no seed: a restore re-seeds from the last applied sound.
+
+namespace
+{
+const juce::Identifier factoryPresetIndexId { "factoryPresetIndex" };
+const juce::Identifier currentPresetNameId { "currentPresetName" };
+const juce::Identifier currentPresetCategoryId { "currentPresetCategory" };
+const juce::Identifier currentPresetIsFactoryId { "currentPresetIsFactory" };
+
+// Older states stored the saver as a switch on the root, before the performance mode existed.
+const juce::Identifier legacyCpuSaverId { "cpuSaver" };
+const juce::Identifier performanceModeId { "performanceMode" };
+
+constexpr int cpuSaverModeIndex = 2;
+
+// Leading white space, an optional sign and digits, like C's strtol; anything else gives 0.
+int readLeadingInteger (const juce::String& text)
+{
+    const long value = std::strtol (text.toRawUTF8(), nullptr, 10);
+    return (int) juce::jlimit<long> (INT_MIN, INT_MAX, value);
+}
+
+// The parameter state alone would reset a parameter the blob does not mention to its
+// default; it keeps its current value instead, under a child appended in the order the
+// parameter state itself appends them (by identifier, character by character).
+void addChildrenForUnmentionedParameters (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier paramType { "PARAM" }, idKey { "id" }, valueKey { "value" };
+
+    juce::StringArray mentioned;
+    for (const auto& child : tree)
+        mentioned.add (child.getProperty (idKey).toString());
+
+    juce::StringArray unmentioned;
+    for (auto* parameter : parameters.processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (! mentioned.contains (withId->paramID))
+                unmentioned.add (withId->paramID);
+
+    unmentioned.sort (false);
+
+    for (const auto& id : unmentioned)
+    {
+        juce::ValueTree child (paramType);
+        child.setProperty (idKey, id, nullptr);
+        child.setProperty (valueKey, parameters.getRawParameterValue (id)->load(), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+}
+
+// A NaN or infinity in a restored value would reach the engine and silence every voice.
+void replaceNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier idKey { "id" }, valueKey { "value" };
+
+    for (auto child : tree)
+    {
+        auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
+
+        if (parameter != nullptr && child.hasProperty (valueKey)
+            && ! std::isfinite (static_cast<float> (child.getProperty (valueKey))))
+            child.setProperty (valueKey, getDefaultPlainValue (*parameter), nullptr);
+    }
+}
+} // namespace
+
+void QuorindHalvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameterState.copyState();
+    if (! state.isValid())
+        return;
+
+    {
+        const juce::ScopedLock identityLock (presetListLock);
+        state.setProperty (factoryPresetIndexId, factoryPresetIndex, nullptr);
+        state.setProperty (currentPresetNameId, currentPresetName, nullptr);
+        state.setProperty (currentPresetCategoryId, currentPresetCategory, nullptr);
+        state.setProperty (currentPresetIsFactoryId, currentPresetIsFactory, nullptr);
+    }
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+
+    // Checks the size, the magic and the length field and parses; any failure gives null.
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
+        return;
+
+    auto restored = juce::ValueTree::fromXml (*xml);
+    if (! restored.isValid())
+        return;
+
+    const bool lacksPerformanceMode = ! restored.hasProperty (performanceModeId);
+    const bool asksForSaver = restored.hasProperty (legacyCpuSaverId)
+                              && static_cast<double> (restored.getProperty (legacyCpuSaverId)) >= 0.5;
+    const bool migrateLegacySaver = lacksPerformanceMode && asksForSaver;
+
+    // Without this the migration would fire again on every reload of a later save and
+    // override the mode the user chose since.
+    if (migrateLegacySaver)
+        restored.removeProperty (legacyCpuSaverId, nullptr);
+
+    addChildrenForUnmentionedParameters (restored, parameterState);
+    replaceNonFiniteValues (restored, parameterState);
+    parameterState.replaceState (restored);
+
+    if (migrateLegacySaver)
+        if (auto* mode = parameterState.getParameter (performanceModeId))
+            mode->setValueNotifyingHost (mode->convertTo0to1 ((float) cpuSaverModeIndex));
+
+    {
+        const juce::ScopedLock identityLock (presetListLock);
+
+        factoryPresetIndex = xml->hasAttribute (factoryPresetIndexId.toString())
+                               ? readLeadingInteger (xml->getStringAttribute (factoryPresetIndexId.toString()))
+                               : -1;
+
+        if (xml->hasAttribute (currentPresetNameId.toString()))
+            currentPresetName = xml->getStringAttribute (currentPresetNameId.toString());
+        if (xml->hasAttribute (currentPresetCategoryId.toString()))
+            currentPresetCategory = xml->getStringAttribute (currentPresetCategoryId.toString());
+
+        const auto numFactory = (int) factoryPresets.size();
+        currentPresetIsFactory = xml->hasAttribute (currentPresetIsFactoryId.toString())
+                                   ? xml->getBoolAttribute (currentPresetIsFactoryId.toString())
+                                   : (factoryPresetIndex >= 0 && factoryPresetIndex < numFactory);
+
+        // A state that lost its name finds it again through the index into the combined list.
+        if (currentPresetName.isEmpty() && factoryPresetIndex >= 0)
+        {
+            ensureFactoryPresetsBuilt();
+            const auto factoryCount = (int) factoryPresets.size();
+            const auto userIndex = factoryPresetIndex - factoryCount;
+
+            if (factoryPresetIndex < factoryCount)
+            {
+                const auto& preset = factoryPresets[(size_t) factoryPresetIndex];
+                currentPresetName = preset.name;
+                currentPresetCategory = preset.category;
+                currentPresetIsFactory = true;
+            }
+            else if (userIndex < (int) userPresets.size())
+            {
+                const auto& preset = userPresets[(size_t) userIndex];
+                currentPresetName = preset.name;
+                currentPresetCategory = preset.category;
+                currentPresetIsFactory = false;
+            }
+        }
+    }
+
+    // Last: the audio thread reads everything above once it sees the flag.
+    presetApplyPending.store (true, std::memory_order_release);
+}

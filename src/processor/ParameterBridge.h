@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include "processor/PresetData.h"
+#include "presets/SoundFieldTable.h"
+
+#include <array>
+#include <atomic>
+
+// Reads the host parameters into a sound record, the performance mode and the output
+// gain. Every parameter is found once, at construction; a read is then a walk over a
+// fixed table of atomics: no string, no lock, no allocation, safe on the audio thread.
+// A non-finite value (a NaN from automation, a preset or a restored state) reads as the
+// parameter's default, so nothing the host sends can silence the engine.
+class ParameterBridge
+{
+public:
+    explicit ParameterBridge (juce::AudioProcessorValueTreeState& state);
+
+    // Rewrites every field that mirrors a parameter and sets the five fields that never
+    // follow one (LFO 2 on, both legacy target masks 0, hold and sustain off). Name,
+    // category and seed are left alone. A field whose parameter is missing keeps its value.
+    void readSound (PresetData& sound) const noexcept;
+
+    // The performanceMode item rounded and clamped to 0..3; currentMode when the parameter is missing.
+    int readPerformanceMode (int currentMode) const noexcept;
+
+    // output x 33 - 24 dB as a gain; output outside 0..1 counts as 0 or 1.
+    float readOutputGain() const noexcept;
+
+private:
+    enum class Conversion
+    {
+        Float,       // the plain value unchanged
+        Switch,      // on from 0.5 up
+        Choice,      // the item index of the parameter's own value, rounded half to even
+        WholeNumber  // the plain value rounded half to even
+    };
+
+    struct Row
+    {
+        const SoundField* field = nullptr;
+        Conversion conversion = Conversion::Float;
+        const std::atomic<float>* plainValue = nullptr;       // Float, Switch, WholeNumber
+        const juce::RangedAudioParameter* choice = nullptr;   // Choice
+        float defaultValue = 0.0f;
+        bool clamped = false;
+        float low = 0.0f, high = 0.0f;
+
+        bool isMissing() const noexcept { return plainValue == nullptr && choice == nullptr; }
+        float read() const noexcept;
+    };
+
+    static constexpr int numFixedFields = 5;
+
+    std::array<Row, numSoundFields - numFixedFields> rows {};
+    const std::atomic<float>* performanceMode = nullptr;
+    float performanceModeDefault = 1.0f;
+    const std::atomic<float>* output = nullptr;
+    float outputDefault = 0.72727275f;
+};
+
+// What a fresh parameter reads as before anything sets it.
+float getDefaultPlainValue (const juce::RangedAudioParameter& parameter) noexcept;

@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include "OfflineHost.h"
+#include "processor/ParameterLayout.h"
+#include "processor/PluginProcessor.h"
+#include "support/TempHome.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace
+{
+using Processor = QuorindHalvoAudioProcessor;
+
+juce::MemoryBlock saveState (Processor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
+
+void restoreState (Processor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
+std::uint32_t lengthFieldOf (const juce::MemoryBlock& blob)
+{
+    return juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + 4);
+}
+
+juce::String xmlTextOf (const juce::MemoryBlock& blob)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) lengthFieldOf (blob));
+}
+
+// The binary frame around any text: magic, a length field (the text's by default), text, zero.
+juce::MemoryBlock frameAround (const juce::String& text, std::optional<std::uint32_t> lengthField = {},
+                               const char* magic = "VC2!")
+{
+    const auto utf8Size = text.getNumBytesAsUTF8();
+    juce::MemoryOutputStream out;
+    out.write (magic, 4);
+    out.writeInt ((int) lengthField.value_or ((std::uint32_t) utf8Size));
+    out.write (text.toRawUTF8(), utf8Size);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& blob)
+{
+    return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+}
+
+juce::MemoryBlock blobOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (xml, blob);
+    return blob;
+}
+
+juce::XmlElement* paramChild (juce::XmlElement& root, const char* id)
+{
+    return root.getChildByAttribute ("id", id);
+}
+
+class HostStateTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        source = std::make_unique<Processor>();
+        target = std::make_unique<Processor>();
+    }
+
+    void TearDown() override
+    {
+        source.reset();
+        target.reset();
+        TempHomeTest::TearDown();
+    }
+
+    static void setPlain (Processor& processor, const char* id, float plainValue)
+    {
+        auto* parameter = processor.parameterState.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    static float plainValue (Processor& processor, const char* id)
+    {
+        return processor.parameterState.getRawParameterValue (id)->load();
+    }
+
+    static float defaultOf (Processor& processor, const char* id)
+    {
+        return getDefaultPlainValue (*processor.parameterState.getParameter (id));
+    }
+
+    // The source's state with its root changed by `edit`, framed as the framework does.
+    template <typename Edit>
+    juce::MemoryBlock editedSourceBlob (Edit&& edit)
+    {
+        auto xml = xmlOf (saveState (*source));
+        edit (*xml);
+        return blobOf (*xml);
+    }
+
+    std::unique_ptr<Processor> source, target;
+};
+} // namespace
+
+TEST_F (HostStateTest, SavesOneLineOfParameterXmlInTheFrameworksBinaryFrame)
+{
+    const auto blob = saveState (*source);
+    const auto* bytes = static_cast<const char*> (blob.getData());
+
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    EXPECT_EQ (lengthFieldOf (blob), blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+    const auto text = xmlTextOf (blob);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <QuorindHalvoFreeParameters factoryPresetIndex=\""))
+        << text.substring (0, 120);
+    EXPECT_TRUE (text.endsWith ("</QuorindHalvoFreeParameters>"));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n\t"));
+
+    const auto xml = xmlOf (blob);
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray rootAttributes;
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+        rootAttributes.add (xml->getAttributeName (i));
+    EXPECT_EQ (rootAttributes.joinIntoString (" "),
+               "factoryPresetIndex currentPresetName currentPresetCategory currentPresetIsFactory");
+    EXPECT_EQ (xml->getIntAttribute ("factoryPresetIndex"), source->factoryPresetIndex);
+    EXPECT_EQ (xml->getStringAttribute ("currentPresetName"), source->currentPresetName);
+    EXPECT_EQ (xml->getStringAttribute ("currentPresetIsFactory"), source->currentPresetIsFactory ? "1" : "0");
+
+    std::string previousId;
+    int children = 0;
+    for (auto* child : xml->getChildIterator())
+    {
+        ++children;
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        ASSERT_EQ (child->getNumAttributes(), 2);
+        EXPECT_EQ (child->getAttributeName (0), "id");
+        EXPECT_EQ (child->getAttributeName (1), "value");
+
+        const auto id = child->getStringAttribute ("id").toStdString();
+        EXPECT_LT (previousId, id) << "children ascend by character code";
+        previousId = id;
+    }
+    EXPECT_EQ (children, numQuorindParameters);
+
+    EXPECT_FALSE (source->parameterState.state.hasProperty ("factoryPresetIndex"))
+        << "the identity goes on a copy, never on the live tree";
+}
+
+TEST_F (HostStateTest, RoundTripRestoresEveryValueAndTheIdentityToTheByte)
+{
+    setPlain (*source, "tone", 0.813f);
+    setPlain (*source, "morphMode", 5.0f);
+    setPlain (*source, "output", 0.3f);
+    setPlain (*source, "performanceMode", 3.0f);
+    setPlain (*source, "matrix7Amount", -0.4f);
+    setPlain (*source, "lfo2Rate", 7.3f);
+    source->factoryPresetIndex = 57;
+    source->currentPresetName = "Quote \" & <Angle> 'n' " + juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9");
+    source->currentPresetCategory = "Pads & Drones";
+    source->currentPresetIsFactory = false;
+
+    const auto blob = saveState (*source);
+    target->presetApplyPending = false;
+    restoreState (*target, blob);
+
+    EXPECT_TRUE (target->presetApplyPending.load());
+    for (const auto& spec : getParameterTable())
+        EXPECT_EQ (plainValue (*target, spec.id), plainValue (*source, spec.id)) << spec.id;
+
+    EXPECT_EQ (target->factoryPresetIndex, 57);
+    EXPECT_EQ (target->currentPresetName, source->currentPresetName);
+    EXPECT_EQ (target->currentPresetCategory, "Pads & Drones");
+    EXPECT_FALSE (target->currentPresetIsFactory);
+
+    EXPECT_EQ (saveState (*target), blob);
+}
+
+TEST_F (HostStateTest, MalformedBlobsAreIgnoredSilently)
+{
+    const auto good = saveState (*source);
+    const auto goodText = xmlTextOf (good);
+    const auto goodLength = lengthFieldOf (good);
+
+    struct Case { const char* what; juce::MemoryBlock blob; };
+    const Case cases[] {
+        { "one byte", juce::MemoryBlock ("V", 1) },
+        { "eight bytes", juce::MemoryBlock (good.getData(), 8) },
+        { "bad magic", frameAround (goodText, {}, "VC3!") },
+        { "length zero", frameAround (goodText, 0u) },
+        { "length with its top bit set", frameAround (goodText, goodLength | 0x80000000u) },
+        { "length cutting the text short", frameAround (goodText, goodLength / 2) },
+        { "length beyond the data", frameAround (goodText.dropLastCharacters (40), goodLength) },
+        { "not XML", frameAround ("just some words") },
+        { "unclosed root", frameAround ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <QuorindHalvoFreeParameters>"
+                                        "<PARAM id=\"tone\" value=\"0.9\"/>") },
+        { "another root", frameAround ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <SomeOtherPlugin>"
+                                       "<PARAM id=\"tone\" value=\"0.9\"/></SomeOtherPlugin>") },
+    };
+
+    setPlain (*target, "tone", 0.123f);
+    target->currentPresetName = "Untouched";
+    const auto before = saveState (*target);
+
+    for (const auto& c : cases)
+    {
+        target->presetApplyPending = false;
+        restoreState (*target, c.blob);
+        EXPECT_FALSE (target->presetApplyPending.load()) << c.what;
+        EXPECT_EQ (saveState (*target), before) << c.what;
+    }
+}
+
+TEST_F (HostStateTest, RootTagInAnyLetterCaseIsAcceptedAndKept)
+{
+    setPlain (*source, "tone", 0.9f);
+
+    for (const auto* tag : { "QUORINDHALVOFREEPARAMETERS", "quorindhalvofreeparameters" })
+    {
+        const auto blob = editedSourceBlob ([tag] (juce::XmlElement& root) { root.setTagName (tag); });
+        restoreState (*target, blob);
+
+        EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.9f) << tag;
+        EXPECT_EQ (xmlOf (saveState (*target))->getTagName(), tag);
+    }
+}
+
+TEST_F (HostStateTest, IdentityComesFromTheRootAttributesWithFallbacks)
+{
+    const int factoryCount = (int) target->factoryPresets.size();
+    ASSERT_GT (factoryCount, 0);
+    const juce::String firstUser (factoryCount), secondUser (factoryCount + 1), beyond (factoryCount + 2);
+
+    PresetData userA, userB;
+    userA.name = "User A";
+    userB.name = "User B";
+    userA.category = userB.category = "Mine";
+    target->userPresets = { userA, userB };
+
+    const auto& factory0 = target->factoryPresets.front();
+
+    using Attributes = std::map<juce::String, juce::String>;
+    struct Case
+    {
+        const char* what;
+        Attributes attributes;
+        int index;
+        juce::String name, category;
+        bool isFactory;
+    };
+
+    const Case cases[] {
+        { "no identity at all", {}, -1, "Before", "Earlier", false },
+        { "flag absent, index in the factory list",
+          { { "factoryPresetIndex", "0" }, { "currentPresetName", "N" }, { "currentPresetCategory", "C" } }, 0, "N", "C", true },
+        { "flag absent, index past the factory list",
+          { { "factoryPresetIndex", firstUser }, { "currentPresetName", "N" } }, factoryCount, "N", "Earlier", false },
+        { "flag yes", { { "currentPresetIsFactory", "yes" } }, -1, "Before", "Earlier", true },
+        { "flag with space and T", { { "currentPresetIsFactory", " T" } }, -1, "Before", "Earlier", true },
+        { "flag 0", { { "currentPresetIsFactory", "0" } }, -1, "Before", "Earlier", false },
+        { "flag no", { { "currentPresetIsFactory", "no" } }, -1, "Before", "Earlier", false },
+        { "flag empty", { { "currentPresetIsFactory", "" } }, -1, "Before", "Earlier", false },
+        { "index with sign and tail", { { "factoryPresetIndex", " +7abc" }, { "currentPresetIsFactory", "1" } }, 7, "Before", "Earlier", true },
+        { "index not a number", { { "factoryPresetIndex", "abc" }, { "currentPresetIsFactory", "1" } }, 0, "Before", "Earlier", true },
+        { "negative index", { { "factoryPresetIndex", "-2" }, { "currentPresetIsFactory", "1" } }, -2, "Before", "Earlier", true },
+        { "empty name recovered from the factory list",
+          { { "factoryPresetIndex", "0" }, { "currentPresetName", "" }, { "currentPresetIsFactory", "0" } },
+          0, factory0.name, factory0.category, true },
+        { "empty name recovered from the user list",
+          { { "factoryPresetIndex", secondUser }, { "currentPresetName", "" }, { "currentPresetIsFactory", "1" } },
+          factoryCount + 1, "User B", "Mine", false },
+        { "empty name beyond both lists stays empty",
+          { { "factoryPresetIndex", beyond }, { "currentPresetName", "" }, { "currentPresetIsFactory", "1" } },
+          factoryCount + 2, "", "Earlier", true },
+        { "empty name without an index stays empty",
+          { { "currentPresetName", "" } }, -1, "", "Earlier", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        target->factoryPresetIndex = 99;
+        target->currentPresetName = "Before";
+        target->currentPresetCategory = "Earlier";
+        target->currentPresetIsFactory = ! c.isFactory;
+
+        const auto blob = editedSourceBlob ([&c] (juce::XmlElement& root)
+        {
+            for (const auto* name : { "factoryPresetIndex", "currentPresetName", "currentPresetCategory", "currentPresetIsFactory" })
+                root.removeAttribute (name);
+            for (const auto& [name, value] : c.attributes)
+                root.setAttribute (name, value);
+        });
+
+        restoreState (*target, blob);
+        EXPECT_EQ (target->factoryPresetIndex, c.index) << c.what;
+        EXPECT_EQ (target->currentPresetName, c.name) << c.what;
+        EXPECT_EQ (target->currentPresetCategory, c.category) << c.what;
+        EXPECT_EQ (target->currentPresetIsFactory, c.isFactory) << c.what;
+    }
+}
+
+TEST_F (HostStateTest, LegacySaverOnTheRootMigratesToTheCpuSaverModeOnlyOnce)
+{
+    setPlain (*source, "performanceMode", 0.0f);
+    setPlain (*source, "cpuSaver", 1.0f);
+
+    const auto withRoot = [this] (std::map<juce::String, juce::String> attributes)
+    {
+        return editedSourceBlob ([&attributes] (juce::XmlElement& root)
+        {
+            for (const auto& [name, value] : attributes)
+                root.setAttribute (name, value);
+        });
+    };
+
+    // Only the root attributes count, never the PARAM children.
+    restoreState (*target, withRoot ({}));
+    EXPECT_EQ (plainValue (*target, "performanceMode"), 0.0f) << "saver asked for by a parameter only";
+
+    restoreState (*target, withRoot ({ { "cpuSaver", "1" }, { "performanceMode", "0" } }));
+    EXPECT_EQ (plainValue (*target, "performanceMode"), 0.0f) << "the root names a mode";
+
+    restoreState (*target, withRoot ({ { "cpuSaver", "0.4" } }));
+    EXPECT_EQ (plainValue (*target, "performanceMode"), 0.0f) << "saver below one half";
+
+    restoreState (*target, withRoot ({ { "cpuSaver", "1" } }));
+    EXPECT_EQ (plainValue (*target, "performanceMode"), 2.0f) << "a legacy state asking for the saver";
+    EXPECT_EQ (plainValue (*target, "cpuSaver"), 1.0f) << "the saver switch itself stays as restored";
+
+    // The user then picks another mode; saving and reloading must keep it.
+    EXPECT_FALSE (xmlOf (saveState (*target))->hasAttribute ("cpuSaver"));
+    setPlain (*target, "performanceMode", 3.0f);
+    auto third = std::make_unique<Processor>();
+    restoreState (*third, saveState (*target));
+    EXPECT_EQ (plainValue (*third, "performanceMode"), 3.0f);
+}
+
+TEST_F (HostStateTest, MissingChildrenKeepTheirValueAndMissingValuesTakeTheDefault)
+{
+    setPlain (*source, "tone", 0.2f);
+    setPlain (*source, "width", 0.9f);
+    setPlain (*target, "tone", 0.77f);
+    setPlain (*target, "width", 0.1f);
+
+    const auto blob = editedSourceBlob ([] (juce::XmlElement& root)
+    {
+        root.removeChildElement (paramChild (root, "tone"), true);
+        paramChild (root, "width")->removeAttribute ("value");
+    });
+    restoreState (*target, blob);
+
+    EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.77f);
+    EXPECT_EQ (plainValue (*target, "width"), defaultOf (*target, "width"));
+}
+
+TEST_F (HostStateTest, NonFiniteValuesRestoreAsTheParameterDefault)
+{
+    const std::pair<const char*, const char*> poisoned[] {
+        { "tone", "nan" }, { "width", "inf" }, { "morphMode", "-inf" }, { "chorus", "NaN" }, { "cutoff", "1e999" },
+        { "lfo1Rate", "nan" }, { "output", "inf" },
+    };
+
+    for (const auto& [id, text] : poisoned)
+        setPlain (*target, id, 0.6f);
+
+    const auto blob = editedSourceBlob ([&poisoned] (juce::XmlElement& root)
+    {
+        for (const auto& [id, text] : poisoned)
+            paramChild (root, id)->setAttribute ("value", text);
+    });
+    restoreState (*target, blob);
+
+    for (const auto& [id, text] : poisoned)
+        EXPECT_EQ (plainValue (*target, id), defaultOf (*target, id)) << id << " = " << text;
+
+    const auto saved = xmlOf (saveState (*target));
+    for (const auto& [id, text] : poisoned)
+        EXPECT_TRUE (std::isfinite (paramChild (*saved, id)->getDoubleAttribute ("value"))) << "saved again: " << id;
+
+    target->syncParametersToCurrentSound();
+    EXPECT_TRUE (std::isfinite (target->currentSound.tone) && std::isfinite (target->currentSound.cutoff)
+                 && std::isfinite (target->outputGain));
+}
+
+TEST_F (HostStateTest, TheOfflineHostSavesAndRestoresTheSameBlob)
+{
+    OfflineHost first, second;
+    const auto blob = first.saveState();
+    ASSERT_GT (blob.getSize(), 4u);
+    EXPECT_EQ (std::memcmp (blob.getData(), "VC2!", 4), 0);
+
+    second.restoreState (blob);
+    EXPECT_EQ (second.saveState(), blob);
+}
