@@ -114,6 +114,7 @@ void drawBody (PresetData& sound, juce::Random& random, bool evolving, int excit
     const bool dense = body == BodyType::metal || dark;
     const bool struck = exciter == ExciterType::wood || exciter == ExciterType::hammer;
 
+    // Draws from the first range when the condition holds, else from the second.
     auto draw = [&] (FloatField field, bool wide, float wideLo, float wideHi, float lo, float hi)
     {
         drawField (sound, random, evolving, bodyBlend, field, wide ? wideLo : lo, wide ? wideHi : hi);
@@ -127,8 +128,8 @@ void drawBody (PresetData& sound, juce::Random& random, bool evolving, int excit
     draw (&PresetData::halvoBodySize,      hollow, 0.56f, 0.94f, 0.22f, 0.78f);
     draw (&PresetData::halvoBodyThickness, dark,   0.48f, 0.90f, 0.18f, 0.72f);
     draw (&PresetData::halvoBodyDensity,   dense,  0.54f, 0.94f, 0.18f, 0.74f);
-    draw (&PresetData::halvoBodyResonance, false,  0.0f,  0.0f,  0.28f, 0.86f);
-    draw (&PresetData::halvoBodyDecay,     false,  0.0f,  0.0f,  0.22f, 0.82f);
+    drawField (sound, random, evolving, bodyBlend, &PresetData::halvoBodyResonance, 0.28f, 0.86f);
+    drawField (sound, random, evolving, bodyBlend, &PresetData::halvoBodyDecay, 0.22f, 0.82f);
     draw (&PresetData::halvoBodySpread,    crystal, 0.42f, 0.94f, 0.16f, 0.78f);
     draw (&PresetData::halvoBodyDamping,   dark,   0.44f, 0.88f, 0.12f, 0.66f);
     draw (&PresetData::halvoBodyKnock,     struck, 0.22f, 0.70f, 0.04f, 0.36f);
@@ -149,7 +150,7 @@ void drawString (PresetData& sound, juce::Random& random, bool evolving, int exc
     draw (&PresetData::halvoStringDamping,     mode == StringMode::bass, 0.42f, 0.86f, 0.12f, 0.58f);
     draw (&PresetData::halvoStringStiffness,   mode == StringMode::harmonic || overtone, 0.54f, 0.94f, 0.16f, 0.72f);
     draw (&PresetData::halvoStringSympathetic, mode == StringMode::bowed || mode == StringMode::damped, 0.42f, 0.88f, 0.10f, 0.62f);
-    draw (&PresetData::halvoStringBodySend,    false, 0.0f, 0.0f, 0.18f, 0.78f);
+    drawField (sound, random, evolving, stringBlend, &PresetData::halvoStringBodySend, 0.18f, 0.78f);
     draw (&PresetData::halvoStringDual,        mode == StringMode::damped, 0.42f, 0.88f, 0.04f, 0.46f);
     draw (&PresetData::halvoStringHarmonic,    overtone, 0.46f, 0.92f, 0.14f, 0.70f);
     draw (&PresetData::halvoStringBow,         exciter == ExciterType::bow, 0.42f, 0.90f, 0.00f, 0.34f);
