@@ -1,18 +1,203 @@
+#include "engine/QuorindEngine.h"
+#include "engine/EffectChain.h"
+#include "engine/EngineMath.h"
 #include "processor/PluginProcessor.h"
 
-void QuorindHalvoAudioProcessor::prepareToPlay (double sampleRate, int)
+#include <algorithm>
+#include <cmath>
+
+using namespace quorind;
+
+namespace
+{
+EngineContext engineContextOf (const QuorindHalvoAudioProcessor& processor) noexcept
+{
+    return { processor.currentSound, processor.currentSampleRate, processor.currentPerformanceMode,
+             processor.modulationBypassState };
+}
+
+// The kill pass frees tails below this level before a note looks for a voice.
+float killThreshold (int performanceMode) noexcept
+{
+    return performanceMode >= performanceCpuSaver ? 0.0035f : 0.00045f;
+}
+
+int voiceLimit (int performanceMode) noexcept
+{
+    constexpr int limits[] { 16, 12, 3, 2 };
+    return limits[clampValue (performanceMode, 0, 3)];
+}
+} // namespace
+
+//==============================================================================
+void QuorindHalvoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     syncParametersToCurrentSound();
+
+    // A sound applied before preparation (construction, state restore) starts without a panic.
+    const auto seed = pendingPresetSeed.load();
+    currentSound.seed = seed;
     presetApplyPending.store (false);
+
+    engine.prepare (engineContextOf (*this), seed, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels());
 }
 
-void QuorindHalvoAudioProcessor::releaseResources() {}
+void QuorindHalvoAudioProcessor::releaseResources()
+{
+    engine.release (currentSound);
+}
 
 void QuorindHalvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const juce::ScopedNoDenormals noDenormals;
+
     syncParametersToCurrentSound();
+    const auto context = engineContextOf (*this);
+
+    if (presetApplyPending.exchange (false))
+    {
+        const auto seed = pendingPresetSeed.load();
+        currentSound.seed = seed;
+        engine.handOverSound (context, seed);
+    }
+
+    engine.processBlock (buffer, midi, context, outputGain);
+}
+
+//==============================================================================
+void QuorindEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                  const EngineContext& context, float outputGain) noexcept
+{
     buffer.clear();
+
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    // Renders [start, end) of the block through a view of the same channel memory.
+    const auto renderSegment = [&] (int start, int end)
+    {
+        juce::AudioBuffer<float> segment (buffer.getArrayOfWritePointers(), numChannels, start, end - start);
+        renderQuorindVoices (segment, context);
+    };
+
+    int segmentStart = 0;
+
+    for (const auto event : midi)
+    {
+        const int position = clampValue (event.samplePosition, 0, numSamples);
+
+        if (position > segmentStart && numChannels > 0)
+        {
+            renderSegment (segmentStart, position);
+            segmentStart = position;
+        }
+
+        handleMidiMessage (event.data, event.numBytes, context);
+    }
+
+    if (numSamples > segmentStart && numChannels > 0)
+        renderSegment (segmentStart, numSamples);
+
+    float peak = 0.0f;
+    if (! buffer.hasBeenCleared())
+        for (int channel = 0; channel < numChannels; ++channel)
+            peak = std::max (peak, buffer.getMagnitude (channel, 0, numSamples));
+
+    processQuorindEffects (*this, context, buffer, peak);
+
+    if (std::abs (outputGain - 1.0f) > 0.000001f && ! buffer.hasBeenCleared())
+        buffer.applyGain (outputGain);
+
+    publishTelemetry();
     midi.clear();
+}
+
+void QuorindEngine::handleMidiMessage (const std::uint8_t* data, int numBytes, const EngineContext& context) noexcept
+{
+    if (data == nullptr || numBytes < 1)
+        return;
+
+    const int status = data[0];
+    const int type = status & 0xF0;
+    const int data1 = numBytes > 1 ? data[1] : 0;
+    const int data2 = numBytes > 2 ? data[2] : 0;
+
+    if (type == 0x90 && data2 != 0)
+    {
+        const int key = std::min (data1, 127);
+        auto& count = heldNoteCounts[(size_t) key];
+        const int previous = count;
+        count = std::min (previous, 63) + 1;
+
+        // Overlapping note-ons of one key share the voice the first one started.
+        if (previous == 0)
+            allocateNote (key, (float) data2 / 127.0f, context);
+    }
+    else if (type == 0x80 || type == 0x90)
+    {
+        const int key = std::min (data1, 127);
+        auto& count = heldNoteCounts[(size_t) key];
+        count = std::max (count, 1) - 1;
+
+        if (count == 0)
+            for (auto& voice : voices)
+                if (voice.active && voice.note == key)
+                    releaseVoice (voice);
+    }
+    else if (type == 0xB0 && (data1 == 123 || data1 == 120))
+    {
+        heldNoteCounts.fill (0);
+        for (auto& voice : voices)
+            releaseVoice (voice);
+    }
+}
+
+void QuorindEngine::releaseVoice (QuorindVoice& voice) noexcept
+{
+    if (! voice.released)
+        voice.secondsSinceRelease = 0.0;
+
+    voice.released = true;
+    voice.gate = false;
+    voice.ampEnvelope.noteOff();
+    voice.env2Envelope.noteOff();
+    voice.env3Envelope.noteOff();
+}
+
+void QuorindEngine::allocateNote (int key, float velocity, const EngineContext& context) noexcept
+{
+    const float threshold = killThreshold (context.performanceMode);
+
+    for (auto& voice : voices)
+        if (voice.active && (voice.released || ! voice.gate) && std::abs (voice.outputLevel) < threshold)
+            voice.reset();
+
+    QuorindVoice* freeSlot = nullptr;
+    QuorindVoice* stealCandidate = nullptr;
+    int activeCount = 0;
+
+    for (auto& voice : voices)
+    {
+        if (! voice.active)
+        {
+            if (freeSlot == nullptr)
+                freeSlot = &voice;
+            continue;
+        }
+
+        ++activeCount;
+
+        // Held voices are never stolen; the first of equally quiet candidates wins.
+        if ((voice.released || ! voice.gate)
+            && (stealCandidate == nullptr || std::abs (voice.outputLevel) < std::abs (stealCandidate->outputLevel)))
+            stealCandidate = &voice;
+    }
+
+    QuorindVoice* chosen = activeCount < voiceLimit (context.performanceMode) && freeSlot != nullptr ? freeSlot
+                                                                                                  : stealCandidate;
+    if (chosen == nullptr)
+        return;
+
+    startNote (*chosen, key, velocity, chosen->active, chosen->dcBlockerOutput, context);
 }

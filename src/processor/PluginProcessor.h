@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "processor/PresetData.h"
+#include "engine/QuorindEngine.h"
 #include "processor/ParameterBridge.h"
 #include "processor/SoundSnapshot.h"
 
@@ -85,12 +86,19 @@ public:
     std::vector<PresetData> userPresets;
     juce::StringArray favourites;
 
+    // The synthesis engine: voices, effect objects and their state.
+    QuorindEngine engine { parameterState };
+
     // Guards the current-preset identity and the three preset lists against a host saving
     // or restoring state on another thread. The audio thread never takes it.
     mutable juce::CriticalSection presetListLock;
 
     // Audio thread: turns the parameters into currentSound at the start of every block.
     void syncParametersToCurrentSound();
+
+    // Message thread: the voices and LFO phases as the last block left them.
+    EnvelopeTelemetrySnapshot getEnvelopeTelemetrySnapshot() const { return engine.getEnvelopeTelemetrySnapshot(); }
+    std::array<float, 3> getLfoDisplayPhases() const { return engine.getLfoDisplayPhases(); }
 
     // Any thread but the audio thread: the sound the last block played, numeric fields
     // only (name and category are the record defaults). Never blocks the audio thread.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/QuorindVoice.h"
+#include "engine/RenderContext.h"
+
+// The two core oscillators of a voice, each a stack of up to 16 unison phases.
+
+// Unison count of one render call, from the sound, the performance mode and the number
+// of active voices.
+int computeEffectiveUnisonVoices (int unisonVoices, int performanceMode, int activeVoiceCount) noexcept;
+
+// Law A: both oscillators' unison increments from the voice's current frequency, coarse,
+// fine and spread (note start, sound push, glide).
+void updateVoicePhaseDelta (QuorindVoice& voice, const PresetData& sound, double sampleRate,
+                            int effectiveUnisonVoices) noexcept;
+
+// Law B: the control refresh's increments, with the macro spread, the motion pitch
+// offset and the tone ratio of oscillator 2.
+void refreshUnisonIncrements (QuorindVoice& voice, const RenderCallContext& call, const SampleContext& sample) noexcept;
+
+// One sample of oscillator 1 or 2, advancing its unison phases (and the pulse width).
+float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, float shapeA, float shapeB,
+                                  float shapeC, const RenderCallContext& call) noexcept;
+
+// One sample of wave shape 0..4 at a phase in radians.
+float waveByType (int shape, double phase, float a, float b, float c) noexcept;
+
+// oscillatorMix: the blend of both oscillators.
+float renderCoreOscillators (QuorindVoice& voice, const RenderCallContext& call) noexcept;
+
+// oscillatorMix under reducedQuality: one plain sine on the voice's first internal
+// phase, an octave step per 12 semitones of osc1Coarse, no unison and no oscillator 2.
+float renderReducedQualitySine (QuorindVoice& voice, const RenderCallContext& call) noexcept;

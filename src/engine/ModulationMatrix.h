@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/QuorindVoice.h"
+#include "engine/RenderContext.h"
+
+#include <array>
+
+class QuorindEngine;
+
+// The modulation stage: LFO 1..3, RND 1..3, the per-voice random walks and the twelve
+// matrix slots acting per voice, per note start and on the LFO and random settings.
+// While the modulation switch is set only the random sources move, and nothing reaches
+// a stage.
+
+struct ModulationRoute
+{
+    int source = 0;     // 1..27
+    int target = 0;     // 1..126
+    float amount = 0.0f;
+};
+
+struct ModulationRouteList
+{
+    std::array<ModulationRoute, 12> routes {};
+    int count = 0;
+};
+
+struct LfoSettings
+{
+    float rate = 0.0f, depth = 0.0f, phase = 0.0f, smooth = 0.0f, bend = 0.0f, bias = 0.0f;
+};
+
+struct RandomSourceSettings
+{
+    float rate = 0.0f, depth = 0.0f, smooth = 0.0f, bias = 0.0f;
+};
+
+// State of one render call: the route lists, the effective LFO and random settings and
+// the global offsets of targets 67..96.
+struct ModulationCallState
+{
+    ModulationRouteList globalRoutes;
+    ModulationRouteList voiceRoutes;
+    std::array<LfoSettings, 3> lfos {};
+    std::array<RandomSourceSettings, 3> randomSources {};
+    std::array<float, 30> globalModulation {};
+};
+
+ModulationCallState prepareModulationCall (const RenderCallContext& call) noexcept;
+
+// Per sample before the voices, only while the switch is 0: the global matrix at its
+// interval, then LFO 1..3 into sample.lfoOutputs.
+void advanceGlobalModulationAndLfos (QuorindEngine& engine, ModulationCallState& state,
+                                     const RenderCallContext& call, SampleContext& sample) noexcept;
+
+// Per sample whatever the switch: RND 1..3 glide and draw; their outputs reach
+// sample.randomBipolar and sample.randomOutputs (0 while the switch is set).
+void advanceRandomSources (QuorindEngine& engine, const ModulationCallState& state, const RenderCallContext& call,
+                           SampleContext& sample) noexcept;
+
+// Per voice and sample, only while the switch is 0: the slow-motion walk and the two
+// per-voice random walks.
+void stepVoiceRandomWalks (QuorindVoice& voice, const RenderCallContext& call) noexcept;
+
+// Per voice and sample, only while the switch is 0 and a per-voice route exists.
+VoiceModulation evaluateVoiceModulation (const QuorindVoice& voice, const ModulationCallState& state,
+                                         const RenderCallContext& call, const SampleContext& sample) noexcept;
+
+// Offsets of the note-start targets 54..62 and 64, indexed by target number.
+struct NoteOnModulation
+{
+    std::array<float, 67> offsets {};
+};
+
+// Once per note start, only while the switch is 0.
+NoteOnModulation evaluateNoteOnModulation (const QuorindEngine& engine, const EngineContext& context,
+                                           const MacroFrame& noteFrame, int note, float velocity) noexcept;

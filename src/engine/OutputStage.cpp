@@ -1,0 +1,125 @@
+#include "engine/OutputStage.h"
+#include "engine/EngineMath.h"
+#include "engine/QuorindEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace quorind;
+
+OutputShaping prepareOutputShaping (const RenderCallContext& call) noexcept
+{
+    const auto& frame = call.frame;
+    OutputShaping shaping;
+    shaping.drive = (1.13f + 0.035f * frame.depthBipolar + 0.025f * frame.space) * (1.0f - 0.13999999f * frame.preDrive);
+    shaping.softClip = call.sound.softClipEnabled;
+    shaping.gain = call.sound.gain;
+    shaping.slewLimit = ! call.reducedQuality;
+    return shaping;
+}
+
+void renderGlassTexture (QuorindEngine& engine, const RenderCallContext& call, float driftOffset, bool voicesAudible,
+                         float& mixLeft, float& mixRight) noexcept
+{
+    const auto& frame = call.frame;
+    const float sampleRate = call.sampleRateF;
+
+    if (call.performanceMode >= performanceCpuSaver || ! voicesAudible)
+    {
+        engine.textureLevel = 0.0f;
+        engine.textureTarget = 0.0f;
+        engine.textureFilter *= 0.9f;
+        engine.textureCountdown = std::max (engine.textureCountdown, (int) (0.1f * sampleRate));
+        return;
+    }
+
+    const float glass = frame.glass;
+    if (glass <= 0.001f)
+        return;
+
+    bool decisionDue = true;
+    if (engine.textureCountdown > 0)
+        decisionDue = --engine.textureCountdown == 0;
+
+    if (decisionDue)
+    {
+        auto& noise = engine.textureNoiseState;
+        const float g = glass * glass * glass;
+        const float u1 = std::abs (xorshiftNoise (noise));
+        const float rate = 0.1f + 10.0f * g + 1.8f * frame.motion * g + 1.2f * frame.drift * g;
+        const float longest = 3.6f - 1.2f * glass;
+        const float spacing = longest + (0.62f - longest) * u1;
+        const int countdown = (int) (spacing * sampleRate / rate);
+        engine.textureCountdown = countdown < 65 ? 64 : countdown;
+
+        if (u1 > 0.76f - 0.42f * g)
+        {
+            const float u2 = std::abs (xorshiftNoise (noise));
+            engine.texturePhaseStep = twoPi * (double) (1900.0f + u2 * (4200.0f + 2800.0f * frame.air)) / call.sampleRate;
+            const float u3 = std::abs (xorshiftNoise (noise));
+            engine.texturePhase = twoPi * (double) u3;
+            const float u4 = std::abs (xorshiftNoise (noise));
+            engine.textureTarget = clampValue (glass * (0.04f + 0.08f * u4), 0.0f, 0.11f);
+            const float u5 = xorshiftNoise (noise);
+            engine.texturePan = (0.3f + 0.68f * frame.width) * u5;
+        }
+    }
+
+    engine.textureLevel += (engine.textureTarget - engine.textureLevel) * 0.035f;
+    engine.textureTarget *= clampValue (0.994f + 0.003f * frame.space + 0.002f * glass, 0.987f, 0.9996f);
+
+    if (engine.textureLevel > 0.00001f || engine.textureFilter > 0.00001f)
+    {
+        engine.texturePhase = advancePhase (engine.texturePhase, engine.texturePhaseStep * (1.0 + 0.01 * (double) driftOffset));
+        const double f = engine.texturePhase;
+        const double e = 0.503 * f + 1.1;
+        const float a = 0.72f * std::sin ((float) f) + 0.18f * std::sin ((float) (2.013 * f + 0.7));
+        const float h = 0.58f * std::sin ((float) e) + 0.12f * std::sin ((float) (2.0 * e))
+                      + (0.16f / 3.0f) * std::sin ((float) (3.0 * e)) + 0.025f * std::sin ((float) (4.0 * e));
+        const float v = (a + 0.1f * h + 0.06f * xorshiftNoise (engine.textureNoiseState)) * engine.textureLevel * 0.42f;
+        const float t = engine.textureFilter + (v - engine.textureFilter) * 0.18f;
+        mixLeft += std::sqrt ((1.0f - engine.texturePan) * 0.5f) * t;
+        mixRight += std::sqrt ((1.0f + engine.texturePan) * 0.5f) * t;
+        engine.textureLevel *= clampValue (0.992f + 0.003f * frame.space + 0.002f * glass, 0.986f, 0.9995f);
+        engine.textureFilter = 0.998f * t;
+    }
+}
+
+void shapeOutput (QuorindEngine& engine, const OutputShaping& shaping, float& left, float& right) noexcept
+{
+    const float drive = 0.96f * shaping.drive;
+    left = std::tanh (drive * left);
+    right = std::tanh (drive * right);
+
+    if (shaping.softClip)
+    {
+        left = 0.98f * std::tanh (1.02f * left);
+        right = 0.98f * std::tanh (1.02f * right);
+    }
+
+    engine.smoothedCoreGain += (shaping.gain - engine.smoothedCoreGain) * 0.0015f;
+    left = left * engine.smoothedCoreGain * 2.05f;
+    right = right * engine.smoothedCoreGain * 2.05f;
+
+    if (! std::isfinite (left))
+        left = 0.0f;
+    if (! std::isfinite (right))
+        right = 0.0f;
+
+    if (shaping.slewLimit)
+    {
+        const auto limit = [] (float value, float last)
+        {
+            if (value - last > 0.14f)
+                return last + 0.14f;
+            if (value - last < -0.14f)
+                return last - 0.14f;
+            return value;
+        };
+
+        left = limit (left, engine.slewLastOutput[0]);
+        right = limit (right, engine.slewLastOutput[1]);
+    }
+
+    engine.slewLastOutput = { left, right };
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cstdint>
+
+// One sounding note: identity, frequencies, phases, per-note variation, smoothers, the
+// string's two delay lines, the body's modes, three envelopes and two filters. A fixed
+// record reused for every note; nothing in it is allocated per note.
+struct QuorindVoice
+{
+    static constexpr int stringLineLength = 4096;
+    static constexpr int maxUnisonVoices = 16;
+
+    QuorindVoice() = default;
+
+    // Returns the voice to idle in place: every field to its start value, envelopes idle,
+    // filter memories zeroed. Envelope parameters and filter type, cutoff and resonance
+    // stay as they were. Allocates nothing, so it may run on the audio thread.
+    void reset() noexcept;
+
+    bool isIdle() const noexcept { return ! active; }
+
+    std::int32_t note = -1;
+    float velocity = 0.0f;
+    float ampVelocityAmount = 0.0f;
+    float filterVelocityAmount = 0.0f;
+    float glideTime = 0.0f;
+    bool active = false;
+    bool released = false;
+    bool gate = false;
+    double secondsSinceNoteOn = 0.0;
+    double secondsSinceRelease = 0.0;
+    double noteFrequency = 440.0;
+    double currentFrequency = 440.0;
+    double targetFrequency = 440.0;
+
+    // [0] plain sine (reduced-quality oscillator, also the exciter's bow and the aura A),
+    // [1] [2] [5] [6] [7] resonance engine, [3] second resonator's sine and layer 1,
+    // [4] morph-table oscillator, [8] [9] [10] modal partials, [11] sine source.
+    std::array<double, 12> internalPhases {};
+    std::array<double, maxUnisonVoices> osc1UnisonPhases {};
+    std::array<double, maxUnisonVoices> osc1UnisonIncrements {};
+    std::array<double, maxUnisonVoices> osc2UnisonPhases {};
+    std::array<double, maxUnisonVoices> osc2UnisonIncrements {};
+    std::uint32_t voiceNoiseState = 1; // never 0
+
+    std::array<double, 2> resonancePhases {};
+    // [1] is the voice noise's one-pole state; the others belong to the resonance engine.
+    std::array<float, 8> resonanceStates {};
+    float& noiseFilterState() noexcept { return resonanceStates[1]; }
+    double resonanceDriftPhase = 0.0;
+    double resonanceStepPhase = 0.0;
+    float resonanceRandomA = 0.0f;
+    float resonanceRandomANext = 0.0f;
+    float resonanceRandomB = 0.2f;
+    float resonanceRandomBNext = 0.7f;
+
+    std::array<float, 4> voiceRandom {};
+    float voiceBias = 0.0f;
+    float smoothedPulseWidth = 0.5f;
+    float smoothedCutoff = 2000.0f;
+    float smoothedResonance = 0.7f;
+    float motionWalk = 0.0f;
+    float motionWalkTarget = 0.0f;
+    float pitchOffsetCents = 0.0f;
+    float panOffset = 0.0f;
+    float spreadOffset = 0.0f;
+    float attackScale = 1.0f;
+    float releaseScale = 1.0f;
+    float brightnessOffset = 0.0f;
+    float resonanceOffset = 0.0f;
+
+    float brightnessFollower = 0.0f;
+    float filterFollower = 0.0f;
+    float env3Follower = 0.0f;
+    float ampEnvelopeValue = 0.0f;
+    float env2Value = 0.0f;
+    float env3Value = 0.0f;
+    float outputLevel = 0.0f;
+    float fadeInRamp = 0.0f;
+    float stealCarry = 0.0f;
+    float sideSmoother = 0.0f;
+    float panSmoother = 0.0f;
+    float resonanceOutput = 0.0f;
+    float dcBlockerInput = 0.0f;
+    float dcBlockerOutput = 0.0f;
+
+    // Ladder slot 0 serves the first filter stage, slot 1 the third.
+    std::array<std::array<float, 4>, 2> ladderStages {};
+    std::array<float, 2> ladderCachedCutoff { -1.0f, -1.0f };
+    std::array<float, 2> ladderCachedResonance { -1.0f, -1.0f };
+    std::array<float, 2> ladderG {};
+    std::array<float, 2> ladderK {};
+    std::array<std::int32_t, 2> ladderRefreshCountdown {};
+    std::array<float, 5> rippleStates {};
+
+    std::array<float, stringLineLength> stringLineA {};
+    std::array<float, stringLineLength> stringLineB {};
+    std::array<std::int32_t, 2> stringWriteIndices {};
+    std::array<float, 7> stringStates {};
+    std::array<float, 8> exciterStates {};
+    std::array<float, 4> modalY1 {};
+    std::array<float, 4> modalY2 {};
+
+    juce::ADSR ampEnvelope;
+    juce::ADSR::Parameters ampEnvelopeParameters;
+    juce::ADSR env2Envelope;
+    juce::ADSR::Parameters env2EnvelopeParameters;
+    juce::ADSR env3Envelope;
+    juce::ADSR::Parameters env3EnvelopeParameters;
+    juce::dsp::StateVariableTPTFilter<float> filter1;
+    juce::dsp::StateVariableTPTFilter<float> filter2;
+};
+
+//==============================================================================
+// What the editor's pages see of one voice: eleven 32-bit fields, rewritten every block.
+struct VoiceTelemetry
+{
+    std::uint32_t active = 0;
+    std::uint32_t held = 0;
+    std::uint32_t released = 0;
+    std::int32_t note = -1;
+    float secondsSinceNoteOn = 0.0f;
+    float secondsSinceRelease = 0.0f;
+    float ampEnvelope = 0.0f;
+    float env2 = 0.0f;
+    float env3 = 0.0f;
+    float brightnessFollower = 0.0f;
+    float filterFollower = 0.0f;
+};
+
+static_assert (sizeof (VoiceTelemetry) == 11 * 4, "telemetry travels as eleven 32-bit words");
+
+// The record of a voice as published: idle voices give the idle record whatever they hold.
+VoiceTelemetry makeVoiceTelemetry (const QuorindVoice& voice) noexcept;
+
+struct EnvelopeTelemetryEntry
+{
+    bool active = false;
+    bool held = false;
+    bool released = false;
+    std::int32_t note = -1;
+    float secondsSinceNoteOn = 0.0f;
+    float secondsSinceRelease = 0.0f;
+    float ampEnvelope = 0.0f;
+    float env2 = 0.0f;
+    float env3 = 0.0f;
+    float brightnessFollower = 0.0f;
+    float filterFollower = 0.0f;
+};
+
+inline constexpr int numQuorindVoices = 32;
+
+struct EnvelopeTelemetrySnapshot
+{
+    std::array<EnvelopeTelemetryEntry, numQuorindVoices> entries {};
+};
