@@ -4,11 +4,10 @@
 #include "processor/MusicalSafety.h"
 #include "processor/PluginProcessor.h"
 #include "support/SoundRecordDiff.h"
-#include "support/TempHome.h"
+#include "support/ProcessorTest.h"
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -18,21 +17,9 @@ namespace
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-class ParameterBridgeTest : public TempHomeTest
+class ParameterBridgeTest : public ProcessorTest
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        processor = std::make_unique<QuorindHalvoAudioProcessor>();
-    }
-
-    void TearDown() override
-    {
-        processor.reset();
-        TempHomeTest::TearDown();
-    }
-
     juce::RangedAudioParameter& parameter (const char* id)
     {
         auto* p = processor->parameterState.getParameter (id);
@@ -61,8 +48,6 @@ protected:
         processor->syncParametersToCurrentSound();
         return processor->currentSound;
     }
-
-    std::unique_ptr<QuorindHalvoAudioProcessor> processor;
 };
 
 // A distinct legal position in 0..1 for parameter number `index`.
