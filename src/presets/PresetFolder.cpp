@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "presets/PresetFileReader.h"
 
 juce::File QuorindHalvoAudioProcessor::getUserPresetDirectory() const
 {
@@ -10,14 +11,26 @@ juce::File QuorindHalvoAudioProcessor::getUserPresetDirectory() const
     return folder;
 }
 
-// Placeholder until the favourites file lands: no favourites.
-void QuorindHalvoAudioProcessor::loadFavourites()
-{
-    favourites.clear();
-}
-
-// Placeholder until preset files land: no user presets.
-void QuorindHalvoAudioProcessor::scanUserPresets()
+void QuorindHalvoAudioProcessor::scanUserPresetFolder()
 {
     userPresets.clear();
+
+    // Listed with "*" and filtered here: JUCE's wildcard match is case-sensitive on
+    // Linux, and Pad.ADPRESET is a preset file everywhere.
+    const auto files = getUserPresetDirectory().findChildFiles (juce::File::findFiles, false, "*");
+
+    for (const auto& file : files)
+    {
+        if (! hasPresetFileExtension (file))
+            continue;
+
+        const auto tree = readPresetTreeFromFile (file);
+
+        if (! tree.isValid())
+            continue;
+
+        auto sound = valueTreeToPresetData (tree);
+        completeNameAndCategoryFromFile (sound, file);
+        userPresets.push_back (std::move (sound));
+    }
 }

@@ -1,9 +1,147 @@
 #include "processor/PluginProcessor.h"
+#include "presets/PresetFileReader.h"
+#include "presets/SoundFieldTable.h"
 
-// Placeholder until preset files land: the record defaults.
-QuorindHalvoAudioProcessor::PresetData QuorindHalvoAudioProcessor::valueTreeToPresetData (const juce::ValueTree&) const
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// A property as it comes from a file is text; one set in memory may be a number or a
+// switch. Both read the same way.
+bool holdsNumber (const juce::var& value)
+{
+    return value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
+}
+
+bool isSpaceLikeCLibrary (juce::juce_wchar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Like atoll: leading white space, an optional sign, then decimal digits up to the
+// first other character; no digits gives 0. Saturates instead of overflowing.
+std::int64_t readWholeNumberText (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (isSpaceLikeCLibrary (*p))
+        ++p;
+
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    constexpr auto limit = (std::uint64_t) std::numeric_limits<std::int64_t>::max() + 1;
+    std::uint64_t magnitude = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        magnitude = magnitude > limit / 10 ? limit
+                                           : std::min (limit, magnitude * 10 + (std::uint64_t) (*p - '0'));
+
+    if (negative)
+        return magnitude == limit ? std::numeric_limits<std::int64_t>::min() : -(std::int64_t) magnitude;
+
+    return (std::int64_t) std::min (magnitude, limit - 1);
+}
+
+std::int64_t toWholeNumber (const juce::var& value)
+{
+    if (value.isDouble())
+    {
+        const double number = value;
+        if (! std::isfinite (number))
+            return 0;
+        return (std::int64_t) juce::jlimit (-9.2e18, 9.2e18, number);
+    }
+
+    if (holdsNumber (value))
+        return (juce::int64) value;
+
+    return readWholeNumberText (value.toString());
+}
+
+int readInt (const juce::var* value, int fallback)
+{
+    if (value == nullptr)
+        return fallback;
+
+    const auto number = toWholeNumber (*value);
+    return (int) juce::jlimit ((std::int64_t) std::numeric_limits<int>::min(),
+                               (std::int64_t) std::numeric_limits<int>::max(), number);
+}
+
+// Not-a-number and infinities would reach the parameters and the engine unchecked, so
+// they count as missing.
+float readFloat (const juce::var* value, float fallback)
+{
+    if (value == nullptr)
+        return fallback;
+
+    const double number = holdsNumber (*value) ? (double) *value : value->toString().getDoubleValue();
+    const auto narrowed = (float) juce::jlimit ((double) std::numeric_limits<float>::lowest(),
+                                                (double) std::numeric_limits<float>::max(), number);
+    return std::isfinite (number) ? narrowed : fallback;
+}
+
+bool readSwitch (const juce::var* value, bool fallback)
+{
+    if (value == nullptr)
+        return fallback;
+
+    if (holdsNumber (*value))
+        return (double) *value != 0.0;
+
+    const auto text = value->toString();
+    const auto word = text.trim();
+    return readWholeNumberText (text) != 0 || word.equalsIgnoreCase ("true") || word.equalsIgnoreCase ("yes");
+}
+
+std::int64_t readSeed (const juce::var* value, std::int64_t fallback)
+{
+    return value != nullptr ? toWholeNumber (*value) : fallback;
+}
+
+void readField (const SoundField& field, const juce::ValueTree& tree, PresetData& sound)
+{
+    const auto* value = tree.getPropertyPointer (juce::Identifier (field.identifier));
+
+    switch (field.kind)
+    {
+        case SoundFieldKind::Float:
+        {
+            auto& target = field.floatIn (sound);
+            target = field.readFromFile ? field.readLimit.apply (readFloat (value, target)) : 0.0f;
+            break;
+        }
+        case SoundFieldKind::Int:
+        {
+            auto& target = field.intIn (sound);
+            target = field.readFromFile ? field.readLimit.apply (readInt (value, target)) : 0;
+            break;
+        }
+        case SoundFieldKind::Switch:
+        {
+            auto& target = field.switchIn (sound);
+            target = field.readFromFile && readSwitch (value, target);
+            break;
+        }
+    }
+}
+} // namespace
+
+QuorindHalvoAudioProcessor::PresetData QuorindHalvoAudioProcessor::valueTreeToPresetData (const juce::ValueTree& tree) const
 {
     PresetData sound;
-    sound.category = "User";
+
+    const auto* name = tree.getPropertyPointer ("name");
+    const auto* category = tree.getPropertyPointer ("category");
+    sound.name = name != nullptr ? makeSingleLinePresetName (name->toString()) : sound.name;
+    sound.category = category != nullptr ? category->toString() : juce::String ("User");
+    sound.seed = readSeed (tree.getPropertyPointer ("seed"), sound.seed);
+
+    for (const auto& field : getSoundFieldTable())
+        readField (field, tree, sound);
+
     return sound;
 }

@@ -7,7 +7,7 @@ QuorindHalvoAudioProcessor::QuorindHalvoAudioProcessor()
       parameterState (*this, nullptr, "QuorindHalvoFreeParameters", createParameterLayout())
 {
     loadFavourites();
-    scanUserPresets();
+    scanUserPresetFolder();
     ensureFactoryPresetsBuilt();
 
     if (! factoryPresets.empty() || ! userPresets.empty())

@@ -62,6 +62,19 @@ public:
     bool isPresetFavourite (const juce::String& presetName, bool isFactory) const;
     int findFactoryPresetIndex (const juce::String& category, const juce::String& presetName) const;
 
+    // Preset files and favourites (message thread). Load and save do what the editor's
+    // file dialogs complete with: on success the sound joins userPresets (replacing the
+    // first of the same name), is applied and becomes the current preset; on failure
+    // nothing changes and they return false.
+    juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
+    bool loadPresetFile (const juce::File& file);
+    bool saveCurrentPresetToFile (const juce::File& chosenFile);
+    void toggleCurrentPresetFavourite();
+
+    // INSPIRE and EVOLVE: a new sound, named with generatedPresetCounter; applies nothing.
+    PresetData createRandomQuorindPreset();
+    PresetData evolveCurrentQuorindPreset();
+
     //==============================================================================
     juce::AudioProcessorValueTreeState parameterState;
 
@@ -110,7 +123,8 @@ private:
 
     void setFloatParameter (const juce::String& parameterId, float plainValue);
     void loadFavourites();
-    void scanUserPresets();
+    void scanUserPresetFolder();
+    void addUserPresetAndMakeCurrent (const PresetData& sound);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorindHalvoAudioProcessor)
 };

@@ -1,0 +1,85 @@
+#include "presets/Favourites.h"
+#include "presets/SafeFileRead.h"
+#include "presets/SafeFileWrite.h"
+#include "processor/PluginProcessor.h"
+
+juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory)
+{
+    return (isFactory ? "F:" : "U:") + presetName;
+}
+
+juce::StringArray parseFavouritesText (const juce::String& text)
+{
+    juce::StringArray keys;
+    keys.addLines (text);
+    keys.removeEmptyStrings (true);
+    keys.trim();
+    return keys;
+}
+
+juce::MemoryBlock makeFavouritesFileContent (const juce::StringArray& keys)
+{
+    const auto text = keys.joinIntoString ("\n").replace ("\n", "\r\n");
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+FavouritesFileContent readFavouritesFile (const juce::File& file)
+{
+    FavouritesFileContent content;
+    content.exists = file.exists();
+
+    if (! content.exists)
+    {
+        content.mayBeReplaced = true;
+        return content;
+    }
+
+    if (const auto text = readRegularTextFile (file))
+    {
+        content.keys = parseFavouritesText (*text);
+        content.mayBeReplaced = true;
+    }
+
+    return content;
+}
+
+//==============================================================================
+void QuorindHalvoAudioProcessor::loadFavourites()
+{
+    favourites = readFavouritesFile (getUserPresetDirectory().getChildFile (favouritesFileName)).keys;
+}
+
+void QuorindHalvoAudioProcessor::toggleCurrentPresetFavourite()
+{
+    juce::String key;
+    bool wasFavourite = false;
+
+    {
+        const juce::ScopedLock identityLock (presetListLock);
+        key = makeFavouriteKey (currentPresetName, currentPresetIsFactory);
+        wasFavourite = favourites.contains (key);
+    }
+
+    // Another instance may have changed the file since we read it: apply this one
+    // change to what the file holds now, so that neither erases the other's marks.
+    const auto file = getUserPresetDirectory().getChildFile (favouritesFileName);
+    const auto onDisk = readFavouritesFile (file);
+    juce::StringArray keysToWrite;
+
+    {
+        const juce::ScopedLock listLock (presetListLock);
+
+        if (onDisk.exists && onDisk.mayBeReplaced)
+            favourites = onDisk.keys;
+
+        if (wasFavourite)
+            favourites.removeString (key);
+        else if (! favourites.contains (key))
+            favourites.add (key);
+
+        keysToWrite = favourites;
+    }
+
+    if (onDisk.mayBeReplaced)
+        replaceFileSafely (file, makeFavouritesFileContent (keysToWrite));
+}

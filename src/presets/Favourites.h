@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+inline constexpr const char* favouritesFileName = "Favourites.txt";
+
+// "F:" + name for a factory preset, "U:" + name for a user preset.
+juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory);
+
+// The keys of a favourites text: one per line (LF, CR LF or a lone CR), blank lines
+// dropped, every key trimmed, file order and duplicates kept.
+juce::StringArray parseFavouritesText (const juce::String& text);
+
+// The file's bytes for a list of keys: UTF-8 without a byte-order mark, keys separated
+// by CR LF, nothing after the last key.
+juce::MemoryBlock makeFavouritesFileContent (const juce::StringArray& keys);
+
+// What a favourites file holds and whether it may be rewritten. A missing file holds
+// nothing and may be written; a file that exists but cannot be read (a folder, a device,
+// no permission) is never replaced, so keys we could not see are never lost.
+struct FavouritesFileContent
+{
+    juce::StringArray keys;
+    bool exists = false;
+    bool mayBeReplaced = false;
+};
+
+FavouritesFileContent readFavouritesFile (const juce::File& file);

@@ -1,0 +1,75 @@
+#include "processor/PluginProcessor.h"
+#include "presets/PresetFileFormat.h"
+#include "presets/PresetFileReader.h"
+#include "presets/PresetFileWriter.h"
+#include "presets/SafeFileWrite.h"
+
+#include <algorithm>
+
+bool QuorindHalvoAudioProcessor::loadPresetFile (const juce::File& file)
+{
+    const auto tree = readPresetTreeFromFile (file);
+
+    if (! tree.isValid() || ! tree.hasType (PresetFileFormat::treeType))
+        return false;
+
+    auto sound = valueTreeToPresetData (tree);
+    completeNameAndCategoryFromFile (sound, file);
+    addUserPresetAndMakeCurrent (sound);
+    return true;
+}
+
+bool QuorindHalvoAudioProcessor::saveCurrentPresetToFile (const juce::File& chosenFile)
+{
+    if (chosenFile == juce::File())
+        return false;
+
+    const auto target = chosenFile.getFileName().endsWithIgnoreCase (PresetFileFormat::extension)
+                            ? chosenFile
+                            : chosenFile.withFileExtension (PresetFileFormat::extension);
+
+    const auto stem = makeSingleLinePresetName (target.getFileNameWithoutExtension());
+
+    auto sound = captureCurrentPresetData();
+    sound.name = stem.isNotEmpty() ? stem : juce::String (PresetFileFormat::defaultSavedName);
+    sound.category = PresetFileFormat::userCategory;
+
+    const auto folder = target.getParentDirectory();
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    if (! replaceFileSafely (target, makePresetFileContent (presetDataToValueTree (sound))))
+        return false;
+
+    addUserPresetAndMakeCurrent (sound);
+    return true;
+}
+
+void QuorindHalvoAudioProcessor::addUserPresetAndMakeCurrent (const PresetData& sound)
+{
+    int position = 0;
+
+    {
+        const juce::ScopedLock listLock (presetListLock);
+
+        auto existing = std::find_if (userPresets.begin(), userPresets.end(),
+                                      [&sound] (const PresetData& p) { return p.name == sound.name; });
+
+        if (existing != userPresets.end())
+            *existing = sound;
+        else
+            existing = userPresets.insert (userPresets.end(), sound);
+
+        position = (int) std::distance (userPresets.begin(), existing);
+    }
+
+    // Outside the lock: setting parameters calls into the host.
+    applyPresetData (sound);
+
+    const juce::ScopedLock identityLock (presetListLock);
+    factoryPresetIndex = (int) factoryPresets.size() + position;
+    currentPresetIsFactory = false;
+    currentPresetName = sound.name;
+    currentPresetCategory = sound.category;
+}

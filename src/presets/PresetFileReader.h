@@ -1,0 +1,22 @@
+#pragma once
+
+#include "processor/PresetData.h"
+#include <juce_data_structures/juce_data_structures.h>
+
+// True when the file's name ends in ".adpreset", in any letter case, on every platform.
+bool hasPresetFileExtension (const juce::File& file);
+
+// The root element of a preset file as a tree (its attributes as text properties),
+// or an invalid tree when the file is not a regular file of at most 1 MiB or its text
+// does not parse. The text is parsed from memory, so a document type declaration can
+// never make the parser open another file; only the root element is parsed, as a
+// preset is one element and nesting would cost a stack frame per level.
+juce::ValueTree readPresetTreeFromFile (const juce::File& file);
+
+// A preset name from a file or a host state as one line: CR and LF become spaces, so
+// that a favourites key built from it stays on one line.
+juce::String makeSingleLinePresetName (const juce::String& name);
+
+// What the scan and the load dialog do after reading: an empty name becomes the file's
+// stem, an empty category "User".
+void completeNameAndCategoryFromFile (PresetData& sound, const juce::File& file);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// The bytes of a preset file for a preset tree: JUCE's default XML text format
+// (declaration, two CR LFs, attributes wrapped after 60 characters, CR LF at the end).
+juce::MemoryBlock makePresetFileContent (const juce::ValueTree& presetTree);
+
+// The file a sound of this name would be saved as in `folder`. The name never chooses
+// a path: it passes through File::createLegalFileName, and an empty result takes the
+// default stem.
+juce::File presetFileForName (const juce::File& folder, const juce::String& presetName);

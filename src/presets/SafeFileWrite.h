@@ -1,0 +1,10 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Replaces `target` with `content` so that a failed write never costs the old file:
+// the bytes go to a hidden temporary file beside the target (whose name matches no
+// preset pattern, so an interrupted write is never scanned as a preset), the stream's
+// status is checked after flushing, and only then is the target replaced.
+// Fails when the target's folder does not exist or the target is a folder.
+bool replaceFileSafely (const juce::File& target, const juce::MemoryBlock& content);

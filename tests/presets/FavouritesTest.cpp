@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "presets/Favourites.h"
+#include "processor/PluginProcessor.h"
+#include "support/TempHome.h"
+
+#include <unistd.h>
+
+namespace
+{
+using Processor = QuorindHalvoAudioProcessor;
+
+class FavouritesTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        ASSERT_TRUE (userPresetFolder().createDirectory().wasOk());
+        file = userPresetFolder().getChildFile ("Favourites.txt");
+    }
+
+    void writeFile (const char* bytes)
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes, std::strlen (bytes)));
+    }
+
+    std::string fileBytes() const
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data.toString().toStdString();
+    }
+
+    static void makeCurrent (Processor& p, const juce::String& name, bool isFactory)
+    {
+        p.currentPresetName = name;
+        p.currentPresetIsFactory = isFactory;
+    }
+
+    juce::File file;
+};
+} // namespace
+
+TEST_F (FavouritesTest, ReadingTrimsKeysAndDropsBlankLinesWhateverTheLineEnds)
+{
+    const std::pair<const char*, juce::StringArray> cases[] {
+        { "F:A\r\n\r\n  \r\n  U:B  ", { "F:A", "U:B" } },
+        { "F:A\n\n  \rU:B\r\n", { "F:A", "U:B" } },
+        { "F:A\r\rU:B\n", { "F:A", "U:B" } },
+        { "F:A\r\nF:A", { "F:A", "F:A" } },
+        { "", {} },
+        { "just text", { "just text" } },
+    };
+
+    for (const auto& [text, keys] : cases)
+        EXPECT_EQ (parseFavouritesText (juce::String::fromUTF8 (text)), keys) << juce::String (text).replace ("\r", "\\r").replace ("\n", "\\n");
+
+    writeFile ("\xef\xbb\xbf" "F:Cedar Finger Pluck\n  U:Night Pad  \r\n");
+    Processor processor;
+    EXPECT_EQ (processor.favourites, juce::StringArray ({ "F:Cedar Finger Pluck", "U:Night Pad" }));
+}
+
+TEST_F (FavouritesTest, TogglesRewriteTheFileByteForByte)
+{
+    Processor processor;
+    makeCurrent (processor, "Cedar Finger Pluck", true);
+    processor.toggleCurrentPresetFavourite();
+    EXPECT_EQ (fileBytes(), "F:Cedar Finger Pluck");
+
+    makeCurrent (processor, juce::String::fromUTF8 ("Night Pad \xc3\xa9"), false);
+    processor.toggleCurrentPresetFavourite();
+    EXPECT_EQ (fileBytes(), "F:Cedar Finger Pluck\r\nU:Night Pad \xc3\xa9");
+    EXPECT_TRUE (processor.isPresetFavourite (juce::String::fromUTF8 ("Night Pad \xc3\xa9"), false));
+    EXPECT_FALSE (processor.isPresetFavourite (juce::String::fromUTF8 ("Night Pad \xc3\xa9"), true));
+
+    processor.toggleCurrentPresetFavourite();
+    EXPECT_EQ (fileBytes(), "F:Cedar Finger Pluck");
+
+    makeCurrent (processor, "Cedar Finger Pluck", true);
+    processor.toggleCurrentPresetFavourite();
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.getSize(), 0);
+    EXPECT_TRUE (processor.favourites.isEmpty());
+
+    // Only the favourites file: the temporary file went.
+    EXPECT_EQ (userPresetFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+}
+
+TEST_F (FavouritesTest, OneToggleRemovesEveryCopyOfAKey)
+{
+    writeFile ("U:Pad\r\nF:Other\r\nU:Pad");
+    Processor processor;
+    makeCurrent (processor, "Pad", false);
+
+    processor.toggleCurrentPresetFavourite();
+
+    EXPECT_EQ (fileBytes(), "F:Other");
+    EXPECT_EQ (processor.favourites, juce::StringArray ({ "F:Other" }));
+}
+
+// Two open instances each toggle a different preset: neither erases the other's mark.
+TEST_F (FavouritesTest, ATogglePreservesWhatAnotherInstanceWroteMeanwhile)
+{
+    Processor first, second;
+
+    makeCurrent (first, "Alpha", true);
+    first.toggleCurrentPresetFavourite();
+
+    makeCurrent (second, "Beta", false);
+    second.toggleCurrentPresetFavourite();
+    EXPECT_EQ (fileBytes(), "F:Alpha\r\nU:Beta");
+    EXPECT_TRUE (second.isPresetFavourite ("Alpha", true));
+
+    // first still believes Beta is no favourite; removing Alpha keeps Beta.
+    first.toggleCurrentPresetFavourite();
+    EXPECT_EQ (fileBytes(), "U:Beta");
+
+    // second saw Alpha marked when it last read the file: its toggle of Alpha unmarks an
+    // already removed key and adds nothing.
+    makeCurrent (second, "Alpha", true);
+    second.toggleCurrentPresetFavourite();
+    EXPECT_EQ (fileBytes(), "U:Beta");
+}
+
+TEST_F (FavouritesTest, AFileThatCannotBeReadIsNeverReplaced)
+{
+    ASSERT_TRUE (file.createDirectory().wasOk());
+    {
+        Processor processor;
+        EXPECT_TRUE (processor.favourites.isEmpty());
+        processor.toggleCurrentPresetFavourite();
+        EXPECT_TRUE (file.isDirectory());
+        EXPECT_EQ (processor.favourites.size(), 1);  // marked in this instance all the same
+    }
+    ASSERT_TRUE (file.deleteRecursively());
+
+    if (::geteuid() == 0)
+        return; // permissions do not bind the super-user
+
+    writeFile ("F:Kept");
+    ASSERT_TRUE (file.setReadOnly (true));
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0), 0);
+
+    Processor processor;
+    processor.toggleCurrentPresetFavourite();
+
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_EQ (fileBytes(), "F:Kept");
+}
+
+TEST_F (FavouritesTest, APresetNameFromAFileNeverSplitsItsKey)
+{
+    const auto preset = home.getChildFile ("Split.adpreset");
+    ASSERT_TRUE (preset.replaceWithText ("<QUORIND_HALVO_PRESET name=\"Two&#13;&#10;Lines&#10;Here\"/>"));
+
+    Processor processor;
+    ASSERT_TRUE (processor.loadPresetFile (preset));
+    processor.toggleCurrentPresetFavourite();
+
+    EXPECT_EQ (fileBytes(), "U:Two  Lines Here");
+
+    Processor next;
+    EXPECT_TRUE (next.isPresetFavourite ("Two  Lines Here", false));
+}

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include "presets/PresetFileWriter.h"
+#include "processor/PluginProcessor.h"
+#include "support/SoundRecordDiff.h"
+#include "support/TempHome.h"
+
+#include <unistd.h>
+
+namespace
+{
+using Processor = QuorindHalvoAudioProcessor;
+
+juce::String presetText (const juce::String& attributes, const juce::String& tag = "QUORIND_HALVO_PRESET")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<" + tag + " " + attributes + "/>\r\n";
+}
+
+// Everything a failed load or save must leave as it was.
+struct LibraryState
+{
+    int factoryPresetIndex;
+    bool currentPresetIsFactory;
+    juce::String currentPresetName, currentPresetCategory;
+    juce::StringArray userPresetNames;
+    float tone;
+
+    static LibraryState of (Processor& p)
+    {
+        juce::StringArray names;
+        for (const auto& sound : p.userPresets)
+            names.add (sound.name + "|" + sound.category);
+        return { p.factoryPresetIndex, p.currentPresetIsFactory, p.currentPresetName, p.currentPresetCategory,
+                 names, p.parameterState.getRawParameterValue ("tone")->load() };
+    }
+
+    bool operator== (const LibraryState& o) const
+    {
+        return factoryPresetIndex == o.factoryPresetIndex && currentPresetIsFactory == o.currentPresetIsFactory
+            && currentPresetName == o.currentPresetName && currentPresetCategory == o.currentPresetCategory
+            && userPresetNames == o.userPresetNames && tone == o.tone;
+    }
+};
+
+class PresetFileOperationsTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        folder = userPresetFolder();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+    }
+
+    juce::File write (const juce::String& name, const juce::String& text)
+    {
+        const auto file = home.getChildFile ("elsewhere").getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text, false, false, nullptr);
+        return file;
+    }
+
+    int factoryCount (const Processor& p) const { return (int) p.factoryPresets.size(); }
+
+    juce::File folder;
+};
+} // namespace
+
+TEST_F (PresetFileOperationsTest, SavingWritesTheCapturedSoundAndMakesItTheCurrentUserPreset)
+{
+    Processor processor;
+    const auto captured = processor.captureCurrentPresetData();
+
+    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("Night Pad")));
+
+    const auto file = folder.getChildFile ("Night Pad.adpreset");
+    ASSERT_TRUE (file.existsAsFile());
+    ASSERT_EQ (processor.userPresets.size(), 1u);
+
+    const auto& saved = processor.userPresets.front();
+    EXPECT_EQ (saved.name, "Night Pad");
+    EXPECT_EQ (saved.category, "User");
+    EXPECT_EQ (saved.seed, captured.seed);
+    EXPECT_TRUE (differingSoundFields (saved, captured).isEmpty()) << differingSoundFields (saved, captured).joinIntoString (", ");
+
+    juce::MemoryBlock onDisk;
+    ASSERT_TRUE (file.loadFileAsData (onDisk));
+    EXPECT_TRUE (onDisk == makePresetFileContent (processor.presetDataToValueTree (saved)));
+
+    EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
+    EXPECT_FALSE (processor.currentPresetIsFactory);
+    EXPECT_EQ (processor.currentPresetName, "Night Pad");
+    EXPECT_EQ (processor.currentPresetCategory, "User");
+
+    // Nothing but the preset itself is left in the folder: no temporary file.
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+}
+
+TEST_F (PresetFileOperationsTest, SavingForcesTheExtensionAndNamesThePresetAfterTheFile)
+{
+    const std::tuple<const char*, const char*, const char*> cases[] {
+        { "Warm.Pad", "Warm.adpreset", "Warm" },
+        { "Bright.ADPRESET", "Bright.ADPRESET", "Bright" },
+        { "Plain", "Plain.adpreset", "Plain" },
+    };
+
+    for (const auto& [chosen, written, name] : cases)
+    {
+        Processor processor;
+        ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile (chosen))) << chosen;
+        EXPECT_TRUE (folder.getChildFile (written).existsAsFile()) << chosen;
+        EXPECT_EQ (processor.currentPresetName, name) << chosen;
+        folder.getChildFile (written).deleteFile();
+    }
+}
+
+TEST_F (PresetFileOperationsTest, SavingANameAgainReplacesItsEntryInPlace)
+{
+    Processor processor;
+    const auto f = factoryCount (processor);
+
+    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("A")));
+    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("B")));
+    EXPECT_EQ (processor.factoryPresetIndex, f + 1);
+
+    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("A")));
+
+    ASSERT_EQ (processor.userPresets.size(), 2u);
+    EXPECT_EQ (processor.userPresets[0].name, "A");
+    EXPECT_EQ (processor.userPresets[1].name, "B");
+    EXPECT_EQ (processor.factoryPresetIndex, f);
+}
+
+TEST_F (PresetFileOperationsTest, SavingIntoAMissingFolderCreatesIt)
+{
+    Processor processor;
+    const auto target = home.getChildFile ("new/deeper/Saved.adpreset");
+
+    ASSERT_TRUE (processor.saveCurrentPresetToFile (target));
+    EXPECT_TRUE (target.existsAsFile());
+}
+
+TEST_F (PresetFileOperationsTest, AFailedSaveChangesNothing)
+{
+    Processor processor;
+    const auto before = LibraryState::of (processor);
+
+    ASSERT_TRUE (folder.getChildFile ("Taken.adpreset").createDirectory().wasOk());
+    const auto aFile = home.getChildFile ("a file");
+    ASSERT_TRUE (aFile.replaceWithText ("x"));
+
+    EXPECT_FALSE (processor.saveCurrentPresetToFile (folder.getChildFile ("Taken")));
+    EXPECT_FALSE (processor.saveCurrentPresetToFile (aFile.getChildFile ("Inside.adpreset")));
+    EXPECT_FALSE (processor.saveCurrentPresetToFile (juce::File()));
+
+    EXPECT_TRUE (LibraryState::of (processor) == before);
+    EXPECT_TRUE (folder.getChildFile ("Taken.adpreset").isDirectory());
+}
+
+TEST_F (PresetFileOperationsTest, AWriteThatCannotFinishLeavesTheOldFileAlone)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the super-user";
+
+    Processor processor;
+    const auto target = folder.getChildFile ("Keep.adpreset");
+    ASSERT_TRUE (target.replaceWithText ("old content"));
+    const auto before = LibraryState::of (processor);
+
+    ASSERT_TRUE (folder.setReadOnly (true, false));
+    EXPECT_FALSE (processor.saveCurrentPresetToFile (target));
+    ASSERT_TRUE (folder.setReadOnly (false, false));
+
+    EXPECT_EQ (target.loadFileAsString(), "old content");
+    EXPECT_TRUE (LibraryState::of (processor) == before);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+}
+
+TEST_F (PresetFileOperationsTest, LoadingAddsAppliesAndMakesTheFileCurrent)
+{
+    PresetData written;
+    {
+        Processor saver;
+        ASSERT_TRUE (saver.saveCurrentPresetToFile (home.getChildFile ("elsewhere/Glass Rain")));
+        written = saver.userPresets.front();
+    }
+
+    Processor processor;
+    ASSERT_TRUE (processor.loadPresetFile (home.getChildFile ("elsewhere/Glass Rain.adpreset")));
+
+    ASSERT_EQ (processor.userPresets.size(), 1u);
+    const auto& loaded = processor.userPresets.front();
+    EXPECT_EQ (loaded.name, "Glass Rain");
+    EXPECT_EQ (loaded.category, "User");
+    EXPECT_EQ (loaded.seed, written.seed);
+    EXPECT_TRUE (differingSoundFields (loaded, written, { "infinite", "breathe", "lfo1Target", "lfo2Target" }).isEmpty());
+
+    EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
+    EXPECT_FALSE (processor.currentPresetIsFactory);
+    EXPECT_EQ (processor.currentPresetName, "Glass Rain");
+    EXPECT_EQ (processor.currentPresetCategory, "User");
+    EXPECT_EQ (processor.pendingPresetSeed.load(), written.seed);
+    EXPECT_NEAR (processor.parameterState.getRawParameterValue ("tone")->load(), written.tone, 0.0006f);
+}
+
+TEST_F (PresetFileOperationsTest, LoadingRefusesWhatIsNotAPresetFile)
+{
+    Processor processor;
+    const auto before = LibraryState::of (processor);
+
+    const juce::File refused[] {
+        write ("lower.adpreset", presetText ("name=\"x\" tone=\"0.9\"", "quorind_halvo_preset")),
+        write ("longer.adpreset", presetText ("name=\"x\" tone=\"0.9\"", "QUORIND_HALVO_PRESETS")),
+        write ("text.adpreset", "tone=0.9"),
+        write ("cut.adpreset", presetText ("name=\"x\" tone=\"0.9\"").upToLastOccurrenceOf ("\"", true, false)),
+        write ("big.adpreset", presetText ("name=\"x\" tone=\"0.9\"") + juce::String::repeatedString (" ", 1024 * 1024)),
+        home.getChildFile ("missing.adpreset"),
+        home,
+    };
+
+    for (const auto& file : refused)
+        EXPECT_FALSE (processor.loadPresetFile (file)) << file.getFileName();
+
+    EXPECT_TRUE (LibraryState::of (processor) == before);
+}
+
+TEST_F (PresetFileOperationsTest, LoadedNamesAndCategoriesFallBackToTheFile)
+{
+    const std::tuple<juce::String, const char*, const char*, const char*> cases[] {
+        { "category=\"Keys\"", "Nameless.adpreset", "Resonant Origin", "Keys" },
+        { "name=\"\" category=\"\"", "Warm Pluck.adpreset", "Warm Pluck", "User" },
+        { "name=\"Two&#13;&#10;Lines\"", "x.adpreset", "Two  Lines", "User" },
+    };
+
+    for (const auto& [attributes, fileName, name, category] : cases)
+    {
+        Processor processor;
+        ASSERT_TRUE (processor.loadPresetFile (write (fileName, presetText (attributes))));
+        EXPECT_EQ (processor.currentPresetName, name);
+        EXPECT_EQ (processor.currentPresetCategory, category);
+        EXPECT_EQ (processor.userPresets.back().name, name);
+    }
+}
+
+TEST_F (PresetFileOperationsTest, LoadingReplacesOnlyTheFirstPresetOfExactlyThatName)
+{
+    const auto inFolder = [this] (const char* fileName, const char* attributes)
+    {
+        ASSERT_TRUE (folder.getChildFile (fileName).replaceWithText (presetText (attributes)));
+    };
+    inFolder ("one.adpreset", "name=\"Warm Pad\" category=\"First\"");
+    inFolder ("two.adpreset", "name=\"Warm Pad\" category=\"Second\"");
+
+    Processor processor;
+    ASSERT_EQ (processor.userPresets.size(), 2u);
+    const auto secondCategory = processor.userPresets[1].category;
+
+    ASSERT_TRUE (processor.loadPresetFile (write ("new.adpreset", presetText ("name=\"Warm Pad\" category=\"New\""))));
+    ASSERT_EQ (processor.userPresets.size(), 2u);
+    EXPECT_EQ (processor.userPresets[0].category, "New");
+    EXPECT_EQ (processor.userPresets[1].category, secondCategory);
+    EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
+
+    ASSERT_TRUE (processor.loadPresetFile (write ("lower.adpreset", presetText ("name=\"warm pad\""))));
+    ASSERT_EQ (processor.userPresets.size(), 3u);
+    EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor) + 2);
+}
+
+TEST_F (PresetFileOperationsTest, AFileNamedLikeAFactoryPresetJoinsTheUserList)
+{
+    Processor processor;
+    const auto factoryName = processor.factoryPresets.front().name;
+    const auto factoryBefore = processor.factoryPresets.front();
+
+    ASSERT_TRUE (processor.loadPresetFile (write ("f.adpreset", presetText ("name=\"" + factoryName + "\" tone=\"0.1\""))));
+
+    EXPECT_EQ (processor.userPresets.size(), 1u);
+    EXPECT_FALSE (processor.currentPresetIsFactory);
+    EXPECT_EQ (processor.factoryPresets.front().tone, factoryBefore.tone);
+}
+
+TEST_F (PresetFileOperationsTest, ASavedPresetIsFoundByTheNextInstancesScan)
+{
+    PresetData saved;
+    {
+        Processor processor;
+        ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("Kept")));
+        saved = processor.userPresets.front();
+    }
+
+    Processor next;
+    ASSERT_EQ (next.userPresets.size(), 1u);
+    EXPECT_EQ (next.userPresets.front().name, "Kept");
+    EXPECT_EQ (next.userPresets.front().category, "User");
+    EXPECT_TRUE (differingSoundFields (next.userPresets.front(), saved, { "infinite", "breathe", "lfo1Target", "lfo2Target" }).isEmpty());
+}
