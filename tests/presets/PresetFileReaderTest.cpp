@@ -5,27 +5,15 @@
 #include "presets/SoundFieldTable.h"
 #include "processor/PluginProcessor.h"
 #include "support/SoundRecordDiff.h"
-#include "support/TempHome.h"
+#include "support/ProcessorTest.h"
 
 #include <limits>
 
 namespace
 {
-class PresetFileReaderTest : public TempHomeTest
+class PresetFileReaderTest : public ProcessorTest
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        processor = std::make_unique<QuorindHalvoAudioProcessor>();
-    }
-
-    void TearDown() override
-    {
-        processor.reset();
-        TempHomeTest::TearDown();
-    }
-
     // Reads a tree whose one property holds `text`, as a file would give it.
     PresetData readWith (const char* property, const juce::String& text) const
     {
@@ -33,8 +21,6 @@ protected:
         tree.setProperty (property, text, nullptr);
         return processor->valueTreeToPresetData (tree);
     }
-
-    std::unique_ptr<QuorindHalvoAudioProcessor> processor;
 };
 
 // A record with a different, in-range value in every field the format carries.

@@ -2,7 +2,7 @@
 
 #include "presets/PresetFileWriter.h"
 #include "processor/PluginProcessor.h"
-#include "support/TempHome.h"
+#include "support/ProcessorTest.h"
 
 #include <limits>
 
@@ -13,21 +13,9 @@ juce::File fixtureFolder()
     return juce::File (__FILE__).getSiblingFile ("fixtures");
 }
 
-class PresetFileWriterTest : public TempHomeTest
+class PresetFileWriterTest : public ProcessorTest
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        processor = std::make_unique<QuorindHalvoAudioProcessor>();
-    }
-
-    void TearDown() override
-    {
-        processor.reset();
-        TempHomeTest::TearDown();
-    }
-
     juce::String fileTextOf (const PresetData& sound) const
     {
         return makePresetFileContent (processor->presetDataToValueTree (sound)).toString();
@@ -37,8 +25,6 @@ protected:
     {
         return processor->presetDataToValueTree (sound).getProperty (name).toString();
     }
-
-    std::unique_ptr<QuorindHalvoAudioProcessor> processor;
 };
 } // namespace
 
