@@ -5,11 +5,6 @@
 
 namespace
 {
-float clampTo (float value, float lowest, float highest) noexcept
-{
-    return value < lowest ? lowest : (value > highest ? highest : value);
-}
-
 // How far one value may wander per EVOLVE, and the bounds it stays in.
 struct Nudge
 {
@@ -134,8 +129,10 @@ void makeOccasionalChanges (PresetData& sound, juce::Random& random)
     }
 
     if (happens (random, 0.26f)) sound.unisonVoices = 4;
-    if (happens (random, 0.2f))  sound.airTextureAmount = clampTo (sound.airTextureAmount + (0.1f + 0.14f * random.nextFloat()), 0.0f, 1.0f);
-    if (happens (random, 0.2f))  sound.auraAmount = clampTo (sound.auraAmount + (0.08f + 0.12f * random.nextFloat()), 0.0f, 1.0f);
+    if (happens (random, 0.2f))
+        sound.airTextureAmount = juce::jlimit (0.0f, 1.0f, sound.airTextureAmount + (0.1f + 0.14f * random.nextFloat()));
+    if (happens (random, 0.2f))
+        sound.auraAmount = juce::jlimit (0.0f, 1.0f, sound.auraAmount + (0.08f + 0.12f * random.nextFloat()));
     if (happens (random, 0.18f)) sound.ensemble = ! sound.ensemble;
     if (happens (random, 0.16f)) sound.dimension = ! sound.dimension;
     if (happens (random, 0.12f)) sound.auraCharacter = wrapStep (sound.auraCharacter, random.nextInt (3) + 1, 4);
@@ -149,7 +146,7 @@ void keepEffectsAudible (PresetData& sound, juce::Random& random)
     if (! sound.ensemble)
         sound.ensembleAmount = 0.0f;
     else if (sound.ensembleAmount < 0.2f)
-        sound.ensembleAmount = clampTo (0.42f + (0.2f * random.nextFloat() - 0.1f), 0.3f, 0.78f);
+        sound.ensembleAmount = juce::jlimit (0.3f, 0.78f, 0.42f + (0.2f * random.nextFloat() - 0.1f));
 
     sound.infinite = false;
 }
@@ -168,7 +165,7 @@ void maybeStepModes (PresetData& sound, juce::Random& random)
 
 void blendMacrosWithBody (PresetData& sound)
 {
-    const auto unit = [] (float value) { return clampTo (value, 0.0f, 1.0f); };
+    const auto unit = [] (float value) { return juce::jlimit (0.0f, 1.0f, value); };
 
     sound.air = unit ((sound.air * 0.72f + sound.halvoBodyAir * 0.16f) + sound.halvoBodyGlass * 0.14f);
     sound.warmth = unit ((sound.warmth * 0.68f + sound.halvoBodyWood * 0.22f) + (1.0f - sound.halvoBodyMetal) * 0.08f);
@@ -184,8 +181,8 @@ void mutateQuorindSound (PresetData& sound, juce::Random& random)
     for (const auto& nudge : nudges)
     {
         auto& value = sound.*(nudge.field);
-        value = clampTo (value + (random.nextFloat() * (2.0f * nudge.halfWidth) - nudge.halfWidth),
-                         nudge.lowest, nudge.highest);
+        const float offset = random.nextFloat() * (2.0f * nudge.halfWidth) - nudge.halfWidth;
+        value = juce::jlimit (nudge.lowest, nudge.highest, value + offset);
     }
 
     makeOccasionalChanges (sound, random);

@@ -4,11 +4,6 @@
 
 namespace
 {
-float clampTo (float value, float lowest, float highest) noexcept
-{
-    return value < lowest ? lowest : (value > highest ? highest : value);
-}
-
 float stepToMacro (int step) noexcept
 {
     return (float) juce::jlimit (0, 6, step) / 6.0f;
@@ -33,7 +28,7 @@ void composeGeneratedQuorindArchetypePreset (PresetData& sound, const ArchetypeP
     sound.osc2Fine = DrawRange { -0.65f, 0.65f }.draw (random);
 
     const float toneCutoff = profile.toneCutoff.draw (random);
-    sound.tone = clampTo (0.14f + 0.81f * (toneCutoff - 800.0f) / 5400.0f, 0.0f, 1.0f);
+    sound.tone = juce::jlimit (0.0f, 1.0f, 0.14f + 0.81f * (toneCutoff - 800.0f) / 5400.0f);
 
     sound.category = profile.category;
     sound.name = profile.name;
@@ -68,21 +63,22 @@ void composeGeneratedQuorindArchetypePreset (PresetData& sound, const ArchetypeP
     // Envelope 2 and 3 follow the amplitude envelope; a fast attack opens the filter more.
     const float motionMax = profile.motion.max;
     const float spaceMax = profile.space.max;
-    const float snap = clampTo (1.0f - (sound.attack - 0.002f) / 0.108f, 0.0f, 1.0f);
+    const float snap = juce::jlimit (0.0f, 1.0f, 1.0f - (sound.attack - 0.002f) / 0.108f);
     const auto sustainRange = [&sound] (float above, float higher)
     {
-        return DrawRange { clampTo (sound.sustain + above, 0.0f, 1.0f), clampTo (sound.sustain + higher, 0.0f, 1.0f) };
+        return DrawRange { juce::jlimit (0.0f, 1.0f, sound.sustain + above),
+                           juce::jlimit (0.0f, 1.0f, sound.sustain + higher) };
     };
 
-    sound.env2Attack = clampTo (sound.attack * (1.6f + 3.2f * random.nextFloat()), 0.001f, 2.0f);
-    sound.env2Decay = clampTo (sound.decay * (0.75f + 0.9f * random.nextFloat()), 0.03f, 4.0f);
+    sound.env2Attack = juce::jlimit (0.001f, 2.0f, sound.attack * (1.6f + 3.2f * random.nextFloat()));
+    sound.env2Decay = juce::jlimit (0.03f, 4.0f, sound.decay * (0.75f + 0.9f * random.nextFloat()));
     sound.env2Sustain = sustainRange (0.08f, 0.34f).draw (random);
-    sound.env2Release = clampTo (sound.release * (0.45f + 0.7f * random.nextFloat()), 0.05f, 2.4f);
-    sound.env3Attack = clampTo (sound.attack * (2.5f + 6.5f * random.nextFloat()) + 2.0f * profile.slowDriftAmount.max,
-                                0.001f, 3.5f);
-    sound.env3Decay = clampTo (sound.decay * (1.0f + 1.2f * random.nextFloat()), 0.05f, 5.0f);
+    sound.env2Release = juce::jlimit (0.05f, 2.4f, sound.release * (0.45f + 0.7f * random.nextFloat()));
+    sound.env3Attack = juce::jlimit (0.001f, 3.5f, sound.attack * (2.5f + 6.5f * random.nextFloat())
+                                                       + 2.0f * profile.slowDriftAmount.max);
+    sound.env3Decay = juce::jlimit (0.05f, 5.0f, sound.decay * (1.0f + 1.2f * random.nextFloat()));
     sound.env3Sustain = sustainRange (0.12f, 0.42f).draw (random);
-    sound.env3Release = clampTo (sound.release * (0.85f + 0.9f * random.nextFloat()), 0.08f, 3.0f);
+    sound.env3Release = juce::jlimit (0.08f, 3.0f, sound.release * (0.85f + 0.9f * random.nextFloat()));
     sound.filterEnvAmount = 0.08f + 0.26f * random.nextFloat() + 0.16f * snap;
     sound.filterDrive = profile.filterDrive.draw (random);
     sound.filterKeyTrack = profile.filterKeyTrack.draw (random);
