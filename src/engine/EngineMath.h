@@ -40,7 +40,19 @@ inline float xorshiftNoise (std::uint32_t& state) noexcept
 // The parabolic sine of a phase in radians, any range.
 inline float fastSine (double phase) noexcept
 {
-    auto x = (float) std::fmod (phase + pi, (double) twoPiF);
+    // fmod's exact result without the library call for the arguments the engine gives
+    // (within one period either side of 0): a - b is exact for b <= a < 2b.
+    constexpr double period = (double) twoPiF;
+    const double a = phase + pi;
+    double wrapped;
+    if (a > -period && a < period)
+        wrapped = a;
+    else if (a >= period && a < 2.0 * period)
+        wrapped = a - period;
+    else
+        wrapped = std::fmod (a, period);
+
+    auto x = (float) wrapped;
     if (x < 0.0f)
         x += twoPiF;
     x -= piF;

@@ -148,6 +148,14 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
 
     auto* const* channels = buffer.getArrayOfWritePointers();
 
+    // No voice starts during a call, so the voices to visit are known now; one that ends
+    // on the way is skipped from then on.
+    std::array<QuorindVoice*, numVoices> callVoices;
+    int numCallVoices = 0;
+    for (auto& voice : voices)
+        if (voice.active)
+            callVoices[(size_t) numCallVoices++] = &voice;
+
     for (int i = 0; i < numSamples; ++i)
     {
         //==========================================================================
@@ -171,8 +179,9 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
         float mixLeft = 0.0f, mixRight = 0.0f;
         bool voicesAudible = false;
 
-        for (auto& voice : voices)
+        for (int v = 0; v < numCallVoices; ++v)
         {
+            auto& voice = *callVoices[(size_t) v];
             if (! voice.active)
                 continue;
 
