@@ -15,6 +15,11 @@ namespace
 {
 using InspireEvolveTest = ProcessorTest;
 
+// These draw sounds without a processor; they still run under a temporary HOME.
+using ArchetypeProfiles = TempHomeTest;
+using RandomSoundGenerator = TempHomeTest;
+using EvolveGenerator = TempHomeTest;
+
 bool within (float value, DrawRange range)
 {
     return value >= range.min && value <= range.max;
@@ -44,7 +49,7 @@ std::vector<float> parameterValues (QuorindHalvoAudioProcessor& processor)
 } // namespace
 
 // The derived columns of the table follow from the archetype as stated for each of them.
-TEST (ArchetypeProfiles, DerivedValuesFollowTheArchetype)
+TEST_F (ArchetypeProfiles, DerivedValuesFollowTheArchetype)
 {
     std::set<juce::String> categories;
 
@@ -82,7 +87,7 @@ TEST (ArchetypeProfiles, DerivedValuesFollowTheArchetype)
 
 // INSPIRE before its name and finalisation, over many seeds: every archetype turns up
 // and every value the later steps leave alone lies where the archetype puts it.
-TEST (RandomSoundGenerator, ValuesStayInsideTheirArchetypeOverManySeeds)
+TEST_F (RandomSoundGenerator, ValuesStayInsideTheirArchetypeOverManySeeds)
 {
     std::map<juce::String, int> archetypeCounts;
     int coarseChanged = 0;
@@ -216,7 +221,7 @@ TEST_F (InspireEvolveTest, FinishedSoundsAreMusicallySafe)
 }
 
 // EVOLVE between capture and finalisation, from ordinary and from extreme sounds.
-TEST (EvolveGenerator, NudgesStayInsideTheirBoundsAndOccasionalChangesStayLegal)
+TEST_F (EvolveGenerator, NudgesStayInsideTheirBoundsAndOccasionalChangesStayLegal)
 {
     PresetData extreme;
     extreme.cutoff = 100.0f;
