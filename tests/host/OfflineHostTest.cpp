@@ -2,6 +2,7 @@
 #include "OfflineHost.h"
 #include "OutputFiles.h"
 #include "processor/PluginProcessor.h"
+#include "support/StubProcessor.h"
 #include "support/TempHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -24,11 +25,11 @@ struct HostLog
     bool everProcessedWithoutCallbackLock = false;
 };
 
-class RecordingProcessor : public juce::AudioProcessor
+class RecordingProcessor : public StubProcessor
 {
 public:
     RecordingProcessor (HostLog& logToFill, double tail)
-        : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+        : StubProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           log (logToFill), tailSeconds (tail)
     {
     }
@@ -84,14 +85,6 @@ public:
     const juce::String getName() const override { return "Recorder"; }
     double getTailLengthSeconds() const override { return tailSeconds; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
 
 private:
     HostLog& log;

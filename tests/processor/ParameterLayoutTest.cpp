@@ -1,6 +1,7 @@
 #include "processor/ParameterLayout.h"
 
 #include <gtest/gtest.h>
+#include "support/StubProcessor.h"
 
 #include <set>
 #include <string>
@@ -21,31 +22,6 @@ std::string defaultItemText (const ParameterSpec& spec)
     return getChoiceItems (spec)[static_cast<int> (spec.defaultValue)].toStdString();
 }
 
-// The smallest AudioProcessor an AudioProcessorValueTreeState can live on.
-class LayoutHostProcessor final : public juce::AudioProcessor
-{
-public:
-    LayoutHostProcessor() : juce::AudioProcessor (BusesProperties()) {}
-
-    using juce::AudioProcessor::processBlock;
-
-    const juce::String getName() const override { return "LayoutHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 } // namespace
 
 TEST (ParameterLayoutTable, HoldsEveryKindInItsCountWithFixedEnds)
@@ -269,7 +245,7 @@ TEST (ParameterLayoutLfoRate, ParameterSnapsItsMappedValue)
 class ParameterLayoutState : public ::testing::Test
 {
 protected:
-    LayoutHostProcessor processor;
+    StubProcessor processor;
     juce::AudioProcessorValueTreeState state { processor, nullptr, "QuorindHalvoFreeParameters", createQuorindParameterLayout() };
 };
 
