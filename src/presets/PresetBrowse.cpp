@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "presets/Favourites.h"
 
 // Read-only views of the combined preset list (factory presets, then user presets) for
 // the preset bar and the presets page. Every comparison is exact and case-sensitive.
@@ -81,7 +82,7 @@ juce::StringArray QuorindHalvoAudioProcessor::getFactoryPresetNames (const juce:
 
 bool QuorindHalvoAudioProcessor::isPresetFavourite (const juce::String& presetName, bool isFactory) const
 {
-    return favourites.contains ((isFactory ? "F:" : "U:") + presetName, false);
+    return favourites.contains (makeFavouriteKey (presetName, isFactory), false);
 }
 
 int QuorindHalvoAudioProcessor::findFactoryPresetIndex (const juce::String& category, const juce::String& presetName) const

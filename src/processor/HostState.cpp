@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "presets/PresetFileReader.h"
 
 #include <climits>
 #include <cmath>
@@ -129,8 +130,9 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
                                ? readLeadingInteger (xml->getStringAttribute (factoryPresetIndexId.toString()))
                                : -1;
 
+        // A name from a blob may carry line breaks; a favourites key must stay on one line.
         if (xml->hasAttribute (currentPresetNameId.toString()))
-            currentPresetName = xml->getStringAttribute (currentPresetNameId.toString());
+            currentPresetName = makeSingleLinePresetName (xml->getStringAttribute (currentPresetNameId.toString()));
         if (xml->hasAttribute (currentPresetCategoryId.toString()))
             currentPresetCategory = xml->getStringAttribute (currentPresetCategoryId.toString());
 

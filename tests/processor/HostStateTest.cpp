@@ -289,6 +289,8 @@ TEST_F (HostStateTest, IdentityComesFromTheRootAttributesWithFallbacks)
           factoryCount + 2, "", "Earlier", true },
         { "empty name without an index stays empty",
           { { "currentPresetName", "" } }, -1, "", "Earlier", false },
+        { "line breaks in a name become spaces",
+          { { "currentPresetName", "Two\r\nLines\nHere" } }, -1, "Two  Lines Here", "Earlier", false },
     };
 
     for (const auto& c : cases)
