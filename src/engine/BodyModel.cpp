@@ -1,7 +1,300 @@
 #include "engine/BodyModel.h"
 
-// Stub until the body lands: passes its drive on.
-float QuorindHalvoBodyModel::renderBody (QuorindVoice&, float drive, const RenderCallContext&) noexcept
+#include "engine/RenderContext.h"
+
+#include <cmath>
+
+using namespace quorind;
+
+void QuorindHalvoBodyModel::prepareControls (ModelControls& controls, const ModelValues& v, const PresetData& sound,
+                                             const MacroFrame& frame, int performanceMode, int activeVoiceCount) noexcept
 {
-    return drive;
+    auto& b = controls.body;
+    const auto& s = controls.string;
+    const auto& e = controls.exciter;
+
+    b.type = bodyTypeSelector (sound.morphMode);
+    const float step = variantStep (v.bodyVariant);
+    b.profile = bodyProfileFor (b.type, step);
+    b.bodyVariantBipolar = 2.0f * step - 1.0f;
+    const auto& p = b.profile;
+
+    b.warmCurve = std::pow (clamp01 (frame.warmth), 0.68f);
+    b.motionCurve = std::pow (clamp01 (sound.motion), 0.55f);
+
+    b.woodAmount = clamp01 (0.18f * b.warmCurve + clamp01 (p.woodBase + 0.22f * v.bodyWood + 0.04f * v.bodyDensity
+                                                           - 0.04f * v.bodyGlass));
+    b.glassAmount = clamp01 (p.glassBase + 0.24f * v.bodyGlass + 0.06f * v.bodyShimmer + 0.05f * v.bodyAir);
+    b.metalMix = clamp01 (p.metalBase + 0.24f * v.bodyMetal + 0.05f * v.bodyDensity + 0.04f * v.bodyDrive);
+    b.massAmount = clamp01 (0.22f * b.warmCurve
+                            + clamp01 (p.massBase + 0.12f * v.bodySize + 0.1f * v.bodyThickness + 0.08f * v.bodyDensity
+                                       + 0.12f * sound.auraAmount + 0.08f * v.bodyDark + 0.06f * sound.auraMorph));
+    b.bodyDepth = clamp01 (0.18f * frame.space
+                           + clamp01 (p.cavityBase + 0.25f * v.bodyCavity + 0.07f * v.bodyThickness + 0.06f * v.bodySize
+                                      + 0.08f * sound.auraMorph + 0.04f * sound.auraAmount));
+    b.darkAmount = clamp01 (0.06f * b.warmCurve + clamp01 (p.darkBase + 0.24f * v.bodyDark + 0.06f * v.bodyDamping));
+    b.dampAmount = clamp01 (0.42f * s.dampingCurve
+                            + clamp01 (p.dampBase + 0.16f * v.bodyDamping + 0.04f * v.bodyThickness - 0.05f * v.bodyAir));
+    b.mutedAmount = clamp01 (0.32f * s.dampingCurve + clamp01 (p.muteBase + 0.22f * v.bodyDark + 0.18f * v.bodyDamping));
+    b.qAmount = clampValue (clampValue (p.qBase + 0.22f * v.bodyModalQ + 0.14f * v.bodyResonance + 0.06f * v.bodyDensity
+                                            - 0.08f * v.bodyDamping + 0.08f * sound.harmonicGlowAmount
+                                            + 0.04f * sound.harmonicTilt + 0.03f * sound.airTextureColor,
+                                        0.08f, 1.0f)
+                                    * (1.0f - 0.34f * s.dampingCurve)
+                                + 0.13f * s.overtoneCurve + 0.05f * b.motionCurve,
+                            0.05f, 1.0f);
+    b.modeDrive = clampValue (clampValue (p.driveBase + 0.09f * v.bodyResonance + 0.04f * v.bodyDrive
+                                              + 0.09f * sound.harmonicGlowAmount + 0.04f * sound.auraAmount,
+                                          0.04f, 0.58f)
+                                      * (1.0f - 0.28f * s.dampingCurve)
+                                  + 0.09f * s.overtoneCurve + 0.04f * b.motionCurve,
+                              0.02f, 0.68f);
+    b.decayAmount = clampValue (0.12f * b.motionCurve
+                                    + (1.0f - 0.36f * s.dampingCurve)
+                                          * clampValue (p.decayBase + 0.34f * v.bodyDecay + 0.18f * sound.harmonicGlowAmount
+                                                            + 0.08f * v.bodyThickness - 0.2f * v.bodyDamping - 0.04f * p.muteBase,
+                                                        0.35f, 2.2f),
+                                0.22f, 2.35f);
+    b.knockAmount = clamp01 (0.1f * b.warmCurve + clamp01 (p.knockBase + 0.18f * v.bodyWood + 0.18f * v.bodyKnock
+                                                           + 0.05f * v.bodyDrive));
+    b.airAmount = clamp01 (0.18f * v.bodyGlass + clamp01 (p.airBase + 0.12f * v.bodyAir + 0.08f * v.bodyShimmer
+                                                          + 0.16f * sound.airTextureAmount + 0.2f * sound.airTextureColor));
+    b.ringAmount = clamp01 (0.2f * v.bodyMetal + clamp01 (p.ringBase + 0.12f * sound.harmonicTilt
+                                                          + 0.08f * sound.harmonicGlowAmount + 0.04f * v.bodyDrive));
+    b.spreadAmount = clamp01 (0.07f * v.bodySpread + 0.1f * v.bodyWarp + clamp01 (p.spreadBase + 0.1f * b.motionCurve));
+    b.shimmerAmount = clamp01 (p.shimmerBase + 0.28f * v.bodyShimmer + 0.1f * v.bodyAir + 0.12f * sound.airTextureColor
+                               + 0.08f * sound.airTextureAmount + 0.04f * sound.harmonicGlowAmount
+                               + 0.24f * s.overtoneCurve * (1.0f - 0.42f * s.dampingCurve));
+    b.bodyHardness = clamp01 (p.hardnessBase + 0.06f * b.warmCurve + 0.16f * v.bodyKnock + 0.1f * v.bodyDrive);
+    b.warmTone = clamp01 (0.42f * clamp01 (0.48f * (1.0f - e.toneColor) + 0.46f * frame.warmth + 0.18f * s.resonanceDepth)
+                          + 0.7f * b.woodAmount);
+    b.bodyAirPart = s.profile.bodyAirBase + 0.16f * sound.sparkleColor + 0.52f * frame.air + 0.24f * e.toneColor;
+    b.metalTonePart = s.profile.bodyToneBase + 0.1f * frame.tone + 0.58f * e.toneColor;
+    b.darkTilt = -clamp01 (0.18f * (1.0f - frame.tone) + b.darkAmount);
+    b.spreadMix = clamp01 (0.56f * b.spreadAmount + 0.34f * b.massAmount);
+    b.warmAmount = clamp01 (0.12f * b.mutedAmount + 0.46f * b.knockAmount + 0.3f * b.woodAmount);
+
+    // Mode tuning: ratios, and the parts of the radii and gains fixed for the call.
+    b.baseFrequencyScale = 0.36f + 0.34f * b.massAmount + 0.1f * b.bodyDepth;
+    b.modeRatios = {
+        clampValue ((0.92f + 0.16f * v.bodySize) * p.modeRatioBase0, 0.42f, 1.18f),
+        clampValue (clampValue ((0.9f + 0.2f * v.bodySize + 0.02f * b.bodyVariantBipolar) * p.modeRatioBase1, 0.78f, 2.28f)
+                        + 0.16f * (v.bodySpread - 0.5f),
+                    0.78f, 2.3f),
+        clampValue (clampValue ((0.88f + 0.24f * v.bodySize + 0.03f * b.bodyVariantBipolar) * p.modeRatioBase2, 1.18f, 3.42f)
+                        + 0.22f * (v.bodyWarp - 0.5f),
+                    1.18f, 3.48f),
+        clampValue (clampValue ((0.86f + 0.28f * v.bodySize + 0.04f * b.bodyVariantBipolar) * p.modeRatioBase3, 1.7f, 5.0f)
+                        + 0.32f * (v.bodySpread - 0.5f),
+                    1.7f, 5.08f),
+    };
+
+    for (int k = 0; k < BodyControls::numModes; ++k)
+    {
+        const float u = (float) (k + 1) / 4.0f;
+        b.modeRadiusPart[(size_t) k] = 0.925f + 0.052f * b.qAmount * b.decayAmount + 0.004f * b.ringAmount
+                                     + 0.006f * u * b.shimmerAmount - u * (0.07f * b.dampAmount + 0.035f * b.mutedAmount)
+                                     + 0.034f * b.darkTilt - 0.01f * s.lossShade;
+        b.modeGainPart[(size_t) k] = 1.0f + 0.28f * b.bodyDepth + 0.12f * b.bodyHardness + 0.1f * u * b.shimmerAmount
+                                   + 0.08f * (1.0f - u) * b.knockAmount;
+        b.modeGainConstant[(size_t) k] = 0.034f + 0.018f * u;
+        b.modeSumWeights[(size_t) k] = k == 0 ? 0.72f + 0.3f * b.massAmount : (0.3f * b.qAmount + 0.34f) + 0.1f * u;
+    }
+
+    b.modeSignalScale = 0.58f + 0.8f * b.modeDrive;
+    b.lowCoef = clampValue (0.006f + 0.026f * s.resonanceDepth + 0.014f * frame.warmth + 0.006f * (1.0f - b.dampAmount)
+                                + 0.0025f * b.darkTilt,
+                            0.0025f, 0.066f);
+    b.warmCoef = clampValue (0.0038f + 0.014f * s.resonanceDepth + 0.005f * frame.space + 0.0015f * b.darkTilt
+                                 + 0.003f * b.bodyDepth + 0.005f * b.massAmount,
+                             0.0015f, 0.044f);
+    b.modeCount = modeCountFor (performanceMode, activeVoiceCount);
+}
+
+int QuorindHalvoBodyModel::modeCountFor (int performanceMode, int activeVoiceCount) noexcept
+{
+    if (performanceMode == performanceFull)
+        return 4;
+    if (performanceMode == performanceOptimal)
+        return activeVoiceCount <= 1 ? 4 : (activeVoiceCount == 2 ? 2 : 1);
+    return 1;
+}
+
+void QuorindHalvoBodyModel::tuneModes (const ModelControls& controls, float sampleRate, ModelSample& m) noexcept
+{
+    const auto& b = controls.body;
+
+    m.bodyAirAmount = clamp01 (0.42f * clamp01 (b.bodyAirPart + 0.06f * std::abs (m.lfo2)) + 0.7f * b.glassAmount);
+    m.metalTone = clamp01 (0.42f * clamp01 (b.metalTonePart + 0.34f * m.pitchBrightness) + 0.7f * b.metalMix);
+    m.colorAmount = clamp01 (0.2f * b.shimmerAmount + 0.62f * m.bodyAirAmount + 0.24f * b.airAmount);
+    m.metalAmount = clamp01 (0.7f * m.metalTone + 0.22f * b.ringAmount);
+    m.driveGain = clampValue (1.0f + 0.22f * b.darkTilt - 0.11f * b.mutedAmount + 0.065f * m.bodyAirAmount
+                                  + 0.05f * m.metalTone + 0.05f * b.shimmerAmount + 0.012f * b.knockAmount
+                                  + 0.02f * b.spreadAmount,
+                              0.56f, 1.25f);
+
+    const float bodyBaseFrequency = clampValue (b.baseFrequencyScale * (float) m.baseFrequency, 36.0f, 0.16f * sampleRate);
+    const float highest = 0.43f * sampleRate;
+
+    for (size_t k = 0; k < (size_t) BodyControls::numModes; ++k)
+    {
+        const float frequency = b.modeRatios[k] * bodyBaseFrequency;
+        m.modeAngles[k] = frequency < 32.0f ? twoPiF * 32.0f / sampleRate
+                                            : twoPiF * std::min (highest, frequency) / sampleRate;
+        m.modeRadii[k] = clampValue (b.modeRadiusPart[k] + 0.01f * m.metalTone + 0.008f * m.bodyAirAmount, 0.78f, 0.9994f);
+        m.modeGains[k] = (b.modeGainPart[k] + 0.16f * m.metalTone + 0.14f * m.bodyAirAmount) * b.modeGainConstant[k]
+                       * b.modeDrive;
+    }
+}
+
+void QuorindHalvoBodyModel::colorBodyInput (QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
+                                            ModelSample& m) noexcept
+{
+    const auto& b = controls.body;
+    const auto& e = controls.exciter;
+    const auto& s = controls.string;
+    auto& low = voice.exciterStates[4];
+    auto& band = voice.exciterStates[5];
+    auto& tone = voice.exciterStates[6];
+    auto& warm = voice.exciterStates[7];
+
+    m.lineASaturation = (0.78f * m.lineALow + 0.62f * m.lineASlow) * (1.04f + 0.4f * e.toneColor);
+    m.saturatedLineA = std::tanh (m.lineASaturation);
+
+    low += b.lowCoef * ((0.18f + 0.16f * e.toneColor) * m.lineABand + (0.62f + 0.24f * s.resonanceDepth) * m.lineALow - low);
+    const float bandCoef = clampValue (0.04f + 0.22f * m.bodyAirAmount + 0.035f * frame.motion + 0.05f * b.qAmount,
+                                       0.024f, 0.39f);
+    band += bandCoef * (m.lineABand - 0.42f * m.lineASlow - band);
+    const float toneCoef = clampValue (0.07f + 0.31f * m.metalTone + 0.048f * m.pitchBrightness + 0.07f * b.qAmount,
+                                       0.048f, 0.52f);
+    tone += toneCoef * (0.22f * band + m.lineABand - 0.28f * m.lineALow - tone);
+    warm += b.warmCoef * (0.16f * m.lineALow + 0.72f * low + 0.34f * m.saturatedLineA - warm);
+
+    m.bodyLowState = low;
+    m.bodyBandState = band;
+    m.bodyToneState = tone;
+    m.bodyWarmState = warm;
+    m.warmSignal = std::tanh (1.42f * warm);
+
+    m.bodyInput = (0.018f + 0.024f * e.drivenBrightness) * m.pluckState + (0.1f + 0.08f * e.sendLevel) * m.excitation
+                + (0.03f + 0.03f * e.sendLevel) * m.malletState + (0.14f + 0.06f * e.toneColor) * m.lineABand
+                + (0.05f + 0.05f * s.resonanceDepth) * m.lineALow + 0.05f * m.warmSignal * s.resonanceDepth;
+}
+
+void QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
+{
+    const auto& b = controls.body;
+    float modeSum = 0.0f;
+
+    for (size_t k = 0; k < (size_t) BodyControls::numModes; ++k)
+    {
+        if ((int) k < b.modeCount)
+        {
+            const float r = m.modeRadii[k];
+            const float y = clampValue (2.0f * r * std::cos (m.modeAngles[k]) * voice.modalY1[k] + m.modeGains[k] * m.bodyInput
+                                            - r * r * voice.modalY2[k],
+                                        -4.0f, 4.0f);
+            voice.modalY2[k] = voice.modalY1[k];
+            voice.modalY1[k] = y;
+            modeSum += b.modeSumWeights[k] * y;
+        }
+        else
+        {
+            // A mode that does not run fades, and resumes from there when it runs again.
+            voice.modalY1[k] *= 0.9965f;
+            voice.modalY2[k] *= 0.9965f;
+        }
+    }
+
+    m.modeSignal = modeSum * b.modeSignalScale;
+    m.tanhModeSignal = std::tanh (m.modeSignal);
+}
+
+void QuorindHalvoBodyModel::renderBodyVoices (const QuorindVoice& voice, const ModelControls& controls,
+                                              const MacroFrame& frame, ModelSample& m) noexcept
+{
+    const auto& b = controls.body;
+    const auto& e = controls.exciter;
+    const auto& s = controls.string;
+    const float previousLineBSmooth = voice.stringStates[2];
+    const float modes = m.tanhModeSignal;
+    const float low = m.bodyLowState, band = m.bodyBandState, tone = m.bodyToneState, warm = m.bodyWarmState;
+    const float bodyAir = m.bodyAirAmount, metalTone = m.metalTone;
+
+    const float shimmerVoice = std::tanh ((1.0f + 1.2f * b.shimmerAmount)
+                                          * (0.34f * modes + 0.22f * previousLineBSmooth + 0.58f * band + 0.28f * tone))
+                             * b.shimmerAmount;
+    const float metalVoice = std::tanh ((1.0f + 1.05f * b.ringAmount) * (0.3f * modes + 0.82f * tone + 0.3f * m.pluckState))
+                           * b.ringAmount * (0.07f + 0.17f * metalTone);
+    const float mutedVoice = (0.1f + 0.15f * b.massAmount) * b.mutedAmount
+                           * std::tanh ((1.0f + 0.44f * b.mutedAmount) * (0.48f * low + 0.46f * warm - 0.12f * band - 0.1f * tone));
+    const float mutedWeight = clampValue (0.52f + 0.2f * b.massAmount + 0.7f * b.mutedAmount - 0.18f * bodyAir, 0.0f, 1.45f);
+    const float airVoice = std::tanh ((1.0f + 0.9f * b.airAmount) * (0.26f * modes + 0.76f * band + 0.24f * m.pluckState))
+                         * b.airAmount * (0.07f + 0.16f * bodyAir)
+                         * clampValue (0.48f + 0.62f * bodyAir + 0.22f * b.airAmount + 0.16f * b.shimmerAmount, 0.0f, 1.45f);
+    const float knockVoice = (0.08f + 0.15f * b.warmTone)
+                           * std::tanh ((1.0f + 0.7f * b.knockAmount) * (0.16f * warm + 0.72f * low + 0.34f * m.malletState))
+                           * b.knockAmount
+                           * clampValue (0.62f + 0.55f * b.warmTone + 0.22f * b.knockAmount - 0.1f * bodyAir, 0.0f, 1.35f);
+    const float spreadVoice = b.spreadAmount
+                            * std::tanh ((1.0f + 0.58f * b.spreadAmount) * (0.42f * modes + 0.82f * warm + 0.24f * low))
+                            * (0.09f + 0.18f * b.bodyDepth);
+
+    m.bodyMixCore = (0.08f + 0.13f * bodyAir + 0.08f * b.qAmount) * shimmerVoice
+                        * clampValue (0.42f + 0.78f * b.shimmerAmount + 0.26f * bodyAir + 0.18f * b.qAmount, 0.0f, 1.55f)
+                  + mutedVoice * mutedWeight
+                  + spreadVoice * clampValue (0.46f + 0.74f * b.bodyDepth + 0.28f * b.massAmount, 0.0f, 1.55f)
+                  + metalVoice * clampValue (0.5f + 0.66f * metalTone + 0.24f * b.ringAmount - 0.1f * b.mutedAmount, 0.0f, 1.5f)
+                  + knockVoice + airVoice;
+
+    m.bodyMix = m.bodyMixCore + modes * (0.16f + 0.24f * b.modeDrive)
+              + m.warmSignal * s.resonanceDepth * (0.1f + 0.18f * s.resonanceDepth + 0.12f * b.bodyDepth)
+              + std::tanh ((1.15f + 0.85f * metalTone) * tone) * metalTone * (0.08f + 0.14f * e.toneColor)
+              + std::tanh ((1.35f + 0.35f * b.warmTone) * low) * b.warmTone * (0.13f + 0.13f * frame.warmth)
+              + (0.08f + 0.12f * frame.air) * std::tanh ((1.2f + 0.7f * bodyAir) * band) * bodyAir;
+}
+
+float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
+                                        const ModelSample& m) noexcept
+{
+    const auto& b = controls.body;
+    const auto& e = controls.exciter;
+    const auto& s = controls.string;
+    const auto& p = s.profile;
+    const float bodyAir = m.bodyAirAmount, metalTone = m.metalTone, color = m.colorAmount;
+    const float amp = voice.ampEnvelopeValue;
+
+    const float lineTerm =
+        (0.1f + 0.26f * s.sympatheticAmount) * s.dualAmount * (m.lineALow - 0.92f * m.lineBLow)
+        + s.sympatheticAmount * m.ringSignal
+              * (p.tapRing + 0.17f * bodyAir + 0.1f * metalTone + 0.05f * s.stringOvertoneAmount * color)
+        + m.tanhModeSignal
+              * (p.tapModes + 0.15f * b.modeDrive + 0.05f * s.harmonicAmount * color
+                 + 0.05f * s.stringOvertoneAmount * b.shimmerAmount)
+        + (p.tapBody + 0.15f * s.resonanceDepth + 0.07f * b.bodyDepth + 0.05f * b.spreadMix * s.stringSendAmount) * m.bodyMix
+        + (p.tapBand + 0.12f * e.toneColor) * m.lineABand
+        + p.tapLineA * m.lineALow
+        + (p.tapSaturation + 0.16f * frame.depth) * m.saturatedLineA
+        + (0.16f + 0.18f * bodyAir + 0.1f * metalTone) * s.harmonicAmount * m.ringSignal;
+
+    const float bowTerm = (0.18f + 0.24f * frame.motion) * s.stringBowAmount
+                        * (0.18f * m.bodyMix + 0.45f * m.bowNoiseState + 0.2f * m.lineBSmooth) * amp;
+    const float dampTerm = 0.42f * s.stringDampingAmount * (0.3f * m.lineABand + 0.18f * m.malletState) * m.exciterEnvelope;
+    const float sendTerm = s.stringSendAmount * (0.18f + 0.3f * b.massAmount + 0.2f * b.spreadMix)
+                         * ((0.16f + 0.08f * b.massAmount) * m.bodyMix + (0.42f + 0.18f * b.spreadMix) * m.bodyWarmState
+                            + (0.26f + 0.12f * b.warmAmount) * m.bodyLowState);
+    const float overtoneTerm = s.stringOvertoneAmount * (0.16f + 0.2f * bodyAir + 0.15f * metalTone + 0.12f * b.shimmerAmount)
+                             * ((0.24f + 0.08f * s.sympatheticAmount) * m.ringSignal + (0.34f + 0.16f * color) * m.bodyBandState
+                                + (0.3f + 0.12f * m.metalAmount) * m.bodyToneState);
+
+    const float balance = clampValue (1.0f - 0.08f * s.sympatheticAmount - (0.045f + 0.02f * color) * s.harmonicAmount
+                                          - (0.06f + 0.018f * color + 0.01f * m.metalAmount) * s.stringOvertoneAmount
+                                          + 0.02f * s.stringBowAmount - 0.12f * s.stringDampingAmount
+                                          + (0.035f + 0.03f * b.spreadMix) * s.stringSendAmount,
+                                      0.62f, 1.12f);
+    const float levelShape = clampValue (0.16f + 0.16f * voice.velocity + 0.16f * e.strikeForce + 0.18f * s.resonanceDepth,
+                                         0.0f, 0.74f);
+
+    return p.outputTrim * clampValue (0.24f + 0.52f * m.exciterEnvelope + 0.34f * amp, 0.18f, 1.0f) * levelShape * m.driveGain
+         * (lineTerm + bowTerm + dampTerm + sendTerm + overtoneTerm) * balance;
 }

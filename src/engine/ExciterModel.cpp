@@ -1,16 +1,184 @@
 #include "engine/ExciterModel.h"
-#include "engine/BodyModel.h"
-#include "engine/StringModel.h"
 
-// Stub until the model lands: it adds nothing.
-float renderPhysicalModel (QuorindVoice&, const RenderCallContext&, const SampleContext&,
-                           const VoiceModulation&) noexcept
+#include <cmath>
+
+using namespace quorind;
+
+namespace
 {
-    return 0.0f;
+float flag (bool set) noexcept
+{
+    return set ? 1.0f : 0.0f;
+}
+} // namespace
+
+void QuorindExciterModel::prepareControls (ModelControls& controls, const ModelValues& v, const PresetData& sound,
+                                           const MacroFrame& frame) noexcept
+{
+    auto& e = controls.exciter;
+    const auto& s = controls.string;
+
+    e.type = modelTypeSelector (sound.aether);
+    e.profile = exciterProfileFor (e.type, variantStep (v.exciterMaterialVariant));
+    const auto& p = e.profile;
+
+    e.isFinger = flag (e.type == exciterFinger);
+    e.isPick = flag (e.type == exciterPick);
+    e.isFelt = flag (e.type == exciterFelt);
+    e.isWood = flag (e.type == exciterWood);
+    e.isMetal = flag (e.type == exciterMetal);
+    e.isBow = flag (e.type == exciterBow);
+    e.isHammer = flag (e.type == exciterHammer);
+
+    // Mixes: each model value blended with a field of the sound's other sections.
+    e.clickMix = clamp01 (0.6f * v.exciterClick + 1.8f * sound.whiteNoiseMix);
+    e.pinkMix = clamp01 (2.2f * sound.pinkNoiseMix);
+    e.contactMix = clamp01 (0.72f * v.exciterContact + 0.28f * sound.pulseWidth);
+    e.hardnessMix = clamp01 (0.7f * v.exciterHardness + 0.3f * sound.filterDrive);
+    e.frictionMix = clamp01 (0.76f * v.exciterFriction + 0.24f * sound.engine2Mix);
+    e.sendMix = clamp01 (0.72f * v.exciterBodySend + 0.28f * sound.engine3Mix);
+    e.energyOffsetPart = 0.62f * v.exciterEnergy + 0.24f * sound.engine1Mix;
+    e.energyVelocityWeight = 0.14f * v.exciterVelocity;
+    e.energyCurve = std::pow (v.exciterEnergy, 0.55f);
+    e.dampedEnergy = (1.0f - 0.1f * v.stringDamping) * e.energyCurve;
+
+    e.strikeHardness = clamp01 (p.hardnessBase + 0.28f * (e.hardnessMix - 0.24f) + 0.18f * (sound.noiseColor - 0.5f)
+                                + 0.12f * (clamp01 (sound.oscMix) - 0.52f) + 0.12f * v.exciterMass + 0.08f * v.exciterPressure);
+    e.exciterBrightness = clamp01 (0.22f * (v.exciterTone - 0.5f)
+                                   + clamp01 (p.brightnessBase + 0.24f * (sound.noiseColor - 0.5f) + 0.11f * e.clickMix
+                                              - 0.055f * e.pinkMix));
+    e.timeScale = clampValue (0.56f * e.dampedEnergy
+                                  + clampValue (p.timeScaleBase + 0.32f * e.clickMix + 0.2f * (1.0f - e.contactMix)
+                                                    + 0.1f * e.hardnessMix,
+                                                0.2f, 2.1f),
+                              0.18f, 2.75f);
+    e.noiseAmount = clampValue (0.24f * e.dampedEnergy
+                                    + clampValue (p.noiseBase + 0.08f * v.exciterClick + 0.05f * v.exciterBridge
+                                                      + 0.03f * v.exciterKnock + 0.026f * v.exciterGrain + 0.026f * e.clickMix
+                                                      + 0.015f * sound.noiseColor + 0.01f * e.hardnessMix,
+                                                  0.0f, 0.34f),
+                                0.0f, 0.62f);
+    e.softness = clampValue (clampValue (p.softnessBase + 0.18f * e.contactMix + 0.1f * e.pinkMix - 0.12f * e.clickMix,
+                                         0.02f, 1.0f)
+                                 + 0.18f * v.exciterBlur + 0.1f * v.exciterDamping + 0.04f * v.exciterHumanize
+                                 - 0.04f * v.exciterClick - 0.05f * v.exciterBridge,
+                             0.02f, 1.0f);
+    e.bowLevel = clamp01 (p.bowBase + 0.13f * e.frictionMix + 0.28f * v.exciterBow + 0.08f * v.exciterPressure
+                          + 0.035f * sound.env3Sustain);
+    e.sendLevel = clamp01 (0.28f * e.energyCurve
+                           + clamp01 (0.28f * v.exciterBodySend + clamp01 (p.sendBase + 0.3f * e.sendMix + 0.08f * e.pinkMix)));
+    e.scrapeLevel = clamp01 (p.scrapeBase + 0.22f * e.frictionMix + 0.26f * v.exciterScrape + 0.12f * v.exciterGrain
+                             + 0.055f * sound.motion);
+    e.thumpLevel = clamp01 (0.24f * e.energyCurve
+                            + clamp01 (p.thumpBase + 0.2f * v.exciterThump + 0.18f * v.exciterMass + 0.12f * v.exciterKnock
+                                       + 0.06f * e.sendMix + 0.1f * e.pinkMix));
+    e.exciterTilt = clampValue (clampValue (p.tiltBase + 0.06f * (1.0f - v.exciterTone) + 0.05f * v.exciterBlur
+                                                + 0.16f * v.exciterDamping - 0.04f * v.exciterBridge,
+                                            -0.2f, 0.46f)
+                                    - 0.085f * e.dampedEnergy + 0.045f * v.stringDamping,
+                                -0.28f, 0.52f);
+    e.drivenBrightness = clamp01 (0.36f * e.dampedEnergy + e.exciterBrightness);
+    e.strikeForce = clamp01 (0.4f * e.dampedEnergy + e.strikeHardness);
+    e.pitchBrightnessPart = 0.16f + 0.28f * frame.tone + s.stringStiffnessOffset + 0.16f * e.strikeForce
+                          + 0.08f * e.drivenBrightness;
+    e.strikeVelocityWeight = 0.16f + 0.22f * v.exciterVelocity;
+    e.strikePart = 0.07f * frame.tone + 0.14f + 0.4f * v.exciterEnergy + 0.24f * e.strikeForce + 0.07f * e.noiseAmount
+                 + 0.09f * v.exciterMass + 0.08f * v.exciterBridge;
+    e.toneColor = clamp01 (0.46f * frame.tone + 0.22f * frame.air + 0.1f * frame.warmth + 0.12f * sound.harmonicTilt);
+
+    e.envelopeDamping = clampValue (1.0f + 0.72f * s.stringDampingAmount - 0.16f * s.stringBowAmount
+                                        - 0.1f * s.stringSendAmount + 0.08f * s.stringOvertoneAmount,
+                                    0.62f, 1.75f);
+
+    e.padCoef = clampValue (0.026f + 0.07f * e.softness + 0.03f * e.isFelt, 0.01f, 0.28f);
+    e.malletCoef = clampValue (0.08f + 0.21f * e.isWood + 0.26f * e.isHammer + 0.08f * e.isFelt, 0.02f, 0.62f);
+    e.pluckCoef = clampValue (0.18f + 0.52f * e.isMetal + 0.25f * e.isPick + 0.12f * e.drivenBrightness, 0.08f, 0.96f);
+    e.bowNoiseCoef = clampValue (0.016f + 0.064f * e.isBow + 0.024f * frame.motion, 0.004f, 0.22f);
 }
 
-// Stub.
-float QuorindExciterModel::renderExcitation (QuorindVoice&, const RenderCallContext&, const SampleContext&) noexcept
+void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
 {
-    return 0.0f;
+    const auto& e = controls.exciter;
+    const float velocity = voice.velocity;
+
+    const float energyOffset = clamp01 (e.energyOffsetPart + e.energyVelocityWeight * velocity) - 0.44f;
+    m.clickLevel = clamp01 (0.34f * e.dampedEnergy + clamp01 (e.profile.clickBase + 0.22f * e.clickMix + 0.12f * energyOffset));
+    m.pitchBrightness = clamp01 (e.pitchBrightnessPart + 0.035f * m.lfo2);
+    m.strike = clamp01 (e.strikeVelocityWeight * velocity + e.strikePart);
+
+    // Falls from 1 at the note's start and has no release stage of its own.
+    m.exciterEnvelope = std::exp (-(76.0f - 54.0f * m.strike) * (float) voice.secondsSinceNoteOn * e.timeScale
+                                  * e.envelopeDamping);
+    m.hitAmplitude = m.strike * (0.18f + 0.82f * velocity) * m.exciterEnvelope;
+}
+
+void QuorindExciterModel::renderExcitation (QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
+                                            ModelSample& m) noexcept
+{
+    const auto& e = controls.exciter;
+    const auto& s = controls.string;
+    const float velocity = voice.velocity;
+    const float hit = m.hitAmplitude;
+
+    m.white = xorshiftNoise (voice.voiceNoiseState);
+
+    const float noiseCoefA = clampValue (0.06f + 0.14f * e.toneColor + 0.12f * m.strike + 0.18f * e.drivenBrightness
+                                             + 0.1f * e.strikeForce - 0.13f * e.softness,
+                                         0.01f, 0.86f);
+    const float noiseCoefB = clampValue (0.045f + 0.16f * e.toneColor + 0.12f * m.strike + 0.18f * e.drivenBrightness
+                                             + 0.1f * e.strikeForce - 0.05f * e.softness,
+                                         0.01f, 0.72f);
+
+    auto& noiseLow = voice.stringStates[5];
+    auto& noiseSmooth = voice.stringStates[6];
+    noiseLow += (m.white - noiseLow) * noiseCoefA;
+    m.softNoise = m.white + e.softness * (noiseLow - m.white);
+    noiseSmooth += (m.softNoise - noiseSmooth) * noiseCoefB;
+    m.noiseLow = noiseLow;
+    m.noiseSmooth = noiseSmooth;
+
+    // Contact filters: pad, mallet, pluck and bow noise.
+    auto& pad = voice.exciterStates[0];
+    auto& mallet = voice.exciterStates[1];
+    auto& pluck = voice.exciterStates[2];
+    auto& bowNoise = voice.exciterStates[3];
+
+    pad += e.padCoef * ((0.68f + 0.34f * e.isFinger + 0.24f * e.isFelt) * noiseLow
+                        + (0.26f + 0.22f * e.softness) * noiseSmooth - pad);
+    mallet += e.malletCoef * ((0.5f * e.isFelt + 0.92f * e.isWood + 0.78f * e.isHammer) * m.softNoise
+                              + 0.42f * e.sendLevel * noiseLow - mallet);
+    pluck += e.pluckCoef * ((m.white - 0.5f * noiseSmooth) * (0.72f * e.isPick + 1.18f * e.isMetal + 0.3f * e.isHammer)
+                            - pluck);
+    bowNoise += e.bowNoiseCoef * ((1.2f * e.isBow + 0.38f * e.scrapeLevel) * (0.52f * noiseLow + 0.38f * noiseSmooth)
+                                  - bowNoise);
+    m.padState = pad;
+    m.malletState = mallet;
+    m.pluckState = pluck;
+    m.bowNoiseState = bowNoise;
+
+    const float thump = (0.12f + 0.34f * velocity) * e.thumpLevel * hit * std::tanh ((1.0f + 2.4f * e.thumpLevel) * pad);
+
+    // The smoothed noise leads without hitAmplitude: this part of the strike never decays.
+    const float strike = noiseSmooth * (0.18f + 0.62f * m.clickLevel)
+                       + (0.1f + 0.2f * e.isFinger + 0.16f * e.isFelt) * hit * pad * (0.86f + 0.34f * e.softness)
+                       + (0.8f + 0.58f * e.sendLevel) * (0.06f + 0.34f * e.isWood + 0.2f * e.isFelt + 0.3f * e.isHammer)
+                             * mallet * hit
+                       + (0.84f + 0.5f * e.drivenBrightness) * (0.03f + 0.4f * e.isMetal + 0.22f * e.isPick + 0.1f * e.isHammer)
+                             * hit * pluck;
+
+    const float burst = (0.55f + 0.45f * e.isPick + 0.35f * e.isMetal) * e.noiseAmount * hit
+                      * (m.white - 0.35f * noiseSmooth);
+
+    // The bow follows the voice's plain sine phase, which the oscillator and resonance
+    // stages advance; the model only reads it.
+    const float amp = voice.ampEnvelopeValue;
+    m.bowPressure = (0.2f * s.stringBowAmount + e.bowLevel + s.stringSustainAmount) * amp
+                  * (0.01f + 0.028f * frame.motion * frame.motion);
+    const float bowPhase = (float) voice.internalPhases[0] * (1.12f + 0.42f * m.pitchBrightness + 0.2f * e.drivenBrightness);
+    const float bowSignal = std::sin (bowPhase) * (0.36f + 0.44f * m.strike)
+                          + (0.24f + 0.22f * frame.motion) * (0.08f * m.white + 0.66f * bowNoise + 0.18f * noiseSmooth)
+                                * e.scrapeLevel * amp;
+    const float bow = (0.78f + 0.34f * e.isBow) * m.bowPressure * bowSignal;
+
+    m.excitation = (0.78f + 0.38f * e.sendLevel) * (thump + strike) + burst + bow;
 }

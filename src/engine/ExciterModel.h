@@ -1,23 +1,24 @@
 #pragma once
 
+#include "engine/MacroFrame.h"
+#include "engine/PhysicalModelTypes.h"
 #include "engine/QuorindVoice.h"
-#include "engine/RenderContext.h"
-
-// The physical model of a voice: exciter, two-line string waveguide and modal body. The
-// exciter unit also runs the model's sample in its fixed stage order.
-
-// modelOutput for one voice and sample; 0 without touching any state when the model is
-// skipped (reducedModels, a quiet released voice under reducedDetail, or a sample rate
-// of 1 or less).
-float renderPhysicalModel (QuorindVoice& voice, const RenderCallContext& call, const SampleContext& sample,
-                           const VoiceModulation& modulation) noexcept;
+#include "processor/PresetData.h"
 
 // The exciter: type profile with its material variant, mixes, controls, envelope, noise,
-// contact filters and the excitation signal.
+// contact filters and the excitation signal that drives both string lines and the body.
 class QuorindExciterModel
 {
 public:
-    // excitation for this sample (stub: none).
-    static float renderExcitation (QuorindVoice& voice, const RenderCallContext& call,
-                                   const SampleContext& sample) noexcept;
+    // Type profile, mixes and the controls that the voice does not change (call-level);
+    // needs the string's controls.
+    static void prepareControls (ModelControls& controls, const ModelValues& values, const PresetData& sound,
+                                 const MacroFrame& frame) noexcept;
+
+    // The voice's strike, click level, envelope and pitchBrightness for this sample.
+    static void beginSample (const QuorindVoice& voice, const ModelControls& controls, ModelSample& sample) noexcept;
+
+    // The voice's noise draw, the noise and contact filters and the excitation signal.
+    static void renderExcitation (QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
+                                  ModelSample& sample) noexcept;
 };

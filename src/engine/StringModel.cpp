@@ -1,7 +1,184 @@
 #include "engine/StringModel.h"
 
-// Stub until the string lands: passes the excitation on.
-float QuorindHalvoStringModel::renderString (QuorindVoice&, float excitation, const RenderCallContext&) noexcept
+#include <cmath>
+
+using namespace quorind;
+
+namespace
 {
-    return excitation;
+// Half away from zero: truncation of x + 0.5 carrying the sign of x.
+double roundHalfAway (double x) noexcept
+{
+    return x < 0.0 ? -std::trunc (-x + 0.5) : std::trunc (x + 0.5);
+}
+} // namespace
+
+void QuorindHalvoStringModel::prepareControls (ModelControls& controls, const ModelValues& v, const PresetData& sound,
+                                               const MacroFrame& frame) noexcept
+{
+    auto& s = controls.string;
+    s.type = modelTypeSelector (sound.drift);
+    s.profile = stringProfileFor (s.type);
+    const auto& p = s.profile;
+
+    s.stiffnessMix = clamp01 (0.44f * v.stringStiffness + 0.22f * sound.env2Rate + 0.16f * sound.airTextureColor
+                              + 0.1f * sound.air + 0.08f * sound.filterKeyTrack);
+    s.sympatheticMix = clamp01 (0.56f * v.stringSympathetic + 0.18f * v.stringBodySend + 0.12f * sound.env3Amount
+                                + 0.08f * sound.auraAmount + 0.05f * sound.harmonicGlowAmount + 0.01f * sound.env3Rate);
+    s.dampingMix = clamp01 (0.72f * v.stringDamping + 0.18f * sound.env2Amount + 0.06f * sound.velocityToFilter
+                            + 0.04f * (1.0f - sound.env2Rate));
+    s.dampingCurve = std::pow (v.stringDamping, 0.72f);
+    s.overtoneCurve = std::pow (v.stringOvertone, 0.62f);
+    s.overtoneWeight = (0.82f + 0.18f * (1.0f - s.dampingCurve)) * s.overtoneCurve;
+
+    s.stringStiffnessOffset = clampValue (p.stiffnessBase + 0.16f * (s.stiffnessMix - 0.5f) + 0.055f * sound.harmonicTilt,
+                                          -0.18f, 0.36f);
+    s.stringColorOffset = clampValue (p.colorBase + 0.22f * (s.dampingMix - 0.22f) - 0.045f * s.sympatheticMix,
+                                      -0.18f, 0.42f);
+    s.sympatheticAmount = clampValue (clampValue (p.sympatheticBase + 0.16f * s.sympatheticMix + 0.035f * sound.env3Sustain,
+                                                  0.0f, 0.82f)
+                                              * (1.0f - 0.22f * s.dampingCurve)
+                                          + 0.48f * s.overtoneWeight,
+                                      0.0f, 0.95f);
+    s.stringSendOffset = clampValue (p.sendOffsetBase + 0.22f * (v.stringBodySend - 0.35f), -0.18f, 0.34f);
+    s.stringSustainAmount = clampValue (p.sustainBase + 0.055f * sound.env3Sustain + 0.035f * sound.motion, 0.0f, 0.84f);
+    s.stringDampingAmount = clamp01 (clamp01 (p.dampingBase + 0.16f * s.dampingMix - 0.06f * s.sympatheticMix)
+                                     + 0.42f * s.dampingCurve);
+    s.stringOvertoneAmount = clamp01 (clamp01 (p.overtoneBase + 0.12f * s.stiffnessMix + 0.2f * v.stringOvertone
+                                               + 0.04f * sound.harmonicGlowAmount)
+                                      + 0.58f * s.overtoneWeight - 0.08f * s.dampingCurve);
+    s.harmonicAmount = clamp01 (clamp01 (p.harmonicBase + 0.26f * v.stringHarmonic + 0.06f * v.stringOvertone)
+                                + 0.48f * s.overtoneWeight - 0.05f * s.dampingCurve);
+    s.dualAmount = clamp01 (clamp01 (p.dualBase + 0.24f * v.stringDual + 0.04f * v.stringSympathetic)
+                            + 0.36f * s.overtoneWeight);
+    s.stringSendAmount = clamp01 (p.stringSendBase + 0.18f * v.stringBodySend + 0.05f * sound.env3Amount + 0.03f * sound.depth);
+    s.lineBGainOffset = clampValue (p.lineBGainBase + 0.2f * s.overtoneWeight - 0.06f * s.dampingCurve, -0.22f, 0.36f);
+    s.lineBExcitation = clampValue (p.lineBExciteBase + 0.11f * sound.env3Amount + 0.035f * sound.env3Rate, 0.06f, 0.74f);
+    s.stringBowAmount = clamp01 (p.stringBowBase + 0.28f * v.stringBow + 0.04f * v.exciterFriction);
+    s.stringLossOffset = clampValue (s.stringColorOffset + 0.68f * (s.dampingCurve - 0.28f), -0.26f, 0.72f);
+    s.lossShade = clamp01 (s.stringLossOffset + 0.22f + 0.1f * frame.air + 0.08f * sound.slowDriftAmount);
+    s.resonanceDepth = clamp01 (s.stringSendOffset + 0.18f * sound.auraAmount + 0.5f * frame.depth + 0.38f * frame.warmth);
+}
+
+void QuorindHalvoStringModel::prepareLossControls (ModelControls& controls, const MacroFrame& frame) noexcept
+{
+    auto& s = controls.string;
+    const auto& e = controls.exciter;
+    const auto& p = s.profile;
+
+    s.lossCoefA = clampValue (p.lossABase + 0.035f * (1.0f - e.drivenBrightness) + 0.24f * s.lossShade + 0.32f
+                                  - 0.16f * e.toneColor,
+                              0.035f, 0.82f);
+    s.loopGainAPart = p.loopGainBase + 0.9965f - 0.1f * s.lossShade - 0.016f * e.toneColor + 0.02f * frame.warmth
+                    - e.exciterTilt;
+    s.lineASlowCoefPart = 0.01f + 0.046f * s.resonanceDepth + 0.018f * frame.warmth;
+    s.loopGainBPart = s.lineBGainOffset - 0.018f * s.lossShade + 0.012f * s.stringBowAmount + 0.006f * s.harmonicAmount
+                    + 0.01f * s.dualAmount + 0.004f * s.sympatheticAmount - 0.072f * s.stringDampingAmount;
+    s.lossCoefBPart = p.lossBBase + 0.82f * s.lossCoefA + 0.14f * s.sympatheticAmount;
+}
+
+int QuorindHalvoStringModel::lineLength (double sampleRate, double frequency) noexcept
+{
+    return (int) clampValue (roundHalfAway (sampleRate / frequency), (double) minimumLength, (double) maximumLength);
+}
+
+void QuorindHalvoStringModel::readLineA (const QuorindVoice& voice, const ModelControls& controls, double sampleRate,
+                                         ModelSample& m) noexcept
+{
+    const auto& s = controls.string;
+    const double highest = 0.42 * sampleRate;
+
+    m.baseFrequency = clampValue (voice.currentFrequency, 20.0, highest);
+    m.detune = 1.0 + 0.035 * (double) m.pitchBrightness + 0.004 * (double) voice.voiceRandom[0] + 0.002 * (double) m.driftMix;
+
+    const double frequencyA = clampValue ((double) s.profile.ratioA * m.baseFrequency * m.detune, 20.0, highest);
+    m.lengthA = lineLength (sampleRate, frequencyA);
+    m.readA = voice.stringLineA[(size_t) readIndex (voice.stringWriteIndices[0], m.lengthA)];
+}
+
+void QuorindHalvoStringModel::filterLineA (QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
+                                           ModelSample& m) noexcept
+{
+    const auto& s = controls.string;
+    auto& lineALow = voice.stringStates[0];
+    auto& lineASlow = voice.stringStates[3];
+    auto& lineABand = voice.stringStates[4];
+
+    lineALow += s.lossCoefA * (m.readA - lineALow);
+    lineABand += (0.1f + 0.24f * controls.exciter.toneColor) * ((m.readA - lineALow) - lineABand);
+    m.loopGainA = clampValue (s.loopGainAPart + 0.003f * clamp01 (voice.env3Follower), 0.8f, 0.99935f);
+    lineASlow += clampValue (s.lineASlowCoefPart + 0.012f * std::abs (m.lfo1) * frame.motion, 0.0025f, 0.12f)
+               * (lineALow - lineASlow);
+
+    m.lineALow = lineALow;
+    m.lineABand = lineABand;
+    m.lineASlow = lineASlow;
+}
+
+void QuorindHalvoStringModel::renderLineB (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
+                                           ModelSample& m) noexcept
+{
+    const auto& s = controls.string;
+    const auto& e = controls.exciter;
+    const auto& b = controls.body;
+    auto& lineBLow = voice.stringStates[1];
+    auto& lineBSmooth = voice.stringStates[2];
+
+    // Line B's pitch is taken from single-precision copies of the detune, the base
+    // frequency and the rate.
+    const auto detune = (double) (float) m.detune;
+    const auto baseFrequency = (double) (float) m.baseFrequency;
+    const auto rate = (double) (float) sampleRate;
+    const double frequencyB = clampValue ((double) s.profile.ratioB * detune * baseFrequency, 20.0, 0.42 * rate);
+    const int lengthB = lineLength (rate, frequencyB);
+    const float readB = voice.stringLineB[(size_t) readIndex (voice.stringWriteIndices[1], lengthB)];
+
+    const float lossCoefB = clampValue (s.lossCoefBPart + 0.04f * m.bodyAirAmount, 0.05f, 0.74f);
+    lineBLow += lossCoefB * (readB - lineBLow);
+
+    const int writePositionA = voice.stringWriteIndices[0] & lineMask;
+    const int writePositionB = voice.stringWriteIndices[1] & lineMask;
+    voice.stringWriteIndices[0] = nextWritePosition (voice.stringWriteIndices[0]);
+    voice.stringWriteIndices[1] = nextWritePosition (voice.stringWriteIndices[1]);
+    m.writePositionA = writePositionA;
+
+    const float loopGainB = clampValue (s.loopGainBPart + m.loopGainA, 0.72f, 0.9991f);
+
+    const float lineBInput =
+        m.bowPressure * (0.18f * s.stringSustainAmount + 0.04f * s.stringBowAmount)
+        + ((0.024f + 0.022f * m.colorAmount + 0.01f * m.metalAmount) * s.stringOvertoneAmount
+           + (0.016f + 0.018f * m.colorAmount) * s.harmonicAmount + 0.012f + 0.026f * s.sympatheticAmount)
+              * m.tanhModeSignal
+        + m.bodyMixCore * (0.012f * s.stringOvertoneAmount * m.colorAmount + 0.014f * b.spreadMix * s.stringSendAmount
+                           + 0.01f + 0.02f * s.sympatheticAmount)
+        + (0.02f + 0.045f * s.sympatheticAmount + 0.018f * e.sendLevel) * m.bodyMix
+        + (0.036f + 0.01f * b.warmAmount) * s.stringBowAmount * m.bowNoiseState
+        + ((0.014f + 0.014f * b.spreadMix) * s.stringSendAmount + (0.016f + 0.01f * b.warmAmount) * s.dualAmount + 0.01f
+           + 0.02f * e.sendLevel)
+              * m.malletState
+        + s.lineBExcitation * m.excitation
+        + ((0.028f + 0.026f * m.colorAmount + 0.012f * m.metalAmount) * s.stringOvertoneAmount
+           + (0.018f + 0.018f * m.colorAmount) * s.harmonicAmount + 0.01f + 0.02f * e.drivenBrightness)
+              * m.pluckState;
+
+    voice.stringLineB[(size_t) writePositionB] =
+        std::tanh ((loopGainB * lineBLow + lineBInput) * (1.0f + 0.12f * m.pitchBrightness) * m.driveGain);
+
+    lineBSmooth += clampValue (0.018f + 0.02f * m.bodyAirAmount + 0.072f * s.sympatheticAmount, 0.006f, 0.13f)
+                 * (lineBLow - lineBSmooth);
+
+    m.lineBLow = lineBLow;
+    m.lineBSmooth = lineBSmooth;
+    m.ringSignal = std::tanh ((0.74f * lineBLow + 0.42f * lineBSmooth) * (1.0f + 0.65f * s.sympatheticAmount));
+}
+
+void QuorindHalvoStringModel::writeLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
+{
+    const auto& e = controls.exciter;
+    const auto& b = controls.body;
+
+    voice.stringLineA[(size_t) m.writePositionA] =
+        std::tanh (((0.05f + 0.055f * b.bodyDepth + 0.035f * e.sendLevel) * m.bodyMix + m.loopGainA * m.lineALow
+                    + m.excitation)
+                   * (1.0f + 0.18f * m.pitchBrightness) * m.driveGain);
 }

@@ -1,13 +1,51 @@
 #pragma once
 
+#include "engine/MacroFrame.h"
+#include "engine/PhysicalModelTypes.h"
 #include "engine/QuorindVoice.h"
-#include "engine/RenderContext.h"
+#include "processor/PresetData.h"
 
 // The string waveguide: type profile, string controls and the two recirculating delay
-// lines of the voice.
+// lines of the voice. Line A carries the excitation and is read before the exciter runs
+// and written last; line B runs after the body.
 class QuorindHalvoStringModel
 {
 public:
-    // The string's output for this sample, driven by the excitation (stub: the excitation).
-    static float renderString (QuorindVoice& voice, float excitation, const RenderCallContext& call) noexcept;
+    static constexpr int lineMask = QuorindVoice::stringLineLength - 1;
+    static_assert ((QuorindVoice::stringLineLength & lineMask) == 0, "line indices wrap with a mask");
+
+    static constexpr int minimumLength = 8;
+    static constexpr int maximumLength = 4094;
+
+    // String mixes, type profile and string controls (call-level).
+    static void prepareControls (ModelControls& controls, const ModelValues& values, const PresetData& sound,
+                                 const MacroFrame& frame) noexcept;
+
+    // The call-level parts of the loss filters and loop gains; needs the exciter's controls.
+    static void prepareLossControls (ModelControls& controls, const MacroFrame& frame) noexcept;
+
+    // Line A's pitch and its read, one whole sample behind the write position.
+    static void readLineA (const QuorindVoice& voice, const ModelControls& controls, double sampleRate,
+                           ModelSample& sample) noexcept;
+
+    // Line A's loss low-pass, band and slow smoother, and its loop gain.
+    static void filterLineA (QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
+                             ModelSample& sample) noexcept;
+
+    // Line B: pitch, read, loss filter, advance of both write positions, write, ring signal.
+    static void renderLineB (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
+                             ModelSample& sample) noexcept;
+
+    // Line A's write at its position before the advance.
+    static void writeLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample) noexcept;
+
+    // Period in whole samples of a line at a frequency: sr / f rounded half away from
+    // zero, within 8..4094.
+    static int lineLength (double sampleRate, double frequency) noexcept;
+
+    static int readIndex (int writePosition, int length) noexcept { return (writePosition - length) & lineMask; }
+    static int nextWritePosition (int writePosition) noexcept
+    {
+        return writePosition >= QuorindVoice::stringLineLength - 1 ? 0 : writePosition + 1;
+    }
 };

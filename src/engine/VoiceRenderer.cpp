@@ -2,10 +2,10 @@
 
 #include "engine/CoreOscillator.h"
 #include "engine/EngineMath.h"
-#include "engine/ExciterModel.h"
 #include "engine/FilterSection.h"
 #include "engine/ModulationMatrix.h"
 #include "engine/OutputStage.h"
+#include "engine/PhysicalModel.h"
 #include "engine/ResonanceEngine.h"
 #include "engine/ResonatorEngines.h"
 
@@ -142,6 +142,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
     const auto resonatorSetup = prepareResonatorCall (call);
     const auto filterSetup = prepareFilterCall (call);
     const auto resonanceSetup = prepareResonanceCall (call);
+    const auto modelSetup = preparePhysicalModelCall (call);
     const VoiceControls plainControls = plainVoiceControls (frame, sound);
     const bool voiceMatrixRuns = call.modulationActive && modulation.voiceRoutes.count > 0;
     VoiceModulation evaluatedModulation;
@@ -270,10 +271,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
             const NoiseOutputs noise = reducedQuality ? NoiseOutputs {}
                                                       : renderVoiceNoise (voice, sharedNoiseState, pinkNoiseStates, call, resonatorSetup);
 
-            const bool modelSkipped = reducedModels
-                                   || (reducedDetail && voice.released && voice.ampEnvelopeValue < limits.skipAmp
-                                       && voice.outputLevel < limits.skipLevel);
-            const float modelOutput = modelSkipped ? 0.0f : renderPhysicalModel (voice, call, sample, voiceModulation);
+            const float modelOutput = renderPhysicalModel (voice, modelSetup, call, sample, voiceModulation);
 
             const float preFilterSum = formPreFilterSum (engines, modelOutput, noise);
             const float filteredSignal = reducedQuality ? preFilterSum

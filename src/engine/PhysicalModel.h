@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/PhysicalModelTypes.h"
+#include "engine/QuorindVoice.h"
+#include "engine/RenderContext.h"
+
+// The physical model of a voice: exciter, two-line string waveguide and modal body, run
+// once per active voice and sample in a fixed stage order.
+
+// The model's controls for one render call, from the sound and the macro frame; the
+// voice's per-note values and the LFOs are applied per sample.
+struct PhysicalModelSetup
+{
+    ModelControls controls;
+};
+
+PhysicalModelSetup preparePhysicalModelCall (const RenderCallContext& call) noexcept;
+
+// The 48 model parameters as the model reads them; with a voice's modulation each
+// target's offset is added (x 0.35) before the 0..1 limit.
+ModelValues takeModelValues (const PresetData& sound, const VoiceModulation* modulation) noexcept;
+
+// The model's controls from the model values (what preparePhysicalModelCall does for
+// the plain sound, and a modulated voice does for itself).
+ModelControls prepareModelControls (const ModelValues& values, const RenderCallContext& call) noexcept;
+
+// Whether the model rests for this voice and sample: reducedModels, a quiet released
+// voice under reducedDetail, or a sample rate of 1 or less.
+bool isPhysicalModelSkipped (const QuorindVoice& voice, const RenderCallContext& call) noexcept;
+
+// modelOutput for one voice and sample; 0 without touching any state when skipped.
+float renderPhysicalModel (QuorindVoice& voice, const PhysicalModelSetup& setup, const RenderCallContext& call,
+                           const SampleContext& sample, const VoiceModulation& modulation) noexcept;
