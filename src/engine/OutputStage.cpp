@@ -88,13 +88,13 @@ void renderGlassTexture (QuorindEngine& engine, const RenderCallContext& call, f
 void shapeOutput (QuorindEngine& engine, const OutputShaping& shaping, float& left, float& right) noexcept
 {
     const float drive = 0.96f * shaping.drive;
-    left = std::tanh (drive * left);
-    right = std::tanh (drive * right);
+    left = floatTanh (drive * left);
+    right = floatTanh (drive * right);
 
     if (shaping.softClip)
     {
-        left = 0.98f * std::tanh (1.02f * left);
-        right = 0.98f * std::tanh (1.02f * right);
+        left = 0.98f * floatTanh (1.02f * left);
+        right = 0.98f * floatTanh (1.02f * right);
     }
 
     engine.smoothedCoreGain += (shaping.gain - engine.smoothedCoreGain) * 0.0015f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace quorind;
 
@@ -55,6 +56,22 @@ TEST (EngineMathTest, PhaseWrapEqualsOneSubtractionForSmallStepsAndBoundsLargeOn
         ASSERT_GE (phase, 0.0);
         ASSERT_LT (phase, twoPi);
     }
+}
+
+TEST (EngineMathTest, FloatTanhStaysWithinAUnitInTheLastPlace)
+{
+    for (float x = -12.0f; x < 12.0f; x += 0.000371f)
+    {
+        const auto exact = std::tanh ((long double) x);
+        const float value = floatTanh (x);
+        const float ulp = std::nextafter (std::abs (value), 2.0f) - std::abs (value);
+        ASSERT_LE (std::abs ((long double) value - exact), (long double) ulp) << x;
+    }
+
+    for (float x : { 0.0f, 1.0e-30f, -1.0e-7f, 0.0003999f, 0.0004f, 9.1f, 30.0f, -30.0f })
+        EXPECT_NEAR (floatTanh (x), std::tanh ((double) x), 1.0e-7) << x;
+    EXPECT_EQ (floatTanh (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_TRUE (std::isnan (floatTanh (std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST (EngineMathTest, SharedHelpersFollowTheirLaws)
