@@ -1,4 +1,31 @@
 #include "engine/MorphWavetableBank.h"
+#include "engine/EngineMath.h"
+#include "engine/WaveShapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace quorind;
+
+namespace
+{
+float sampleOfTable (int table, double p) noexcept
+{
+    switch (table)
+    {
+        case 0:
+            return 0.84f * sineOf (p) + 0.18f * sineOf (2.0 * p) + 0.08f * sineOf (3.0 * p);
+        case 1:
+            return 0.82f * harmonicStack (p) + 0.22f * triangleOfCycles ((2.0 * p + 0.35) / twoPi);
+        case 2:
+            return 0.58f * std::tanh (1.7f * (sineOf (p) - 0.42f * sineOf (p + 1.0681415796279907)))
+                 + 0.12f * sineOf (3.0 * p + 0.6) + 0.3f * harmonicStack (0.5 * p + 0.2);
+        default:
+            return std::tanh (0.32f * sineOf (p) + 0.14f * sineOf (5.0 * p) + 0.28f * harmonicStack (2.0 * p)
+                              + 0.1f * triangleOfCycles ((7.0 * p + 0.7) / twoPi));
+    }
+}
+} // namespace
 
 const MorphWavetableBank& getMorphWavetableBank()
 {
@@ -12,11 +39,43 @@ const MorphWavetableBank& getMorphWavetableBank()
     return bank;
 }
 
-// Stub until the bank lands: four silent tables.
-void makeMorphWavetableBank (MorphWavetableBank&) {}
-
-// Stub: silence.
-float readMorphTable (const MorphWavetableBank&, float, double) noexcept
+void makeMorphWavetableBank (MorphWavetableBank& bank)
 {
-    return 0.0f;
+    for (int t = 0; t < MorphWavetableBank::numTables; ++t)
+    {
+        auto& table = bank.tables[(size_t) t];
+        float peak = 0.001f;
+
+        for (int i = 0; i < MorphWavetableBank::tableLength; ++i)
+        {
+            const double p = twoPi * i / MorphWavetableBank::tableLength;
+            table[(size_t) i] = sampleOfTable (t, p);
+            peak = std::max (peak, std::abs (table[(size_t) i]));
+        }
+
+        const float scale = 1.0f / peak;
+        for (auto& sample : table)
+            sample *= scale;
+    }
+}
+
+float readMorphTable (const MorphWavetableBank& bank, float position, double phase) noexcept
+{
+    const float x = position > 0.0f ? 3.0f * position : 0.0f;
+    const float whole = std::floor (x);
+    const int lo = (int) std::min (whole, 3.0f);
+    const int hi = (int) std::min (whole, 2.0f) + 1;
+    const float f = x - (float) lo;
+
+    const double cycles = phase / twoPi;
+    const double u = (cycles - std::floor (cycles)) * MorphWavetableBank::tableLength;
+    const int j = clampValue ((int) u, 0, MorphWavetableBank::tableLength - 1);
+    const int j1 = (j + 1) % MorphWavetableBank::tableLength;
+    const auto g = (float) (u - j);
+
+    const auto& tableLo = bank.tables[(size_t) lo];
+    const auto& tableHi = bank.tables[(size_t) hi];
+    const float vlo = tableLo[(size_t) j] + g * (tableLo[(size_t) j1] - tableLo[(size_t) j]);
+    const float vhi = tableHi[(size_t) j] + g * (tableHi[(size_t) j1] - tableHi[(size_t) j]);
+    return vlo + f * (vhi - vlo);
 }
