@@ -1,10 +1,37 @@
 #include "engine/CoreOscillator.h"
 #include "engine/EngineMath.h"
+#include "engine/WaveShapes.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace quorind;
+
+namespace
+{
+// The unison count every law and oscillator plays: the call's count, or the sound's
+// while no call has fixed one.
+int unisonCountOf (int effectiveUnisonVoices, int unisonVoices) noexcept
+{
+    return clampValue (effectiveUnisonVoices > 0 ? effectiveUnisonVoices : unisonVoices, 1, 16);
+}
+
+// Position of unison slot i across the stack: -1 for the first, +1 for the last.
+double unisonPosition (int i, int count) noexcept
+{
+    return count > 1 ? 2.0 * i / (count - 1) - 1.0 : 0.0;
+}
+
+// tanh(1.7 (sin p - 0.42 sin(p + w))): the reed, a pulse whose width w is in radians.
+float reed (double p, float sineOfP, float width) noexcept
+{
+    return std::tanh (1.7f * (sineOfP - 0.42f * sineOf (p + (double) width)));
+}
+
+// waveType -> waveByType shape; wave 4 (Pulse) has its own smoothed-width reed.
+constexpr int shapeOfWave[] { 0, 3, 2, 1 };
+constexpr int pulseWave = 4;
+} // namespace
 
 int computeEffectiveUnisonVoices (int unisonVoices, int performanceMode, int activeVoiceCount) noexcept
 {
@@ -17,45 +44,141 @@ int computeEffectiveUnisonVoices (int unisonVoices, int performanceMode, int act
     return 1;
 }
 
-// Stub until the oscillators land: only unison slot 0, at the voice's frequency.
-void updateVoicePhaseDelta (QuorindVoice& voice, const PresetData&, double sampleRate, int) noexcept
+void updateVoicePhaseDelta (QuorindVoice& voice, const PresetData& sound, double sampleRate,
+                            int effectiveUnisonVoices) noexcept
 {
-    voice.osc1UnisonIncrements.fill (0.0);
-    voice.osc2UnisonIncrements.fill (0.0);
-    voice.osc1UnisonIncrements[0] = voice.currentFrequency * twoPi / sampleRate;
-    voice.osc2UnisonIncrements[0] = voice.osc1UnisonIncrements[0];
+    const int count = unisonCountOf (effectiveUnisonVoices, sound.unisonVoices);
+    const float base = (float) sound.osc1Coarse + sound.osc1Fine / 100.0f + voice.pitchOffsetCents / 100.0f;
+
+    // Oscillator 2 sits relative to oscillator 1's coarse value only, so osc1Fine moves both.
+    const float interval = (float) sound.osc2Coarse + sound.osc2Fine / 100.0f - (float) sound.osc1Coarse;
+    const double ratio2 = std::exp2 ((double) interval / 12.0);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto detune = (float) (unisonPosition (i, count) * (double) sound.unisonSpread / 100.0);
+        const float semitones = base + detune;
+        const double r = std::exp2 ((double) semitones / 12.0);
+        voice.osc1UnisonIncrements[(size_t) i] = voice.currentFrequency * r * twoPi / sampleRate;
+        voice.osc2UnisonIncrements[(size_t) i] = voice.currentFrequency * r * ratio2 * twoPi / sampleRate;
+    }
+
+    for (int i = count; i < QuorindVoice::maxUnisonVoices; ++i)
+    {
+        voice.osc1UnisonIncrements[(size_t) i] = 0.0;
+        voice.osc2UnisonIncrements[(size_t) i] = 0.0;
+    }
 }
 
-// Stub: the increments of law A stay.
-void refreshUnisonIncrements (QuorindVoice&, const RenderCallContext&, const SampleContext&) noexcept {}
-
-// Stub: a plain sine on unison slot 0.
-float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, float, float, float,
-                                  const RenderCallContext&) noexcept
+void refreshUnisonIncrements (QuorindVoice& voice, const RenderCallContext& call, const SampleContext& sample) noexcept
 {
+    const auto& sound = call.sound;
+    const int count = unisonCountOf (call.effectiveUnisonVoices, sound.unisonVoices);
+    const float base = (float) sound.osc1Coarse + sound.osc1Fine / 100.0f + voice.pitchOffsetCents / 100.0f
+                     + sample.motionPitchOffset;
+
+    // The macro spread is read in hundredths of a cent here: a twelfth of law A's spread.
+    const float spread = clampValue (call.frame.unisonSpreadCents, 0.0f, 42.0f);
+
+    // Oscillator 2 keeps its own fine tuning and follows the tone macro by up to two semitones.
+    const float ratio2 = std::exp2 (((float) sound.osc2Coarse + sound.osc2Fine / 100.0f - (float) sound.osc1Coarse
+                                     - sound.osc1Fine / 100.0f) / 12.0f);
+    const double toneRatio = std::exp2 ((double) (4.0f * (call.frame.tone - 0.5f)) / 12.0);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto detune = (float) (unisonPosition (i, count) * (double) spread / 1200.0);
+        const float r = std::exp2 ((base + detune) / 12.0f);
+        const double increment = (double) r * voice.currentFrequency * twoPi * call.dt;
+        voice.osc1UnisonIncrements[(size_t) i] = increment;
+        voice.osc2UnisonIncrements[(size_t) i] = increment * (double) ratio2 * toneRatio;
+    }
+}
+
+float waveByType (int shape, double p, float a, float b, float c) noexcept
+{
+    const float s = sineOf (p);
+
+    switch (clampValue (shape, 0, 4))
+    {
+        case 0:
+        {
+            const float blend = clamp01 (0.74f * a);
+            const float warmth = 0.72f * b;
+            const float triangleWeight = warmth < 0.0f ? 0.28f : 0.28f + 0.2f * std::min (warmth, 1.0f);
+            const float reedWeight = clamp01 (0.58f * c);
+            const float r = reed (p, s, (0.28f + 0.16f * b) * piF);
+            return std::tanh (0.86f * ((0.62f - 0.2f * blend) * s + triangleWeight * triangleOfCycles (p / twoPi)
+                                       + (0.18f + 0.36f * blend) * harmonicStack (p, s) + 0.18f * reedWeight * r));
+        }
+        case 1:
+            return (0.74f + 0.36f * a) * harmonicStack (p, s);
+        case 2:
+            return (0.82f + 0.22f * b) * triangleOfCycles (p / twoPi);
+        case 3:
+            return (0.58f + 0.3f * c) * reed (p, s, (0.31f + 0.15f * b) * piF);
+        default:
+            return std::tanh (0.42f * harmonicStack (0.5 * p) + 0.52f * s + 0.16f * triangleOfCycles (2.0 * p / twoPi));
+    }
+}
+
+float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, float shapeA, float shapeB,
+                                  float shapeC, const RenderCallContext& call) noexcept
+{
+    const auto& sound = call.sound;
+    const int wave = clampValue (secondOscillator ? sound.osc2WaveType : sound.waveType, 0, pulseWave);
     auto& phases = secondOscillator ? voice.osc2UnisonPhases : voice.osc1UnisonPhases;
     const auto& increments = secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements;
-    const float y = std::sin ((float) phases[0]);
-    phases[0] = advancePhase (phases[0], increments[0]);
-    return y;
+    const int count = unisonCountOf (call.effectiveUnisonVoices, sound.unisonVoices);
+
+    float sum = 0.0f;
+
+    if (wave == pulseWave)
+    {
+        const float target = clampValue (sound.pulseWidth, 0.05f, 0.95f);
+        const float gain = 0.62f + 0.12f * shapeA + 0.12f * shapeC;
+
+        // The width smoother steps once per unison phase.
+        for (int i = 0; i < count; ++i)
+        {
+            voice.smoothedPulseWidth += (target - voice.smoothedPulseWidth) * 0.0025f;
+            const double p = phases[(size_t) i];
+            sum += reed (p, sineOf (p), piF * voice.smoothedPulseWidth) * gain;
+            phases[(size_t) i] = advancePhase (p, increments[(size_t) i]);
+        }
+    }
+    else
+    {
+        const int shape = shapeOfWave[wave];
+
+        for (int i = 0; i < count; ++i)
+        {
+            sum += waveByType (shape, phases[(size_t) i], shapeA, shapeB, shapeC);
+            phases[(size_t) i] = advancePhase (phases[(size_t) i], increments[(size_t) i]);
+        }
+    }
+
+    return sum / std::sqrt ((float) count);
 }
 
-// Stub: a plain sine.
-float waveByType (int, double phase, float, float, float) noexcept
-{
-    return std::sin ((float) phase);
-}
-
-// Stub: oscillator 1 alone.
 float renderCoreOscillators (QuorindVoice& voice, const RenderCallContext& call) noexcept
 {
-    return 0.85f * renderLegacyCoreOscillator (voice, false, 0.0f, 0.0f, 0.0f, call);
+    const auto& frame = call.frame;
+    const float m = clamp01 (frame.coreOscMix);
+
+    const float first = m < 0.995f ? renderLegacyCoreOscillator (voice, false, frame.waveBrightness, frame.waveWarmth,
+                                                                 frame.aether, call)
+                                   : 0.0f;
+    const float second = m > 0.005f ? renderLegacyCoreOscillator (voice, true, frame.waveBrightness, frame.waveWarmth,
+                                                                  frame.aether, call)
+                                    : 0.0f;
+    return ((1.0f - m) * first + m * second) * 0.85f;
 }
 
 float renderReducedQualitySine (QuorindVoice& voice, const RenderCallContext& call) noexcept
 {
-    const double coarseRatio = std::pow (2.0, call.sound.osc1Coarse / 12.0);
+    const double coarseRatio = std::exp2 (call.sound.osc1Coarse / 12.0);
     voice.internalPhases[0] = advancePhase (voice.internalPhases[0],
                                             voice.currentFrequency * coarseRatio * twoPi * call.dt);
-    return 0.42f * std::sin ((float) voice.internalPhases[0]);
+    return 0.42f * sineOf (voice.internalPhases[0]);
 }

@@ -1,0 +1,256 @@
+#include "engine/CoreOscillator.h"
+#include "engine/EngineMath.h"
+#include "engine/VoiceStageFixture.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double twoPi = quorind::twoPi;
+
+// An increment as semitones above the voice's frequency.
+double semitonesOf (double increment, double frequency, double sampleRate)
+{
+    return 12.0 * std::log2 (increment * sampleRate / (twoPi * frequency));
+}
+} // namespace
+
+//==============================================================================
+TEST (CoreOscillator, EffectiveUnisonFollowsModeAndVoiceCount)
+{
+    struct Case { int mode, unison, activeVoices, expected; };
+    const Case cases[] {
+        { 0, 8, 1, 8 }, { 0, 16, 12, 16 }, { 0, 0, 1, 1 }, { 0, 40, 1, 16 },
+        { 1, 8, 1, 2 }, { 1, 1, 1, 1 }, { 1, 8, 2, 1 },
+        { 2, 8, 1, 1 }, { 3, 16, 1, 1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (computeEffectiveUnisonVoices (c.unison, c.mode, c.activeVoices), c.expected)
+            << "mode " << c.mode << ", unison " << c.unison << ", voices " << c.activeVoices;
+}
+
+// Law A spreads the outer phases by plus and minus unisonSpread cents (up to the 70 the
+// musical-safety step allows), evenly between, and places oscillator 2 from oscillator
+// 1's coarse value only.
+TEST (CoreOscillator, LawADetunesByTheSpreadInCents)
+{
+    struct Case { int count; float spread, osc1Fine, pitchOffsetCents; int osc2Coarse; float osc2Fine; };
+    const Case cases[] {
+        { 1, 34.0f, 0.0f, 0.0f, 0, 0.0f },
+        { 16, 34.0f, 0.0f, 0.0f, 0, 0.0f },
+        { 4, 70.0f, 0.0f, 3.0f, 0, 0.0f },
+        { 5, 12.0f, 10.0f, 0.0f, 7, 0.0f },
+        { 2, 20.0f, -6.0f, -2.5f, -12, 4.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceStageCall call;
+        call.sound.unisonSpread = c.spread;
+        call.sound.osc1Fine = c.osc1Fine;
+        call.sound.osc2Coarse = c.osc2Coarse;
+        call.sound.osc2Fine = c.osc2Fine;
+        QuorindVoice voice;
+        call.startVoice (voice, 57);
+        voice.pitchOffsetCents = c.pitchOffsetCents;
+        voice.osc1UnisonIncrements.fill (9.0);
+        voice.osc2UnisonIncrements.fill (9.0);
+
+        updateVoicePhaseDelta (voice, call.sound, call.sampleRate, c.count);
+
+        const double base = c.osc1Fine / 100.0 + c.pitchOffsetCents / 100.0;
+        const double osc2Interval = c.osc2Coarse + c.osc2Fine / 100.0;
+        for (int i = 0; i < c.count; ++i)
+        {
+            const double x = c.count > 1 ? 2.0 * i / (c.count - 1) - 1.0 : 0.0;
+            const double expected = base + x * c.spread / 100.0;
+            EXPECT_NEAR (semitonesOf (voice.osc1UnisonIncrements[(size_t) i], 220.0, call.sampleRate), expected, 1e-5)
+                << "slot " << i << " of " << c.count;
+            EXPECT_NEAR (semitonesOf (voice.osc2UnisonIncrements[(size_t) i], 220.0, call.sampleRate), expected + osc2Interval, 1e-5);
+        }
+        for (int i = c.count; i < 16; ++i)
+        {
+            EXPECT_EQ (voice.osc1UnisonIncrements[(size_t) i], 0.0);
+            EXPECT_EQ (voice.osc2UnisonIncrements[(size_t) i], 0.0);
+        }
+    }
+}
+
+// Law B reads the frame's spread capped at 42 as hundredths of a cent per unit (S/1200
+// semitones at the outer phases), gives oscillator 2 its own fine tuning and the tone
+// ratio, and leaves the slots above the count alone.
+TEST (CoreOscillator, LawBDetunesByATwelfthAndFollowsTheTone)
+{
+    struct Case { int count; float spreadCents, tone, osc1Fine; int osc2Coarse; float motionPitchOffset; double cappedSpread; };
+    const Case cases[] {
+        { 16, 34.0f, 0.5f, 0.0f, 0, 0.0f, 34.0 },
+        { 4, 44.0f, 0.5f, 0.0f, 0, 0.0f, 42.0 },
+        { 3, -5.0f, 0.5f, 0.0f, 0, 0.0f, 0.0 },
+        { 5, 20.0f, 0.5f, 10.0f, 7, 0.0f, 20.0 },
+        { 2, 42.0f, 1.0f, 0.0f, 7, 0.2f, 42.0 },
+        { 1, 42.0f, 0.0f, 0.0f, -5, -0.24f, 42.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceStageCall call;
+        call.sound.osc1Fine = c.osc1Fine;
+        call.sound.osc2Coarse = c.osc2Coarse;
+        call.frame.unisonSpreadCents = c.spreadCents;
+        call.frame.tone = c.tone;
+        call.effectiveUnisonVoices = c.count;
+        QuorindVoice voice;
+        call.startVoice (voice, 69);
+        voice.osc1UnisonIncrements.fill (9.0);
+        voice.osc2UnisonIncrements.fill (9.0);
+        SampleContext sample;
+        sample.motionPitchOffset = c.motionPitchOffset;
+
+        refreshUnisonIncrements (voice, call.context(), sample);
+
+        const double base = c.osc1Fine / 100.0 + c.motionPitchOffset;
+        const double toneShift = 4.0 * (c.tone - 0.5);
+        for (int i = 0; i < c.count; ++i)
+        {
+            const double x = c.count > 1 ? 2.0 * i / (c.count - 1) - 1.0 : 0.0;
+            const double expected = base + x * c.cappedSpread / 1200.0;
+            EXPECT_NEAR (semitonesOf (voice.osc1UnisonIncrements[(size_t) i], 440.0, call.sampleRate), expected, 1e-5);
+            // Oscillator 2 lands on its coarse value (osc1Fine cancels), moved by the tone.
+            EXPECT_NEAR (semitonesOf (voice.osc2UnisonIncrements[(size_t) i], 440.0, call.sampleRate),
+                         expected - c.osc1Fine / 100.0 + c.osc2Coarse + toneShift, 1e-5);
+        }
+        for (int i = c.count; i < 16; ++i)
+            EXPECT_EQ (voice.osc1UnisonIncrements[(size_t) i], 9.0) << "slot " << i << " is not law B's";
+    }
+}
+
+//==============================================================================
+TEST (CoreOscillator, WaveShapesHitTheirLandmarks)
+{
+    // Triangle: -1 at the start of the cycle, +1 half-way, scaled by the warmth input.
+    EXPECT_FLOAT_EQ (waveByType (2, 0.0, 0.0f, 0.0f, 0.0f), -0.82f);
+    EXPECT_FLOAT_EQ (waveByType (2, quorind::pi, 0.0f, 1.0f, 0.0f), 1.04f);
+    // Harmonic stack: silent at phase 0; out-of-range shapes clamp.
+    EXPECT_FLOAT_EQ (waveByType (1, 0.0, 0.5f, 0.5f, 0.5f), 0.0f);
+    EXPECT_EQ (waveByType (9, 1.3, 0.2f, 0.4f, 0.6f), waveByType (4, 1.3, 0.2f, 0.4f, 0.6f));
+    EXPECT_EQ (waveByType (-3, 1.3, 0.2f, 0.4f, 0.6f), waveByType (0, 1.3, 0.2f, 0.4f, 0.6f));
+
+    for (int shape = 0; shape <= 4; ++shape)
+    {
+        for (double p = 0.0; p < twoPi; p += 0.01)
+        {
+            const float y = waveByType (shape, p, 1.0f, 1.0f, 1.0f);
+            ASSERT_TRUE (std::isfinite (y));
+            ASSERT_LE (std::abs (y), 1.2f) << "shape " << shape << " at " << p;
+        }
+    }
+}
+
+TEST (CoreOscillator, APulseStepsItsWidthOncePerUnisonPhase)
+{
+    VoiceStageCall call;
+    call.sound.waveType = 4;
+    call.sound.pulseWidth = 0.95f;
+    call.effectiveUnisonVoices = 16;
+    QuorindVoice voice;
+    call.startVoice (voice);
+    voice.smoothedPulseWidth = 0.5f;
+    updateVoicePhaseDelta (voice, call.sound, call.sampleRate, 16);
+
+    renderLegacyCoreOscillator (voice, false, 0.5f, 0.5f, 0.5f, call.context());
+
+    float expected = 0.5f;
+    for (int i = 0; i < 16; ++i)
+        expected += (0.95f - expected) * 0.0025f;
+    EXPECT_EQ (voice.smoothedPulseWidth, expected);
+}
+
+TEST (CoreOscillator, TheSumOfTheUnisonIsScaledByItsRootAndEveryPhaseAdvances)
+{
+    VoiceStageCall call;
+    call.sound.waveType = 3;
+    call.effectiveUnisonVoices = 9;
+    QuorindVoice voice;
+    call.startVoice (voice);
+    updateVoicePhaseDelta (voice, call.sound, call.sampleRate, 9);
+    for (int i = 0; i < 16; ++i)
+        voice.osc1UnisonPhases[(size_t) i] = 0.3 * i;
+    const auto before = voice.osc1UnisonPhases;
+
+    const float y = renderLegacyCoreOscillator (voice, false, 0.4f, 0.3f, 0.2f, call.context());
+
+    float sum = 0.0f;
+    for (int i = 0; i < 9; ++i)
+    {
+        sum += waveByType (1, before[(size_t) i], 0.4f, 0.3f, 0.2f);
+        EXPECT_DOUBLE_EQ (voice.osc1UnisonPhases[(size_t) i], before[(size_t) i] + voice.osc1UnisonIncrements[(size_t) i]);
+    }
+    EXPECT_FLOAT_EQ (y, sum / 3.0f);
+    EXPECT_EQ (voice.osc1UnisonPhases[9], before[9]);
+}
+
+TEST (CoreOscillator, AStackAtTheTopOfTheCycleWrapsIntoRange)
+{
+    VoiceStageCall call;
+    call.effectiveUnisonVoices = 1;
+    QuorindVoice voice;
+    call.startVoice (voice);
+    voice.osc1UnisonPhases[0] = twoPi - 1e-9;
+    voice.osc1UnisonIncrements[0] = 0.5;
+    // A step beyond a whole cycle (a high note at a low rate) still lands in range.
+    voice.osc2UnisonPhases[0] = 6.0;
+    voice.osc2UnisonIncrements[0] = 7.0;
+
+    renderLegacyCoreOscillator (voice, false, 0.0f, 0.0f, 0.0f, call.context());
+    renderLegacyCoreOscillator (voice, true, 0.0f, 0.0f, 0.0f, call.context());
+
+    EXPECT_NEAR (voice.osc1UnisonPhases[0], 0.5, 1e-8);
+    EXPECT_GE (voice.osc2UnisonPhases[0], 0.0);
+    EXPECT_LT (voice.osc2UnisonPhases[0], twoPi);
+}
+
+TEST (CoreOscillator, ReducedQualityPlaysOnePlainSineAtTheCoarsePitch)
+{
+    VoiceStageCall call;
+    call.sound.osc1Coarse = 12;
+    call.sound.osc1Fine = 11.0f;
+    QuorindVoice voice;
+    call.startVoice (voice, 69);
+    voice.pitchOffsetCents = 40.0f;
+    const auto unison = voice.osc1UnisonPhases;
+
+    const float first = renderReducedQualitySine (voice, call.context());
+
+    const double step = 880.0 * twoPi / call.sampleRate;
+    EXPECT_NEAR (voice.internalPhases[0], step, 1e-12);
+    EXPECT_FLOAT_EQ (first, 0.42f * std::sin ((float) step));
+    EXPECT_EQ (voice.osc1UnisonPhases, unison);
+}
+
+TEST (CoreOscillator, TheBlendKeepsBothOscillatorsInsideTheFramesRange)
+{
+    VoiceStageCall call;
+    call.effectiveUnisonVoices = 1;
+    QuorindVoice voice;
+    call.startVoice (voice);
+    updateVoicePhaseDelta (voice, call.sound, call.sampleRate, 1);
+
+    // At the edges only one oscillator plays and the other's phases stand.
+    call.frame.coreOscMix = 0.999f;
+    const double first = voice.osc1UnisonPhases[0];
+    renderCoreOscillators (voice, call.context());
+    EXPECT_EQ (voice.osc1UnisonPhases[0], first);
+
+    call.frame.coreOscMix = 0.0f;
+    const double second = voice.osc2UnisonPhases[0];
+    renderCoreOscillators (voice, call.context());
+    EXPECT_EQ (voice.osc2UnisonPhases[0], second);
+
+    // As the frame builds it the mix stays within 0.18..0.82, so both run.
+    call.sound.oscMix = 1.0f;
+    call.rebuildFrame();
+    renderCoreOscillators (voice, call.context());
+    EXPECT_NE (voice.osc1UnisonPhases[0], first);
+    EXPECT_NE (voice.osc2UnisonPhases[0], second);
+}
