@@ -1,0 +1,201 @@
+#include "engine/EngineMath.h"
+#include "engine/MorphWavetableBank.h"
+#include "engine/ResonanceEngine.h"
+#include "engine/VoiceStageFixture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const VoiceModulation noModulation {};
+
+double phaseOfSample (double index) { return quorind::twoPi * index / MorphWavetableBank::tableLength; }
+
+// Renders a voice through the engine for a while; returns the largest |resonanceOutput|
+// (infinity once it is not finite) and the weights' range.
+struct EngineRun
+{
+    float peak = 0.0f;
+    float lowestWeight = 10.0f, highestWeight = -10.0f;
+};
+
+EngineRun runEngine (const VoiceStageCall& call, QuorindVoice& voice, int samples)
+{
+    const auto context = call.context();
+    const auto setup = prepareResonanceCall (context);
+    const auto controls = plainControlsOf (call);
+    EngineRun run;
+
+    for (int i = 0; i < samples; ++i)
+    {
+        SampleContext sample;
+        sample.index = i;
+        sample.driftOffset = 0.05f * std::sin (0.001f * (float) i);
+        const float weight = processResonanceEngine (voice, setup, controls, noModulation, context, sample);
+        if (! std::isfinite (voice.resonanceOutput) || ! std::isfinite (weight))
+        {
+            run.peak = INFINITY;
+            return run;
+        }
+        run.peak = std::max (run.peak, std::abs (voice.resonanceOutput));
+        run.lowestWeight = std::min (run.lowestWeight, weight);
+        run.highestWeight = std::max (run.highestWeight, weight);
+    }
+    return run;
+}
+
+// A sound that lights every layer.
+VoiceStageCall brightCall (double sampleRate)
+{
+    VoiceStageCall call;
+    call.sampleRate = sampleRate;
+    auto& s = call.sound;
+    s.aether = s.drift = s.motion = s.air = s.space = s.depth = 0.9f;
+    s.glowAmount = 0.6f;
+    s.auraAmount = s.auraMorph = s.harmonicGlowAmount = s.airTextureAmount = 1.0f;
+    s.auraRate = 0.3f;
+    s.internalMotion1 = s.internalMotion2 = s.internalMotion3 = s.slowDriftAmount = 1.0f;
+    call.rebuildFrame();
+    return call;
+}
+} // namespace
+
+//==============================================================================
+TEST (MorphWavetableBank, EveryTablePeaksAtExactlyOne)
+{
+    const auto& bank = getMorphWavetableBank();
+
+    for (const auto& table : bank.tables)
+    {
+        float peak = 0.0f;
+        for (const float sample : table)
+            peak = std::max (peak, std::abs (sample));
+        EXPECT_EQ (peak, 1.0f);
+    }
+
+    // One bank per process, built once; a fresh build gives the same tables.
+    EXPECT_EQ (&getMorphWavetableBank(), &bank);
+    MorphWavetableBank fresh;
+    makeMorphWavetableBank (fresh);
+    EXPECT_EQ (fresh.tables, bank.tables);
+}
+
+TEST (MorphWavetableBank, ReadsInterpolateAcrossTablesAndWrapFromTheLastSample)
+{
+    const auto& bank = getMorphWavetableBank();
+    const auto& t = bank.tables;
+
+    struct Case { float position; double sampleIndex; float expected; };
+    const Case cases[] {
+        { 0.0f, 10.0, t[0][10] },
+        { -0.5f, 10.0, t[0][10] },
+        { 1.0f, 10.0, t[3][10] },
+        { 1.4f, 10.0, t[3][10] },
+        { 0.5f, 10.0, 0.5f * (t[1][10] + t[2][10]) },
+        { 0.0f, 255.0, t[0][255] },
+        { 0.0f, 255.5, 0.5f * (t[0][255] + t[0][0]) },
+        { 1.0f, 255.75, t[3][255] + 0.75f * (t[3][0] - t[3][255]) },
+        { 0.0f, 256.0 + 3.0, t[0][3] },
+        { 0.0f, -256.0 + 3.0, t[0][3] },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (readMorphTable (bank, c.position, phaseOfSample (c.sampleIndex)), c.expected, 2e-6f)
+            << "position " << c.position << ", sample " << c.sampleIndex;
+}
+
+//==============================================================================
+TEST (ResonanceEngine, StaysFiniteAndBoundedAcrossRatesAndNotes)
+{
+    const double rates[] { 22050.0, 44100.0, 48000.0, 96000.0 };
+    const int notes[] { 0, 36, 69, 108, 127 };
+
+    for (const double rate : rates)
+        for (const int note : notes)
+            for (int character = -1; character <= 4; ++character)
+            {
+                auto call = brightCall (rate);
+                call.sound.auraCharacter = character;
+                QuorindVoice voice;
+                call.startVoice (voice, note, 1.0f);
+                voice.ampEnvelopeValue = 1.0f;
+                voice.filterFollower = voice.brightnessFollower = 1.0f;
+                voice.brightnessOffset = 0.26f;
+                voice.motionWalk = 1.0f;
+
+                const auto run = runEngine (call, voice, 2000);
+                ASSERT_LT (run.peak, 2.0f) << rate << " Hz, note " << note << ", character " << character;
+                ASSERT_GT (run.peak, 0.0f);
+                ASSERT_GE (run.lowestWeight, 0.9f);
+                ASSERT_LE (run.highestWeight, 1.1f);
+                ASSERT_GE (voice.internalPhases[5], 0.0);
+                ASSERT_LT (voice.internalPhases[5], quorind::twoPi);
+            }
+}
+
+TEST (ResonanceEngine, ReducedDetailKeepsOnlyTheTwoSlowLayers)
+{
+    auto call = brightCall (48000.0);
+    call.reducedDetail = true;
+    const auto setup = prepareResonanceCall (call.context());
+
+    EXPECT_TRUE (setup.layersOn[1]);
+    EXPECT_TRUE (setup.layersOn[2]);
+    for (int layer = 3; layer <= 11; ++layer)
+        EXPECT_FALSE (setup.layersOn[layer]) << "layer " << layer;
+    EXPECT_FALSE (setup.advanceDrift);
+
+    QuorindVoice voice;
+    call.startVoice (voice);
+    for (auto& phase : voice.internalPhases)
+        phase = 0.5;
+    voice.resonanceStepPhase = 0.25;
+    const auto noiseState = voice.voiceNoiseState;
+    runEngine (call, voice, 64);
+
+    for (const int untouched : { 0, 1, 4, 5, 6, 7 })
+        EXPECT_EQ (voice.internalPhases[(size_t) untouched], 0.5) << "phase " << untouched;
+    EXPECT_NE (voice.internalPhases[2], 0.5);
+    EXPECT_NE (voice.internalPhases[3], 0.5);
+    EXPECT_EQ (voice.resonancePhases[0], 0.0);
+    EXPECT_EQ (voice.resonanceStepPhase, 0.25);
+    EXPECT_EQ (voice.voiceNoiseState, noiseState) << "no layer draws noise";
+}
+
+TEST (ResonanceEngine, ALayerWhoseLevelIsAtMostTheThresholdIsOff)
+{
+    VoiceStageCall call;
+    auto& s = call.sound;
+    s.aether = s.drift = s.motion = s.air = s.space = s.depth = s.warmth = s.tone = s.width = 0.0f;
+    s.auraAmount = s.auraMorph = s.harmonicGlowAmount = s.airTextureAmount = s.airTextureColor = s.env2Amount = 0.0f;
+    s.internalMotion1 = s.internalMotion2 = s.internalMotion3 = s.slowDriftAmount = 0.0f;
+    s.morphMode = 2; // a body type that pulls neither air nor glow
+    call.rebuildFrame();
+    ASSERT_EQ (call.frame.glow, 0.0f);
+    ASSERT_EQ (call.frame.air, 0.0f);
+
+    // Only the aura's own amount is left; at 0.0005 exactly it stays off, above it plays.
+    s.auraAmount = 0.0005f;
+    EXPECT_FALSE (prepareResonanceCall (call.context()).layersOn[9]);
+    s.auraAmount = 0.0006f;
+    EXPECT_TRUE (prepareResonanceCall (call.context()).layersOn[9]);
+}
+
+TEST (ResonanceEngine, TheOutputFollowsItsTargetWithinTenMilliseconds)
+{
+    auto call = brightCall (48000.0);
+    QuorindVoice voice;
+    call.startVoice (voice, 60, 1.0f);
+    voice.ampEnvelopeValue = 1.0f;
+    voice.filterFollower = voice.brightnessFollower = 1.0f;
+
+    const auto setup = prepareResonanceCall (call.context());
+    EXPECT_FLOAT_EQ (setup.outputCoefficient, 1.0f / 480.0f);
+
+    // A huge start value falls back by the coefficient each sample, whatever the target.
+    voice.resonanceOutput = 100.0f;
+    SampleContext sample;
+    processResonanceEngine (voice, setup, plainControlsOf (call), noModulation, call.context(), sample);
+    EXPECT_NEAR (voice.resonanceOutput, 100.0f * (1.0f - 1.0f / 480.0f), 0.01f);
+}
