@@ -1,24 +1,221 @@
 #include "engine/ResonatorEngines.h"
+#include "engine/EngineMath.h"
+#include "engine/MorphWavetableBank.h"
+#include "engine/WaveShapes.h"
 
-// Stub until the engines land: no noise filter, no air noise.
-ResonatorCallSetup prepareResonatorCall (const RenderCallContext&) noexcept
+#include <cmath>
+
+using namespace quorind;
+
+namespace
 {
-    return {};
+// Which internal sources each engine's mode mixes in (rows RES1..RES3, columns modes 0..4).
+enum SourceBits
+{
+    tableBit = 1,
+    modalBit = 2,
+    sineBit = 4
+};
+
+constexpr int sourcesOfMode[3][5] {
+    { 0, tableBit, modalBit, tableBit | sineBit, tableBit | modalBit },
+    { 0, modalBit, sineBit | modalBit, tableBit | modalBit, modalBit },
+    { sineBit, tableBit | sineBit, tableBit | sineBit, modalBit | sineBit, tableBit | sineBit | modalBit },
+};
+
+struct Sources
+{
+    float table = 0.0f, modal = 0.0f, sine = 0.0f, oscillator = 0.0f, lowSine = 0.0f;
+};
+
+float engine1Output (int mode, const Sources& s) noexcept
+{
+    switch (mode)
+    {
+        case 0:  return 0.9f * s.oscillator;
+        case 1:  return 1.05f * s.table;
+        case 2:  return 0.95f * s.modal;
+        case 3:  return 0.92f * (0.45f * s.table + s.sine);
+        default: return 0.52f * s.table + 0.38f * s.oscillator + 0.2f * s.modal;
+    }
 }
 
-// Stub: oscillatorMix passes through engine 1 alone.
-EngineOutputs renderResonatorEngines (QuorindVoice&, float oscillatorMix, const RenderCallContext&,
-                                      const ResonatorCallSetup&, const VoiceModulation&) noexcept
+float engine2Output (int mode, const Sources& s) noexcept
 {
+    switch (mode)
+    {
+        case 0:  return 0.72f * s.oscillator;
+        case 1:  return 1.1f * s.modal;
+        case 2:  return 1.02f * (0.36f * s.sine + 0.64f * s.modal);
+        case 3:  return 0.28f * s.table + 0.82f * s.modal;
+        default: return 0.26f * s.lowSine + 0.72f * s.modal;
+    }
+}
+
+float engine3Output (int mode, const Sources& s) noexcept
+{
+    switch (mode)
+    {
+        case 0:  return 1.16f * s.sine;
+        case 1:  return 0.16f * s.table + 0.56f * s.sine;
+        case 2:  return 0.32f * s.table + 0.52f * s.sine;
+        case 3:  return 0.26f * s.modal + 0.48f * s.sine;
+        default: return 0.22f * s.table + 0.44f * s.sine + 0.18f * s.modal;
+    }
+}
+
+// Kellet's economy pink filter, one step on the shared states; the result within -1..1.
+float stepPinkNoise (std::array<float, 3>& b, float white) noexcept
+{
+    b[0] = 0.99765f * b[0] + 0.099046f * white;
+    b[1] = 0.963f * b[1] + 0.2965164f * white;
+    b[2] = 0.57f * b[2] + 1.0526913f * white;
+    return clampValue (0.2f * (b[0] + b[1] + b[2] + 0.1848f * white), -1.0f, 1.0f);
+}
+} // namespace
+
+ResonatorCallSetup prepareResonatorCall (const RenderCallContext& call) noexcept
+{
+    const auto& sound = call.sound;
+    const auto& frame = call.frame;
+    ResonatorCallSetup setup;
+
+    setup.modes = { clampValue (sound.engine1Mode, 0, 4), clampValue (sound.engine2Mode, 0, 4),
+                    clampValue (sound.engine3Mode, 0, 4) };
+    setup.mixes = { clamp01 (sound.engine1Mix), clamp01 (sound.engine2Mix), clamp01 (sound.engine3Mix) };
+
+    setup.tableRate = 0.5f + 0.36f * frame.tone + 0.24f * frame.air;
+    setup.tablePositionBase = 0.22f + 0.62f * frame.aether;
+    setup.tableGain = clamp01 (0.22f + 0.48f * frame.aether + 0.16f * frame.depth + 0.08f * frame.air) * 0.42f;
+    setup.modalPitch = 14.0f * (frame.tone - 0.5f);
+    setup.modalRatio = std::exp2 ((double) setup.modalPitch / 12.0);
+    setup.modalGain = clamp01 (0.16f + 0.38f * frame.tone + 0.16f * frame.depth + 0.14f * sound.internalMotion1);
+    setup.sineDetune = 34.0f * (frame.tone - 0.5f);
+    setup.sineRatio = std::exp2 ((double) setup.sineDetune / 1200.0);
+    setup.sineGain = clamp01 (0.08f + 0.2f * frame.tone + 0.15f * frame.air + 0.12f * sound.internalMotion2);
+
+    // Built in preparation already; the guard makes this a test of a flag.
+    setup.bank = &getMorphWavetableBank();
+
+    setup.whiteMix = clamp01 (sound.whiteNoiseMix);
+    setup.pinkMix = clamp01 (sound.pinkNoiseMix);
+    setup.noiseColourGain = 0.25f + 1.5f * clamp01 (sound.noiseColor);
+
+    const double rate = call.sampleRate > 1.0 ? call.sampleRate : 1.0;
+    const double corner = sound.noiseFilterCutoff < 1.0f ? 1.0 : std::min ((double) sound.noiseFilterCutoff, 0.45 * rate);
+    setup.noiseFilterCoefficient = onePoleCoefficient (corner, rate);
+
+    setup.airNoiseLevel = 0.052f * frame.airSquared + 0.014f * std::max (frame.aetherBipolar, 0.0f);
+    setup.airNoiseMotion = 0.5f * frame.motion + 0.5f;
+    setup.airNoiseEnabled = ! call.reducedDetail && setup.airNoiseMotion * setup.airNoiseLevel > 0.0005f;
+    return setup;
+}
+
+EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, const RenderCallContext& call,
+                                      const ResonatorCallSetup& setup, const VoiceModulation&) noexcept
+{
+    // No per-voice route reaches the engine mixes, so only the resonance envelope moves them.
+    const float e = clamp01 (voice.env3Follower);
+    const float w1 = clamp01 (setup.mixes[0] + 0.02f * e);
+    const float w2 = clamp01 (setup.mixes[1] + 0.016f * e);
+    const float w3 = clamp01 (setup.mixes[2] + 0.02f * e);
+    const float sum = std::max (w1 + w2 + w3, 0.0001f);
+
     EngineOutputs outputs;
-    outputs.output[0] = oscillatorMix;
-    outputs.weight[0] = 1.0f;
+    outputs.weight = { w1 / sum, w2 / sum, w3 / sum };
+
+    int needed = 0;
+    for (size_t k = 0; k < 3; ++k)
+        if (outputs.weight[k] > 0.0008f)
+            needed |= sourcesOfMode[k][setup.modes[k]];
+
+    const double f = voice.currentFrequency;
+    Sources sources;
+    sources.oscillator = oscillatorMix;
+
+    if ((needed & tableBit) != 0)
+    {
+        auto& phase = voice.internalPhases[4];
+        phase = advancePhase (phase, f * (double) setup.tableRate * twoPi * call.dt);
+        const float position = clamp01 (setup.tablePositionBase + 0.1f * voice.velocity * voice.filterVelocityAmount);
+        sources.table = readMorphTable (*setup.bank, position, phase) * setup.tableGain;
+    }
+
+    if ((needed & modalBit) != 0)
+    {
+        const float walk = voice.voiceRandom[0];
+        const double r = walk == 0.0f ? setup.modalRatio : std::exp2 ((double) (2.4f * walk + setup.modalPitch) / 12.0);
+        auto& phases = voice.internalPhases;
+        phases[8] = advancePhase (phases[8], r * f * twoPi * call.dt);
+
+        if (call.performanceMode == performanceUltraSaver)
+        {
+            sources.modal = 0.48f * setup.modalGain * sineOf (phases[8]);
+        }
+        else
+        {
+            phases[9] = advancePhase (phases[9], (double) (1.507f + 0.022f * walk) * r * f * twoPi * call.dt);
+
+            if (call.reducedDetail)
+            {
+                sources.modal = 0.52f * setup.modalGain * (0.74f * sineOf (phases[8]) + 0.24f * sineOf (phases[9]));
+            }
+            else
+            {
+                phases[10] = advancePhase (phases[10], (double) (2.273f + 0.028f * voice.voiceRandom[2]) * r * f * twoPi * call.dt);
+                sources.modal = 0.54f * setup.modalGain
+                              * (0.64f * sineOf (phases[8]) + 0.24f * sineOf (phases[9]) + 0.16f * sineOf (phases[10]));
+            }
+        }
+    }
+
+    if ((needed & sineBit) != 0)
+    {
+        const float walk = voice.voiceRandom[2];
+        const double r = walk == 0.0f ? setup.sineRatio : std::exp2 ((double) (18.0f * walk + setup.sineDetune) / 1200.0);
+        voice.internalPhases[11] = advancePhase (voice.internalPhases[11], r * f * twoPi * call.dt);
+        sources.sine = 0.4f * sineOf (voice.internalPhases[11]) * setup.sineGain;
+    }
+
+    if (setup.modes[1] == 4)
+        sources.lowSine = sineOf (voice.internalPhases[3]);
+
+    outputs.output = { engine1Output (setup.modes[0], sources), engine2Output (setup.modes[1], sources),
+                       engine3Output (setup.modes[2], sources) };
     return outputs;
 }
 
-// Stub: silent.
-NoiseOutputs renderVoiceNoise (QuorindVoice&, std::uint32_t&, std::array<float, 3>&, const RenderCallContext&,
-                               const ResonatorCallSetup&) noexcept
+NoiseOutputs renderVoiceNoise (QuorindVoice& voice, std::uint32_t& sharedNoiseState,
+                               std::array<float, 3>& pinkNoiseStates, const RenderCallContext&,
+                               const ResonatorCallSetup& setup) noexcept
 {
-    return {};
+    NoiseOutputs outputs;
+    float n = 0.0f;
+
+    if (setup.whiteMix > 0.00001f)
+        n = xorshiftNoise (sharedNoiseState) * setup.whiteMix;
+
+    if (setup.pinkMix > 0.00001f)
+        n += stepPinkNoise (pinkNoiseStates, xorshiftNoise (sharedNoiseState)) * setup.pinkMix;
+
+    if (std::abs (n) > 0.000001f)
+    {
+        n *= setup.noiseColourGain;
+        auto& state = voice.noiseFilterState();
+        state += (n - state) * setup.noiseFilterCoefficient;
+        outputs.noiseSignal = clampValue (0.09f * state, -1.0f, 1.0f);
+    }
+    else
+    {
+        outputs.noiseSignal = n;
+    }
+
+    if (setup.airNoiseEnabled)
+    {
+        const float white = xorshiftNoise (sharedNoiseState);
+        const float pinkAir = stepPinkNoise (pinkNoiseStates, xorshiftNoise (sharedNoiseState));
+        outputs.airNoise = (0.56f * white + 0.44f * pinkAir) * setup.airNoiseLevel * setup.airNoiseMotion;
+    }
+
+    return outputs;
 }

@@ -6,15 +6,35 @@
 #include <array>
 #include <cstdint>
 
+struct MorphWavetableBank;
+
 // The three resonator engines (RES1..RES3) between the core oscillators and the model,
 // and the voice noise with its optional air noise.
 
 // Values fixed for one render call.
 struct ResonatorCallSetup
 {
+    const MorphWavetableBank* bank = nullptr;
+    std::array<int, 3> modes {};         // engine1Mode..engine3Mode within 0..4
+    std::array<float, 3> mixes {};       // engine1Mix..engine3Mix within 0..1
+
+    float tableRate = 0.0f;              // table oscillator speed, in multiples of the note
+    float tablePositionBase = 0.0f;      // table position before the velocity term
+    float tableGain = 0.0f;
+    float modalPitch = 0.0f;             // semitones of the modal cluster before the walk
+    double modalRatio = 1.0;             // its frequency ratio while the walk rests at 0
+    float modalGain = 0.0f;
+    float sineDetune = 0.0f;             // cents of the sine source before the walk
+    double sineRatio = 1.0;              // its frequency ratio while the walk rests at 0
+    float sineGain = 0.0f;
+
+    float whiteMix = 0.0f;
+    float pinkMix = 0.0f;
+    float noiseColourGain = 1.0f;
     float noiseFilterCoefficient = 1.0f;
     bool airNoiseEnabled = false;
-    float airNoiseLevel = 0.0f;
+    float airNoiseLevel = 0.0f;          // from the air and aether macros
+    float airNoiseMotion = 0.0f;         // 0.5 .. 1 with the motion macro
 };
 
 ResonatorCallSetup prepareResonatorCall (const RenderCallContext& call) noexcept;
@@ -26,7 +46,8 @@ struct EngineOutputs
 };
 
 // engineOutput1..3 with their normalised weights, from oscillatorMix and the voice's
-// table, modal and sine sources.
+// table, modal and sine sources. Engine 2's low modal mode reads the sine of
+// internalPhases[3] as the resonance engine left it the sample before.
 EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, const RenderCallContext& call,
                                       const ResonatorCallSetup& setup, const VoiceModulation& modulation) noexcept;
 
@@ -37,7 +58,8 @@ struct NoiseOutputs
 };
 
 // White and pink voice noise through the voice's one-pole, then air noise when the call
-// enables it; both draw from the generator that all voices share, in slot order.
+// enables it; both draw from the generator that all voices share, in slot order: white,
+// pink, then the two air draws.
 NoiseOutputs renderVoiceNoise (QuorindVoice& voice, std::uint32_t& sharedNoiseState,
                                std::array<float, 3>& pinkNoiseStates, const RenderCallContext& call,
                                const ResonatorCallSetup& setup) noexcept;

@@ -1,0 +1,239 @@
+#include "engine/EngineMath.h"
+#include "engine/MorphWavetableBank.h"
+#include "engine/ResonanceEngine.h"
+#include "engine/ResonatorEngines.h"
+#include "engine/VoiceStageFixture.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+const VoiceModulation noModulation {};
+
+// Kellet's economy pink filter as a plain reference.
+float pinkStep (std::array<float, 3>& b, float u)
+{
+    b[0] = 0.99765f * b[0] + 0.099046f * u;
+    b[1] = 0.963f * b[1] + 0.2965164f * u;
+    b[2] = 0.57f * b[2] + 1.0526913f * u;
+    const float pink = 0.2f * (b[0] + b[1] + b[2] + 0.1848f * u);
+    return pink < -1.0f ? -1.0f : (pink > 1.0f ? 1.0f : pink);
+}
+
+// Engine mixes and modes in one go; the follower stays at 0 unless a test sets it.
+void setEngines (VoiceStageCall& call, std::array<int, 3> modes, std::array<float, 3> mixes)
+{
+    call.sound.engine1Mode = modes[0];
+    call.sound.engine2Mode = modes[1];
+    call.sound.engine3Mode = modes[2];
+    call.sound.engine1Mix = mixes[0];
+    call.sound.engine2Mix = mixes[1];
+    call.sound.engine3Mix = mixes[2];
+}
+} // namespace
+
+//==============================================================================
+// The generator is shared by every voice: each voice takes, in slot order, its white
+// draw, its pink draw and then the two air draws, each only when its part is on.
+TEST (ResonatorEngines, NoiseDrawsFollowSlotOrderWhitePinkThenAir)
+{
+    struct Case { float white, pink, air, aether; int drawsPerVoice; };
+    const Case cases[] {
+        { 0.3f, 0.4f, 1.0f, 1.0f, 4 },
+        { 0.3f, 0.0f, 1.0f, 1.0f, 3 },
+        { 0.0f, 0.4f, 0.0f, 0.0f, 1 },
+        { 0.00001f, 0.00001f, 0.0f, 0.0f, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceStageCall call;
+        call.sound.whiteNoiseMix = c.white;
+        call.sound.pinkNoiseMix = c.pink;
+        call.sound.air = c.air;
+        call.sound.aether = c.aether;
+        call.sound.motion = 1.0f;
+        call.rebuildFrame();
+        const auto context = call.context();
+        const auto setup = prepareResonatorCall (context);
+        ASSERT_EQ (setup.airNoiseEnabled, c.air > 0.0f);
+
+        std::uint32_t shared = 0x2468ACE1u;
+        std::array<float, 3> pinkStates {};
+        QuorindVoice first, second;
+        call.startVoice (first);
+        call.startVoice (second);
+
+        const auto a = renderVoiceNoise (first, shared, pinkStates, context, setup);
+        const auto b = renderVoiceNoise (second, shared, pinkStates, context, setup);
+
+        // The same draws by hand, in the stated order.
+        std::uint32_t reference = 0x2468ACE1u;
+        std::array<float, 3> referencePink {};
+        float expectedNoise[2] {}, expectedAir[2] {}, filterState[2] {};
+        for (int voice = 0; voice < 2; ++voice)
+        {
+            float n = 0.0f;
+            if (c.white > 0.00001f)
+                n = quorind::xorshiftNoise (reference) * c.white;
+            if (c.pink > 0.00001f)
+                n += pinkStep (referencePink, quorind::xorshiftNoise (reference)) * c.pink;
+            if (std::abs (n) > 0.000001f)
+            {
+                n *= 0.25f + 1.5f * call.sound.noiseColor;
+                filterState[voice] += (n - filterState[voice]) * setup.noiseFilterCoefficient;
+                n = 0.09f * filterState[voice];
+            }
+            expectedNoise[voice] = n;
+
+            if (setup.airNoiseEnabled)
+            {
+                const float u1 = quorind::xorshiftNoise (reference);
+                const float pinkAir = pinkStep (referencePink, quorind::xorshiftNoise (reference));
+                expectedAir[voice] = (0.56f * u1 + 0.44f * pinkAir) * setup.airNoiseLevel * setup.airNoiseMotion;
+            }
+        }
+
+        EXPECT_EQ (a.noiseSignal, expectedNoise[0]);
+        EXPECT_EQ (b.noiseSignal, expectedNoise[1]);
+        EXPECT_EQ (a.airNoise, expectedAir[0]);
+        EXPECT_EQ (b.airNoise, expectedAir[1]);
+        EXPECT_EQ (shared, reference);
+        EXPECT_EQ (pinkStates, referencePink);
+
+        std::uint32_t counted = 0x2468ACE1u;
+        for (int i = 0; i < 2 * c.drawsPerVoice; ++i)
+            quorind::xorshiftNoise (counted);
+        EXPECT_EQ (shared, counted) << "draws per voice " << c.drawsPerVoice;
+
+        if (c.drawsPerVoice > 0)
+            EXPECT_NE (a.noiseSignal, b.noiseSignal) << "two voices share one generator";
+        else
+            EXPECT_EQ (first.noiseFilterState(), 0.0f);
+    }
+}
+
+TEST (ResonatorEngines, NoiseFilterCornerIsHeldBetween1HzAnd045TimesTheRate)
+{
+    struct Case { float cutoff; double rate; double corner; };
+    const Case cases[] { { 0.5f, 44100.0, 1.0 }, { 30000.0f, 44100.0, 19845.0 }, { 9000.0f, 48000.0, 9000.0 } };
+
+    for (const auto& c : cases)
+    {
+        VoiceStageCall call;
+        call.sampleRate = c.rate;
+        call.sound.noiseFilterCutoff = c.cutoff;
+        const auto setup = prepareResonatorCall (call.context());
+        EXPECT_FLOAT_EQ (setup.noiseFilterCoefficient, (float) (1.0 - std::exp (-quorind::twoPi * c.corner / c.rate)));
+    }
+}
+
+//==============================================================================
+TEST (ResonatorEngines, WeightsNormaliseAndOnlyNeededSourcesRun)
+{
+    VoiceStageCall call;
+    QuorindVoice voice;
+    call.startVoice (voice);
+    const auto phasesAtStart = voice.internalPhases;
+
+    // Silent mixes and a silent follower: no weight, no source.
+    setEngines (call, { 1, 1, 1 }, { 0.0f, 0.0f, 0.0f });
+    auto outputs = renderResonatorEngines (voice, 0.5f, call.context(), prepareResonatorCall (call.context()), noModulation);
+    EXPECT_EQ (outputs.weight, (std::array<float, 3> { 0.0f, 0.0f, 0.0f }));
+    EXPECT_EQ (voice.internalPhases, phasesAtStart);
+
+    // The follower alone plays all three at 5/14, 4/14 and 5/14.
+    voice.env3Follower = 0.5f;
+    outputs = renderResonatorEngines (voice, 0.5f, call.context(), prepareResonatorCall (call.context()), noModulation);
+    EXPECT_FLOAT_EQ (outputs.weight[0], 5.0f / 14.0f);
+    EXPECT_FLOAT_EQ (outputs.weight[1], 4.0f / 14.0f);
+    EXPECT_FLOAT_EQ (outputs.weight[2], 5.0f / 14.0f);
+
+    // RES1 "String" alone passes 0.9 of the oscillators and runs no source.
+    voice.env3Follower = 0.0f;
+    const auto phases = voice.internalPhases;
+    setEngines (call, { 0, 2, 3 }, { 1.0f, 0.0f, 0.0f });
+    outputs = renderResonatorEngines (voice, 0.5f, call.context(), prepareResonatorCall (call.context()), noModulation);
+    EXPECT_FLOAT_EQ (outputs.output[0], 0.45f);
+    EXPECT_EQ (outputs.weight[0], 1.0f);
+    EXPECT_EQ (voice.internalPhases, phases);
+
+    // RES1 "Modal" alone: the oscillators do not reach the output; only the modal phases move.
+    setEngines (call, { 2, 0, 0 }, { 0.7f, 0.0f, 0.0f });
+    const auto setup = prepareResonatorCall (call.context());
+    auto copy = voice;
+    const auto withSignal = renderResonatorEngines (voice, 0.9f, call.context(), setup, noModulation);
+    const auto withoutSignal = renderResonatorEngines (copy, 0.0f, call.context(), setup, noModulation);
+    EXPECT_EQ (withSignal.output[0], withoutSignal.output[0]);
+    EXPECT_NE (voice.internalPhases[8], phases[8]);
+    EXPECT_NE (voice.internalPhases[10], phases[10]);
+    EXPECT_EQ (voice.internalPhases[4], phases[4]);
+    EXPECT_EQ (voice.internalPhases[11], phases[11]);
+}
+
+TEST (ResonatorEngines, TheModalClusterThinsOutWithTheDetail)
+{
+    struct Case { bool reducedDetail; int mode; bool third; };
+    const Case cases[] { { false, 0, true }, { true, 1, false } };
+
+    for (const auto& c : cases)
+    {
+        VoiceStageCall call;
+        call.reducedDetail = c.reducedDetail;
+        call.performanceMode = c.mode;
+        setEngines (call, { 2, 0, 0 }, { 1.0f, 0.0f, 0.0f });
+        QuorindVoice voice;
+        call.startVoice (voice);
+        renderResonatorEngines (voice, 0.0f, call.context(), prepareResonatorCall (call.context()), noModulation);
+        EXPECT_NE (voice.internalPhases[9], 0.0);
+        EXPECT_EQ (voice.internalPhases[10] != 0.0, c.third);
+    }
+}
+
+// The second engine's low modal mode reads the sine of internalPhases[3] as the
+// resonance engine left it; only the resonance engine's first layer moves that phase.
+TEST (ResonatorEngines, LowModalReadsTheResonancePhaseBeforeLayer1AdvancesIt)
+{
+    VoiceStageCall call;
+    setEngines (call, { 0, 4, 0 }, { 0.0f, 1.0f, 0.0f });
+    const auto context = call.context();
+    const auto setup = prepareResonatorCall (context);
+    QuorindVoice voice;
+    call.startVoice (voice);
+    auto other = voice;
+    voice.internalPhases[3] = 1.1;
+    other.internalPhases[3] = 0.0;
+
+    const auto low = renderResonatorEngines (voice, 0.0f, context, setup, noModulation);
+    const auto still = renderResonatorEngines (other, 0.0f, context, setup, noModulation);
+    EXPECT_EQ (voice.internalPhases[3], 1.1);
+    EXPECT_FLOAT_EQ (low.output[1] - still.output[1], 0.26f * std::sin (1.1f));
+
+    // Layer 1 of the resonance engine, later in the sample, advances it by half the note.
+    const auto resonance = prepareResonanceCall (context);
+    ASSERT_TRUE (resonance.layersOn[1]);
+    processResonanceEngine (voice, resonance, plainControlsOf (call), noModulation, context, SampleContext {});
+    EXPECT_NEAR (voice.internalPhases[3], 1.1 + quorind::pi * voice.currentFrequency / call.sampleRate, 1e-12);
+}
+
+TEST (ResonatorEngines, TheTableSourceReadsTheBankAtTheMacroPosition)
+{
+    VoiceStageCall call;
+    call.sound.aether = 1.0f;
+    call.rebuildFrame();
+    setEngines (call, { 1, 0, 0 }, { 1.0f, 0.0f, 0.0f });
+    QuorindVoice voice;
+    call.startVoice (voice, 60, 1.0f);
+    voice.filterVelocityAmount = 1.0f;
+    voice.internalPhases[4] = 0.0;
+
+    const auto setup = prepareResonatorCall (call.context());
+    const auto outputs = renderResonatorEngines (voice, 0.0f, call.context(), setup, noModulation);
+
+    const double step = voice.currentFrequency * (double) setup.tableRate * quorind::twoPi / call.sampleRate;
+    EXPECT_NEAR (voice.internalPhases[4], step, 1e-12);
+    const float position = setup.tablePositionBase + 0.1f;
+    EXPECT_NEAR (position, 0.94f, 1e-6f);
+    EXPECT_FLOAT_EQ (outputs.output[0], 1.05f * readMorphTable (*setup.bank, position, step) * setup.tableGain);
+}
