@@ -3,6 +3,7 @@
 #include "engine/CoreOscillator.h"
 #include "engine/EffectChain.h"
 #include "engine/EngineMath.h"
+#include "engine/FilterSection.h"
 #include "engine/MorphWavetableBank.h"
 
 #include <algorithm>
@@ -238,7 +239,7 @@ void QuorindEngine::syncLegacyEngineFromSound (const EngineContext& context)
         for (auto* filter : { &voice.filter1, &voice.filter2 })
         {
             filter->setType (type);
-            filter->setCutoffFrequency (sound.cutoff);
+            filter->setCutoffFrequency (limitFilterCutoff (sound.cutoff, context.sampleRate));
             filter->setResonance (resonance);
         }
 

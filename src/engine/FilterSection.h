@@ -7,11 +7,35 @@
 // The voice's filter section: pre-filter sum, pre-drive, FILT1..FILT3 and the final drive,
 // with the cutoff and resonance targets refreshed on control refresh samples.
 
+// Highest cutoff any filter is given: 20 kHz, and below 0.45 x the sample rate, where the
+// state-variable filters still behave (at 22.05 and 32 kHz 20 kHz would be past Nyquist).
+float filterCutoffCeiling (double sampleRate) noexcept;
+
+// A cutoff within [20, filterCutoffCeiling].
+float limitFilterCutoff (float cutoffHz, double sampleRate) noexcept;
+
 // Values fixed for one render call (macro factors, drive gains, ripple settings...).
 struct FilterCallSetup
 {
     float cutoffMacroFactor = 1.0f;
     float resonanceMax = 2.35f;
+    float resonanceDriveFactor = 1.0f;
+    float cutoffCeiling = 20000.0f;
+
+    float preDriveMix = 0.0f;
+    float preDriveGain = 1.0f;
+    float preDriveNorm = 1.0f;
+    float finalDriveGain = 0.85f;
+    float finalDriveMix = 0.15f;
+
+    float rippleFeedbackBase = 0.14f;
+    float rippleMix = 0.1f;
+    float filter2CutoffScale = 0.8f;
+
+    int filter1Mode = 0;   // 0 Off, 1 SVF, 2 Ladder, 3 Ripple
+    int filter2Mode = 0;   // 0 Off, 1 low-pass, 2 band-pass, 3 high-pass
+    int filter3Mode = 0;   // 0 Off, 1 Clip, 2 Ladder Tone, 3 Allpass
+    bool bypass = false;
 };
 
 FilterCallSetup prepareFilterCall (const RenderCallContext& call) noexcept;
