@@ -11,6 +11,9 @@ class QuorindEngine;
 // matrix slots acting per voice, per note start and on the LFO and random settings.
 // While the modulation switch is set only the random sources move, and nothing reaches
 // a stage.
+//
+// What the effect chain reads of this stage stays in the engine: lfoPhases,
+// randomSourceSmoothed (and driftPhase); readModulationSlot and lfoRawShape are shared.
 
 struct ModulationRoute
 {
@@ -18,6 +21,18 @@ struct ModulationRoute
     int target = 0;     // 1..126
     float amount = 0.0f;
 };
+
+inline constexpr int numModulationSources = 27;
+inline constexpr int numModulationTargets = 126;
+
+// Slot 0..11 of the sound as a route: amount within -1..1, source and target capped at
+// 27 and 126. False for a slot that is no route (amount 0.0001 or less in size, source
+// or target 0 or below).
+bool readModulationSlot (const PresetData& sound, int slot, ModulationRoute& route) noexcept;
+
+// An LFO's shape (0 Sine, 1 Triangle, 2 Saw, 3 Stepped; clamped) at a phase in radians,
+// before phase offset, bend, bias, smoothing and depth.
+float lfoRawShape (int shape, float phase) noexcept;
 
 struct ModulationRouteList
 {
@@ -43,7 +58,9 @@ struct ModulationCallState
     ModulationRouteList voiceRoutes;
     std::array<LfoSettings, 3> lfos {};
     std::array<RandomSourceSettings, 3> randomSources {};
+    std::array<RandomSourceSettings, 3> randomSourceBase {};  // before the global offsets
     std::array<float, 30> globalModulation {};
+    int globalRefreshMask = 7;                                // the global matrix runs when (i & mask) == 0
 };
 
 ModulationCallState prepareModulationCall (const RenderCallContext& call) noexcept;
@@ -52,6 +69,12 @@ ModulationCallState prepareModulationCall (const RenderCallContext& call) noexce
 // interval, then LFO 1..3 into sample.lfoOutputs.
 void advanceGlobalModulationAndLfos (QuorindEngine& engine, ModulationCallState& state,
                                      const RenderCallContext& call, SampleContext& sample) noexcept;
+
+// The global matrix: the offsets of targets 67..96 from the global routes, then the
+// effective LFO and random settings from them.
+void evaluateGlobalModulation (const QuorindEngine& engine, ModulationCallState& state,
+                               const RenderCallContext& call) noexcept;
+void applyGlobalModulation (ModulationCallState& state, const PresetData& sound) noexcept;
 
 // Per sample whatever the switch: RND 1..3 glide and draw; their outputs reach
 // sample.randomBipolar and sample.randomOutputs (0 while the switch is set).
