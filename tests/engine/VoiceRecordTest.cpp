@@ -121,18 +121,20 @@ TEST (TelemetryExchangeTest, AReaderNeverSeesTwoBlocksMixed)
         }
     });
 
-    int distinctBlocks = 0, lastBlock = -1;
-    for (int read = 0; read < 5000; ++read)
+    // Reads until the writer has moved on a few hundred times (or a generous time is up).
+    int distinctBlocks = 0, lastBlock = -1, mixedReads = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+    while (distinctBlocks < 300 && std::chrono::steady_clock::now() < deadline)
     {
         const auto contents = exchange.read();
         const int block = contents.voices[0].note;
+        const float value = block < 0 ? 0.0f : (float) block;
 
+        bool consistent = contents.lfoDisplayPhases[2] == value;
         for (const auto& record : contents.voices)
-        {
-            ASSERT_EQ (record.note, block);
-            ASSERT_EQ (record.filterFollower, block < 0 ? 0.0f : (float) block);
-        }
-        ASSERT_EQ (contents.lfoDisplayPhases[2], block < 0 ? 0.0f : (float) block);
+            consistent = consistent && record.note == block && record.filterFollower == value;
+        mixedReads += consistent ? 0 : 1;
 
         if (block != lastBlock)
             ++distinctBlocks;
@@ -141,5 +143,6 @@ TEST (TelemetryExchangeTest, AReaderNeverSeesTwoBlocksMixed)
 
     stop.store (true);
     writer.join();
-    EXPECT_GT (distinctBlocks, 1);
+    EXPECT_EQ (mixedReads, 0);
+    EXPECT_EQ (distinctBlocks, 300);
 }
