@@ -91,7 +91,9 @@ void QuorindEngine::prepare (const EngineContext& context, std::int64_t seed, in
         reverbPreWriteIndex = 0;
     }
 
-    chorusProcessor.prepare ({ sampleRate, blockSize, (juce::uint32) std::max (1, numOutputChannels) });
+    // The chorus always processes the two scratch channels, also on a mono output.
+    juce::ignoreUnused (numOutputChannels);
+    chorusProcessor.prepare ({ sampleRate, blockSize, 2 });
     chorusProcessor.reset();
 
     resetEnsembleState (sound);

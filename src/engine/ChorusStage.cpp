@@ -1,0 +1,68 @@
+#include "engine/ChorusStage.h"
+
+#include "engine/BandSaturation.h"
+#include "engine/EffectHelpers.h"
+#include "engine/QuorindEngine.h"
+
+using namespace quorind;
+
+namespace
+{
+void stepChorusWetMix (float& wetMix, float target, double sampleRate) noexcept
+{
+    wetMix += (target - wetMix) * onePoleCoefficient (24.0, sampleRate);
+    if (wetMix < 0.000001f && ! (target > 0.000001f))
+        wetMix = 0.0f;
+}
+
+bool modulationEffectAudible (const QuorindEngine& engine, const EffectBlockControls& controls) noexcept
+{
+    return engine.chorusWetMix > 0.001f || controls.ensembleWet > 0.0001f || controls.dimensionWet > 0.0001f
+           || controls.glassWet > 0.0001f || controls.glowWet > 0.0001f;
+}
+} // namespace
+
+bool processChorusStage (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                         const EffectBlockControls& controls, float blockPeak) noexcept
+{
+    stepChorusWetMix (engine.chorusWetMix, controls.chorusWetTarget, context.sampleRate);
+
+    if (buffer.getNumChannels() < 2)
+        return false;
+
+    if (context.performanceMode < performanceCpuSaver && modulationEffectAudible (engine, controls))
+        processBandSaturation (engine.saturationBandStates, buffer, (float) context.sampleRate);
+
+    const int numSamples = buffer.getNumSamples();
+    auto& scratch = engine.effectScratchBuffer;
+
+    if (scratch.getNumChannels() < 2 || scratch.getNumSamples() < numSamples || ! (engine.chorusWetMix > 0.001f)
+        || ! (blockPeak > 0.00003f))
+        return false;
+
+    for (int channel = 0; channel < 2; ++channel)
+        scratch.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+
+    const auto& sound = context.sound;
+    auto& chorus = engine.chorusProcessor;
+    chorus.setRate (clampValue (semitoneScale (12.0f * controls.offset (98)) * sound.chorusRate, 0.03f, 0.95f));
+    chorus.setDepth (clampValue (clamp01 (sound.chorusDepth + 0.35f * controls.offset (99)) + 0.14f * controls.chorusEffect,
+                                 0.05f, 0.95f));
+    chorus.setCentreDelay (7.0f);
+    chorus.setFeedback (0.06f);
+    chorus.setMix (1.0f);
+
+    juce::dsp::AudioBlock<float> block (scratch.getArrayOfWritePointers(), 2, 0, (size_t) numSamples);
+    chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    const float wet = engine.chorusWetMix;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        float* samples = buffer.getWritePointer (channel);
+        const float* chorused = scratch.getReadPointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = samples[i] * (1.0f - wet) + chorused[i] * wet;
+    }
+
+    return true;
+}

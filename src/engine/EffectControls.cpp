@@ -1,0 +1,121 @@
+#include "engine/EffectControls.h"
+
+#include "engine/EffectHelpers.h"
+#include "engine/EffectModulation.h"
+#include "engine/QuorindEngine.h"
+
+#include <algorithm>
+
+using namespace quorind;
+
+namespace
+{
+constexpr float signalThreshold = 0.00003f;
+constexpr float effectThreshold = 0.01f;
+constexpr float audibleWet = 0.0008f;
+constexpr float silentWet = 0.0001f;
+
+// The reverb send's share in each performance mode.
+constexpr float reverbSendScale[] { 1.0f, 1.0f, 0.35f, 0.22f };
+
+bool modulationEffectsAllowed (int performanceMode) noexcept
+{
+    return performanceMode < performanceCpuSaver;
+}
+} // namespace
+
+EffectBlockControls computeEffectBlockControls (const QuorindEngine& engine, const EngineContext& context,
+                                                float blockPeak) noexcept
+{
+    const auto& sound = context.sound;
+    const int mode = clampValue (context.performanceMode, 0, 3);
+    const bool fullModes = modulationEffectsAllowed (mode);
+
+    EffectBlockControls c;
+    if (fullModes)
+        c.offsets = computeEffectModulationOffsets (engine, context);
+
+    const auto m = [&c] (int target) { return c.offset (target); };
+    c.signalPresent = blockPeak > signalThreshold;
+
+    //==============================================================================
+    // Effective amounts.
+    if (fullModes)
+    {
+        c.chorusEffect = sound.chorus ? clamp01 (sound.chorusAmount + 0.4f * m (97)) : 0.0f;
+        c.ensembleEffect = sound.ensemble ? clamp01 (sound.ensembleAmount + 0.4f * m (101)) : 0.0f;
+        c.dimensionEffect = sound.dimension ? clamp01 (sound.dimensionAmount + 0.4f * m (106)) : 0.0f;
+    }
+
+    c.reverbSend = sound.reverb ? clamp01 (sound.reverbAmount + 0.4f * m (115)) * reverbSendScale[mode] : 0.0f;
+
+    //==============================================================================
+    // Run decisions, from the levels the previous block left.
+    c.chorusRuns = c.chorusEffect > effectThreshold && (engine.chorusWetMix > audibleWet || c.signalPresent);
+    c.ensembleRuns = c.ensembleEffect > effectThreshold && (engine.ensembleWetMix > audibleWet || c.signalPresent);
+    c.dimensionRuns = c.dimensionEffect > effectThreshold && (engine.dimensionWetMix > audibleWet || c.signalPresent);
+
+    c.glassGlowActive = fullModes && sound.sparkleGlowEnabled
+                        && (c.signalPresent || engine.glassLevel > audibleWet || engine.glowLevel > audibleWet);
+    c.glassGlowDecaying = ! c.glassGlowActive && (engine.glassLevel > silentWet || engine.glowLevel > silentWet);
+
+    c.delayRuns = fullModes && sound.delayEnabled
+                  && (c.signalPresent || engine.delayTailLevel > signalThreshold || engine.delayPendingSamples > 0);
+
+    //==============================================================================
+    // Targets.
+    if (c.chorusRuns)
+        c.chorusWetTarget = std::min (0.78f, clamp01 (sound.chorusMix + 0.35f * m (100)) * c.chorusEffect);
+
+    c.ensembleIdle = ! c.ensembleRuns && engine.ensembleWetMix <= silentWet;
+    if (! c.ensembleIdle)
+    {
+        if (c.ensembleRuns)
+            c.ensembleWet = std::min (0.72f, clamp01 (sound.ensembleMix + 0.35f * m (105))
+                                                 * (0.3f + 0.7f * c.ensembleEffect));
+        c.ensembleRate = clampValue (semitoneScale (12.0f * m (102)) * sound.ensembleRate, 0.01f, 1.2f);
+        c.ensembleDepth = clamp01 ((0.35f + 0.65f * c.ensembleEffect) * sound.ensembleDepth + 0.35f * m (103));
+        c.ensembleSpread = clamp01 (sound.ensembleSpread + 0.35f * m (104));
+    }
+
+    c.dimensionIdle = ! c.dimensionRuns && engine.dimensionWetMix <= silentWet;
+    if (! c.dimensionIdle)
+    {
+        if (c.dimensionRuns)
+            c.dimensionWet = std::min (0.62f, clamp01 (sound.dimensionMix + 0.35f * m (111))
+                                                  * (0.28f + 0.72f * c.dimensionEffect));
+        c.dimensionRate = clampValue (semitoneScale (12.0f * m (107)) * sound.dimensionRate, 0.01f, 1.2f);
+        c.dimensionDepth = clamp01 ((0.35f + 0.65f * c.dimensionEffect) * sound.dimensionDepth + 0.35f * m (108));
+        c.dimensionSpread = clamp01 (sound.dimensionSpread + 0.35f * m (109));
+        c.dimensionTone = clamp01 (sound.dimensionTone + 0.35f * m (110));
+    }
+
+    if (c.glassGlowActive || c.glassGlowDecaying)
+    {
+        c.glassAmount = clamp01 (sound.sparkleAmount + 0.4f * m (119));
+        c.glassColour = clamp01 (sound.sparkleColor + 0.35f * m (120));
+        c.glassMotion = clamp01 (sound.sparkleMotion + 0.35f * m (121));
+        c.glowAmount = clamp01 (sound.glowAmount + 0.4f * m (123));
+        c.glowWarmth = clamp01 (sound.glowWarmth + 0.35f * m (124));
+        c.glowBloom = clamp01 (sound.glowBloom + 0.35f * m (125));
+
+        if (c.glassGlowActive)
+        {
+            c.glassWet = std::min (0.42f, clamp01 (sound.sparkleMix + 0.35f * m (122)) * (0.2f + 0.8f * c.glassAmount));
+            c.glowWet = std::min (0.48f, clamp01 (sound.glowMix + 0.35f * m (126)) * (0.2f + 0.8f * c.glowAmount));
+        }
+    }
+    else
+    {
+        // Idle: the settings stay where they are.
+        c.glassColour = engine.glassSettings[1];
+        c.glassMotion = engine.glassSettings[2];
+        c.glowWarmth = engine.glowSettings[1];
+        c.glowBloom = engine.glowSettings[2];
+    }
+
+    if (c.delayRuns)
+        c.delayMix = std::min (0.7f, clamp01 (sound.delayMix + 0.35f * m (114)));
+
+    return c;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/RenderContext.h"
+
+#include <array>
+
+class QuorindEngine;
+
+// The effect modulation stage: the offsets of the effect targets 97..126 (each -1..1) from
+// the sound's modulation slots, read from the LFO phases, random sources, drift phase,
+// voices and macros as they stand. It ignores the modulation switch; the chain calls it in
+// Full and Optimal only.
+std::array<float, 30> computeEffectModulationOffsets (const QuorindEngine& engine,
+                                                      const EngineContext& context) noexcept;
