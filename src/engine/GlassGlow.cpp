@@ -1,8 +1,168 @@
 #include "engine/GlassGlow.h"
+
+#include "engine/EffectHelpers.h"
 #include "engine/QuorindEngine.h"
 
-// Stub until the stage lands: the block passes unchanged.
-bool processGlassGlow (QuorindEngine&, const EngineContext&, juce::AudioBuffer<float>&, const EffectBlockControls&) noexcept
+#include <algorithm>
+#include <cmath>
+
+using namespace quorind;
+
+namespace
 {
-    return false;
+// Pairs of left and right states in glassGlowFilterStates.
+enum GlassGlowState : size_t
+{
+    glassHighPass = 0,
+    glassColourLowPass = 2,
+    glassMotionLowPass = 4,
+    glowWarmthLowPass = 6,
+    glowBloomLowPass = 8,
+    glowSlowFollower = 10
+};
+
+float coefficientAbove1Hz (float frequency, double sampleRate) noexcept
+{
+    return onePoleCoefficient (std::max (frequency, 1.0f), sampleRate);
+}
+} // namespace
+
+void silenceGlassGlow (QuorindEngine& engine) noexcept
+{
+    engine.glassLevel = 0.0f;
+    engine.glowLevel = 0.0f;
+    engine.glassGlowFilterStates.fill (0.0f);
+    engine.glassGlowPhases = { 0.0, 0.29 * pi };
+}
+
+bool processGlassGlow (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                       const EffectBlockControls& controls) noexcept
+{
+    constexpr float silent = 0.0001f;
+    if (! (controls.glassWet > silent || engine.glassLevel > silent || controls.glowWet > silent || engine.glowLevel > silent))
+        return false;
+
+    const double sampleRate = std::max (context.sampleRate, 1.0);
+    const float c18 = onePoleCoefficient (18.0, sampleRate);
+
+    const float colourTarget = clamp01 (controls.glassColour);
+    const float motionTarget = clamp01 (controls.glassMotion);
+    const float warmthTarget = clamp01 (controls.glowWarmth);
+    const float bloomTarget = clamp01 (controls.glowBloom);
+    const float cColour = coefficientAbove1Hz (6200.0f + 13500.0f * colourTarget, sampleRate);
+    const float cHigh = coefficientAbove1Hz (1450.0f + 7600.0f * colourTarget * colourTarget, sampleRate);
+    const float cSlow = coefficientAbove1Hz (1.6f + 9.5f * bloomTarget, sampleRate);
+    const float cBloom = coefficientAbove1Hz (1050.0f + 2450.0f * bloomTarget, sampleRate);
+    const float cWarm = coefficientAbove1Hz (95.0f + 420.0f * warmthTarget, sampleRate);
+    const float cMotion = coefficientAbove1Hz (5.0f + 22.0f * motionTarget, sampleRate);
+
+    auto glass = engine.glassSettings; // amount, colour, motion
+    auto glow = engine.glowSettings;   // amount, warmth, bloom
+    float glassLevel = engine.glassLevel;
+    float glowLevel = engine.glowLevel;
+    auto st = engine.glassGlowFilterStates;
+    double phaseL = engine.glassGlowPhases[0];
+    double phaseR = engine.glassGlowPhases[1];
+    std::uint32_t noiseState = engine.textureNoiseState;
+
+    float* outL = buffer.getWritePointer (0);
+    float* outR = buffer.getWritePointer (1);
+    const int numSamples = buffer.getNumSamples();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        glass[0] += (controls.glassAmount - glass[0]) * c18;
+        glass[1] += (controls.glassColour - glass[1]) * c18;
+        glass[2] += (controls.glassMotion - glass[2]) * c18;
+        glassLevel += (controls.glassWet - glassLevel) * c18;
+        glow[0] += (controls.glowAmount - glow[0]) * c18;
+        glow[1] += (controls.glowWarmth - glow[1]) * c18;
+        glow[2] += (controls.glowBloom - glow[2]) * c18;
+        glowLevel += (controls.glowWet - glowLevel) * c18;
+
+        const float x[2] { outL[i], outR[i] };
+        float glowOut[2] {};
+        float glassOut[2] {};
+
+        const float g = clamp01 (glow[0]);
+        const float b = clamp01 (glow[2]);
+        const float mo = clamp01 (glass[2]);
+
+        if (glowLevel > 0.00001f || g > 0.00001f)
+        {
+            const float w = clamp01 (glow[1]);
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                float& warm = st[glowWarmthLowPass + ch];
+                float& bloomLp = st[glowBloomLowPass + ch];
+                float& slow = st[glowSlowFollower + ch];
+                warm += (x[ch] - warm) * cWarm;
+                bloomLp += (x[ch] - bloomLp) * cBloom;
+                const float pre = (0.72f + 0.62f * w) * warm + (0.34f + 0.42f * b) * (bloomLp - 0.45f * warm);
+                const float t = (0.62f + 0.22f * g) * std::tanh ((1.05f + 0.62f * g + 0.32f * w) * pre);
+                slow += (t - slow) * cSlow;
+                glowOut[ch] = (0.64f - 0.18f * b) * t + (0.38f + 0.34f * b) * slow;
+            }
+        }
+
+        const float a = clamp01 (glass[0]);
+        if (glassLevel > 0.00001f || a > 0.00001f)
+        {
+            const float c = clamp01 (glass[1]);
+            float h[2];
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                float& high = st[glassHighPass + ch];
+                high += (x[ch] - high) * cHigh;
+                h[ch] = x[ch] - high;
+            }
+
+            const float shimmer[2] { 0.62f + 0.38f * fastSine (phaseL), 0.62f + 0.38f * fastSine (phaseR) };
+            const float n = xorshiftNoise (noiseState) * a * a * 0.0022f;
+            const float drive = 1.18f + 1.26f * a + 0.44f * c;
+            // The noise enters the two channels with opposite signs.
+            const float t[2] { std::tanh ((h[0] + n) * drive), std::tanh ((h[1] - n) * drive) };
+
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                const float v = t[ch] - 0.18f * h[ch];
+                const float y = v * (0.54f + 0.34f * mo * shimmer[ch]);
+                float& colourLp = st[glassColourLowPass + ch];
+                float& motionLp = st[glassMotionLowPass + ch];
+                colourLp += (y - colourLp) * cColour;
+                motionLp += (colourLp - motionLp) * cMotion;
+            }
+
+            // Each side's motion term takes the other channel's motion low-pass.
+            const float k = 0.58f + 0.22f * c;
+            const float level = 0.42f + 0.36f * a;
+            glassOut[0] = level * (k * st[glassColourLowPass] - 0.32f * mo * st[glassMotionLowPass + 1]);
+            glassOut[1] = level * (k * st[glassColourLowPass + 1] - 0.32f * mo * st[glassMotionLowPass]);
+        }
+
+        const float wG = clampValue (glowLevel, 0.0f, 0.48f);
+        const float wS = clampValue (glassLevel, 0.0f, 0.42f);
+        const float norm = 1.0f / (1.0f + 0.26f * wG + 0.18f * wS);
+        outL[i] = std::tanh (1.04f * (x[0] + wG * glowOut[0] + wS * glassOut[0])) * norm;
+        outR[i] = std::tanh (1.04f * (x[1] + wG * glowOut[1] + wS * glassOut[1])) * norm;
+
+        const float r1 = 0.025f + 0.165f * mo + 0.045f * b;
+        const float r2 = 0.71f * r1 + 0.011f;
+        phaseL = advancePhase (phaseL, effectPhaseStep (r1, sampleRate));
+        phaseR = advancePhase (phaseR, effectPhaseStep (r2, sampleRate));
+    }
+
+    engine.glassSettings = glass;
+    engine.glowSettings = glow;
+    engine.glassLevel = glassLevel;
+    engine.glowLevel = glowLevel;
+    engine.glassGlowFilterStates = st;
+    flushInaudibleStates (engine.glassGlowFilterStates);
+    engine.glassGlowPhases = { phaseL, phaseR };
+    engine.textureNoiseState = noiseState;
+
+    if (controls.glassWet <= silent && engine.glassLevel <= silent && controls.glowWet <= silent && engine.glowLevel <= silent)
+        silenceGlassGlow (engine);
+
+    return true;
 }
