@@ -126,11 +126,15 @@ public:
     double delayModPhase = 0.0;
     bool delayActive = false;
     float delayTailLevel = 0.0f;
+    // Samples for which the delay lines may still hold input that has not come out yet; the
+    // tail estimate only sees what has come out, so a short sound would otherwise be cut.
+    int delayPendingSamples = 0;
     std::array<float, 2> reverbPreFilterStates {};
     std::array<float, 2> reverbToneStates {};
     double reverbPreModPhase = 0.0;
     bool reverbActive = false;
     float reverbTailLevel = 0.0f;
+    int reverbPendingSamples = 0; // as delayPendingSamples, for the pre-delay and the reverb's combs
 
     std::array<double, 3> lfoPhases {};
     double driftPhase = 0.0;

@@ -1,8 +1,216 @@
 #include "engine/ReverbStage.h"
+
+#include "engine/EffectHelpers.h"
+#include "engine/LightReverb.h"
 #include "engine/QuorindEngine.h"
 
-// Stub until the stage lands: the block passes unchanged.
-void processReverb (QuorindEngine&, const EngineContext&, juce::AudioBuffer<float>&, const EffectBlockControls&,
-                    float) noexcept
+#include <algorithm>
+#include <cmath>
+
+using namespace quorind;
+
+namespace
 {
+constexpr ReverbCharacter reverbCharacters[] {
+    { "Room",      0.18f, 0.62f,  0.42f, 0.88f, 0.72f, 0.92f, 3.5f,  0.0f,  0.0f,   110.0f, 9000.0f },
+    { "Chamber",   0.38f, 0.78f,  0.32f, 0.78f, 0.9f,  0.96f, 11.0f, 0.0f,  0.0f,   90.0f,  11500.0f },
+    { "Hall",      0.62f, 0.98f,  0.25f, 0.72f, 1.0f,  1.0f,  26.0f, 0.0f,  0.0f,   70.0f,  10500.0f },
+    { "Plate",     0.52f, 0.9f,   0.08f, 0.52f, 0.94f, 0.98f, 7.0f,  0.0f,  0.0f,   180.0f, 15000.0f },
+    { "Cathedral", 0.82f, 0.995f, 0.38f, 0.84f, 1.0f,  1.02f, 44.0f, 0.45f, 0.035f, 55.0f,  8200.0f },
+    { "Cloud",     0.74f, 0.995f, 0.16f, 0.62f, 1.0f,  1.04f, 58.0f, 4.5f,  0.07f,  105.0f, 13500.0f },
+};
+
+constexpr int plate = 3;
+constexpr int cloud = 5;
+constexpr float signalThreshold = 0.00003f;
+
+bool scratchHolds (const juce::AudioBuffer<float>& scratch, int numSamples) noexcept
+{
+    return scratch.getNumChannels() >= 2 && scratch.getNumSamples() >= numSamples;
+}
+
+void clearReverb (QuorindEngine& engine) noexcept
+{
+    for (auto& line : engine.reverbPreLines)
+        std::fill (line.begin(), line.end(), 0.0f);
+    engine.reverbPreWriteIndex = 0;
+    engine.reverbTailLevel = 0.0f;
+    engine.reverbPreFilterStates.fill (0.0f);
+    engine.reverbToneStates.fill (0.0f);
+    engine.reverbPreModPhase = 0.0;
+    engine.reverbPendingSamples = 0;
+    engine.reverbProcessor.reset();
+}
+
+// Modulated pre-delay, then a high-pass and a low-pass, on the two scratch channels.
+void processPreStage (QuorindEngine& engine, const EngineContext& context, const ReverbCharacter& character,
+                      int numSamples) noexcept
+{
+    auto& leftLine = engine.reverbPreLines[0];
+    auto& rightLine = engine.reverbPreLines[1];
+    const auto length = (int) std::min (leftLine.size(), rightLine.size());
+    if (length <= 2)
+        return;
+
+    const auto sr = (float) context.sampleRate;
+    const float cHP = onePoleCoefficient (character.highPassHz, context.sampleRate);
+    const float cLP = onePoleCoefficient (character.lowPassHz, context.sampleRate);
+    const double phaseStep = effectPhaseStep (character.swingRateHz, context.sampleRate);
+
+    float* lines[2] { leftLine.data(), rightLine.data() };
+    float* scratch[2] { engine.effectScratchBuffer.getWritePointer (0), engine.effectScratchBuffer.getWritePointer (1) };
+    auto& highPass = engine.reverbPreFilterStates;
+    auto& tone = engine.reverbToneStates;
+    int w = engine.reverbPreWriteIndex;
+    double phase = engine.reverbPreModPhase;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float ms = character.preDelayMs + character.preDelaySwingMs * fastSine (phase);
+        phase = advancePhase (phase, phaseStep);
+        const float delay = clampValue (ms * 0.001f * sr, 1.0f, (float) (length - 2));
+
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            lines[ch][w] = scratch[ch][i];
+            const float v = readFractionalDelay (lines[ch], length, w, delay);
+            highPass[ch] += (v - highPass[ch]) * cHP;
+            tone[ch] += (v - highPass[ch] - tone[ch]) * cLP;
+            scratch[ch][i] = tone[ch];
+        }
+
+        w = w + 1 < length ? w + 1 : 0;
+    }
+
+    engine.reverbPreWriteIndex = w;
+    engine.reverbPreModPhase = phase;
+}
+
+void processFullReverb (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                        const EffectBlockControls& controls, float blockPeak) noexcept
+{
+    const auto& sound = context.sound;
+    const int type = clampValue (sound.reverbType, 0, 5);
+    const auto& character = reverbCharacters[type];
+    const int numSamples = buffer.getNumSamples();
+
+    engine.reverbParameters = makeReverbParameters (character, clamp01 (sound.reverbSize + 0.35f * controls.offset (116)),
+                                                    clamp01 (sound.reverbDamp + 0.35f * controls.offset (117)));
+    engine.reverbProcessor.setParameters (engine.reverbParameters);
+
+    auto& scratch = engine.effectScratchBuffer;
+    for (int channel = 0; channel < 2; ++channel)
+        scratch.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+
+    const bool preStage = context.performanceMode < performanceCpuSaver;
+    if (preStage)
+        processPreStage (engine, context, character, numSamples);
+
+    float* reverbL = scratch.getWritePointer (0);
+    float* reverbR = scratch.getWritePointer (1);
+    engine.reverbProcessor.processStereo (reverbL, reverbR, numSamples);
+
+    const float wet = controls.fullReverbWet;
+    float* outL = buffer.getWritePointer (0);
+    float* outR = buffer.getWritePointer (1);
+    float largest = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float rL = reverbL[i];
+        float rR = reverbR[i];
+
+        if (type == cloud)
+        {
+            const float mid = (rL + rR) / 2.0f;
+            const float side = (rL - rR) / 2.0f * 1.16f;
+            rL = mid + side;
+            rR = mid - side;
+        }
+        else if (type == plate)
+        {
+            rL = 0.94f * std::tanh (1.1f * rL);
+            rR = 0.94f * std::tanh (1.1f * rR);
+        }
+
+        outL[i] = outL[i] * (1.0f - wet) + rL * wet;
+        outR[i] = outR[i] * (1.0f - wet) + rR * wet;
+        largest = std::max (largest, std::max (std::abs (rL), std::abs (rR)));
+    }
+
+    engine.reverbTailLevel = clamp01 (std::max (wet * largest, controls.signalPresent ? wet * blockPeak : 0.0f));
+
+    // The framework reverb's combs hold their input for up to 40 ms before it comes out.
+    const float holdMs = 40.0f + (preStage ? character.preDelayMs + character.preDelaySwingMs : 0.0f);
+    engine.reverbPendingSamples = controls.signalPresent
+                                      ? (int) std::ceil (holdMs * 0.001f * (float) context.sampleRate)
+                                      : std::max (0, engine.reverbPendingSamples - numSamples);
+}
+} // namespace
+
+const ReverbCharacter& reverbCharacterFor (int reverbType) noexcept
+{
+    return reverbCharacters[clampValue (reverbType, 0, 5)];
+}
+
+juce::Reverb::Parameters makeReverbParameters (const ReverbCharacter& character, float size, float damping) noexcept
+{
+    juce::Reverb::Parameters parameters;
+    parameters.roomSize = clampValue (character.roomLow + size * (character.roomHigh - character.roomLow), 0.18f, 0.995f);
+    parameters.damping = clampValue (character.dampLow + damping * (character.dampHigh - character.dampLow), 0.05f, 0.9f);
+    parameters.wetLevel = 1.0f;
+    parameters.dryLevel = 0.0f;
+    parameters.width = character.width;
+    parameters.freezeMode = 0.0f;
+    return parameters;
+}
+
+void decideReverbBlock (QuorindEngine& engine, const EngineContext& context, const juce::AudioBuffer<float>& buffer,
+                        EffectBlockControls& controls) noexcept
+{
+    const bool stereo = buffer.getNumChannels() >= 2;
+    const bool ultraSaver = context.performanceMode >= performanceUltraSaver;
+    const bool sending = controls.reverbSend > 0.01f;
+
+    controls.reverbInput = engine.reverbTailLevel > signalThreshold || controls.signalPresent
+                           || engine.reverbPendingSamples > 0;
+
+    controls.fullReverbWet = 0.0f;
+    if (stereo && scratchHolds (engine.effectScratchBuffer, buffer.getNumSamples()) && ! ultraSaver && sending
+        && controls.reverbInput)
+        controls.fullReverbWet = std::min (0.76f, clamp01 (context.sound.reverbMix + 0.35f * controls.offset (118))
+                                                      * controls.reverbSend
+                                                      * reverbCharacterFor (context.sound.reverbType).wetScale);
+
+    controls.lightReverbRuns = ultraSaver && stereo && sending && controls.reverbInput;
+
+    const bool active = sending && controls.reverbInput && (! ultraSaver || stereo);
+    if (! active && engine.reverbActive)
+        clearReverb (engine);
+    engine.reverbActive = active;
+}
+
+bool reverbWillProcess (const EffectBlockControls& controls) noexcept
+{
+    return controls.lightReverbRuns || controls.fullReverbWet > 0.001f;
+}
+
+void processReverb (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                    const EffectBlockControls& controls, float blockPeak) noexcept
+{
+    if (controls.lightReverbRuns)
+    {
+        processLightReverb (engine, context, buffer, controls, blockPeak);
+        return;
+    }
+
+    if (controls.fullReverbWet > 0.001f)
+    {
+        processFullReverb (engine, context, buffer, controls, blockPeak);
+        return;
+    }
+
+    engine.reverbTailLevel *= 0.96f;
+    if (engine.reverbTailLevel < signalThreshold)
+        engine.reverbTailLevel = 0.0f;
 }
