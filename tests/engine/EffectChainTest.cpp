@@ -1,0 +1,458 @@
+#include "engine/EffectTestSupport.h"
+
+#include "engine/EffectModulation.h"
+#include "engine/EngineMath.h"
+#include "engine/QuorindEngine.h"
+
+#include <cstring>
+
+class EffectChainTest : public EffectChainHarness {};
+
+//==============================================================================
+TEST_F (EffectChainTest, StageDecisionsFollowThePerformanceMode)
+{
+    auto sound = soundWithEveryEffect();
+    sound.aether = 1.0f;
+    sound.matrixSource[0] = 17;   // "Main Exciter", 2 aether - 1 = 1
+    sound.matrixTarget[0] = 101;  // "FX: Ensemble Amount"
+    sound.matrixAmount[0] = 0.5f;
+
+    struct ModeCase { int mode; bool modulationEffects; float sendScale; };
+
+    for (const auto& modeCase : { ModeCase { 0, true, 1.0f }, ModeCase { 1, true, 1.0f },
+                                  ModeCase { 2, false, 0.35f }, ModeCase { 3, false, 0.22f } })
+    {
+        SCOPED_TRACE ("mode " + std::to_string (modeCase.mode));
+        const auto c = computeEffectBlockControls (engine(), contextFor (sound, modeCase.mode), 0.5f);
+        const bool on = modeCase.modulationEffects;
+
+        EXPECT_FLOAT_EQ (c.offset (101), on ? 0.5f : 0.0f);
+        EXPECT_FLOAT_EQ (c.chorusEffect, on ? 0.6f : 0.0f);
+        EXPECT_FLOAT_EQ (c.ensembleEffect, on ? 0.8f : 0.0f);
+        EXPECT_FLOAT_EQ (c.dimensionEffect, on ? 0.6f : 0.0f);
+        EXPECT_FLOAT_EQ (c.reverbSend, 0.6f * modeCase.sendScale);
+
+        EXPECT_EQ (c.chorusRuns, on);
+        EXPECT_EQ (c.ensembleRuns, on);
+        EXPECT_EQ (c.dimensionRuns, on);
+        EXPECT_EQ (c.glassGlowActive, on);
+        EXPECT_EQ (c.delayRuns, on);
+        EXPECT_EQ (c.chorusWetTarget > 0.0f, on);
+        EXPECT_EQ (c.delayMix > 0.0f, on);
+    }
+}
+
+TEST_F (EffectChainTest, WithoutSignalOnlyAnAudibleLevelKeepsAStageRunning)
+{
+    const auto sound = soundWithEveryEffect();
+    auto c = computeEffectBlockControls (engine(), contextFor (sound, 0), 0.00003f);
+    EXPECT_FALSE (c.signalPresent);
+    EXPECT_FALSE (c.chorusRuns || c.ensembleRuns || c.dimensionRuns || c.glassGlowActive || c.delayRuns);
+    EXPECT_TRUE (c.ensembleIdle && c.dimensionIdle);
+
+    engine().chorusWetMix = 0.5f;
+    engine().ensembleWetMix = 0.0009f;
+    engine().dimensionWetMix = 0.0005f; // fading, not running
+    engine().glowLevel = 0.0009f;
+    engine().delayTailLevel = 0.0001f;
+    c = computeEffectBlockControls (engine(), contextFor (sound, 0), 0.0f);
+    EXPECT_TRUE (c.chorusRuns && c.ensembleRuns && c.glassGlowActive && c.delayRuns);
+    EXPECT_FALSE (c.dimensionRuns);
+    EXPECT_FALSE (c.dimensionIdle);
+    EXPECT_EQ (c.dimensionWet, 0.0f);
+}
+
+//==============================================================================
+TEST_F (EffectChainTest, TheEffectModulationStageReadsItsSourcesAsTheyStand)
+{
+    struct SlotCase
+    {
+        const char* what;
+        int source, target;
+        float amount;
+        int lfoShape;
+        float expectedOffset;
+        int expectedTarget;
+    };
+
+    // LFO 1 stands at phase 0 with depth 0.5; macros and glass and glow as set below.
+    const SlotCase cases[] {
+        { "sine at phase 0",         1, 98, 1.0f, 0, 0.0f, 98 },
+        { "triangle at phase 0",     1, 98, 1.0f, 1, -0.5f, 98 },
+        { "saw at phase 0",          1, 98, 0.5f, 2, -0.25f, 98 },
+        { "stepped at phase 0",      1, 98, 1.0f, 3, 0.0f, 98 },
+        { "amount at the threshold", 17, 99, 0.0001f, 0, 0.0f, 99 },
+        { "amount above it",         17, 99, 0.0002f, 0, 0.0002f, 99 },
+        { "amount beyond 1",         17, 99, 1.7f, 0, 1.0f, 99 },
+        { "source 0",                0, 99, 1.0f, 0, 0.0f, 99 },
+        { "source 40 is Macro Glow", 40, 99, 0.5f, 0, -0.5f, 99 },
+        { "target 200 is Glow Mix",  17, 200, 0.5f, 0, 0.5f, 126 },
+        { "not an effect target",    17, 96, 1.0f, 0, 0.0f, 97 },
+        { "note number, no voice",   14, 100, 1.0f, 0, 0.0f, 100 },
+        { "key track, no voice",     13, 100, 1.0f, 0, 0.0f, 100 },
+        { "RND 1 as it drifts",      4, 116, 1.0f, 0, 0.3f, 116 },
+    };
+
+    for (const auto& slotCase : cases)
+    {
+        SCOPED_TRACE (slotCase.what);
+        auto sound = soundWithoutEffects();
+        sound.aether = 1.0f;
+        sound.glowAmount = 0.0f;
+        sound.lfo1Depth = 0.5f;
+        sound.lfo1Shape = slotCase.lfoShape;
+        sound.rnd1Depth = 1.0f;
+        sound.rnd1Bias = 0.5f;
+        sound.matrixSource[4] = slotCase.source;
+        sound.matrixTarget[4] = slotCase.target;
+        sound.matrixAmount[4] = slotCase.amount;
+
+        engine().lfoPhases = {};
+        engine().randomSourceSmoothed = { 0.3f, 0.0f, 0.0f };
+
+        // The modulation switch is set (as the bridge always leaves it) and does not matter.
+        for (const int bypass : { 1, 0 })
+        {
+            const EngineContext context { sound, rate, performanceOptimal, bypass };
+            const auto offsets = computeEffectModulationOffsets (engine(), context);
+
+            for (int target = 97; target <= 126; ++target)
+                EXPECT_NEAR (offsets[(size_t) (target - 97)], target == slotCase.expectedTarget ? slotCase.expectedOffset : 0.0f,
+                             1.0e-6f)
+                    << "target " << target;
+        }
+    }
+}
+
+TEST_F (EffectChainTest, VoiceSourcesTakeTheLargestValueOfTheActiveVoices)
+{
+    auto sound = soundWithoutEffects();
+    sound.matrixSource[0] = 13; // key track: never below 0
+    sound.matrixTarget[0] = 97;
+    sound.matrixAmount[0] = 1.0f;
+    sound.matrixSource[1] = 14; // note number: 2 x note / 127 - 1
+    sound.matrixTarget[1] = 98;
+    sound.matrixAmount[1] = 1.0f;
+    sound.matrixSource[2] = 12; // velocity
+    sound.matrixTarget[2] = 99;
+    sound.matrixAmount[2] = -1.0f;
+
+    auto& low = engine().voices[3];
+    low.active = true;
+    low.note = 12;
+    low.velocity = 0.4f;
+    auto& idle = engine().voices[5];
+    idle.note = 127;
+    idle.velocity = 1.0f;
+
+    const auto offsets = computeEffectModulationOffsets (engine(), contextFor (sound, performanceFull));
+    EXPECT_EQ (offsets[0], 0.0f);
+    EXPECT_FLOAT_EQ (offsets[1], 2.0f * 12.0f / 127.0f - 1.0f);
+    EXPECT_FLOAT_EQ (offsets[2], -0.4f);
+}
+
+//==============================================================================
+TEST_F (EffectChainTest, TheChorusFadeStepsOncePerBlockWhateverItsLength)
+{
+    auto sound = soundWithoutEffects();
+    sound.chorus = true;
+    sound.chorusAmount = 0.6f;
+    sound.chorusMix = 0.5f;
+    const float target = 0.5f * 0.6f;
+    const float step = quorind::onePoleCoefficient (24.0, rate);
+
+    for (const int length : { 16, blockSize })
+    {
+        prepareFor (sound);
+        engine().chorusWetMix = 0.0f;
+        auto buffer = noiseBlock (2, 0.3f, length);
+        runChain (buffer, sound, performanceFull);
+        EXPECT_FLOAT_EQ (engine().chorusWetMix, target * step) << length;
+
+        runChain (buffer, sound, performanceFull);
+        EXPECT_FLOAT_EQ (engine().chorusWetMix, target * step + (target - target * step) * step) << length;
+    }
+
+    // In a saver mode the amount is 0 and the chorus fades out by the same step.
+    engine().chorusWetMix = 0.5f;
+    auto buffer = noiseBlock (2, 0.3f);
+    runChain (buffer, sound, performanceCpuSaver);
+    EXPECT_FLOAT_EQ (engine().chorusWetMix, 0.5f - 0.5f * step);
+}
+
+TEST_F (EffectChainTest, ASilentBlockSkipsTheChorusProperButNotTheBandSaturation)
+{
+    auto sound = soundWithoutEffects();
+    sound.chorus = true;
+    sound.chorusAmount = 0.6f;
+    prepareFor (sound);
+    engine().chorusWetMix = 0.5f;
+    engine().saturationBandStates = { 0.2f, -0.2f, 0.1f, -0.1f };
+
+    auto buffer = silentBlock (2);
+    runChain (buffer, sound, performanceFull);
+
+    // Only the band states, decaying, reach the output.
+    for (int i = 0; i < blockSize; ++i)
+    {
+        ASSERT_NE (buffer.getSample (0, i), 0.0f);
+        ASSERT_EQ (buffer.getSample (1, i), -buffer.getSample (0, i));
+    }
+}
+
+//==============================================================================
+TEST_F (EffectChainTest, TheSaverModesClearTheModulationLevelsAfterEveryBlock)
+{
+    const auto sound = soundWithEveryEffect();
+
+    for (const int mode : { performanceCpuSaver, performanceUltraSaver })
+        for (const int channels : { 2, 1 })
+        {
+            SCOPED_TRACE ("mode " + std::to_string (mode) + ", channels " + std::to_string (channels));
+            prepareFor (sound);
+            auto& e = engine();
+            e.ensembleWetMix = 0.5f;
+            e.dimensionWetMix = 0.4f;
+            e.glassLevel = 0.3f;
+            e.glowLevel = 0.2f;
+            e.glassGlowFilterStates.fill (0.1f);
+            e.glassGlowPhases = { 1.0, 2.0 };
+            e.ensembleFilterStates = { 0.05f, 0.05f };
+            std::fill (e.ensembleLines[0].begin(), e.ensembleLines[0].end(), 0.25f);
+            const auto settings = e.dimensionSettings;
+
+            auto buffer = noiseBlock (channels, 0.2f);
+            runChain (buffer, sound, mode);
+
+            EXPECT_EQ (e.ensembleWetMix, 0.0f);
+            EXPECT_EQ (e.dimensionWetMix, 0.0f);
+            EXPECT_EQ (e.glassLevel, 0.0f);
+            EXPECT_EQ (e.glowLevel, 0.0f);
+            for (const float state : e.glassGlowFilterStates)
+                EXPECT_EQ (state, 0.0f);
+            EXPECT_EQ (e.glassGlowPhases[0], 0.0);
+            EXPECT_NEAR (e.glassGlowPhases[1], 0.29 * quorind::pi, 1.0e-12);
+
+            // Lines and settings keep their contents.
+            EXPECT_EQ (e.ensembleLines[0].back(), 0.25f);
+            if (channels == 1)
+                EXPECT_EQ (e.dimensionSettings, settings);
+        }
+}
+
+//==============================================================================
+TEST_F (EffectChainTest, AMonoBufferPassesThroughEveryStageButTheDelayUntouched)
+{
+    auto sound = soundWithEveryEffect();
+    sound.delayEnabled = false;
+
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        SCOPED_TRACE ("mode " + std::to_string (mode));
+        prepareFor (sound, mode);
+        engine().chorusWetMix = 0.0f;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            auto buffer = noiseBlock (1, 0.5f);
+            const auto dry = noiseBlock (1, 0.5f);
+            runChain (buffer, sound, mode);
+            ASSERT_EQ (std::memcmp (buffer.getReadPointer (0), dry.getReadPointer (0), sizeof (float) * blockSize), 0);
+        }
+
+        // The chorus wet mix still follows its target.
+        EXPECT_EQ (engine().chorusWetMix > 0.0f, mode < 2);
+    }
+}
+
+TEST_F (EffectChainTest, TheMonoOutputCarriesNoEffects)
+{
+    // The default sound plays through the ensemble and the reverb; on a mono output the
+    // same notes come out exactly as they do with every effect switched off.
+    std::vector<juce::AudioBuffer<float>> renders;
+
+    for (const bool effects : { true, false })
+    {
+        auto& monoHost = makeHost (rate, true);
+        silenceMatrix (monoHost);
+        if (! effects)
+            for (const char* id : { "chorus", "ensemble", "dimension", "reverb" })
+                setParameter (monoHost, id, 0.0f);
+
+        renders.push_back (monoHost.render (OfflineHost::makeDemoPhrase(), 48000 * 2));
+    }
+
+    ASSERT_GT (renders[0].getMagnitude (0, renders[0].getNumSamples()), 0.001f);
+    EXPECT_EQ (std::memcmp (renders[0].getReadPointer (0), renders[1].getReadPointer (0),
+                            sizeof (float) * (size_t) renders[0].getNumSamples()), 0);
+}
+
+//==============================================================================
+TEST_F (EffectChainTest, EveryTailEndsInExactZeros)
+{
+    // Glass adds its own shimmer noise for as long as it runs, so it plays without amount.
+    auto sound = soundWithEveryEffect();
+    sound.sparkleAmount = 0.0f;
+    constexpr int maxBlocks = (int) (30.0 * rate) / blockSize;
+
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        SCOPED_TRACE ("mode " + std::to_string (mode));
+        prepareFor (sound, mode);
+
+        for (int block = 0; block < 8; ++block)
+        {
+            auto buffer = noiseBlock (2, 0.5f);
+            runChain (buffer, sound, mode);
+        }
+
+        int silentFrom = -1;
+        for (int block = 0; block < maxBlocks && silentFrom < 0; ++block)
+        {
+            auto buffer = silentBlock (2);
+            runChain (buffer, sound, mode);
+            ASSERT_LE (largestMagnitude (buffer), 2.0f);
+            if (isExactlySilent (buffer))
+                silentFrom = block;
+        }
+
+        ASSERT_GE (silentFrom, 0) << "the tail never ended";
+        EXPECT_GT (silentFrom, 0) << "the effects left no tail at all";
+        EXPECT_EQ (engine().reverbTailLevel, 0.0f);
+        EXPECT_EQ (engine().delayTailLevel, 0.0f);
+        EXPECT_FALSE (engine().reverbActive);
+        EXPECT_FALSE (engine().delayActive);
+
+        for (int block = 0; block < 50; ++block)
+        {
+            auto buffer = silentBlock (2);
+            runChain (buffer, sound, mode);
+            ASSERT_TRUE (isExactlySilent (buffer)) << "block " << block << " after the tail ended";
+        }
+    }
+}
+
+TEST_F (EffectChainTest, TheDefaultSoundRingsThroughEnsembleAndReverbAndEndsInExactSilence)
+{
+    auto& stereoHost = makeHost (rate);
+    stereoHost.getQuorindProcessor().applyPresetData (PresetData {});
+    silenceMatrix (stereoHost);
+    auto& e = engineOf (stereoHost);
+
+    renderBlock (stereoHost, { noteOnAt (0, 60) });
+    for (int block = 0; block < 20; ++block)
+        renderBlock (stereoHost);
+    EXPECT_GT (e.ensembleWetMix, 0.01f);
+    EXPECT_TRUE (e.reverbActive);
+    EXPECT_GT (e.reverbTailLevel, 0.0f);
+
+    renderBlock (stereoHost, { noteOffAt (0, 60) });
+
+    constexpr int maxBlocks = (int) (40.0 * rate) / blockSize;
+    int silentFrom = -1;
+    for (int block = 0; block < maxBlocks && silentFrom < 0; ++block)
+        if (isExactlySilent (renderBlock (stereoHost)) && activeVoices (stereoHost) == 0)
+            silentFrom = block;
+
+    ASSERT_GE (silentFrom, 0) << "the tail never ended";
+    for (int block = 0; block < 50; ++block)
+        ASSERT_TRUE (isExactlySilent (renderBlock (stereoHost))) << "block " << block << " after the tail ended";
+}
+
+//==============================================================================
+TEST_F (EffectChainTest, TheEnsembleFadesWhenSwitchedOffThenClearsItsLines)
+{
+    auto sound = soundWithoutEffects();
+    sound.ensemble = true;
+    sound.ensembleAmount = 0.8f;
+    sound.ensembleMix = 0.6f;
+    prepareFor (sound);
+
+    for (int block = 0; block < 40; ++block)
+    {
+        auto buffer = noiseBlock (2, 0.4f);
+        runChain (buffer, sound, performanceFull);
+    }
+    ASSERT_GT (engine().ensembleWetMix, 0.1f);
+
+    sound.ensemble = false;
+    int blocks = 0;
+    float previous = engine().ensembleWetMix;
+    while (engine().ensembleWetMix > 0.0001f && blocks < 1000)
+    {
+        auto buffer = noiseBlock (2, 0.4f);
+        runChain (buffer, sound, performanceFull);
+        ASSERT_LT (engine().ensembleWetMix, previous);
+        previous = engine().ensembleWetMix;
+        ++blocks;
+    }
+
+    ASSERT_GT (blocks, 1) << "the ensemble faded per sample, not at once";
+    for (const auto& line : engine().ensembleLines)
+        EXPECT_TRUE (std::all_of (line.begin(), line.end(), [] (float x) { return x == 0.0f; }));
+    EXPECT_EQ (engine().ensembleWriteIndex, 0);
+
+    // From now on the stage stays idle and leaves the signal alone.
+    auto buffer = noiseBlock (2, 0.4f);
+    runChain (buffer, sound, performanceFull);
+    const auto dry = noiseBlock (2, 0.4f);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (std::memcmp (buffer.getReadPointer (channel), dry.getReadPointer (channel), sizeof (float) * blockSize), 0);
+}
+
+TEST_F (EffectChainTest, TheFirstDimensionTapNeverReadsAheadOfTheWritePosition)
+{
+    // Spread 0 and full depth at the bottom of the swing would put the first tap 1.35 ms
+    // ahead of the write position, into samples written a whole line length ago.
+    auto sound = soundWithoutEffects();
+    sound.dimension = true;
+    sound.dimensionAmount = 1.0f;
+    sound.dimensionMix = 1.0f;
+    sound.dimensionDepth = 1.0f;
+    sound.dimensionSpread = 0.0f;
+    prepareFor (sound);
+
+    auto& e = engine();
+    e.dimensionSettings = { 0.01f, 1.0f, 0.0f, 0.62f };
+    e.dimensionWetMix = 0.5f;
+    e.dimensionPhases = { 1.5 * quorind::pi, 0.0 };
+    auto& right = e.dimensionLines[1];
+    const auto length = right.size();
+    right[((size_t) e.dimensionWriteIndex + 64) % length] = 1.0f;
+    right[((size_t) e.dimensionWriteIndex + 65) % length] = 1.0f;
+
+    auto buffer = silentBlock (2, 1);
+    runChain (buffer, sound, performanceFull);
+    EXPECT_EQ (buffer.getSample (0, 0), 0.0f);
+    EXPECT_EQ (buffer.getSample (1, 0), 0.0f);
+}
+
+TEST_F (EffectChainTest, GlassAndGlowColourTheSignalWhenTheSafetyStepIsBypassed)
+{
+    auto sound = soundWithoutEffects();
+    sound.sparkleGlowEnabled = true;
+    sound.sparkleAmount = sound.glowAmount = 1.0f;
+    sound.sparkleMix = sound.glowMix = 1.0f;
+    prepareFor (sound);
+
+    for (int block = 0; block < 60; ++block)
+    {
+        auto buffer = noiseBlock (2, 0.5f);
+        runChain (buffer, sound, performanceFull);
+        ASSERT_LE (largestMagnitude (buffer), 1.0f);
+    }
+
+    EXPECT_NEAR (engine().glassLevel, 0.42f, 0.01f);
+    EXPECT_NEAR (engine().glowLevel, 0.48f, 0.01f);
+
+    // Switched off, both levels glide out; at silence the stage resets its phases.
+    sound.sparkleGlowEnabled = false;
+    for (int block = 0; block < 200; ++block)
+    {
+        auto buffer = noiseBlock (2, 0.5f);
+        runChain (buffer, sound, performanceFull);
+    }
+    EXPECT_EQ (engine().glassLevel, 0.0f);
+    EXPECT_EQ (engine().glowLevel, 0.0f);
+    EXPECT_EQ (engine().glassGlowPhases[0], 0.0);
+}
