@@ -1,5 +1,7 @@
 #include "engine/ExciterModel.h"
 
+#include "engine/RoundedTanh.h"
+
 #include <cmath>
 
 using namespace quorind;
@@ -107,8 +109,10 @@ void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelCon
     m.strike = clamp01 (e.strikeVelocityWeight * velocity + e.strikePart);
 
     // Falls from 1 at the note's start and has no release stage of its own.
-    m.exciterEnvelope = std::exp (-(76.0f - 54.0f * m.strike) * (float) voice.secondsSinceNoteOn * e.timeScale
-                                  * e.envelopeDamping);
+    // Below -104 the exponential is 0 in single precision; the library would take its
+    // slow underflow path every sample once the envelope has died away.
+    const float exponent = -(76.0f - 54.0f * m.strike) * (float) voice.secondsSinceNoteOn * e.timeScale * e.envelopeDamping;
+    m.exciterEnvelope = exponent < -104.0f ? 0.0f : std::exp (exponent);
     m.hitAmplitude = m.strike * (0.18f + 0.82f * velocity) * m.exciterEnvelope;
 }
 
@@ -156,7 +160,7 @@ void QuorindExciterModel::renderExcitation (QuorindVoice& voice, const ModelCont
     m.pluckState = pluck;
     m.bowNoiseState = bowNoise;
 
-    const float thump = (0.12f + 0.34f * velocity) * e.thumpLevel * hit * std::tanh ((1.0f + 2.4f * e.thumpLevel) * pad);
+    const float thump = (0.12f + 0.34f * velocity) * e.thumpLevel * hit * roundedTanh ((1.0f + 2.4f * e.thumpLevel) * pad);
 
     // The smoothed noise leads without hitAmplitude: this part of the strike never decays.
     const float strike = noiseSmooth * (0.18f + 0.62f * m.clickLevel)

@@ -130,7 +130,7 @@ float renderModelSample (QuorindVoice& voice, const ModelControls& c, const Rend
 {
     const auto& frame = call.frame;
 
-    ModelSample m {};
+    ModelSample m;
     m.lfo1 = sample.lfoOutputs[0];
     m.lfo2 = sample.lfoOutputs[1];
     m.driftMix = sample.driftMix;

@@ -108,7 +108,8 @@ struct ModelControls
 };
 
 //==============================================================================
-// The signals of one voice and sample, in the order they arise.
+// The signals of one voice and sample, in the order they arise; each stage writes its
+// own before a later one reads it, so nothing is cleared up front.
 struct ModelSample
 {
     float lfo1 = 0.0f, lfo2 = 0.0f; // lfoOutputs[0] and [1]
@@ -129,7 +130,7 @@ struct ModelSample
 
     // body values that follow the LFO, pitchBrightness and the voice's pitch
     float bodyAirAmount, metalTone, colorAmount, metalAmount, driveGain;
-    std::array<float, BodyControls::numModes> modeAngles {}, modeRadii {}, modeGains {};
+    std::array<float, BodyControls::numModes> modeAngles, modeRadii, modeGains;
 
     // line A loss filters
     float lineALow, lineABand, lineASlow, loopGainA;

@@ -2,6 +2,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/ExciterModel.h"
 #include "engine/PhysicalModel.h"
+#include "engine/RoundedTanh.h"
 #include "engine/StringModel.h"
 #include "engine/VoiceStageFixture.h"
 #include "presets/SoundFieldTable.h"
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -115,6 +118,29 @@ double fundamentalOf (const std::vector<float>& x, double sampleRate, int shorte
     return sampleRate / ((double) bestLag + shift);
 }
 } // namespace
+
+//==============================================================================
+// The model's tanh is the float nearest the true value, from the smallest arguments to
+// saturation, and keeps the sign of zero, the infinities' limits and NaN.
+TEST (PhysicalModelMath, RoundedTanhIsTheNearestFloat)
+{
+    int checked = 0;
+    for (std::uint32_t bits = 0; bits < 0x42000000u; bits += 4099u) // up to 32
+        for (const float sign : { 1.0f, -1.0f })
+        {
+            float x;
+            std::memcpy (&x, &bits, sizeof (x));
+            x *= sign;
+            ASSERT_EQ (roundedTanh (x), (float) std::tanh ((double) x)) << x;
+            ++checked;
+        }
+
+    EXPECT_GT (checked, 500000);
+    EXPECT_TRUE (std::signbit (roundedTanh (-0.0f)));
+    EXPECT_EQ (roundedTanh (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ (roundedTanh (-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_TRUE (std::isnan (roundedTanh (std::numeric_limits<float>::quiet_NaN())));
+}
 
 //==============================================================================
 TEST (PhysicalModelSelectors, TypesAndVariantStepsRoundTiesToEven)
