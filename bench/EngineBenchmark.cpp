@@ -107,7 +107,8 @@ ModeResult runMode (int mode)
 }
 } // namespace
 
-int main()
+// With a mode number (0..3) as its argument it runs that mode alone, e.g. under a profiler.
+int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
 
@@ -126,8 +127,13 @@ int main()
 
     bool allMet = true;
 
+    const int onlyMode = argc > 1 ? std::atoi (argv[1]) : -1;
+
     for (int mode = 0; mode < 4; ++mode)
     {
+        if (onlyMode >= 0 && mode != onlyMode)
+            continue;
+
         const auto result = runMode (mode);
         const auto& target = targets[mode];
         const bool met = result.coreShare <= target.coreShare
