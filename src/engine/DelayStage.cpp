@@ -58,6 +58,10 @@ void settleDelayActivity (QuorindEngine& engine, const EffectBlockControls& cont
     }
 
     engine.delayActive = controls.delayRuns;
+
+    // The hold only keeps a processing delay alive.
+    if (! delayWillProcess (controls))
+        engine.delayPendingSamples = 0;
 }
 
 void processDelay (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,

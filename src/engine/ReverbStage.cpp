@@ -188,6 +188,10 @@ void decideReverbBlock (QuorindEngine& engine, const EngineContext& context, con
     if (! active && engine.reverbActive)
         clearReverb (engine);
     engine.reverbActive = active;
+
+    // The hold only keeps a processing full reverb alive.
+    if (! (controls.fullReverbWet > 0.001f))
+        engine.reverbPendingSamples = 0;
 }
 
 bool reverbWillProcess (const EffectBlockControls& controls) noexcept
