@@ -409,6 +409,48 @@ TEST (PhysicalModelBody, ModesThatDoNotRunDecayAndResumeFromThere)
 }
 
 //==============================================================================
+// A voice whose matrix moves a model value hears the value raised by 0.35 x its offset
+// (within 0..1), exactly as if the sound held it; the other voices keep the call's values.
+TEST (PhysicalModelModulation, AVoicesOffsetActsLikeTheRaisedSoundValue)
+{
+    struct Case
+    {
+        int target;
+        float PresetData::*field;
+        float offset;
+    };
+
+    for (const auto& c : { Case { 8, &PresetData::halvoStringDamping, 0.5f },
+                           Case { 20, &PresetData::halvoExciterEnergy, -0.8f },
+                           Case { 47, &PresetData::halvoBodyDecay, 3.0f } }) // offsets beyond 1 count as 1
+    {
+        const auto renderWith = [&c] (bool modulated) {
+            ModelRun run;
+            run.call.modulationActive = true;
+            if (! modulated)
+                run.call.sound.*c.field = clamp01 (run.call.sound.*c.field + 0.35f * clampValue (c.offset, -1.0f, 1.0f));
+            run.start (52);
+
+            VoiceModulation modulation;
+            if (modulated)
+                modulation.offsets[(size_t) c.target] = c.offset;
+
+            const auto context = run.call.context();
+            const auto setup = preparePhysicalModelCall (context);
+            std::vector<float> output;
+            for (int i = 0; i < 2000; ++i)
+            {
+                output.push_back (renderPhysicalModel (*run.voice, setup, context, SampleContext {}, modulation));
+                run.voice->secondsSinceNoteOn += context.dt;
+            }
+            return output;
+        };
+
+        EXPECT_EQ (renderWith (true), renderWith (false)) << c.target;
+    }
+}
+
+//==============================================================================
 TEST (PhysicalModelSkip, TheModelRestsWithoutTouchingTheVoice)
 {
     struct Case
@@ -469,14 +511,14 @@ TEST (PhysicalModelSweep, EveryTypeCombinationStaysFiniteAndBounded)
     float loudest = 0.0f;
 
     for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
-        for (const float extreme : { -1.0f, 0.0f, 1.0f })
+        for (const float extreme : { -1.0f, 0.0f, 1.0f }) // -1: the defaults
             for (int exciter = 0; exciter < numExciterTypes; ++exciter)
                 for (int string = 0; string < numStringTypes; ++string)
                     for (int body = 0; body < numBodyTypes; ++body)
                     {
                         ModelRun run;
                         run.call.sampleRate = sampleRate;
-                        if (extreme >= 0.0f)
+                        if (extreme != -1.0f)
                             setAllModelValues (run.call.sound, extreme);
                         selectTypes (run.call, exciter, string, body);
                         run.start (exciter % 2 == 0 ? 33 : 81, 1.0f);
