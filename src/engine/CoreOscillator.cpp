@@ -25,7 +25,7 @@ double unisonPosition (int i, int count) noexcept
 // tanh(1.7 (sin p - 0.42 sin(p + w))): the reed, a pulse whose width w is in radians.
 float reed (double p, float sineOfP, float width) noexcept
 {
-    return std::tanh (1.7f * (sineOfP - 0.42f * sineOf (p + (double) width)));
+    return floatTanh (1.7f * (sineOfP - 0.42f * sineOf (p + (double) width)));
 }
 
 // waveType -> waveByType shape; wave 4 (Pulse) has its own smoothed-width reed.
@@ -95,31 +95,89 @@ void refreshUnisonIncrements (QuorindVoice& voice, const RenderCallContext& call
     }
 }
 
-float waveByType (int shape, double p, float a, float b, float c) noexcept
+WaveShapeInputs makeWaveShapeInputs (int shape, float a, float b, float c) noexcept
 {
-    const float s = sineOf (p);
+    WaveShapeInputs inputs;
+    inputs.shape = clampValue (shape, 0, 4);
 
-    switch (clampValue (shape, 0, 4))
+    const auto setWidth = [&inputs] (float width)
+    {
+        inputs.widthCosine = std::cos (width);
+        inputs.widthSine = std::sin (width);
+    };
+
+    switch (inputs.shape)
     {
         case 0:
         {
             const float blend = clamp01 (0.74f * a);
             const float warmth = 0.72f * b;
-            const float triangleWeight = warmth < 0.0f ? 0.28f : 0.28f + 0.2f * std::min (warmth, 1.0f);
-            const float reedWeight = clamp01 (0.58f * c);
-            const float r = reed (p, s, (0.28f + 0.16f * b) * piF);
-            return std::tanh (0.86f * ((0.62f - 0.2f * blend) * s + triangleWeight * triangleOfCycles (p / twoPi)
-                                       + (0.18f + 0.36f * blend) * harmonicStack (p, s) + 0.18f * reedWeight * r));
+            inputs.sineWeight = 0.62f - 0.2f * blend;
+            inputs.triangleWeight = warmth < 0.0f ? 0.28f : 0.28f + 0.2f * std::min (warmth, 1.0f);
+            inputs.harmonicWeight = 0.18f + 0.36f * blend;
+            inputs.reedWeight = 0.18f * clamp01 (0.58f * c);
+            setWidth ((0.28f + 0.16f * b) * piF);
+            break;
         }
         case 1:
-            return (0.74f + 0.36f * a) * harmonicStack (p, s);
+            inputs.gain = 0.74f + 0.36f * a;
+            break;
         case 2:
-            return (0.82f + 0.22f * b) * triangleOfCycles (p / twoPi);
+            inputs.gain = 0.82f + 0.22f * b;
+            break;
         case 3:
-            return (0.58f + 0.3f * c) * reed (p, s, (0.31f + 0.15f * b) * piF);
+            inputs.gain = 0.58f + 0.3f * c;
+            setWidth ((0.31f + 0.15f * b) * piF);
+            break;
         default:
-            return std::tanh (0.42f * harmonicStack (0.5 * p) + 0.52f * s + 0.16f * triangleOfCycles (2.0 * p / twoPi));
+            break;
     }
+
+    return inputs;
+}
+
+float waveByType (double p, const WaveShapeInputs& inputs) noexcept
+{
+    const auto x = (float) p;
+
+    // The reed: tanh(1.7 (sin p - 0.42 sin(p + width))), the second sine by angle addition.
+    const auto reedOf = [&inputs] (SineCosine sc)
+    {
+        const float shifted = sc.sine * inputs.widthCosine + sc.cosine * inputs.widthSine;
+        return floatTanh (1.7f * (sc.sine - 0.42f * shifted));
+    };
+
+    switch (inputs.shape)
+    {
+        case 0:
+        {
+            const auto sc = sineCosineOf (x);
+            return floatTanh (0.86f * (inputs.sineWeight * sc.sine + inputs.triangleWeight * triangleOfCycles (p / twoPi)
+                                       + inputs.harmonicWeight * harmonicStackOf (sc.sine, sc.cosine)
+                                       + inputs.reedWeight * reedOf (sc)));
+        }
+        case 1:
+        {
+            const auto sc = sineCosineOf (x);
+            return inputs.gain * harmonicStackOf (sc.sine, sc.cosine);
+        }
+        case 2:
+            return inputs.gain * triangleOfCycles (p / twoPi);
+        case 3:
+            return inputs.gain * reedOf (sineCosineOf (x));
+        default:
+        {
+            // Sub-octave blend: the stack an octave down, sin p from its half angle.
+            const auto half = sineCosineOf ((float) (0.5 * p));
+            return floatTanh (0.42f * harmonicStackOf (half.sine, half.cosine) + 0.52f * std::sin (x)
+                              + 0.16f * triangleOfCycles (2.0 * p / twoPi));
+        }
+    }
+}
+
+float waveByType (int shape, double p, float a, float b, float c) noexcept
+{
+    return waveByType (p, makeWaveShapeInputs (shape, a, b, c));
 }
 
 float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, float shapeA, float shapeB,
@@ -149,11 +207,11 @@ float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, fl
     }
     else
     {
-        const int shape = shapeOfWave[wave];
+        const auto inputs = makeWaveShapeInputs (shapeOfWave[wave], shapeA, shapeB, shapeC);
 
         for (int i = 0; i < count; ++i)
         {
-            sum += waveByType (shape, phases[(size_t) i], shapeA, shapeB, shapeC);
+            sum += waveByType (phases[(size_t) i], inputs);
             phases[(size_t) i] = advancePhase (phases[(size_t) i], increments[(size_t) i]);
         }
     }

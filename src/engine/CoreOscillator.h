@@ -25,6 +25,20 @@ float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, fl
 // One sample of wave shape 0..4 at a phase in radians.
 float waveByType (int shape, double phase, float a, float b, float c) noexcept;
 
+// What a shape derives from its inputs alone (its weights and gains, the sine and cosine of
+// the reed's width), so that a stack of phases derives it once.
+struct WaveShapeInputs
+{
+    int shape = 0;                                     // 0..4
+    float gain = 1.0f;                                 // shapes 1 to 3
+    float sineWeight = 0.0f, triangleWeight = 0.0f;    // shape 0
+    float harmonicWeight = 0.0f, reedWeight = 0.0f;
+    float widthCosine = 1.0f, widthSine = 0.0f;        // reed width (shapes 0 and 3)
+};
+
+WaveShapeInputs makeWaveShapeInputs (int shape, float a, float b, float c) noexcept;
+float waveByType (double phase, const WaveShapeInputs& inputs) noexcept;
+
 // oscillatorMix: the blend of both oscillators.
 float renderCoreOscillators (QuorindVoice& voice, const RenderCallContext& call) noexcept;
 

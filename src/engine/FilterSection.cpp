@@ -89,7 +89,7 @@ FilterCallSetup prepareFilterCall (const RenderCallContext& call) noexcept
 
     setup.preDriveMix = 0.65f * d;
     setup.preDriveGain = 1.0f + 1.1500001f * d;
-    setup.preDriveNorm = 1.0f / std::tanh (setup.preDriveGain);
+    setup.preDriveNorm = 1.0f / floatTanh (setup.preDriveGain);
     setup.finalDriveGain = 0.85f + 0.6f * d;
     setup.finalDriveMix = 0.15f + 0.4f * d;
 
@@ -169,7 +169,7 @@ float processFilterSection (QuorindVoice& voice, float preFilterSum, const Filte
     float v = preFilterSum;
 
     if (setup.preDriveMix > 0.0001f)
-        v = v + (std::tanh (setup.preDriveGain * v) * setup.preDriveNorm - v) * setup.preDriveMix;
+        v = v + (floatTanh (setup.preDriveGain * v) * setup.preDriveNorm - v) * setup.preDriveMix;
 
     if (setup.bypass)
         return v;
@@ -209,7 +209,7 @@ float processFilterSection (QuorindVoice& voice, float preFilterSum, const Filte
     switch (setup.filter3Mode)
     {
         case filter3Clip:
-            v = 0.94f * std::tanh (1.18f * v);
+            v = 0.94f * floatTanh (1.18f * v);
             break;
         case filter3LadderTone:
             v = processLegacyLadderSample (voice, v, 0.78f * voice.smoothedCutoff, 0.66f * voice.smoothedResonance, 1,
@@ -228,7 +228,7 @@ float processFilterSection (QuorindVoice& voice, float preFilterSum, const Filte
             break;
     }
 
-    return v + (std::tanh (setup.finalDriveGain * v) - v) * setup.finalDriveMix;
+    return v + (floatTanh (setup.finalDriveGain * v) - v) * setup.finalDriveMix;
 }
 
 float processLegacyLadderSample (QuorindVoice& voice, float input, float cutoffHz, float resonance, int slot,
@@ -257,13 +257,13 @@ float processLegacyLadderSample (QuorindVoice& voice, float input, float cutoffH
     const float k = voice.ladderK[s];
     auto& stage = voice.ladderStages[s];
 
-    const float u = std::tanh ((input - k * stage[3]) * 1.18f);
-    stage[0] += g * (u - std::tanh (1.04f * stage[0]));
-    const float t0 = std::tanh (1.04f * stage[0]);
-    stage[1] += g * (t0 - std::tanh (1.04f * stage[1]));
-    const float t1 = std::tanh (1.04f * stage[1]);
-    stage[2] += g * (t1 - std::tanh (1.04f * stage[2]));
-    const float t2 = std::tanh (1.04f * stage[2]);
-    stage[3] += g * (t2 - std::tanh (1.04f * stage[3]));
-    return std::tanh (0.96f * stage[3]);
+    const float u = floatTanh ((input - k * stage[3]) * 1.18f);
+    stage[0] += g * (u - floatTanh (1.04f * stage[0]));
+    const float t0 = floatTanh (1.04f * stage[0]);
+    stage[1] += g * (t0 - floatTanh (1.04f * stage[1]));
+    const float t1 = floatTanh (1.04f * stage[1]);
+    stage[2] += g * (t1 - floatTanh (1.04f * stage[2]));
+    const float t2 = floatTanh (1.04f * stage[2]);
+    stage[3] += g * (t2 - floatTanh (1.04f * stage[3]));
+    return floatTanh (0.96f * stage[3]);
 }

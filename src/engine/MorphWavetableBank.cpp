@@ -67,10 +67,12 @@ float readMorphTable (const MorphWavetableBank& bank, float position, double pha
     const int hi = (int) std::min (whole, 2.0f) + 1;
     const float f = x - (float) lo;
 
-    const double cycles = phase / twoPi;
+    constexpr int mask = MorphWavetableBank::tableLength - 1;
+    static_assert ((MorphWavetableBank::tableLength & mask) == 0, "the wrap masks the index");
+    const double cycles = phase * (1.0 / twoPi);
     const double u = (cycles - std::floor (cycles)) * MorphWavetableBank::tableLength;
-    const int j = clampValue ((int) u, 0, MorphWavetableBank::tableLength - 1);
-    const int j1 = (j + 1) % MorphWavetableBank::tableLength;
+    const int j = clampValue ((int) u, 0, mask);
+    const int j1 = (j + 1) & mask;
     const auto g = (float) (u - j);
 
     const auto& tableLo = bank.tables[(size_t) lo];

@@ -191,8 +191,9 @@ float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& set
     if (on[harmonicSlowLayer])
     {
         const double q = phases[2];
+        const auto stack = sineCosineOf ((float) (0.503 * q + 0.9));
         layer[harmonicSlowLayer] = (0.62f * sineOf (q) + 0.1f * triangleOfCycles ((2.01 * q + 1.7) / twoPi)
-                                    + 0.22f * harmonicStack (0.503 * q + 0.9))
+                                    + 0.22f * harmonicStackOf (stack.sine, stack.cosine))
                                  * setup.amountA;
     }
 
@@ -304,15 +305,22 @@ float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& set
         const float exponent = partialExponentOf (v, sound);
         const bool cachedWeights = exponent == setup.partialExponent;
         const float sway = 0.1f + 0.18f * v.motion + 0.08f * v.internalMotion2;
-        float sum = 0.0f, norm = 0.0f;
 
+        // Partial k sits at k q5 + (0.18 + 0.04 k) drift + 0.6 brightness, and sways with
+        // (0.25 + 0.05 k) phase7 + 0.73 k + 1.2 bias: both arithmetic series in k.
+        float partialSines[maxPartials];
+        const double partialStep = q5 + (double) (0.04f * driftOffset);
+        const double firstPartial = q5 + (double) (0.22f * driftOffset) + (double) (0.6f * voice.brightnessOffset);
+        sineSeries ((float) firstPartial, (float) partialStep, count, partialSines);
+
+        double swaySines[maxPartials];
+        sineSeries (0.3 * phases[7] + 0.73 + 1.2 * bias, 0.05 * phases[7] + 0.73, count, swaySines);
+
+        float sum = 0.0f, norm = 0.0f;
         for (int k = 1; k <= count; ++k)
         {
             const float weight = cachedWeights ? setup.partialWeights[(size_t) k] : 1.0f / std::pow ((float) k, exponent);
-            const float partial = sineOf (k * q5 + (double) ((0.18f + 0.04f * (float) k) * driftOffset)
-                                          + (double) (0.6f * voice.brightnessOffset));
-            const auto wobble = (float) std::sin ((0.25 + 0.05 * k) * phases[7] + 0.73 * k + 1.2 * bias);
-            sum += partial * weight * (1.0f + sway * wobble);
+            sum += partialSines[k - 1] * weight * (1.0f + sway * (float) swaySines[k - 1]);
             norm += weight;
         }
 
@@ -322,12 +330,12 @@ float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& set
         if (spread > audibleLevel)
         {
             const double offset = (double) (0.055f * driftOffset + 0.035f * voice.motionWalk * slowDrift);
-            const float above = std::tanh (1.08f * (partials + 0.14f * sineOf (q5 + offset)));
-            const float below = std::tanh (1.08f * (partials + 0.14f * sineOf (q5 - offset)));
+            const float above = floatTanh (1.08f * (partials + 0.14f * sineOf (q5 + offset)));
+            const float below = floatTanh (1.08f * (partials + 0.14f * sineOf (q5 - offset)));
             partials = partials + spread * ((above + partials + below) / 3.0f - partials);
         }
 
-        layer[partialLayer] = levels.partials * std::tanh (1.1f * partials)
+        layer[partialLayer] = levels.partials * floatTanh (1.1f * partials)
                             * clampValue (0.75f + 0.2f * v.drift + 0.25f * v.air - 0.08f * v.warmth, 0.55f, 1.35f)
                             * (0.2f + (0.42f + 0.34f * sound.env3Amount) * voice.filterFollower) * 0.22f;
     }

@@ -8,6 +8,23 @@ namespace quorind
 {
 inline float sineOf (double x) noexcept { return std::sin ((float) x); }
 
+// Sine and cosine of one single-precision angle in one call where the C library has it.
+struct SineCosine
+{
+    float sine, cosine;
+};
+
+inline SineCosine sineCosineOf (float x) noexcept
+{
+   #if defined (__GLIBC__)
+    SineCosine result;
+    ::sincosf (x, &result.sine, &result.cosine);
+    return result;
+   #else
+    return { std::sin (x), std::cos (x) };
+   #endif
+}
+
 // 1 - 4 |frac(cycles) - 0.5|: -1 at a whole cycle, +1 half-way; the fraction in double.
 inline float triangleOfCycles (double cycles) noexcept
 {
@@ -21,10 +38,30 @@ inline float harmonicStack (double q) noexcept
          + 0.025f * sineOf (4.0 * q);
 }
 
-// harmonicStack when sin q is already at hand.
-inline float harmonicStack (double q, float sineOfQ) noexcept
+// harmonicStack from the sine and cosine of q: the upper harmonics by the multiple-angle
+// identities, within a few units in the last place of their own sines.
+inline float harmonicStackOf (float s, float c) noexcept
 {
-    return 0.58f * sineOfQ + 0.12f * sineOf (2.0 * q) + (0.16f / 3.0f) * sineOf (3.0 * q)
-         + 0.025f * sineOf (4.0 * q);
+    const float s2 = 2.0f * s * c;
+    const float c2 = (c - s) * (c + s);
+    const float s3 = s * (3.0f - 4.0f * s * s);
+    const float s4 = 2.0f * s2 * c2;
+    return 0.58f * s + 0.12f * s2 + (0.16f / 3.0f) * s3 + 0.025f * s4;
+}
+// sin(first + k step) for k = 0 .. count-1 through the three-term recurrence
+// s(k+1) = 2 cos(step) s(k) - s(k-1): three trigonometric calls for the whole series, each
+// term within a few units in the last place of T of its direct sine.
+template <typename T>
+inline void sineSeries (T first, T step, int count, T* out) noexcept
+{
+    if (count <= 0)
+        return;
+    out[0] = std::sin (first);
+    if (count == 1)
+        return;
+    out[1] = std::sin (first + step);
+    const T twiceCosine = 2 * std::cos (step);
+    for (int k = 2; k < count; ++k)
+        out[k] = twiceCosine * out[k - 1] - out[k - 2];
 }
 } // namespace quorind
