@@ -1,7 +1,7 @@
 #include "engine/BodyModel.h"
 
 #include "engine/RenderContext.h"
-#include "engine/RoundedTanh.h"
+#include "engine/EngineMath.h"
 
 #include <cmath>
 
@@ -160,7 +160,7 @@ void QuorindHalvoBodyModel::colorBodyInput (QuorindVoice& voice, const ModelCont
     auto& warm = voice.exciterStates[7];
 
     m.lineASaturation = (0.78f * m.lineALow + 0.62f * m.lineASlow) * (1.04f + 0.4f * e.toneColor);
-    m.saturatedLineA = roundedTanh (m.lineASaturation);
+    m.saturatedLineA = floatTanh (m.lineASaturation);
 
     low += b.lowCoef * ((0.18f + 0.16f * e.toneColor) * m.lineABand + (0.62f + 0.24f * s.resonanceDepth) * m.lineALow - low);
     const float bandCoef = clampValue (0.04f + 0.22f * m.bodyAirAmount + 0.035f * frame.motion + 0.05f * b.qAmount,
@@ -175,7 +175,7 @@ void QuorindHalvoBodyModel::colorBodyInput (QuorindVoice& voice, const ModelCont
     m.bodyBandState = band;
     m.bodyToneState = tone;
     m.bodyWarmState = warm;
-    m.warmSignal = roundedTanh (1.42f * warm);
+    m.warmSignal = floatTanh (1.42f * warm);
 
     m.bodyInput = (0.018f + 0.024f * e.drivenBrightness) * m.pluckState + (0.1f + 0.08f * e.sendLevel) * m.excitation
                 + (0.03f + 0.03f * e.sendLevel) * m.malletState + (0.14f + 0.06f * e.toneColor) * m.lineABand
@@ -208,7 +208,7 @@ void QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls& 
     }
 
     m.modeSignal = modeSum * b.modeSignalScale;
-    m.tanhModeSignal = roundedTanh (m.modeSignal);
+    m.tanhModeSignal = floatTanh (m.modeSignal);
 }
 
 void QuorindHalvoBodyModel::renderBodyVoices (const QuorindVoice& voice, const ModelControls& controls,
@@ -222,23 +222,23 @@ void QuorindHalvoBodyModel::renderBodyVoices (const QuorindVoice& voice, const M
     const float low = m.bodyLowState, band = m.bodyBandState, tone = m.bodyToneState, warm = m.bodyWarmState;
     const float bodyAir = m.bodyAirAmount, metalTone = m.metalTone;
 
-    const float shimmerVoice = roundedTanh ((1.0f + 1.2f * b.shimmerAmount)
+    const float shimmerVoice = floatTanh ((1.0f + 1.2f * b.shimmerAmount)
                                           * (0.34f * modes + 0.22f * previousLineBSmooth + 0.58f * band + 0.28f * tone))
                              * b.shimmerAmount;
-    const float metalVoice = roundedTanh ((1.0f + 1.05f * b.ringAmount) * (0.3f * modes + 0.82f * tone + 0.3f * m.pluckState))
+    const float metalVoice = floatTanh ((1.0f + 1.05f * b.ringAmount) * (0.3f * modes + 0.82f * tone + 0.3f * m.pluckState))
                            * b.ringAmount * (0.07f + 0.17f * metalTone);
     const float mutedVoice = (0.1f + 0.15f * b.massAmount) * b.mutedAmount
-                           * roundedTanh ((1.0f + 0.44f * b.mutedAmount) * (0.48f * low + 0.46f * warm - 0.12f * band - 0.1f * tone));
+                           * floatTanh ((1.0f + 0.44f * b.mutedAmount) * (0.48f * low + 0.46f * warm - 0.12f * band - 0.1f * tone));
     const float mutedWeight = clampValue (0.52f + 0.2f * b.massAmount + 0.7f * b.mutedAmount - 0.18f * bodyAir, 0.0f, 1.45f);
-    const float airVoice = roundedTanh ((1.0f + 0.9f * b.airAmount) * (0.26f * modes + 0.76f * band + 0.24f * m.pluckState))
+    const float airVoice = floatTanh ((1.0f + 0.9f * b.airAmount) * (0.26f * modes + 0.76f * band + 0.24f * m.pluckState))
                          * b.airAmount * (0.07f + 0.16f * bodyAir)
                          * clampValue (0.48f + 0.62f * bodyAir + 0.22f * b.airAmount + 0.16f * b.shimmerAmount, 0.0f, 1.45f);
     const float knockVoice = (0.08f + 0.15f * b.warmTone)
-                           * roundedTanh ((1.0f + 0.7f * b.knockAmount) * (0.16f * warm + 0.72f * low + 0.34f * m.malletState))
+                           * floatTanh ((1.0f + 0.7f * b.knockAmount) * (0.16f * warm + 0.72f * low + 0.34f * m.malletState))
                            * b.knockAmount
                            * clampValue (0.62f + 0.55f * b.warmTone + 0.22f * b.knockAmount - 0.1f * bodyAir, 0.0f, 1.35f);
     const float spreadVoice = b.spreadAmount
-                            * roundedTanh ((1.0f + 0.58f * b.spreadAmount) * (0.42f * modes + 0.82f * warm + 0.24f * low))
+                            * floatTanh ((1.0f + 0.58f * b.spreadAmount) * (0.42f * modes + 0.82f * warm + 0.24f * low))
                             * (0.09f + 0.18f * b.bodyDepth);
 
     m.bodyMixCore = (0.08f + 0.13f * bodyAir + 0.08f * b.qAmount) * shimmerVoice
@@ -250,9 +250,9 @@ void QuorindHalvoBodyModel::renderBodyVoices (const QuorindVoice& voice, const M
 
     m.bodyMix = m.bodyMixCore + modes * (0.16f + 0.24f * b.modeDrive)
               + m.warmSignal * s.resonanceDepth * (0.1f + 0.18f * s.resonanceDepth + 0.12f * b.bodyDepth)
-              + roundedTanh ((1.15f + 0.85f * metalTone) * tone) * metalTone * (0.08f + 0.14f * e.toneColor)
-              + roundedTanh ((1.35f + 0.35f * b.warmTone) * low) * b.warmTone * (0.13f + 0.13f * frame.warmth)
-              + (0.08f + 0.12f * frame.air) * roundedTanh ((1.2f + 0.7f * bodyAir) * band) * bodyAir;
+              + floatTanh ((1.15f + 0.85f * metalTone) * tone) * metalTone * (0.08f + 0.14f * e.toneColor)
+              + floatTanh ((1.35f + 0.35f * b.warmTone) * low) * b.warmTone * (0.13f + 0.13f * frame.warmth)
+              + (0.08f + 0.12f * frame.air) * floatTanh ((1.2f + 0.7f * bodyAir) * band) * bodyAir;
 }
 
 float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -60,20 +62,11 @@ inline float fastSine (double phase) noexcept
     return 0.225f * (y * std::abs (y) - y) + y;
 }
 
-// Single-precision tanh through the double exponential: within a unit in the last place of
-// the exact value (closer than the C library's tanhf) at well under half its cost, which
-// matters where a stage saturates every sample of every voice.
+// Single-precision tanh, within a unit in the last place of the exact value at a fraction
+// of the C library's cost, which matters where a stage saturates every sample of every voice.
 inline float floatTanh (float x) noexcept
 {
-    const double d = x;
-    if (std::abs (d) < 0.0004)
-        return (float) (d - d * d * d / 3.0);
-    if (d > 9.1)
-        return 1.0f;
-    if (d < -9.1)
-        return -1.0f;
-    const double e = std::exp (2.0 * d);
-    return (float) ((e - 1.0) / (e + 1.0));
+    return fastmath::hyperbolicTangent (x);
 }
 
 // Brings an advanced phase back into [0, 2 pi). A single subtraction while the step was

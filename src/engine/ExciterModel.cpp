@@ -1,6 +1,6 @@
 #include "engine/ExciterModel.h"
 
-#include "engine/RoundedTanh.h"
+#include "engine/EngineMath.h"
 
 #include <cmath>
 
@@ -160,7 +160,7 @@ void QuorindExciterModel::renderExcitation (QuorindVoice& voice, const ModelCont
     m.pluckState = pluck;
     m.bowNoiseState = bowNoise;
 
-    const float thump = (0.12f + 0.34f * velocity) * e.thumpLevel * hit * roundedTanh ((1.0f + 2.4f * e.thumpLevel) * pad);
+    const float thump = (0.12f + 0.34f * velocity) * e.thumpLevel * hit * floatTanh ((1.0f + 2.4f * e.thumpLevel) * pad);
 
     // The smoothed noise leads without hitAmplitude: this part of the strike never decays.
     const float strike = noiseSmooth * (0.18f + 0.62f * m.clickLevel)

@@ -1,6 +1,6 @@
 #include "engine/StringModel.h"
 
-#include "engine/RoundedTanh.h"
+#include "engine/EngineMath.h"
 
 #include <cmath>
 
@@ -164,14 +164,14 @@ void QuorindHalvoStringModel::renderLineB (QuorindVoice& voice, const ModelContr
               * m.pluckState;
 
     voice.stringLineB[(size_t) writePositionB] =
-        roundedTanh ((loopGainB * lineBLow + lineBInput) * (1.0f + 0.12f * m.pitchBrightness) * m.driveGain);
+        floatTanh ((loopGainB * lineBLow + lineBInput) * (1.0f + 0.12f * m.pitchBrightness) * m.driveGain);
 
     lineBSmooth += clampValue (0.018f + 0.02f * m.bodyAirAmount + 0.072f * s.sympatheticAmount, 0.006f, 0.13f)
                  * (lineBLow - lineBSmooth);
 
     m.lineBLow = lineBLow;
     m.lineBSmooth = lineBSmooth;
-    m.ringSignal = roundedTanh ((0.74f * lineBLow + 0.42f * lineBSmooth) * (1.0f + 0.65f * s.sympatheticAmount));
+    m.ringSignal = floatTanh ((0.74f * lineBLow + 0.42f * lineBSmooth) * (1.0f + 0.65f * s.sympatheticAmount));
 }
 
 void QuorindHalvoStringModel::writeLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
@@ -180,7 +180,7 @@ void QuorindHalvoStringModel::writeLineA (QuorindVoice& voice, const ModelContro
     const auto& b = controls.body;
 
     voice.stringLineA[(size_t) m.writePositionA] =
-        roundedTanh (((0.05f + 0.055f * b.bodyDepth + 0.035f * e.sendLevel) * m.bodyMix + m.loopGainA * m.lineALow
+        floatTanh (((0.05f + 0.055f * b.bodyDepth + 0.035f * e.sendLevel) * m.bodyMix + m.loopGainA * m.lineALow
                     + m.excitation)
                    * (1.0f + 0.18f * m.pitchBrightness) * m.driveGain);
 }

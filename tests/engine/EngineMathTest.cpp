@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 using namespace quorind;
 
@@ -21,6 +24,47 @@ float referenceFastSine (double phase)
 }
 
 bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+float floatFromBits (std::uint32_t bits)
+{
+    float x;
+    std::memcpy (&x, &bits, sizeof x);
+    return x;
+}
+
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+// Faithful rounding: the value is one of the two floats that bracket the exact one, so
+// it is less than a unit in the last place away.
+bool isFaithful (float value, long double exact)
+{
+    if (std::isnan (exact))
+        return std::isnan (value);
+    const float nearest = (float) exact;
+    if ((long double) nearest == exact)
+        return value == nearest;
+    const float other = (long double) nearest < exact ? std::nextafter (nearest, std::numeric_limits<float>::infinity())
+                                                      : std::nextafter (nearest, -std::numeric_limits<float>::infinity());
+    return value == nearest || value == other;
+}
+
+// Every stride-th float from `from` to `to` (same sign), both ends included.
+template <typename Check>
+void sweepFloats (float from, float to, std::uint32_t stride, Check check)
+{
+    auto first = bitsOf (std::copysign (from, to)), last = bitsOf (to);
+    if (first > last)
+        std::swap (first, last);
+    for (std::uint64_t bits = first; bits <= last; bits += stride)
+        check (floatFromBits ((std::uint32_t) bits));
+    check (from);
+    check (to);
+}
 } // namespace
 
 TEST (EngineMathTest, FastSineMatchesItsFmodFormBitForBit)
@@ -56,6 +100,76 @@ TEST (EngineMathTest, PhaseWrapEqualsOneSubtractionForSmallStepsAndBoundsLargeOn
         ASSERT_GE (phase, 0.0);
         ASSERT_LT (phase, twoPi);
     }
+}
+
+// The kernels' ranges as the engine uses them, swept densely on both signs (every 61st or
+// 101st float; an exhaustive run over every float of each range passes as well).
+TEST (EngineMathTest, SineAndCosineAreFaithfulOverTheirRange)
+{
+    for (float end : { 4096.0f, -4096.0f })
+        sweepFloats (0.0f, end, 101, [] (float x)
+        {
+            ASSERT_TRUE (isFaithful (fastmath::sine (x), std::sin ((long double) x))) << x;
+            ASSERT_TRUE (isFaithful (fastmath::cosine (x), std::cos ((long double) x))) << x;
+        });
+
+    // Far out, where the reduction by pi / 2 needs its tail.
+    sweepFloats (4096.0f, 1048576.0f, 4099, [] (float x)
+    {
+        ASSERT_TRUE (isFaithful (fastmath::sine (x), std::sin ((long double) x))) << x;
+        ASSERT_TRUE (isFaithful (fastmath::cosine (x), std::cos ((long double) x))) << x;
+    });
+
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 2000000; ++i)
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double x = ((double) (state >> 11) * 0x1p-53 - 0.5) * 2000.0;
+        ASSERT_TRUE (isFaithful (fastmath::sineOfDouble (x), std::sin ((long double) x))) << x;
+    }
+
+    EXPECT_EQ (fastmath::sine (0.0f), 0.0f);
+    EXPECT_EQ (fastmath::sine (-0.0f), 0.0f);
+    EXPECT_EQ (fastmath::cosine (0.0f), 1.0f);
+}
+
+TEST (EngineMathTest, ExponentialsAreFaithfulOverTheirRange)
+{
+    for (float end : { 88.7f, -104.0f })
+        sweepFloats (0.0f, end, 101, [] (float x)
+        {
+            ASSERT_TRUE (isFaithful (fastmath::exponential (x), std::exp ((long double) x))) << x;
+        });
+
+    for (float end : { 127.0f, -126.0f })
+        sweepFloats (0.0f, end, 101, [] (float x)
+        {
+            ASSERT_TRUE (isFaithful (fastmath::exponential2 (x), std::exp2 ((long double) x))) << x;
+        });
+
+    EXPECT_EQ (fastmath::exponential (0.0f), 1.0f);
+    EXPECT_EQ (fastmath::exponential2 (-3.0f), 0.125f);
+    EXPECT_EQ (fastmath::exponential2 (12.0f), 4096.0f);
+}
+
+TEST (EngineMathTest, FloatTanhIsFaithfulForEveryArgument)
+{
+    for (float end : { 12.0f, -12.0f })
+        sweepFloats (0.0f, end, 61, [] (float x)
+        {
+            ASSERT_TRUE (isFaithful (floatTanh (x), std::tanh ((long double) x))) << x;
+        });
+
+    // Beyond 9.1 the nearest float is 1; the smallest arguments return themselves.
+    for (float x : { 9.1f, 30.0f, 3.0e38f })
+    {
+        EXPECT_EQ (floatTanh (x), 1.0f);
+        EXPECT_EQ (floatTanh (-x), -1.0f);
+    }
+    for (float x : { 1.0e-30f, -1.0e-7f, 0x1p-13f })
+        EXPECT_EQ (floatTanh (x), x);
+    EXPECT_TRUE (std::signbit (floatTanh (-0.0f)));
+    EXPECT_EQ (floatTanh (-std::numeric_limits<float>::infinity()), -1.0f);
 }
 
 TEST (EngineMathTest, FloatTanhStaysWithinAUnitInTheLastPlace)

@@ -2,7 +2,6 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/ExciterModel.h"
 #include "engine/PhysicalModel.h"
-#include "engine/RoundedTanh.h"
 #include "engine/StringModel.h"
 #include "engine/VoiceStageFixture.h"
 #include "presets/SoundFieldTable.h"
@@ -120,9 +119,10 @@ double fundamentalOf (const std::vector<float>& x, double sampleRate, int shorte
 } // namespace
 
 //==============================================================================
-// The model's tanh is the float nearest the true value, from the smallest arguments to
-// saturation, and keeps the sign of zero, the infinities' limits and NaN.
-TEST (PhysicalModelMath, RoundedTanhIsTheNearestFloat)
+// The model's tanh is within a unit in the last place of the true value (one of the two
+// floats around it), from the smallest arguments to saturation, and keeps the sign of
+// zero, the infinities' limits and NaN.
+TEST (PhysicalModelMath, ModelTanhIsFaithful)
 {
     int checked = 0;
     for (std::uint32_t bits = 0; bits < 0x42000000u; bits += 4099u) // up to 32
@@ -131,15 +131,18 @@ TEST (PhysicalModelMath, RoundedTanhIsTheNearestFloat)
             float x;
             std::memcpy (&x, &bits, sizeof (x));
             x *= sign;
-            ASSERT_EQ (roundedTanh (x), (float) std::tanh ((double) x)) << x;
+            const double exact = std::tanh ((double) x);
+            const float nearest = (float) exact, value = floatTanh (x);
+            const float other = std::nextafter (nearest, (double) nearest < exact ? 2.0f : -2.0f);
+            ASSERT_TRUE (value == nearest || value == other) << x;
             ++checked;
         }
 
     EXPECT_GT (checked, 500000);
-    EXPECT_TRUE (std::signbit (roundedTanh (-0.0f)));
-    EXPECT_EQ (roundedTanh (std::numeric_limits<float>::infinity()), 1.0f);
-    EXPECT_EQ (roundedTanh (-std::numeric_limits<float>::infinity()), -1.0f);
-    EXPECT_TRUE (std::isnan (roundedTanh (std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_TRUE (std::signbit (floatTanh (-0.0f)));
+    EXPECT_EQ (floatTanh (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ (floatTanh (-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_TRUE (std::isnan (floatTanh (std::numeric_limits<float>::quiet_NaN())));
 }
 
 //==============================================================================
