@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -13,32 +15,42 @@ namespace quorind::fastmath
 {
 namespace detail
 {
-// Adding and removing 1.5 x 2^52 rounds a double below 2^51 in magnitude to the nearest
-// integer (ties to even), without a call and without SSE4.1.
+// Adding 1.5 x 2^52 to a double below 2^51 in magnitude rounds it to an integer (ties to
+// even) and leaves that integer in the low bits of the sum, without a call or SSE4.1.
 inline constexpr double roundingShifter = 0x1.8p52;
 
-inline double nearestInteger (double x) noexcept
+inline std::uint64_t bitsOf (double x) noexcept
 {
-    return (x + roundingShifter) - roundingShifter;
+    std::uint64_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
 }
 
-// 2^n for an integer n in [-1022, 1023], built from its exponent bits.
-inline double powerOfTwo (int n) noexcept
+inline double fromBits (std::uint64_t bits) noexcept
 {
-    const auto bits = (std::uint64_t) (std::int64_t) (n + 1023) << 52;
-    double value;
-    std::memcpy (&value, &bits, sizeof value);
-    return value;
+    double x;
+    std::memcpy (&x, &bits, sizeof x);
+    return x;
+}
+
+// 2^n from a shifted sum holding n in [-1022, 1023]: n moved into the exponent field.
+inline double powerOfTwo (double shifted) noexcept
+{
+    return fromBits ((bitsOf (shifted) << 52) + bitsOf (1.0));
 }
 
 // e^r - 1 for |r| <= ln 2 / 2: Taylor series to r^10, relative error below 1e-12, and
-// no cancellation for small r.
+// no cancellation for small r. Evaluated in pairs and powers of r (not Horner's chain) so
+// the multiplications overlap.
 inline double expm1Reduced (double r) noexcept
 {
-    constexpr double c3 = 1.0 / 6.0, c4 = 1.0 / 24.0, c5 = 1.0 / 120.0, c6 = 1.0 / 720.0, c7 = 1.0 / 5040.0,
-                     c8 = 1.0 / 40320.0, c9 = 1.0 / 362880.0, c10 = 1.0 / 3628800.0;
-    const double p = 0.5 + r * (c3 + r * (c4 + r * (c5 + r * (c6 + r * (c7 + r * (c8 + r * (c9 + r * c10)))))));
-    return r + r * r * p;
+    constexpr double c2 = 1.0 / 2.0, c3 = 1.0 / 6.0, c4 = 1.0 / 24.0, c5 = 1.0 / 120.0, c6 = 1.0 / 720.0,
+                     c7 = 1.0 / 5040.0, c8 = 1.0 / 40320.0, c9 = 1.0 / 362880.0, c10 = 1.0 / 3628800.0;
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+    const double low = (c2 + c3 * r) + r2 * (c4 + c5 * r);
+    const double high = ((c6 + c7 * r) + r2 * (c8 + c9 * r)) + r4 * c10;
+    return r + r2 * (low + r4 * high);
 }
 
 inline constexpr double log2OfE = 1.4426950408889634074;
@@ -46,11 +58,13 @@ inline constexpr double log2OfE = 1.4426950408889634074;
 inline constexpr double ln2High = 6.93147180369123816490e-01;
 inline constexpr double ln2Low = 1.90821492927058770002e-10;
 
-// x = n ln 2 + r with |r| <= ln 2 / 2 (plus rounding), for |x| < 700.
-inline double reduceByLn2 (double x, double& n) noexcept
+// e^x as 2^n (1 + q) for |x| < 700: returns q = e^r - 1 and sets twoToN.
+inline double expSplit (double x, double& twoToN) noexcept
 {
-    n = nearestInteger (x * log2OfE);
-    return (x - n * ln2High) - n * ln2Low;
+    const double shifted = x * log2OfE + roundingShifter;
+    const double n = shifted - roundingShifter;
+    twoToN = powerOfTwo (shifted);
+    return expm1Reduced ((x - n * ln2High) - n * ln2Low);
 }
 
 // pi / 2 split so that k x pio2High is exact for |k| < 2^20; the tail carries the rest.
@@ -79,16 +93,17 @@ inline double cosineKernel (double r) noexcept
     return ((1.0 + z * c0) + w * c1) + (w * z) * (c2 + z * c3);
 }
 
-// sin(x + quarterTurns x pi / 2) for |x| <= 2^20, rounded to float.
-inline float sineQuadrant (double x, int quarterTurns) noexcept
+// sin(x + quarterTurns x pi / 2) for |x| <= 2^20, rounded to float. The quadrant picks
+// the kernel and the sign through bit masks, so nothing branches.
+inline float sineQuadrant (double x, std::uint64_t quarterTurns) noexcept
 {
-    const double k = nearestInteger (x * twoOverPi);
+    const double shifted = x * twoOverPi + roundingShifter;
+    const double k = shifted - roundingShifter;
     const double r = (x - k * pio2High) - k * pio2Tail;
-    const int quadrant = (int) k + quarterTurns;
-    const double s = sineKernel (r);
-    const double c = cosineKernel (r);
-    const double v = (quadrant & 1) != 0 ? c : s;
-    return (float) ((quadrant & 2) != 0 ? -v : v);
+    const std::uint64_t quadrant = bitsOf (shifted) + quarterTurns;
+    const std::uint64_t useCosine = 0 - (quadrant & 1);
+    const std::uint64_t v = (bitsOf (cosineKernel (r)) & useCosine) | (bitsOf (sineKernel (r)) & ~useCosine);
+    return (float) fromBits (v ^ ((quadrant & 2) << 62));
 }
 } // namespace detail
 
@@ -104,30 +119,53 @@ inline float sineOfDouble (double x) noexcept { return detail::sineQuadrant (x, 
 // e^x for x in [-104, 88.7]: 0 or a float denormal at the low end, as the library gives.
 inline float exponential (float x) noexcept
 {
-    double n;
-    const double r = detail::reduceByLn2 ((double) x, n);
-    return (float) ((1.0 + detail::expm1Reduced (r)) * detail::powerOfTwo ((int) n));
+    double twoToN;
+    const double q = detail::expSplit ((double) x, twoToN);
+    return (float) (twoToN + twoToN * q);
 }
 
 // 2^x for x in [-126, 127].
 inline float exponential2 (float x) noexcept
 {
-    const double n = detail::nearestInteger ((double) x);
-    const double r = ((double) x - n) * 0.69314718055994530942;
-    return (float) ((1.0 + detail::expm1Reduced (r)) * detail::powerOfTwo ((int) n));
+    const double shifted = (double) x + detail::roundingShifter;
+    const double r = ((double) x - (shifted - detail::roundingShifter)) * 0.69314718055994530942;
+    const double twoToN = detail::powerOfTwo (shifted);
+    return (float) (twoToN + twoToN * detail::expm1Reduced (r));
 }
 
-// tanh(x) for every float: (e^2a - 1) / (e^2a + 1) on a = |x| without cancellation, the
-// sign restored (also on -0); from 9.1 on the nearest float is 1. NaN stays NaN.
+namespace detail
+{
+// tanh(a) for a = |x| already held within [0, 9.1] (or NaN), with the sign of x:
+// (e^2a - 1) / (e^2a + 1), e^2a - 1 formed as (2^n - 1) + 2^n q so that small arguments
+// lose nothing.
+inline float signedTanh (double a, float x) noexcept
+{
+    double twoToN;
+    const double q = expSplit (2.0 * a, twoToN);
+    const double m = (twoToN - 1.0) + twoToN * q;
+    return std::copysign ((float) (m / (m + 2.0)), x);
+}
+} // namespace detail
+
+// tanh(x) for every float; from 9.1 on the nearest float is 1, NaN stays NaN.
 inline float hyperbolicTangent (float x) noexcept
 {
-    double a = std::fabs ((double) x);
-    a = a > 9.1 ? 9.1 : a;
-    double n;
-    const double r = detail::reduceByLn2 (2.0 * a, n);
-    const double m = (1.0 + detail::expm1Reduced (r)) * detail::powerOfTwo ((int) n) - 1.0;
-    const double q = (int) n == 0 ? detail::expm1Reduced (r) : m;
-    const double t = q / (q + 2.0);
-    return std::copysign ((float) t, x);
+    const double magnitude = std::fabs ((double) x);
+    return detail::signedTanh (magnitude > 9.1 ? 9.1 : magnitude, x);
+}
+
+// tanh of every value in place, with the same results as hyperbolicTangent. The limit at
+// 9.1 is taken by a bit mask instead: a compare lets the compiler branch to the constant
+// result, which keeps the loop from vectorising.
+template <std::size_t size>
+inline void hyperbolicTangents (std::array<float, size>& values) noexcept
+{
+    constexpr std::uint64_t limit = 0x4022333333333333ull, infinity = 0x7FF0000000000000ull; // 9.1, inf
+    for (auto& x : values)
+    {
+        const std::uint64_t magnitude = detail::bitsOf (std::fabs ((double) x));
+        const std::uint64_t saturated = 0 - (((limit - magnitude) >> 63) & ((magnitude - infinity - 1) >> 63));
+        x = detail::signedTanh (detail::fromBits ((magnitude & ~saturated) | (limit & saturated)), x);
+    }
 }
 } // namespace quorind::fastmath

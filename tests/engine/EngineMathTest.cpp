@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -170,6 +171,38 @@ TEST (EngineMathTest, FloatTanhIsFaithfulForEveryArgument)
         EXPECT_EQ (floatTanh (x), x);
     EXPECT_TRUE (std::signbit (floatTanh (-0.0f)));
     EXPECT_EQ (floatTanh (-std::numeric_limits<float>::infinity()), -1.0f);
+}
+
+// The array form, whose limit is a bit mask, gives the scalar form's bits everywhere,
+// saturation, infinities, NaN and the sign of zero included.
+TEST (EngineMathTest, TanhOverAnArrayMatchesTheScalarForm)
+{
+    std::array<float, 7> values {};
+    std::size_t filled = 0;
+    const auto flush = [&]
+    {
+        auto batch = values;
+        fastmath::hyperbolicTangents (batch);
+        for (std::size_t i = 0; i < filled; ++i)
+            ASSERT_TRUE (sameBits (batch[i], floatTanh (values[i]))) << values[i];
+        filled = 0;
+    };
+
+    for (float end : { 1.0e6f, -1.0e6f })
+        sweepFloats (0.0f, end, 997, [&] (float x)
+        {
+            values[filled++] = x;
+            if (filled == values.size())
+                flush();
+        });
+    for (float x : { 9.1f, std::nextafter (9.1f, 10.0f), std::numeric_limits<float>::infinity(),
+                     -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -0.0f })
+    {
+        values[filled++] = x;
+        if (filled == values.size())
+            flush();
+    }
+    flush();
 }
 
 TEST (EngineMathTest, FloatTanhStaysWithinAUnitInTheLastPlace)
