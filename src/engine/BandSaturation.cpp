@@ -26,8 +26,8 @@ void processBandSaturation (std::array<float, 4>& states, juce::AudioBuffer<floa
             mid += (h - mid) * midCoefficient;
             const float high = h - mid;
             samples[i] = 0.66f * x
-                         + 0.34f * (0.98f * std::tanh (1.12f * low) + 0.96f * std::tanh (1.34f * mid)
-                                    + 0.84f * std::tanh (1.54f * high));
+                         + 0.34f * (0.98f * floatTanh (1.12f * low) + 0.96f * floatTanh (1.34f * mid)
+                                    + 0.84f * floatTanh (1.54f * high));
         }
 
         states[(size_t) channel] = low;

@@ -192,7 +192,12 @@ void QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls& 
         if ((int) k < b.modeCount)
         {
             const float r = m.modeRadii[k];
-            const float y = clampValue (2.0f * r * std::cos (m.modeAngles[k]) * voice.modalY1[k] + m.modeGains[k] * m.bodyInput
+            if (m.modeAngles[k] != voice.modeCosineAngles[k])
+            {
+                voice.modeCosineAngles[k] = m.modeAngles[k];
+                voice.modeCosines[k] = fastmath::cosine (m.modeAngles[k]);
+            }
+            const float y = clampValue (2.0f * r * voice.modeCosines[k] * voice.modalY1[k] + m.modeGains[k] * m.bodyInput
                                             - r * r * voice.modalY2[k],
                                         -4.0f, 4.0f);
             voice.modalY2[k] = voice.modalY1[k];
@@ -222,24 +227,29 @@ void QuorindHalvoBodyModel::renderBodyVoices (const QuorindVoice& voice, const M
     const float low = m.bodyLowState, band = m.bodyBandState, tone = m.bodyToneState, warm = m.bodyWarmState;
     const float bodyAir = m.bodyAirAmount, metalTone = m.metalTone;
 
-    const float shimmerVoice = floatTanh ((1.0f + 1.2f * b.shimmerAmount)
-                                          * (0.34f * modes + 0.22f * previousLineBSmooth + 0.58f * band + 0.28f * tone))
-                             * b.shimmerAmount;
-    const float metalVoice = floatTanh ((1.0f + 1.05f * b.ringAmount) * (0.3f * modes + 0.82f * tone + 0.3f * m.pluckState))
-                           * b.ringAmount * (0.07f + 0.17f * metalTone);
-    const float mutedVoice = (0.1f + 0.15f * b.massAmount) * b.mutedAmount
-                           * floatTanh ((1.0f + 0.44f * b.mutedAmount) * (0.48f * low + 0.46f * warm - 0.12f * band - 0.1f * tone));
+    // The nine saturators' arguments first, then all nine tanh in one loop that vectorises.
+    std::array<float, 9> t {
+        (1.0f + 1.2f * b.shimmerAmount) * (0.34f * modes + 0.22f * previousLineBSmooth + 0.58f * band + 0.28f * tone),
+        (1.0f + 1.05f * b.ringAmount) * (0.3f * modes + 0.82f * tone + 0.3f * m.pluckState),
+        (1.0f + 0.44f * b.mutedAmount) * (0.48f * low + 0.46f * warm - 0.12f * band - 0.1f * tone),
+        (1.0f + 0.9f * b.airAmount) * (0.26f * modes + 0.76f * band + 0.24f * m.pluckState),
+        (1.0f + 0.7f * b.knockAmount) * (0.16f * warm + 0.72f * low + 0.34f * m.malletState),
+        (1.0f + 0.58f * b.spreadAmount) * (0.42f * modes + 0.82f * warm + 0.24f * low),
+        (1.15f + 0.85f * metalTone) * tone,
+        (1.35f + 0.35f * b.warmTone) * low,
+        (1.2f + 0.7f * bodyAir) * band,
+    };
+    fastmath::hyperbolicTangents (t);
+
+    const float shimmerVoice = t[0] * b.shimmerAmount;
+    const float metalVoice = t[1] * b.ringAmount * (0.07f + 0.17f * metalTone);
+    const float mutedVoice = (0.1f + 0.15f * b.massAmount) * b.mutedAmount * t[2];
     const float mutedWeight = clampValue (0.52f + 0.2f * b.massAmount + 0.7f * b.mutedAmount - 0.18f * bodyAir, 0.0f, 1.45f);
-    const float airVoice = floatTanh ((1.0f + 0.9f * b.airAmount) * (0.26f * modes + 0.76f * band + 0.24f * m.pluckState))
-                         * b.airAmount * (0.07f + 0.16f * bodyAir)
+    const float airVoice = t[3] * b.airAmount * (0.07f + 0.16f * bodyAir)
                          * clampValue (0.48f + 0.62f * bodyAir + 0.22f * b.airAmount + 0.16f * b.shimmerAmount, 0.0f, 1.45f);
-    const float knockVoice = (0.08f + 0.15f * b.warmTone)
-                           * floatTanh ((1.0f + 0.7f * b.knockAmount) * (0.16f * warm + 0.72f * low + 0.34f * m.malletState))
-                           * b.knockAmount
+    const float knockVoice = (0.08f + 0.15f * b.warmTone) * t[4] * b.knockAmount
                            * clampValue (0.62f + 0.55f * b.warmTone + 0.22f * b.knockAmount - 0.1f * bodyAir, 0.0f, 1.35f);
-    const float spreadVoice = b.spreadAmount
-                            * floatTanh ((1.0f + 0.58f * b.spreadAmount) * (0.42f * modes + 0.82f * warm + 0.24f * low))
-                            * (0.09f + 0.18f * b.bodyDepth);
+    const float spreadVoice = b.spreadAmount * t[5] * (0.09f + 0.18f * b.bodyDepth);
 
     m.bodyMixCore = (0.08f + 0.13f * bodyAir + 0.08f * b.qAmount) * shimmerVoice
                         * clampValue (0.42f + 0.78f * b.shimmerAmount + 0.26f * bodyAir + 0.18f * b.qAmount, 0.0f, 1.55f)
@@ -250,9 +260,9 @@ void QuorindHalvoBodyModel::renderBodyVoices (const QuorindVoice& voice, const M
 
     m.bodyMix = m.bodyMixCore + modes * (0.16f + 0.24f * b.modeDrive)
               + m.warmSignal * s.resonanceDepth * (0.1f + 0.18f * s.resonanceDepth + 0.12f * b.bodyDepth)
-              + floatTanh ((1.15f + 0.85f * metalTone) * tone) * metalTone * (0.08f + 0.14f * e.toneColor)
-              + floatTanh ((1.35f + 0.35f * b.warmTone) * low) * b.warmTone * (0.13f + 0.13f * frame.warmth)
-              + (0.08f + 0.12f * frame.air) * floatTanh ((1.2f + 0.7f * bodyAir) * band) * bodyAir;
+              + t[6] * metalTone * (0.08f + 0.14f * e.toneColor)
+              + t[7] * b.warmTone * (0.13f + 0.13f * frame.warmth)
+              + (0.08f + 0.12f * frame.air) * t[8] * bodyAir;
 }
 
 float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,

@@ -128,8 +128,8 @@ void processDelay (QuorindEngine& engine, const EngineContext& context, juce::Au
 
         const float in1 = pingPongInputs ? (xL + xR) / 2.0f : xL + ic * xR;
         const float in2 = pingPongInputs ? 0.0f : xR + ic * xL;
-        const float push1 = std::tanh ((st[2] * feedback + in1) * character.drive) / driveNorm;
-        const float push2 = std::tanh ((st[3] * feedback + in2) * character.drive) / driveNorm;
+        const float push1 = floatTanh ((st[2] * feedback + in1) * character.drive) / driveNorm;
+        const float push2 = floatTanh ((st[3] * feedback + in2) * character.drive) / driveNorm;
         line1.pushSample (0, push1);
         line2.pushSample (0, push2);
         largestPush = std::max (largestPush, std::max (std::abs (push1), std::abs (push2)));

@@ -86,8 +86,8 @@ bool processDimension (QuorindEngine& engine, const EngineContext& context, juce
         const float side = (filters[0] - filters[1]) / 2.0f * (1.0f + 1.25f * s);
 
         const float wet = clampValue (wetMix, 0.0f, 0.62f);
-        outL[i] = xL * (1.0f - wet) + std::tanh (1.08f * (mid + side)) * wet;
-        outR[i] = xR * (1.0f - wet) + std::tanh (1.08f * (mid - side)) * wet;
+        outL[i] = xL * (1.0f - wet) + floatTanh (1.08f * (mid + side)) * wet;
+        outR[i] = xR * (1.0f - wet) + floatTanh (1.08f * (mid - side)) * wet;
 
         const float rate = settings[0] < 0.01f ? 0.01f : std::min (settings[0], 1.2f);
         p1 = advancePhase (p1, effectPhaseStep (rate, sampleRate));

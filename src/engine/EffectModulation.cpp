@@ -96,8 +96,8 @@ float lfoShapeAt (int shape, double phase) noexcept
     {
         case 1:  return 1.0f - 4.0f * std::abs (fraction - 0.5f);
         case 2:  return 2.0f * (float) cycles - 1.0f;
-        case 3:  return std::sin (twoPiF * std::floor (16.0f * fraction) / 16.0f);
-        default: return std::sin ((float) phase);
+        case 3:  return fastmath::sine (twoPiF * std::floor (16.0f * fraction) / 16.0f);
+        default: return fastmath::sine ((float) phase);
     }
 }
 

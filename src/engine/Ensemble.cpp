@@ -80,8 +80,8 @@ bool processEnsemble (QuorindEngine& engine, const EngineContext& context, juce:
         filterL += (mid + side - filterL) * cOut;
         filterR += (mid - side - filterR) * cOut;
 
-        const float yL = 0.94f * std::tanh (1.08f * filterL);
-        const float yR = 0.94f * std::tanh (1.08f * filterR);
+        const float yL = 0.94f * floatTanh (1.08f * filterL);
+        const float yR = 0.94f * floatTanh (1.08f * filterR);
         const float wet = clampValue (smoothed[3], 0.0f, 0.72f);
         outL[i] = xL * (1.0f - wet) + yL * wet;
         outR[i] = xR * (1.0f - wet) + yR * wet;

@@ -112,7 +112,7 @@ void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelCon
     // Below -104 the exponential is 0 in single precision; the library would take its
     // slow underflow path every sample once the envelope has died away.
     const float exponent = -(76.0f - 54.0f * m.strike) * (float) voice.secondsSinceNoteOn * e.timeScale * e.envelopeDamping;
-    m.exciterEnvelope = exponent < -104.0f ? 0.0f : std::exp (exponent);
+    m.exciterEnvelope = exponent < -104.0f ? 0.0f : fastmath::exponential (exponent);
     m.hitAmplitude = m.strike * (0.18f + 0.82f * velocity) * m.exciterEnvelope;
 }
 
@@ -179,7 +179,7 @@ void QuorindExciterModel::renderExcitation (QuorindVoice& voice, const ModelCont
     m.bowPressure = (0.2f * s.stringBowAmount + e.bowLevel + s.stringSustainAmount) * amp
                   * (0.01f + 0.028f * frame.motion * frame.motion);
     const float bowPhase = (float) voice.internalPhases[0] * (1.12f + 0.42f * m.pitchBrightness + 0.2f * e.drivenBrightness);
-    const float bowSignal = std::sin (bowPhase) * (0.36f + 0.44f * m.strike)
+    const float bowSignal = fastmath::sine (bowPhase) * (0.36f + 0.44f * m.strike)
                           + (0.24f + 0.22f * frame.motion) * (0.08f * m.white + 0.66f * bowNoise + 0.18f * noiseSmooth)
                                 * e.scrapeLevel * amp;
     const float bow = (0.78f + 0.34f * e.isBow) * m.bowPressure * bowSignal;

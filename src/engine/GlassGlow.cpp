@@ -99,7 +99,7 @@ bool processGlassGlow (QuorindEngine& engine, const EngineContext& context, juce
                 warm += (x[ch] - warm) * cWarm;
                 bloomLp += (x[ch] - bloomLp) * cBloom;
                 const float pre = (0.72f + 0.62f * w) * warm + (0.34f + 0.42f * b) * (bloomLp - 0.45f * warm);
-                const float t = (0.62f + 0.22f * g) * std::tanh ((1.05f + 0.62f * g + 0.32f * w) * pre);
+                const float t = (0.62f + 0.22f * g) * floatTanh ((1.05f + 0.62f * g + 0.32f * w) * pre);
                 slow += (t - slow) * cSlow;
                 glowOut[ch] = (0.64f - 0.18f * b) * t + (0.38f + 0.34f * b) * slow;
             }
@@ -121,7 +121,7 @@ bool processGlassGlow (QuorindEngine& engine, const EngineContext& context, juce
             const float n = xorshiftNoise (noiseState) * a * a * 0.0022f;
             const float drive = 1.18f + 1.26f * a + 0.44f * c;
             // The noise enters the two channels with opposite signs.
-            const float t[2] { std::tanh ((h[0] + n) * drive), std::tanh ((h[1] - n) * drive) };
+            const float t[2] { floatTanh ((h[0] + n) * drive), floatTanh ((h[1] - n) * drive) };
 
             for (size_t ch = 0; ch < 2; ++ch)
             {
@@ -143,8 +143,8 @@ bool processGlassGlow (QuorindEngine& engine, const EngineContext& context, juce
         const float wG = clampValue (glowLevel, 0.0f, 0.48f);
         const float wS = clampValue (glassLevel, 0.0f, 0.42f);
         const float norm = 1.0f / (1.0f + 0.26f * wG + 0.18f * wS);
-        outL[i] = std::tanh (1.04f * (x[0] + wG * glowOut[0] + wS * glassOut[0])) * norm;
-        outR[i] = std::tanh (1.04f * (x[1] + wG * glowOut[1] + wS * glassOut[1])) * norm;
+        outL[i] = floatTanh (1.04f * (x[0] + wG * glowOut[0] + wS * glassOut[0])) * norm;
+        outR[i] = floatTanh (1.04f * (x[1] + wG * glowOut[1] + wS * glassOut[1])) * norm;
 
         const float r1 = 0.025f + 0.165f * mo + 0.045f * b;
         const float r2 = 0.71f * r1 + 0.011f;

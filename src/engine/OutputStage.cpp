@@ -73,9 +73,9 @@ void renderGlassTexture (QuorindEngine& engine, const RenderCallContext& call, f
         engine.texturePhase = advancePhase (engine.texturePhase, engine.texturePhaseStep * (1.0 + 0.01 * (double) driftOffset));
         const double f = engine.texturePhase;
         const double e = 0.503 * f + 1.1;
-        const float a = 0.72f * std::sin ((float) f) + 0.18f * std::sin ((float) (2.013 * f + 0.7));
-        const float h = 0.58f * std::sin ((float) e) + 0.12f * std::sin ((float) (2.0 * e))
-                      + (0.16f / 3.0f) * std::sin ((float) (3.0 * e)) + 0.025f * std::sin ((float) (4.0 * e));
+        const float a = 0.72f * fastmath::sine ((float) f) + 0.18f * fastmath::sine ((float) (2.013 * f + 0.7));
+        const float h = 0.58f * fastmath::sine ((float) e) + 0.12f * fastmath::sine ((float) (2.0 * e))
+                      + (0.16f / 3.0f) * fastmath::sine ((float) (3.0 * e)) + 0.025f * fastmath::sine ((float) (4.0 * e));
         const float v = (a + 0.1f * h + 0.06f * xorshiftNoise (engine.textureNoiseState)) * engine.textureLevel * 0.42f;
         const float t = engine.textureFilter + (v - engine.textureFilter) * 0.18f;
         mixLeft += std::sqrt ((1.0f - engine.texturePan) * 0.5f) * t;

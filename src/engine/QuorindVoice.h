@@ -104,6 +104,10 @@ struct QuorindVoice
     std::array<float, 8> exciterStates {};
     std::array<float, 4> modalY1 {};
     std::array<float, 4> modalY2 {};
+    // The body modes' cosines and the angles they belong to, recomputed only when an angle
+    // moves; a consistent pair from the start, so no reset needs them.
+    std::array<float, 4> modeCosineAngles {};
+    std::array<float, 4> modeCosines { 1.0f, 1.0f, 1.0f, 1.0f };
 
     juce::ADSR ampEnvelope;
     juce::ADSR::Parameters ampEnvelopeParameters;

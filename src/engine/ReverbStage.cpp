@@ -129,8 +129,8 @@ void processFullReverb (QuorindEngine& engine, const EngineContext& context, juc
         }
         else if (type == plate)
         {
-            rL = 0.94f * std::tanh (1.1f * rL);
-            rR = 0.94f * std::tanh (1.1f * rR);
+            rL = 0.94f * floatTanh (1.1f * rL);
+            rR = 0.94f * floatTanh (1.1f * rR);
         }
 
         outL[i] = outL[i] * (1.0f - wet) + rL * wet;
