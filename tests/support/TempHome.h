@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 #include <cstdlib>
+#include <unistd.h>
 
 // Points HOME at a fresh temporary folder for the lifetime of the test, so that
 // nothing a test constructs can read or write the real user's preset folder.
@@ -11,8 +12,12 @@ class TempHomeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("quorind-home-", "", false);
+        // CTest runs test processes side by side: the name must not be one that another
+        // process can pick at the same moment, or one test's clean-up deletes the other's HOME.
+        const auto unique = juce::String ("quorind-home-") + juce::String ((int) ::getpid()) + "-"
+                            + juce::String::toHexString (juce::Random().nextInt64());
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (unique);
+        ASSERT_FALSE (home.exists());
         ASSERT_TRUE (home.createDirectory().wasOk());
 
         if (const char* old = std::getenv ("HOME"))
