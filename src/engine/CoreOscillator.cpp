@@ -22,12 +22,6 @@ double unisonPosition (int i, int count) noexcept
     return count > 1 ? 2.0 * i / (count - 1) - 1.0 : 0.0;
 }
 
-// tanh(1.7 (sin p - 0.42 sin(p + w))): the reed, a pulse whose width w is in radians.
-float reed (double p, float sineOfP, float width) noexcept
-{
-    return floatTanh (1.7f * (sineOfP - 0.42f * sineOf (p + (double) width)));
-}
-
 // waveType -> waveByType shape; wave 4 (Pulse) has its own smoothed-width reed.
 constexpr int shapeOfWave[] { 0, 3, 2, 1 };
 constexpr int pulseWave = 4;
@@ -136,49 +130,107 @@ WaveShapeInputs makeWaveShapeInputs (int shape, float a, float b, float c) noexc
     return inputs;
 }
 
-float waveByType (double p, const WaveShapeInputs& inputs) noexcept
+namespace
 {
-    const auto x = (float) p;
-
-    // The reed: tanh(1.7 (sin p - 0.42 sin(p + width))), the second sine by angle addition.
-    const auto reedOf = [&inputs] (SineCosine sc)
+void sinesAndCosinesOf (const double* phases, int count, float* sines, float* cosines) noexcept
+{
+    for (int i = 0; i < count; ++i)
     {
-        const float shifted = sc.sine * inputs.widthCosine + sc.cosine * inputs.widthSine;
-        return floatTanh (1.7f * (sc.sine - 0.42f * shifted));
-    };
+        fastmath::sineAndCosine ((float) phases[i], sines[i], cosines[i]);
+    }
+}
+
+// 1.7 (sin p - 0.42 sin(p + width)) before its tanh, the second sine by angle addition.
+void reedArgumentsOf (const float* sines, const float* cosines, int count, const WaveShapeInputs& inputs,
+                      float* out) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float shifted = sines[i] * inputs.widthCosine + cosines[i] * inputs.widthSine;
+        out[i] = 1.7f * (sines[i] - 0.42f * shifted);
+    }
+}
+} // namespace
+
+void waveShapesOf (const double* phases, int count, const WaveShapeInputs& inputs, float* out) noexcept
+{
+    constexpr int maxCount = QuorindVoice::maxUnisonVoices;
+    count = std::min (count, maxCount);
+    float sines[maxCount], cosines[maxCount];
 
     switch (inputs.shape)
     {
         case 0:
         {
-            const auto sc = sineCosineOf (x);
-            return floatTanh (0.86f * (inputs.sineWeight * sc.sine + inputs.triangleWeight * triangleOfCycles (p / twoPi)
-                                       + inputs.harmonicWeight * harmonicStackOf (sc.sine, sc.cosine)
-                                       + inputs.reedWeight * reedOf (sc)));
+            sinesAndCosinesOf (phases, count, sines, cosines);
+            reedArgumentsOf (sines, cosines, count, inputs, out);
+            fastmath::hyperbolicTangents (out, count);
+            for (int i = 0; i < count; ++i)
+                out[i] = 0.86f * (inputs.sineWeight * sines[i] + inputs.triangleWeight * triangleOfCycles (phases[i] / twoPi)
+                                  + inputs.harmonicWeight * harmonicStackOf (sines[i], cosines[i])
+                                  + inputs.reedWeight * out[i]);
+            fastmath::hyperbolicTangents (out, count);
+            break;
         }
         case 1:
-        {
-            const auto sc = sineCosineOf (x);
-            return inputs.gain * harmonicStackOf (sc.sine, sc.cosine);
-        }
+            sinesAndCosinesOf (phases, count, sines, cosines);
+            for (int i = 0; i < count; ++i)
+                out[i] = inputs.gain * harmonicStackOf (sines[i], cosines[i]);
+            break;
         case 2:
-            return inputs.gain * triangleOfCycles (p / twoPi);
+            for (int i = 0; i < count; ++i)
+                out[i] = inputs.gain * triangleOfCycles (phases[i] / twoPi);
+            break;
         case 3:
-            return inputs.gain * reedOf (sineCosineOf (x));
+            sinesAndCosinesOf (phases, count, sines, cosines);
+            reedArgumentsOf (sines, cosines, count, inputs, out);
+            fastmath::hyperbolicTangents (out, count);
+            for (int i = 0; i < count; ++i)
+                out[i] *= inputs.gain;
+            break;
         default:
-        {
-            // Sub-octave blend: the stack an octave down, sin p from its half angle.
-            const auto half = sineCosineOf ((float) (0.5 * p));
-            return floatTanh (0.42f * harmonicStackOf (half.sine, half.cosine) + 0.52f * std::sin (x)
-                              + 0.16f * triangleOfCycles (2.0 * p / twoPi));
-        }
+            // Sub-octave blend: the stack an octave down, sin p from its own angle.
+            for (int i = 0; i < count; ++i)
+            {
+                float halfSine, halfCosine;
+                fastmath::sineAndCosine ((float) (0.5 * phases[i]), halfSine, halfCosine);
+                out[i] = 0.42f * harmonicStackOf (halfSine, halfCosine)
+                       + 0.52f * fastmath::sine ((float) phases[i]) + 0.16f * triangleOfCycles (2.0 * phases[i] / twoPi);
+            }
+            fastmath::hyperbolicTangents (out, count);
+            break;
     }
+}
+
+float waveByType (double p, const WaveShapeInputs& inputs) noexcept
+{
+    float value;
+    waveShapesOf (&p, 1, inputs, &value);
+    return value;
 }
 
 float waveByType (int shape, double p, float a, float b, float c) noexcept
 {
     return waveByType (p, makeWaveShapeInputs (shape, a, b, c));
 }
+
+namespace
+{
+// Every phase one step on; the rare step of 2 pi or more is wrapped by its floor after.
+void advancePhases (double* phases, const double* increments, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const double p = phases[i] + increments[i];
+        const std::uint64_t past = (fastmath::detail::bitsOf (p - twoPi) >> 63) - 1; // all ones where p >= 2 pi
+        phases[i] = p - fastmath::detail::fromBits (fastmath::detail::bitsOf (twoPi) & past);
+    }
+
+    for (int i = 0; i < count; ++i)
+        if (phases[i] >= twoPi)
+            phases[i] -= twoPi * std::floor (phases[i] / twoPi);
+}
+} // namespace
 
 float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, float shapeA, float shapeB,
                                   float shapeC, const RenderCallContext& call) noexcept
@@ -189,7 +241,7 @@ float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, fl
     const auto& increments = secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements;
     const int count = unisonCountOf (call.effectiveUnisonVoices, sound.unisonVoices);
 
-    float sum = 0.0f;
+    float values[QuorindVoice::maxUnisonVoices];
 
     if (wave == pulseWave)
     {
@@ -197,25 +249,33 @@ float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, fl
         const float gain = 0.62f + 0.12f * shapeA + 0.12f * shapeC;
 
         // The width smoother steps once per unison phase.
+        float widths[QuorindVoice::maxUnisonVoices];
         for (int i = 0; i < count; ++i)
         {
             voice.smoothedPulseWidth += (target - voice.smoothedPulseWidth) * 0.0025f;
-            const double p = phases[(size_t) i];
-            sum += reed (p, sineOf (p), piF * voice.smoothedPulseWidth) * gain;
-            phases[(size_t) i] = advancePhase (p, increments[(size_t) i]);
+            widths[i] = piF * voice.smoothedPulseWidth;
         }
+
+        // The reed with the smoothed width in radians.
+        for (int i = 0; i < count; ++i)
+        {
+            const double p = phases[(size_t) i];
+            values[i] = 1.7f * (fastmath::sine ((float) p) - 0.42f * fastmath::sine ((float) (p + (double) widths[i])));
+        }
+        fastmath::hyperbolicTangents (values, count);
+        for (int i = 0; i < count; ++i)
+            values[i] *= gain;
     }
     else
     {
-        const auto inputs = makeWaveShapeInputs (shapeOfWave[wave], shapeA, shapeB, shapeC);
-
-        for (int i = 0; i < count; ++i)
-        {
-            sum += waveByType (phases[(size_t) i], inputs);
-            phases[(size_t) i] = advancePhase (phases[(size_t) i], increments[(size_t) i]);
-        }
+        waveShapesOf (phases.data(), count, makeWaveShapeInputs (shapeOfWave[wave], shapeA, shapeB, shapeC), values);
     }
 
+    advancePhases (phases.data(), increments.data(), count);
+
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i)
+        sum += values[i];
     return sum / std::sqrt ((float) count);
 }
 

@@ -39,6 +39,10 @@ struct WaveShapeInputs
 WaveShapeInputs makeWaveShapeInputs (int shape, float a, float b, float c) noexcept;
 float waveByType (double phase, const WaveShapeInputs& inputs) noexcept;
 
+// The shape at every phase of a stack (count at most 16), each shape in one pass of plain
+// loops over the phases.
+void waveShapesOf (const double* phases, int count, const WaveShapeInputs& inputs, float* out) noexcept;
+
 // oscillatorMix: the blend of both oscillators.
 float renderCoreOscillators (QuorindVoice& voice, const RenderCallContext& call) noexcept;
 

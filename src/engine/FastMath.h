@@ -116,6 +116,24 @@ inline float cosine (float x) noexcept { return detail::sineQuadrant ((double) x
 // The float sine of a double argument, as (float) sin(x), for |x| <= 2^20.
 inline float sineOfDouble (double x) noexcept { return detail::sineQuadrant (x, 0); }
 
+// sin(x) and cos(x) for |x| <= 2^20 from one reduction and one pair of kernels, bit for
+// bit the results of sine and cosine.
+inline void sineAndCosine (float x, float& sineOut, float& cosineOut) noexcept
+{
+    using namespace detail;
+    const double shifted = (double) x * twoOverPi + roundingShifter;
+    const double k = shifted - roundingShifter;
+    const double r = ((double) x - k * pio2High) - k * pio2Tail;
+    const std::uint64_t sineBits = bitsOf (sineKernel (r)), cosineBits = bitsOf (cosineKernel (r));
+    const std::uint64_t quadrant = bitsOf (shifted);
+    const std::uint64_t odd = 0 - (quadrant & 1);
+    // cos x = sin(x + pi / 2): the next quadrant, so the kernels swap where sin x takes cosine's.
+    const std::uint64_t forSine = (cosineBits & odd) | (sineBits & ~odd);
+    const std::uint64_t forCosine = (sineBits & odd) | (cosineBits & ~odd);
+    sineOut = (float) fromBits (forSine ^ ((quadrant & 2) << 62));
+    cosineOut = (float) fromBits (forCosine ^ (((quadrant + 1) & 2) << 62));
+}
+
 // e^x for x in [-104, 88.7]: 0 or a float denormal at the low end, as the library gives.
 inline float exponential (float x) noexcept
 {
@@ -157,15 +175,21 @@ inline float hyperbolicTangent (float x) noexcept
 // tanh of every value in place, with the same results as hyperbolicTangent. The limit at
 // 9.1 is taken by a bit mask instead: a compare lets the compiler branch to the constant
 // result, which keeps the loop from vectorising.
+inline void hyperbolicTangents (float* values, int count) noexcept
+{
+    constexpr std::uint64_t limit = 0x4022333333333333ull, infinity = 0x7FF0000000000000ull; // 9.1, inf
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = values[i];
+        const std::uint64_t magnitude = detail::bitsOf (std::fabs ((double) x));
+        const std::uint64_t saturated = 0 - (((limit - magnitude) >> 63) & ((magnitude - infinity - 1) >> 63));
+        values[i] = detail::signedTanh (detail::fromBits ((magnitude & ~saturated) | (limit & saturated)), x);
+    }
+}
+
 template <std::size_t size>
 inline void hyperbolicTangents (std::array<float, size>& values) noexcept
 {
-    constexpr std::uint64_t limit = 0x4022333333333333ull, infinity = 0x7FF0000000000000ull; // 9.1, inf
-    for (auto& x : values)
-    {
-        const std::uint64_t magnitude = detail::bitsOf (std::fabs ((double) x));
-        const std::uint64_t saturated = 0 - (((limit - magnitude) >> 63) & ((magnitude - infinity - 1) >> 63));
-        x = detail::signedTanh (detail::fromBits ((magnitude & ~saturated) | (limit & saturated)), x);
-    }
+    hyperbolicTangents (values.data(), (int) size);
 }
 } // namespace quorind::fastmath

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <cmath>
 
 // Building blocks of the oscillator shapes, the morph tables and the resonance layers.
@@ -25,10 +27,22 @@ inline SineCosine sineCosineOf (float x) noexcept
    #endif
 }
 
+// floor(x) for |x| < 2^51 without a library call or a branch, so loops over it vectorise:
+// round to nearest through the shifter, then step down by one (a sign mask on 1.0) where
+// that went up.
+inline double floorOf (double x) noexcept
+{
+    using namespace fastmath::detail;
+    const double nearest = (x + roundingShifter) - roundingShifter;
+    // nearest - x is above zero (never -0) just where the rounding went up.
+    const std::uint64_t wentUp = 0 - ((0 - bitsOf (nearest - x)) >> 63);
+    return nearest - fromBits (bitsOf (1.0) & wentUp);
+}
+
 // 1 - 4 |frac(cycles) - 0.5|: -1 at a whole cycle, +1 half-way; the fraction in double.
 inline float triangleOfCycles (double cycles) noexcept
 {
-    return 1.0f - 4.0f * std::abs ((float) (cycles - std::floor (cycles)) - 0.5f);
+    return 1.0f - 4.0f * std::abs ((float) (cycles - floorOf (cycles)) - 0.5f);
 }
 
 // Four harmonics falling off: 0.58, 0.12, 0.16/3 and 0.025.

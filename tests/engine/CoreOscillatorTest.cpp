@@ -1,6 +1,7 @@
 #include "engine/CoreOscillator.h"
 #include "engine/EngineMath.h"
 #include "engine/VoiceStageFixture.h"
+#include "engine/WaveShapes.h"
 
 #include <cmath>
 
@@ -145,6 +146,30 @@ TEST (CoreOscillator, WaveShapesHitTheirLandmarks)
             ASSERT_LE (std::abs (y), 1.2f) << "shape " << shape << " at " << p;
         }
     }
+}
+
+// The stack is evaluated a shape at a time over all its phases; every phase must come out
+// as it does alone, whatever the stack's length.
+TEST (CoreOscillator, AStackOfPhasesGivesEachPhaseItsOwnValue)
+{
+    for (int shape = 0; shape <= 4; ++shape)
+    {
+        const auto inputs = makeWaveShapeInputs (shape, 0.7f, 0.3f, 0.9f);
+        for (int count = 1; count <= QuorindVoice::maxUnisonVoices; ++count)
+        {
+            double phases[QuorindVoice::maxUnisonVoices];
+            float values[QuorindVoice::maxUnisonVoices];
+            for (int i = 0; i < count; ++i)
+                phases[i] = std::fmod (0.37 + 1.913 * i * count, twoPi);
+            waveShapesOf (phases, count, inputs, values);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ (values[i], waveByType (phases[i], inputs)) << "shape " << shape << ", phase " << i;
+        }
+    }
+
+    // The triangle's branch-free floor agrees with the library's, at and around whole numbers.
+    for (double x : { 0.0, -0.0, 0.5, 1.0, 1.0 - 1.0e-16, 2.5, 3.5, -0.5, -1.0, -1.5, 1.0e12 + 0.5, 6.283185307179586 })
+        EXPECT_EQ (quorind::floorOf (x), std::floor (x)) << x;
 }
 
 TEST (CoreOscillator, APulseStepsItsWidthOncePerUnisonPhase)

@@ -107,18 +107,28 @@ TEST (EngineMathTest, PhaseWrapEqualsOneSubtractionForSmallStepsAndBoundsLargeOn
 // 101st float; an exhaustive run over every float of each range passes as well).
 TEST (EngineMathTest, SineAndCosineAreFaithfulOverTheirRange)
 {
+    // The pair form gives the very bits of the two single forms.
+    const auto pairMatches = [] (float x)
+    {
+        float s, c;
+        fastmath::sineAndCosine (x, s, c);
+        return bitsOf (s) == bitsOf (fastmath::sine (x)) && bitsOf (c) == bitsOf (fastmath::cosine (x));
+    };
+
     for (float end : { 4096.0f, -4096.0f })
-        sweepFloats (0.0f, end, 101, [] (float x)
+        sweepFloats (0.0f, end, 101, [&] (float x)
         {
             ASSERT_TRUE (isFaithful (fastmath::sine (x), std::sin ((long double) x))) << x;
             ASSERT_TRUE (isFaithful (fastmath::cosine (x), std::cos ((long double) x))) << x;
+            ASSERT_TRUE (pairMatches (x)) << x;
         });
 
     // Far out, where the reduction by pi / 2 needs its tail.
-    sweepFloats (4096.0f, 1048576.0f, 4099, [] (float x)
+    sweepFloats (4096.0f, 1048576.0f, 4099, [&] (float x)
     {
         ASSERT_TRUE (isFaithful (fastmath::sine (x), std::sin ((long double) x))) << x;
         ASSERT_TRUE (isFaithful (fastmath::cosine (x), std::cos ((long double) x))) << x;
+        ASSERT_TRUE (pairMatches (x)) << x;
     });
 
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
