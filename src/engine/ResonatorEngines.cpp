@@ -1,5 +1,6 @@
 #include "engine/ResonatorEngines.h"
 #include "engine/EngineMath.h"
+#include "engine/FastMath.h"
 #include "engine/MorphWavetableBank.h"
 #include "engine/WaveShapes.h"
 
@@ -141,30 +142,29 @@ EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, 
         sources.table = readMorphTable (*setup.bank, position, phase) * setup.tableGain;
     }
 
+    // The sine sources' phases step first; their sines are then taken together in one loop
+    // (slots: modal 1 to 3, the sine source, the low sine; an unused slot holds 0).
+    enum { modal1, modal2, modal3, sineSource, lowSine, sineSlots = 8 };
+    float angles[sineSlots] {};
+    auto& phases = voice.internalPhases;
+    const bool ultraSaver = call.performanceMode == performanceUltraSaver;
+
     if ((needed & modalBit) != 0)
     {
         const float walk = voice.voiceRandom[0];
         const double r = walk == 0.0f ? setup.modalRatio : std::exp2 ((double) (2.4f * walk + setup.modalPitch) / 12.0);
-        auto& phases = voice.internalPhases;
         phases[8] = advancePhase (phases[8], r * f * twoPi * call.dt);
+        angles[modal1] = (float) phases[8];
 
-        if (call.performanceMode == performanceUltraSaver)
-        {
-            sources.modal = 0.48f * setup.modalGain * sineOf (phases[8]);
-        }
-        else
+        if (! ultraSaver)
         {
             phases[9] = advancePhase (phases[9], (double) (1.507f + 0.022f * walk) * r * f * twoPi * call.dt);
+            angles[modal2] = (float) phases[9];
 
-            if (call.reducedDetail)
-            {
-                sources.modal = 0.52f * setup.modalGain * (0.74f * sineOf (phases[8]) + 0.24f * sineOf (phases[9]));
-            }
-            else
+            if (! call.reducedDetail)
             {
                 phases[10] = advancePhase (phases[10], (double) (2.273f + 0.028f * voice.voiceRandom[2]) * r * f * twoPi * call.dt);
-                sources.modal = 0.54f * setup.modalGain
-                              * (0.64f * sineOf (phases[8]) + 0.24f * sineOf (phases[9]) + 0.16f * sineOf (phases[10]));
+                angles[modal3] = (float) phases[10];
             }
         }
     }
@@ -173,12 +173,34 @@ EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, 
     {
         const float walk = voice.voiceRandom[2];
         const double r = walk == 0.0f ? setup.sineRatio : std::exp2 ((double) (18.0f * walk + setup.sineDetune) / 1200.0);
-        voice.internalPhases[11] = advancePhase (voice.internalPhases[11], r * f * twoPi * call.dt);
-        sources.sine = 0.4f * sineOf (voice.internalPhases[11]) * setup.sineGain;
+        phases[11] = advancePhase (phases[11], r * f * twoPi * call.dt);
+        angles[sineSource] = (float) phases[11];
     }
 
-    if (setup.modes[1] == 4)
-        sources.lowSine = sineOf (voice.internalPhases[3]);
+    const bool lowSineNeeded = setup.modes[1] == 4;
+    if (lowSineNeeded)
+        angles[lowSine] = (float) phases[3];
+
+    float sines[sineSlots];
+    for (int i = 0; i < sineSlots; ++i)
+        sines[i] = fastmath::sine (angles[i]);
+
+    if ((needed & modalBit) != 0)
+    {
+        if (ultraSaver)
+            sources.modal = 0.48f * setup.modalGain * sines[modal1];
+        else if (call.reducedDetail)
+            sources.modal = 0.52f * setup.modalGain * (0.74f * sines[modal1] + 0.24f * sines[modal2]);
+        else
+            sources.modal = 0.54f * setup.modalGain
+                          * (0.64f * sines[modal1] + 0.24f * sines[modal2] + 0.16f * sines[modal3]);
+    }
+
+    if ((needed & sineBit) != 0)
+        sources.sine = 0.4f * sines[sineSource] * setup.sineGain;
+
+    if (lowSineNeeded)
+        sources.lowSine = sines[lowSine];
 
     outputs.output = { engine1Output (setup.modes[0], sources), engine2Output (setup.modes[1], sources),
                        engine3Output (setup.modes[2], sources) };
