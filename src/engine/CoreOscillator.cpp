@@ -96,8 +96,7 @@ WaveShapeInputs makeWaveShapeInputs (int shape, float a, float b, float c) noexc
 
     const auto setWidth = [&inputs] (float width)
     {
-        inputs.widthCosine = std::cos (width);
-        inputs.widthSine = std::sin (width);
+        fastmath::sineAndCosine (width, inputs.widthSine, inputs.widthCosine);
     };
 
     switch (inputs.shape)

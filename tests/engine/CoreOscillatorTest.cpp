@@ -163,7 +163,7 @@ TEST (CoreOscillator, AStackOfPhasesGivesEachPhaseItsOwnValue)
                 phases[i] = std::fmod (0.37 + 1.913 * i * count, twoPi);
             waveShapesOf (phases, count, inputs, values);
             for (int i = 0; i < count; ++i)
-                ASSERT_EQ (values[i], waveByType (phases[i], inputs)) << "shape " << shape << ", phase " << i;
+                ASSERT_EQ (values[i], waveByType (phases[i], inputs)) << "shape " << shape << ", phase " << i << " of " << count;
         }
     }
 
