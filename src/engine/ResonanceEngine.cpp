@@ -1,6 +1,7 @@
 #include "engine/ResonanceEngine.h"
 #include "engine/CoreOscillator.h"
 #include "engine/EngineMath.h"
+#include "engine/FastMath.h"
 #include "engine/MorphWavetableBank.h"
 #include "engine/WaveShapes.h"
 
@@ -213,7 +214,7 @@ float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& set
                                            * (0.65f + 1.3f * v.internalMotion2 + 0.4f * v.drift + 0.18f * v.motion) * sound.auraRate,
                                        0.004f, 0.45f);
         advanceHz (phases[7], rate);
-        const float s = 0.5f + 0.5f * (float) std::sin (phases[7] + 0.9 * (double) voice.motionWalk);
+        const float s = 0.5f + 0.5f * fastmath::sineOfDouble (phases[7] + 0.9 * (double) voice.motionWalk);
         const float m = sound.auraMorph * (0.1f + 0.22f * s + 0.08f * v.drift + 0.12f * driftOffset);
 
         const auto& voicing = auraVoicings[clampValue (sound.auraCharacter, 0, 3)];
