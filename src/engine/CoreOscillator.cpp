@@ -140,14 +140,31 @@ void sinesAndCosinesOf (const double* phases, int count, float* sines, float* co
 }
 
 // 1.7 (sin p - 0.42 sin(p + width)) before its tanh, the second sine by angle addition.
+inline float reedArgumentOf (float sine, float cosine, const WaveShapeInputs& inputs) noexcept
+{
+    const float shifted = sine * inputs.widthCosine + cosine * inputs.widthSine;
+    return 1.7f * (sine - 0.42f * shifted);
+}
+
 void reedArgumentsOf (const float* sines, const float* cosines, int count, const WaveShapeInputs& inputs,
                       float* out) noexcept
 {
     for (int i = 0; i < count; ++i)
-    {
-        const float shifted = sines[i] * inputs.widthCosine + cosines[i] * inputs.widthSine;
-        out[i] = 1.7f * (sines[i] - 0.42f * shifted);
-    }
+        out[i] = reedArgumentOf (sines[i], cosines[i], inputs);
+}
+
+inline float blendedWaveOf (double phase, float sine, float cosine, float reed, const WaveShapeInputs& inputs) noexcept
+{
+    return 0.86f * (inputs.sineWeight * sine + inputs.triangleWeight * triangleOfCycles (phase / twoPi)
+                    + inputs.harmonicWeight * harmonicStackOf (sine, cosine) + inputs.reedWeight * reed);
+}
+
+inline float subOctaveBlendOf (double phase) noexcept
+{
+    float halfSine, halfCosine;
+    fastmath::sineAndCosine ((float) (0.5 * phase), halfSine, halfCosine);
+    return 0.42f * harmonicStackOf (halfSine, halfCosine) + 0.52f * fastmath::sine ((float) phase)
+         + 0.16f * triangleOfCycles (2.0 * phase / twoPi);
 }
 } // namespace
 
@@ -165,9 +182,7 @@ void waveShapesOf (const double* phases, int count, const WaveShapeInputs& input
             reedArgumentsOf (sines, cosines, count, inputs, out);
             fastmath::hyperbolicTangents (out, count);
             for (int i = 0; i < count; ++i)
-                out[i] = 0.86f * (inputs.sineWeight * sines[i] + inputs.triangleWeight * triangleOfCycles (phases[i] / twoPi)
-                                  + inputs.harmonicWeight * harmonicStackOf (sines[i], cosines[i])
-                                  + inputs.reedWeight * out[i]);
+                out[i] = blendedWaveOf (phases[i], sines[i], cosines[i], out[i], inputs);
             fastmath::hyperbolicTangents (out, count);
             break;
         }
@@ -190,22 +205,35 @@ void waveShapesOf (const double* phases, int count, const WaveShapeInputs& input
         default:
             // Sub-octave blend: the stack an octave down, sin p from its own angle.
             for (int i = 0; i < count; ++i)
-            {
-                float halfSine, halfCosine;
-                fastmath::sineAndCosine ((float) (0.5 * phases[i]), halfSine, halfCosine);
-                out[i] = 0.42f * harmonicStackOf (halfSine, halfCosine)
-                       + 0.52f * fastmath::sine ((float) phases[i]) + 0.16f * triangleOfCycles (2.0 * phases[i] / twoPi);
-            }
+                out[i] = subOctaveBlendOf (phases[i]);
             fastmath::hyperbolicTangents (out, count);
             break;
     }
 }
 
+// One phase without the stack's loops and buffers; the same operations, so the same bits.
 float waveByType (double p, const WaveShapeInputs& inputs) noexcept
 {
-    float value;
-    waveShapesOf (&p, 1, inputs, &value);
-    return value;
+    using fastmath::hyperbolicTangent;
+    float sine, cosine;
+
+    switch (inputs.shape)
+    {
+        case 0:
+            fastmath::sineAndCosine ((float) p, sine, cosine);
+            return hyperbolicTangent (
+                blendedWaveOf (p, sine, cosine, hyperbolicTangent (reedArgumentOf (sine, cosine, inputs)), inputs));
+        case 1:
+            fastmath::sineAndCosine ((float) p, sine, cosine);
+            return inputs.gain * harmonicStackOf (sine, cosine);
+        case 2:
+            return inputs.gain * triangleOfCycles (p / twoPi);
+        case 3:
+            fastmath::sineAndCosine ((float) p, sine, cosine);
+            return hyperbolicTangent (reedArgumentOf (sine, cosine, inputs)) * inputs.gain;
+        default:
+            return hyperbolicTangent (subOctaveBlendOf (p));
+    }
 }
 
 float waveByType (int shape, double p, float a, float b, float c) noexcept
