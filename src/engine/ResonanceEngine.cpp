@@ -245,11 +245,11 @@ float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& set
         const float j = (0.04f + 0.04f * v.drift + 0.04f * v.motion)
                       * sineOf ((double) (0.34f + 0.22f * v.internalMotion2) * phases[7] + 1.7 * bias);
 
-        const float sum = (0.03f + 0.03f * (1.0f - v.tone)) * std::sin (p)
-                        + (0.24f + 0.04f * v.aether - 0.06f * tilt) * std::sin (2.0f * p + 0.12f + j)
-                        + (0.16f + 0.08f * v.aether + 0.2f * j) * std::sin (3.0f * p + 0.58f - 0.8f * j)
-                        + (0.08f + 0.06f * tilt + 0.12f * v.air) * std::sin (5.0f * p + 1.04f + 0.2f * wk)
-                        + (0.01f + 0.02f * v.drift + 0.04f * v.air) * std::sin (7.0f * p + 1.77f - 0.14f * wk);
+        const float sum = (0.03f + 0.03f * (1.0f - v.tone)) * fastmath::sine (p)
+                        + (0.24f + 0.04f * v.aether - 0.06f * tilt) * fastmath::sine (2.0f * p + 0.12f + j)
+                        + (0.16f + 0.08f * v.aether + 0.2f * j) * fastmath::sine (3.0f * p + 0.58f - 0.8f * j)
+                        + (0.08f + 0.06f * tilt + 0.12f * v.air) * fastmath::sine (5.0f * p + 1.04f + 0.2f * wk)
+                        + (0.01f + 0.02f * v.drift + 0.04f * v.air) * fastmath::sine (7.0f * p + 1.77f - 0.14f * wk);
         const float kG = clampValue (1.0f + 1.1f * combined[1], 0.0f, 2.2f);
 
         layer[glowLayer] = kG * sum * (0.1f + (0.56f + 0.3f * sound.env3Amount) * voice.filterFollower) * levels.glow
@@ -314,14 +314,14 @@ float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& set
         const double firstPartial = q5 + (double) (0.22f * driftOffset) + (double) (0.6f * voice.brightnessOffset);
         sineSeries ((float) firstPartial, (float) partialStep, count, partialSines);
 
-        double swaySines[maxPartials];
-        sineSeries (0.3 * phases[7] + 0.73 + 1.2 * bias, 0.05 * phases[7] + 0.73, count, swaySines);
+        float swaySines[maxPartials];
+        sineSeriesOfDouble (0.3 * phases[7] + 0.73 + 1.2 * bias, 0.05 * phases[7] + 0.73, count, swaySines);
 
         float sum = 0.0f, norm = 0.0f;
         for (int k = 1; k <= count; ++k)
         {
             const float weight = cachedWeights ? setup.partialWeights[(size_t) k] : 1.0f / std::pow ((float) k, exponent);
-            sum += partialSines[k - 1] * weight * (1.0f + sway * (float) swaySines[k - 1]);
+            sum += partialSines[k - 1] * weight * (1.0f + sway * swaySines[k - 1]);
             norm += weight;
         }
 
@@ -358,8 +358,8 @@ float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& set
 
         const double u1 = voice.resonanceStepPhase;
         const double u2 = fractionOf (u1 + 0.5);
-        const float window1 = 0.5f - 0.5f * std::cos ((float) (twoPi * u1));
-        const float window2 = 0.5f - 0.5f * std::cos ((float) (twoPi * u2));
+        const float window1 = 0.5f - 0.5f * fastmath::cosine ((float) (twoPi * u1));
+        const float window2 = 0.5f - 0.5f * fastmath::cosine ((float) (twoPi * u2));
         const auto span = (double) clampValue (0.07f + 0.04f * motionK + 0.08f * v.air + 0.14f * v.space, 0.04f, 0.28f);
         const auto dw = (double) (0.08f * driftOffset + 0.1f * slowDrift * voice.motionWalk);
         const float position1 = clamp01 (voice.resonanceRandomB);

@@ -8,9 +8,10 @@
 // Arguments are formed in double; each sine is taken in single precision.
 namespace quorind
 {
-inline float sineOf (double x) noexcept { return std::sin ((float) x); }
+// Through the faithful kernel: within a unit in the last place of the library sine.
+inline float sineOf (double x) noexcept { return fastmath::sine ((float) x); }
 
-// Sine and cosine of one single-precision angle in one call where the C library has it.
+// Sine and cosine of one single-precision angle from one reduction.
 struct SineCosine
 {
     float sine, cosine;
@@ -18,13 +19,9 @@ struct SineCosine
 
 inline SineCosine sineCosineOf (float x) noexcept
 {
-   #if defined (__GLIBC__)
     SineCosine result;
-    ::sincosf (x, &result.sine, &result.cosine);
+    fastmath::sineAndCosine (x, result.sine, result.cosine);
     return result;
-   #else
-    return { std::sin (x), std::cos (x) };
-   #endif
 }
 
 // floor(x) for |x| < 2^51 without a library call or a branch, so loops over it vectorise:
@@ -63,19 +60,26 @@ inline float harmonicStackOf (float s, float c) noexcept
     return 0.58f * s + 0.12f * s2 + (0.16f / 3.0f) * s3 + 0.025f * s4;
 }
 // sin(first + k step) for k = 0 .. count-1 through the three-term recurrence
-// s(k+1) = 2 cos(step) s(k) - s(k-1): three trigonometric calls for the whole series, each
-// term within a few units in the last place of T of its direct sine.
-template <typename T>
-inline void sineSeries (T first, T step, int count, T* out) noexcept
+// s(k+1) = 2 cos(step) s(k) - s(k-1): three faithful single-precision kernel calls for the
+// whole series, each term within a few units in the last place of its direct sine.
+inline void sineSeries (float first, float step, int count, float* out) noexcept
 {
     if (count <= 0)
         return;
-    out[0] = std::sin (first);
+    out[0] = fastmath::sine (first);
     if (count == 1)
         return;
-    out[1] = std::sin (first + step);
-    const T twiceCosine = 2 * std::cos (step);
+    out[1] = fastmath::sine (first + step);
+    const float twiceCosine = 2.0f * fastmath::cosine (step);
     for (int k = 2; k < count; ++k)
         out[k] = twiceCosine * out[k - 1] - out[k - 2];
+}
+
+// The float sines of the double angles first + k step, each taken directly (a recurrence
+// would drift in float); the loop has no branch, so it vectorises.
+inline void sineSeriesOfDouble (double first, double step, int count, float* out) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = fastmath::sineOfDouble (first + (double) k * step);
 }
 } // namespace quorind
