@@ -33,38 +33,47 @@ inline double fromBits (std::uint64_t bits) noexcept
     return x;
 }
 
-// 2^n from a shifted sum holding n in [-1022, 1023]: n moved into the exponent field.
-inline double powerOfTwo (double shifted) noexcept
+// 2^(j / 32) for j = 0 .. 31, each the nearest double.
+inline constexpr double twoToThirtySecondths[32] = {
+    0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0,
+    0x1.172b83c7d517bp+0, 0x1.1d4873168b9aap+0, 0x1.2387a6e756238p+0, 0x1.29e9df51fdee1p+0,
+    0x1.306fe0a31b715p+0, 0x1.371a7373aa9cbp+0, 0x1.3dea64c123422p+0, 0x1.44e086061892dp+0,
+    0x1.4bfdad5362a27p+0, 0x1.5342b569d4f82p+0, 0x1.5ab07dd485429p+0, 0x1.6247eb03a5585p+0,
+    0x1.6a09e667f3bcdp+0, 0x1.71f75e8ec5f74p+0, 0x1.7a11473eb0187p+0, 0x1.82589994cce13p+0,
+    0x1.8ace5422aa0dbp+0, 0x1.93737b0cdc5e5p+0, 0x1.9c49182a3f090p+0, 0x1.a5503b23e255dp+0,
+    0x1.ae89f995ad3adp+0, 0x1.b7f76f2fb5e47p+0, 0x1.c199bdd85529cp+0, 0x1.cb720dcef9069p+0,
+    0x1.d5818dcfba487p+0, 0x1.dfc97337b9b5fp+0, 0x1.ea4afa2a490dap+0, 0x1.f50765b6e4540p+0,
+};
+
+// 2^(k / 32) from a shifted sum holding k with k / 32 in [-1022, 1023]: the table entry
+// for k mod 32 with floor(k / 32) added to its exponent field.
+inline double powerOfTwoThirtySeconds (double shifted) noexcept
 {
-    return fromBits ((bitsOf (shifted) << 52) + bitsOf (1.0));
+    const std::uint64_t k = bitsOf (shifted);
+    return fromBits (bitsOf (twoToThirtySecondths[k & 31]) + ((k >> 5) << 52));
 }
 
-// e^r - 1 for |r| <= ln 2 / 2: Taylor series to r^10, relative error below 1e-12, and
-// no cancellation for small r. Evaluated in pairs and powers of r (not Horner's chain) so
-// the multiplications overlap.
+// e^r - 1 for |r| <= ln 2 / 64: Taylor series to r^4, relative error below 2e-10, and no
+// cancellation for small r; short, because the whole exponential is one dependent chain.
 inline double expm1Reduced (double r) noexcept
 {
-    constexpr double c2 = 1.0 / 2.0, c3 = 1.0 / 6.0, c4 = 1.0 / 24.0, c5 = 1.0 / 120.0, c6 = 1.0 / 720.0,
-                     c7 = 1.0 / 5040.0, c8 = 1.0 / 40320.0, c9 = 1.0 / 362880.0, c10 = 1.0 / 3628800.0;
+    constexpr double c2 = 1.0 / 2.0, c3 = 1.0 / 6.0, c4 = 1.0 / 24.0;
     const double r2 = r * r;
-    const double r4 = r2 * r2;
-    const double low = (c2 + c3 * r) + r2 * (c4 + c5 * r);
-    const double high = ((c6 + c7 * r) + r2 * (c8 + c9 * r)) + r4 * c10;
-    return r + r2 * (low + r4 * high);
+    return r + r2 * ((c2 + c3 * r) + r2 * c4);
 }
 
-inline constexpr double log2OfE = 1.4426950408889634074;
-// ln 2 split so that n x ln2High is exact for |n| < 2^20.
-inline constexpr double ln2High = 6.93147180369123816490e-01;
-inline constexpr double ln2Low = 1.90821492927058770002e-10;
+inline constexpr double thirtyTwoOverLn2 = 46.166241308446828384;
+// A single reduction constant: for |x| < 128 the rounding of k x ln2 / 32 moves the result
+// by less than 3e-14 of itself, far below a float's unit.
+inline constexpr double ln2OverThirtyTwo = 0.021660849392498290194;
 
-// e^x as 2^n (1 + q) for |x| < 700: returns q = e^r - 1 and sets twoToN.
-inline double expSplit (double x, double& twoToN) noexcept
+// e^x as 2^(k / 32) (1 + q) for |x| < 128: returns q = e^r - 1 and sets the power.
+inline double expSplit (double x, double& power) noexcept
 {
-    const double shifted = x * log2OfE + roundingShifter;
-    const double n = shifted - roundingShifter;
-    twoToN = powerOfTwo (shifted);
-    return expm1Reduced ((x - n * ln2High) - n * ln2Low);
+    const double shifted = x * thirtyTwoOverLn2 + roundingShifter;
+    const double k = shifted - roundingShifter;
+    power = powerOfTwoThirtySeconds (shifted);
+    return expm1Reduced (x - k * ln2OverThirtyTwo);
 }
 
 // pi / 2 split so that k x pio2High is exact for |k| < 2^20; the tail carries the rest.
@@ -145,23 +154,25 @@ inline float exponential (float x) noexcept
 // 2^x for x in [-126, 127].
 inline float exponential2 (float x) noexcept
 {
-    const double shifted = (double) x + detail::roundingShifter;
-    const double r = ((double) x - (shifted - detail::roundingShifter)) * 0.69314718055994530942;
-    const double twoToN = detail::powerOfTwo (shifted);
-    return (float) (twoToN + twoToN * detail::expm1Reduced (r));
+    const double shifted = (double) x * 32.0 + detail::roundingShifter;
+    // Exact: x and k / 32 lie within 1 / 64 of each other.
+    const double r = ((double) x - (shifted - detail::roundingShifter) * 0.03125) * 0.69314718055994530942;
+    const double power = detail::powerOfTwoThirtySeconds (shifted);
+    return (float) (power + power * detail::expm1Reduced (r));
 }
 
 namespace detail
 {
 // tanh(a) for a = |x| already held within [0, 9.1] (or NaN), with the sign of x:
 // (e^2a - 1) / (e^2a + 1), e^2a - 1 formed as (2^n - 1) + 2^n q so that small arguments
-// lose nothing.
+// lose nothing, and e^2a + 1 alongside it rather than after it.
 inline float signedTanh (double a, float x) noexcept
 {
-    double twoToN;
-    const double q = expSplit (2.0 * a, twoToN);
-    const double m = (twoToN - 1.0) + twoToN * q;
-    return std::copysign ((float) (m / (m + 2.0)), x);
+    const double shifted = a * (2.0 * thirtyTwoOverLn2) + roundingShifter;
+    const double k = shifted - roundingShifter;
+    const double power = powerOfTwoThirtySeconds (shifted);
+    const double scaledQ = power * expm1Reduced ((a + a) - k * ln2OverThirtyTwo);
+    return std::copysign ((float) (((power - 1.0) + scaledQ) / ((power + 1.0) + scaledQ)), x);
 }
 } // namespace detail
 
