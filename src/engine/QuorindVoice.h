@@ -108,6 +108,10 @@ struct QuorindVoice
     // moves; a consistent pair from the start, so no reset needs them.
     std::array<float, 4> modeCosineAngles {};
     std::array<float, 4> modeCosines { 1.0f, 1.0f, 1.0f, 1.0f };
+    // The resonator engines' pitch ratios (modal, sine source) and the exponents they belong
+    // to, recomputed only when an exponent moves; 2^0 = 1 makes the start consistent.
+    std::array<float, 2> resonatorRatioExponents {};
+    std::array<double, 2> resonatorRatios { 1.0, 1.0 };
 
     juce::ADSR ampEnvelope;
     juce::ADSR::Parameters ampEnvelopeParameters;

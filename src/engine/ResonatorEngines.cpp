@@ -73,6 +73,20 @@ float stepPinkNoise (std::array<float, 3>& b, float white) noexcept
     b[2] = 0.57f * b[2] + 1.0526913f * white;
     return clampValue (0.2f * (b[0] + b[1] + b[2] + 0.1848f * white), -1.0f, 1.0f);
 }
+
+// 2^(exponent / divisions) for slot 0 (modal) or 1 (sine source); the exponent is constant
+// over a render call for a voice, so the power is taken only when it moves.
+double cachedRatio (QuorindVoice& voice, int slot, float exponent, double divisions) noexcept
+{
+    auto& key = voice.resonatorRatioExponents[(size_t) slot];
+    auto& ratio = voice.resonatorRatios[(size_t) slot];
+    if (exponent != key)
+    {
+        key = exponent;
+        ratio = std::exp2 ((double) exponent / divisions);
+    }
+    return ratio;
+}
 } // namespace
 
 ResonatorCallSetup prepareResonatorCall (const RenderCallContext& call) noexcept
@@ -152,7 +166,7 @@ EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, 
     if ((needed & modalBit) != 0)
     {
         const float walk = voice.voiceRandom[0];
-        const double r = walk == 0.0f ? setup.modalRatio : std::exp2 ((double) (2.4f * walk + setup.modalPitch) / 12.0);
+        const double r = walk == 0.0f ? setup.modalRatio : cachedRatio (voice, 0, 2.4f * walk + setup.modalPitch, 12.0);
         phases[8] = advancePhase (phases[8], r * f * twoPi * call.dt);
         angles[modal1] = (float) phases[8];
 
@@ -172,7 +186,7 @@ EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, 
     if ((needed & sineBit) != 0)
     {
         const float walk = voice.voiceRandom[2];
-        const double r = walk == 0.0f ? setup.sineRatio : std::exp2 ((double) (18.0f * walk + setup.sineDetune) / 1200.0);
+        const double r = walk == 0.0f ? setup.sineRatio : cachedRatio (voice, 1, 18.0f * walk + setup.sineDetune, 1200.0);
         phases[11] = advancePhase (phases[11], r * f * twoPi * call.dt);
         angles[sineSource] = (float) phases[11];
     }
