@@ -110,6 +110,33 @@ void QuorindHalvoBodyModel::prepareControls (ModelControls& controls, const Mode
                                  + 0.003f * b.bodyDepth + 0.005f * b.massAmount,
                              0.0015f, 0.044f);
     b.modeCount = modeCountFor (performanceMode, activeVoiceCount);
+
+    b.saturatorGains = { 1.0f + 1.2f * b.shimmerAmount, 1.0f + 1.05f * b.ringAmount, 1.0f + 0.44f * b.mutedAmount,
+                         1.0f + 0.9f * b.airAmount,     1.0f + 0.7f * b.knockAmount, 1.0f + 0.58f * b.spreadAmount,
+                         0.0f,                          1.35f + 0.35f * b.warmTone,  0.0f };
+    b.mutedVoiceScale = (0.1f + 0.15f * b.massAmount) * b.mutedAmount;
+    b.knockVoiceScale = 0.08f + 0.15f * b.warmTone;
+    b.spreadVoiceScale = 0.09f + 0.18f * b.bodyDepth;
+    b.spreadVoiceWeight = clampValue (0.46f + 0.74f * b.bodyDepth + 0.28f * b.massAmount, 0.0f, 1.55f);
+    b.modesWeight = 0.16f + 0.24f * b.modeDrive;
+    b.warmSignalWeight = 0.1f + 0.18f * s.resonanceDepth + 0.12f * b.bodyDepth;
+    b.metalToneWeight = 0.08f + 0.14f * e.toneColor;
+    b.warmToneWeight = 0.13f + 0.13f * frame.warmth;
+    b.bodyAirWeight = 0.08f + 0.12f * frame.air;
+
+    const auto& stringProfile = s.profile;
+    b.dualLineScale = (0.1f + 0.26f * s.sympatheticAmount) * s.dualAmount;
+    b.bodyTap = stringProfile.tapBody + 0.15f * s.resonanceDepth + 0.07f * b.bodyDepth
+              + 0.05f * b.spreadMix * s.stringSendAmount;
+    b.bandTap = stringProfile.tapBand + 0.12f * e.toneColor;
+    b.saturationTap = stringProfile.tapSaturation + 0.16f * frame.depth;
+    b.bowTermScale = (0.18f + 0.24f * frame.motion) * s.stringBowAmount;
+    b.dampTermScale = 0.42f * s.stringDampingAmount;
+    b.sendTermScale = s.stringSendAmount * (0.18f + 0.3f * b.massAmount + 0.2f * b.spreadMix);
+    b.sendMixWeight = 0.16f + 0.08f * b.massAmount;
+    b.sendWarmWeight = 0.42f + 0.18f * b.spreadMix;
+    b.sendLowWeight = 0.26f + 0.12f * b.warmAmount;
+    b.ringOvertoneWeight = 0.24f + 0.08f * s.sympatheticAmount;
 }
 
 int QuorindHalvoBodyModel::modeCountFor (int performanceMode, int activeVoiceCount) noexcept
@@ -217,10 +244,9 @@ void QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls& 
 }
 
 void QuorindHalvoBodyModel::renderBodyVoices (const QuorindVoice& voice, const ModelControls& controls,
-                                              const MacroFrame& frame, ModelSample& m) noexcept
+                                              ModelSample& m) noexcept
 {
     const auto& b = controls.body;
-    const auto& e = controls.exciter;
     const auto& s = controls.string;
     const float previousLineBSmooth = voice.stringStates[2];
     const float modes = m.tanhModeSignal;
@@ -228,44 +254,45 @@ void QuorindHalvoBodyModel::renderBodyVoices (const QuorindVoice& voice, const M
     const float bodyAir = m.bodyAirAmount, metalTone = m.metalTone;
 
     // The nine saturators' arguments first, then all nine tanh in one loop that vectorises.
+    const auto& g = b.saturatorGains;
     std::array<float, 9> t {
-        (1.0f + 1.2f * b.shimmerAmount) * (0.34f * modes + 0.22f * previousLineBSmooth + 0.58f * band + 0.28f * tone),
-        (1.0f + 1.05f * b.ringAmount) * (0.3f * modes + 0.82f * tone + 0.3f * m.pluckState),
-        (1.0f + 0.44f * b.mutedAmount) * (0.48f * low + 0.46f * warm - 0.12f * band - 0.1f * tone),
-        (1.0f + 0.9f * b.airAmount) * (0.26f * modes + 0.76f * band + 0.24f * m.pluckState),
-        (1.0f + 0.7f * b.knockAmount) * (0.16f * warm + 0.72f * low + 0.34f * m.malletState),
-        (1.0f + 0.58f * b.spreadAmount) * (0.42f * modes + 0.82f * warm + 0.24f * low),
+        g[0] * (0.34f * modes + 0.22f * previousLineBSmooth + 0.58f * band + 0.28f * tone),
+        g[1] * (0.3f * modes + 0.82f * tone + 0.3f * m.pluckState),
+        g[2] * (0.48f * low + 0.46f * warm - 0.12f * band - 0.1f * tone),
+        g[3] * (0.26f * modes + 0.76f * band + 0.24f * m.pluckState),
+        g[4] * (0.16f * warm + 0.72f * low + 0.34f * m.malletState),
+        g[5] * (0.42f * modes + 0.82f * warm + 0.24f * low),
         (1.15f + 0.85f * metalTone) * tone,
-        (1.35f + 0.35f * b.warmTone) * low,
+        g[7] * low,
         (1.2f + 0.7f * bodyAir) * band,
     };
     fastmath::hyperbolicTangents (t);
 
     const float shimmerVoice = t[0] * b.shimmerAmount;
     const float metalVoice = t[1] * b.ringAmount * (0.07f + 0.17f * metalTone);
-    const float mutedVoice = (0.1f + 0.15f * b.massAmount) * b.mutedAmount * t[2];
+    const float mutedVoice = b.mutedVoiceScale * t[2];
     const float mutedWeight = clampValue (0.52f + 0.2f * b.massAmount + 0.7f * b.mutedAmount - 0.18f * bodyAir, 0.0f, 1.45f);
     const float airVoice = t[3] * b.airAmount * (0.07f + 0.16f * bodyAir)
                          * clampValue (0.48f + 0.62f * bodyAir + 0.22f * b.airAmount + 0.16f * b.shimmerAmount, 0.0f, 1.45f);
-    const float knockVoice = (0.08f + 0.15f * b.warmTone) * t[4] * b.knockAmount
+    const float knockVoice = b.knockVoiceScale * t[4] * b.knockAmount
                            * clampValue (0.62f + 0.55f * b.warmTone + 0.22f * b.knockAmount - 0.1f * bodyAir, 0.0f, 1.35f);
-    const float spreadVoice = b.spreadAmount * t[5] * (0.09f + 0.18f * b.bodyDepth);
+    const float spreadVoice = b.spreadAmount * t[5] * b.spreadVoiceScale;
 
     m.bodyMixCore = (0.08f + 0.13f * bodyAir + 0.08f * b.qAmount) * shimmerVoice
                         * clampValue (0.42f + 0.78f * b.shimmerAmount + 0.26f * bodyAir + 0.18f * b.qAmount, 0.0f, 1.55f)
                   + mutedVoice * mutedWeight
-                  + spreadVoice * clampValue (0.46f + 0.74f * b.bodyDepth + 0.28f * b.massAmount, 0.0f, 1.55f)
+                  + spreadVoice * b.spreadVoiceWeight
                   + metalVoice * clampValue (0.5f + 0.66f * metalTone + 0.24f * b.ringAmount - 0.1f * b.mutedAmount, 0.0f, 1.5f)
                   + knockVoice + airVoice;
 
-    m.bodyMix = m.bodyMixCore + modes * (0.16f + 0.24f * b.modeDrive)
-              + m.warmSignal * s.resonanceDepth * (0.1f + 0.18f * s.resonanceDepth + 0.12f * b.bodyDepth)
-              + t[6] * metalTone * (0.08f + 0.14f * e.toneColor)
-              + t[7] * b.warmTone * (0.13f + 0.13f * frame.warmth)
-              + (0.08f + 0.12f * frame.air) * t[8] * bodyAir;
+    m.bodyMix = m.bodyMixCore + modes * b.modesWeight
+              + m.warmSignal * s.resonanceDepth * b.warmSignalWeight
+              + t[6] * metalTone * b.metalToneWeight
+              + t[7] * b.warmTone * b.warmToneWeight
+              + b.bodyAirWeight * t[8] * bodyAir;
 }
 
-float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
+float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelControls& controls,
                                         const ModelSample& m) noexcept
 {
     const auto& b = controls.body;
@@ -276,26 +303,24 @@ float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelCo
     const float amp = voice.ampEnvelopeValue;
 
     const float lineTerm =
-        (0.1f + 0.26f * s.sympatheticAmount) * s.dualAmount * (m.lineALow - 0.92f * m.lineBLow)
+        b.dualLineScale * (m.lineALow - 0.92f * m.lineBLow)
         + s.sympatheticAmount * m.ringSignal
               * (p.tapRing + 0.17f * bodyAir + 0.1f * metalTone + 0.05f * s.stringOvertoneAmount * color)
         + m.tanhModeSignal
               * (p.tapModes + 0.15f * b.modeDrive + 0.05f * s.harmonicAmount * color
                  + 0.05f * s.stringOvertoneAmount * b.shimmerAmount)
-        + (p.tapBody + 0.15f * s.resonanceDepth + 0.07f * b.bodyDepth + 0.05f * b.spreadMix * s.stringSendAmount) * m.bodyMix
-        + (p.tapBand + 0.12f * e.toneColor) * m.lineABand
+        + b.bodyTap * m.bodyMix
+        + b.bandTap * m.lineABand
         + p.tapLineA * m.lineALow
-        + (p.tapSaturation + 0.16f * frame.depth) * m.saturatedLineA
+        + b.saturationTap * m.saturatedLineA
         + (0.16f + 0.18f * bodyAir + 0.1f * metalTone) * s.harmonicAmount * m.ringSignal;
 
-    const float bowTerm = (0.18f + 0.24f * frame.motion) * s.stringBowAmount
-                        * (0.18f * m.bodyMix + 0.45f * m.bowNoiseState + 0.2f * m.lineBSmooth) * amp;
-    const float dampTerm = 0.42f * s.stringDampingAmount * (0.3f * m.lineABand + 0.18f * m.malletState) * m.exciterEnvelope;
-    const float sendTerm = s.stringSendAmount * (0.18f + 0.3f * b.massAmount + 0.2f * b.spreadMix)
-                         * ((0.16f + 0.08f * b.massAmount) * m.bodyMix + (0.42f + 0.18f * b.spreadMix) * m.bodyWarmState
-                            + (0.26f + 0.12f * b.warmAmount) * m.bodyLowState);
+    const float bowTerm = b.bowTermScale * (0.18f * m.bodyMix + 0.45f * m.bowNoiseState + 0.2f * m.lineBSmooth) * amp;
+    const float dampTerm = b.dampTermScale * (0.3f * m.lineABand + 0.18f * m.malletState) * m.exciterEnvelope;
+    const float sendTerm = b.sendTermScale
+                         * (b.sendMixWeight * m.bodyMix + b.sendWarmWeight * m.bodyWarmState + b.sendLowWeight * m.bodyLowState);
     const float overtoneTerm = s.stringOvertoneAmount * (0.16f + 0.2f * bodyAir + 0.15f * metalTone + 0.12f * b.shimmerAmount)
-                             * ((0.24f + 0.08f * s.sympatheticAmount) * m.ringSignal + (0.34f + 0.16f * color) * m.bodyBandState
+                             * (b.ringOvertoneWeight * m.ringSignal + (0.34f + 0.16f * color) * m.bodyBandState
                                 + (0.3f + 0.12f * m.metalAmount) * m.bodyToneState);
 
     const float balance = clampValue (1.0f - 0.08f * s.sympatheticAmount - (0.045f + 0.02f * color) * s.harmonicAmount

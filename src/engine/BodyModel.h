@@ -31,10 +31,10 @@ public:
 
     // The saturating body voices into bodyMixCore and bodyMix; reads line B's smoother as
     // the previous sample left it.
-    static void renderBodyVoices (const QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
+    static void renderBodyVoices (const QuorindVoice& voice, const ModelControls& controls,
                                   ModelSample& sample) noexcept;
 
     // modelOutput from the line taps, the body, the coloration states and the ring signal.
-    static float mixOutput (const QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
+    static float mixOutput (const QuorindVoice& voice, const ModelControls& controls,
                             const ModelSample& sample) noexcept;
 };

@@ -151,13 +151,13 @@ float renderModelSample (QuorindVoice& voice, const ModelControls& c, const Rend
     // 9. Modes.
     QuorindHalvoBodyModel::runModes (voice, c, m);
     // 10. Body voices (line B's smoother still holds the previous sample).
-    QuorindHalvoBodyModel::renderBodyVoices (voice, c, frame, m);
+    QuorindHalvoBodyModel::renderBodyVoices (voice, c, m);
     // 11. Line B, with the advance of both write positions.
     QuorindHalvoStringModel::renderLineB (voice, c, call.sampleRate, m);
     // 12. Line A's write at its position before the advance.
     QuorindHalvoStringModel::writeLineA (voice, c, m);
     // 13. Output mix.
-    return QuorindHalvoBodyModel::mixOutput (voice, c, frame, m);
+    return QuorindHalvoBodyModel::mixOutput (voice, c, m);
 }
 } // namespace
 

@@ -98,6 +98,14 @@ struct BodyControls
     float modeSignalScale;
     float lowCoef, warmCoef;
     int modeCount = 4; // modes that run; the rest decay
+
+    // The body voices' and the output mix's factors that hold for the call, each the
+    // leading or bracketed part of its product so the sample's arithmetic is unchanged.
+    std::array<float, 9> saturatorGains {}; // [6] and [8] follow the LFO and are not used
+    float mutedVoiceScale, knockVoiceScale, spreadVoiceScale, spreadVoiceWeight;
+    float modesWeight, warmSignalWeight, metalToneWeight, warmToneWeight, bodyAirWeight;
+    float dualLineScale, bodyTap, bandTap, saturationTap, bowTermScale, dampTermScale;
+    float sendTermScale, sendMixWeight, sendWarmWeight, sendLowWeight, ringOvertoneWeight;
 };
 
 struct ModelControls
