@@ -96,6 +96,24 @@ void QuorindExciterModel::prepareControls (ModelControls& controls, const ModelV
     e.malletCoef = clampValue (0.08f + 0.21f * e.isWood + 0.26f * e.isHammer + 0.08f * e.isFelt, 0.02f, 0.62f);
     e.pluckCoef = clampValue (0.18f + 0.52f * e.isMetal + 0.25f * e.isPick + 0.12f * e.drivenBrightness, 0.08f, 0.96f);
     e.bowNoiseCoef = clampValue (0.016f + 0.064f * e.isBow + 0.024f * frame.motion, 0.004f, 0.22f);
+
+    e.padLowWeight = 0.68f + 0.34f * e.isFinger + 0.24f * e.isFelt;
+    e.padSmoothWeight = 0.26f + 0.22f * e.softness;
+    e.malletNoiseWeight = 0.5f * e.isFelt + 0.92f * e.isWood + 0.78f * e.isHammer;
+    e.malletLowWeight = 0.42f * e.sendLevel;
+    e.pluckWeight = 0.72f * e.isPick + 1.18f * e.isMetal + 0.3f * e.isHammer;
+    e.bowNoiseWeight = 1.2f * e.isBow + 0.38f * e.scrapeLevel;
+    e.thumpDrive = 1.0f + 2.4f * e.thumpLevel;
+    e.padStrikeWeight = 0.1f + 0.2f * e.isFinger + 0.16f * e.isFelt;
+    e.padSoftWeight = 0.86f + 0.34f * e.softness;
+    e.malletStrikeWeight = (0.8f + 0.58f * e.sendLevel) * (0.06f + 0.34f * e.isWood + 0.2f * e.isFelt + 0.3f * e.isHammer);
+    e.pluckStrikeWeight = (0.84f + 0.5f * e.drivenBrightness) * (0.03f + 0.4f * e.isMetal + 0.22f * e.isPick + 0.1f * e.isHammer);
+    e.burstWeight = (0.55f + 0.45f * e.isPick + 0.35f * e.isMetal) * e.noiseAmount;
+    e.bowPressureBase = 0.2f * s.stringBowAmount + e.bowLevel + s.stringSustainAmount;
+    e.bowMotionScale = 0.01f + 0.028f * frame.motion * frame.motion;
+    e.scrapeMotionWeight = 0.24f + 0.22f * frame.motion;
+    e.bowWeight = 0.78f + 0.34f * e.isBow;
+    e.excitationWeight = 0.78f + 0.38f * e.sendLevel;
 }
 
 void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
@@ -116,11 +134,9 @@ void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelCon
     m.hitAmplitude = m.strike * (0.18f + 0.82f * velocity) * m.exciterEnvelope;
 }
 
-void QuorindExciterModel::renderExcitation (QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
-                                            ModelSample& m) noexcept
+void QuorindExciterModel::renderExcitation (QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
 {
     const auto& e = controls.exciter;
-    const auto& s = controls.string;
     const float velocity = voice.velocity;
     const float hit = m.hitAmplitude;
 
@@ -147,42 +163,34 @@ void QuorindExciterModel::renderExcitation (QuorindVoice& voice, const ModelCont
     auto& pluck = voice.exciterStates[2];
     auto& bowNoise = voice.exciterStates[3];
 
-    pad += e.padCoef * ((0.68f + 0.34f * e.isFinger + 0.24f * e.isFelt) * noiseLow
-                        + (0.26f + 0.22f * e.softness) * noiseSmooth - pad);
-    mallet += e.malletCoef * ((0.5f * e.isFelt + 0.92f * e.isWood + 0.78f * e.isHammer) * m.softNoise
-                              + 0.42f * e.sendLevel * noiseLow - mallet);
-    pluck += e.pluckCoef * ((m.white - 0.5f * noiseSmooth) * (0.72f * e.isPick + 1.18f * e.isMetal + 0.3f * e.isHammer)
-                            - pluck);
-    bowNoise += e.bowNoiseCoef * ((1.2f * e.isBow + 0.38f * e.scrapeLevel) * (0.52f * noiseLow + 0.38f * noiseSmooth)
-                                  - bowNoise);
+    pad += e.padCoef * (e.padLowWeight * noiseLow + e.padSmoothWeight * noiseSmooth - pad);
+    mallet += e.malletCoef * (e.malletNoiseWeight * m.softNoise + e.malletLowWeight * noiseLow - mallet);
+    pluck += e.pluckCoef * ((m.white - 0.5f * noiseSmooth) * e.pluckWeight - pluck);
+    bowNoise += e.bowNoiseCoef * (e.bowNoiseWeight * (0.52f * noiseLow + 0.38f * noiseSmooth) - bowNoise);
     m.padState = pad;
     m.malletState = mallet;
     m.pluckState = pluck;
     m.bowNoiseState = bowNoise;
 
-    const float thump = (0.12f + 0.34f * velocity) * e.thumpLevel * hit * floatTanh ((1.0f + 2.4f * e.thumpLevel) * pad);
+    const float thump = (0.12f + 0.34f * velocity) * e.thumpLevel * hit * floatTanh (e.thumpDrive * pad);
 
     // The smoothed noise leads without hitAmplitude: this part of the strike never decays.
     const float strike = noiseSmooth * (0.18f + 0.62f * m.clickLevel)
-                       + (0.1f + 0.2f * e.isFinger + 0.16f * e.isFelt) * hit * pad * (0.86f + 0.34f * e.softness)
-                       + (0.8f + 0.58f * e.sendLevel) * (0.06f + 0.34f * e.isWood + 0.2f * e.isFelt + 0.3f * e.isHammer)
-                             * mallet * hit
-                       + (0.84f + 0.5f * e.drivenBrightness) * (0.03f + 0.4f * e.isMetal + 0.22f * e.isPick + 0.1f * e.isHammer)
-                             * hit * pluck;
+                       + e.padStrikeWeight * hit * pad * e.padSoftWeight
+                       + e.malletStrikeWeight * mallet * hit
+                       + e.pluckStrikeWeight * hit * pluck;
 
-    const float burst = (0.55f + 0.45f * e.isPick + 0.35f * e.isMetal) * e.noiseAmount * hit
-                      * (m.white - 0.35f * noiseSmooth);
+    const float burst = e.burstWeight * hit * (m.white - 0.35f * noiseSmooth);
 
     // The bow follows the voice's plain sine phase, which the oscillator and resonance
     // stages advance; the model only reads it.
     const float amp = voice.ampEnvelopeValue;
-    m.bowPressure = (0.2f * s.stringBowAmount + e.bowLevel + s.stringSustainAmount) * amp
-                  * (0.01f + 0.028f * frame.motion * frame.motion);
+    m.bowPressure = e.bowPressureBase * amp * e.bowMotionScale;
     const float bowPhase = (float) voice.internalPhases[0] * (1.12f + 0.42f * m.pitchBrightness + 0.2f * e.drivenBrightness);
     const float bowSignal = fastmath::sine (bowPhase) * (0.36f + 0.44f * m.strike)
-                          + (0.24f + 0.22f * frame.motion) * (0.08f * m.white + 0.66f * bowNoise + 0.18f * noiseSmooth)
+                          + e.scrapeMotionWeight * (0.08f * m.white + 0.66f * bowNoise + 0.18f * noiseSmooth)
                                 * e.scrapeLevel * amp;
-    const float bow = (0.78f + 0.34f * e.isBow) * m.bowPressure * bowSignal;
+    const float bow = e.bowWeight * m.bowPressure * bowSignal;
 
-    m.excitation = (0.78f + 0.38f * e.sendLevel) * (thump + strike) + burst + bow;
+    m.excitation = e.excitationWeight * (thump + strike) + burst + bow;
 }

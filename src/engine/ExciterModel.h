@@ -19,6 +19,5 @@ public:
     static void beginSample (const QuorindVoice& voice, const ModelControls& controls, ModelSample& sample) noexcept;
 
     // The voice's noise draw, the noise and contact filters and the excitation signal.
-    static void renderExcitation (QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
-                                  ModelSample& sample) noexcept;
+    static void renderExcitation (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample) noexcept;
 };

@@ -141,7 +141,7 @@ float renderModelSample (QuorindVoice& voice, const ModelControls& c, const Rend
     // 4. Line A's pitch and read.
     QuorindHalvoStringModel::readLineA (voice, c, call.sampleRate, m);
     // 5. Noise, contact filters, excitation.
-    QuorindExciterModel::renderExcitation (voice, c, frame, m);
+    QuorindExciterModel::renderExcitation (voice, c, m);
     // 6. Body values of this sample and mode tuning.
     QuorindHalvoBodyModel::tuneModes (c, call.sampleRateF, m);
     // 7. Line A's loss filters.

@@ -75,6 +75,11 @@ struct ExciterControls
     // The string's factor on the exciter envelope's rate.
     float envelopeDamping;
     float padCoef, malletCoef, pluckCoef, bowNoiseCoef;
+    // The excitation's call-constant factors, each the leading or bracketed part of its
+    // product so the sample's arithmetic is unchanged.
+    float padLowWeight, padSmoothWeight, malletNoiseWeight, malletLowWeight, pluckWeight, bowNoiseWeight;
+    float thumpDrive, padStrikeWeight, padSoftWeight, malletStrikeWeight, pluckStrikeWeight, burstWeight;
+    float bowPressureBase, bowMotionScale, scrapeMotionWeight, bowWeight, excitationWeight;
 };
 
 struct BodyControls

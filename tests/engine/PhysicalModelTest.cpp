@@ -352,7 +352,7 @@ TEST (PhysicalModelExciter, TheEnvelopeStartsAtOneAndTheStrikeNoiseNeverDecays)
     voice.stringStates[6] = 0.2f;
     ModelSample late {};
     QuorindExciterModel::beginSample (voice, controls, late);
-    QuorindExciterModel::renderExcitation (voice, controls, run.call.frame, late);
+    QuorindExciterModel::renderExcitation (voice, controls, late);
 
     EXPECT_EQ (late.hitAmplitude, 0.0f);
     EXPECT_NE (late.excitation, 0.0f);
