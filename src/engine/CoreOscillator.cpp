@@ -75,14 +75,14 @@ void refreshUnisonIncrements (QuorindVoice& voice, const RenderCallContext& call
     const float spread = clampValue (call.frame.unisonSpreadCents, 0.0f, 42.0f);
 
     // Oscillator 2 keeps its own fine tuning and follows the tone macro by up to two semitones.
-    const float ratio2 = std::exp2 (((float) sound.osc2Coarse + sound.osc2Fine / 100.0f - (float) sound.osc1Coarse
-                                     - sound.osc1Fine / 100.0f) / 12.0f);
+    const float ratio2 = fastmath::exponential2 (((float) sound.osc2Coarse + sound.osc2Fine / 100.0f
+                                                  - (float) sound.osc1Coarse - sound.osc1Fine / 100.0f) / 12.0f);
     const double toneRatio = std::exp2 ((double) (4.0f * (call.frame.tone - 0.5f)) / 12.0);
 
     for (int i = 0; i < count; ++i)
     {
         const auto detune = (float) (unisonPosition (i, count) * (double) spread / 1200.0);
-        const float r = std::exp2 ((base + detune) / 12.0f);
+        const float r = fastmath::exponential2 ((base + detune) / 12.0f);
         const double increment = (double) r * voice.currentFrequency * twoPi * call.dt;
         voice.osc1UnisonIncrements[(size_t) i] = increment;
         voice.osc2UnisonIncrements[(size_t) i] = increment * (double) ratio2 * toneRatio;

@@ -123,7 +123,7 @@ void refreshFilterTargets (QuorindVoice& voice, const FilterCallSetup& setup, co
     const float a = call.frame.aether;
 
     float cutoff = sound.cutoff * setup.cutoffMacroFactor * filterModFactor (controls, sample)
-                 * std::exp2 (clamp01 (sound.filterKeyTrack) * (float) (voice.note - 60) / 12.0f)
+                 * fastmath::exponential2 (clamp01 (sound.filterKeyTrack) * (float) (voice.note - 60) / 12.0f)
                  * (1.0f + 4.0f * voice.env2Value * controls.filterEnvAmount) * (1.0f + voice.spreadOffset)
                  * (1.0f + voice.brightnessFollower * controls.env2Amount * (0.18f + 0.18f * controls.tone + 0.08f * controls.air));
 
