@@ -106,6 +106,7 @@ ModelControls prepareModelControls (const ModelValues& values, const RenderCallC
     QuorindHalvoStringModel::prepareLossControls (controls, call.frame);
     QuorindHalvoBodyModel::prepareControls (controls, values, call.sound, call.frame, call.performanceMode,
                                             call.activeVoiceCount);
+    QuorindHalvoStringModel::prepareMixControls (controls);
     return controls;
 }
 

@@ -58,6 +58,9 @@ struct StringControls
     // Line A's loss low-pass coefficient, and the parts of the loop gains and of line B's
     // loss coefficient that the voice and the LFOs leave alone.
     float lossCoefA, loopGainAPart, lineASlowCoefPart, loopGainBPart, lossCoefBPart;
+    // Line B's input weights, the ring drive and line A's body weight that hold for the
+    // call, each the leading or bracketed part of its product.
+    float bowPressureWeight, bodyMixWeight, bowNoiseWeight, malletWeight, ringDrive, lineABodyWeight;
 };
 
 struct ExciterControls

@@ -79,6 +79,21 @@ void QuorindHalvoStringModel::prepareLossControls (ModelControls& controls, cons
     s.lossCoefBPart = p.lossBBase + 0.82f * s.lossCoefA + 0.14f * s.sympatheticAmount;
 }
 
+void QuorindHalvoStringModel::prepareMixControls (ModelControls& controls) noexcept
+{
+    auto& s = controls.string;
+    const auto& e = controls.exciter;
+    const auto& b = controls.body;
+
+    s.bowPressureWeight = 0.18f * s.stringSustainAmount + 0.04f * s.stringBowAmount;
+    s.bodyMixWeight = 0.02f + 0.045f * s.sympatheticAmount + 0.018f * e.sendLevel;
+    s.bowNoiseWeight = (0.036f + 0.01f * b.warmAmount) * s.stringBowAmount;
+    s.malletWeight = (0.014f + 0.014f * b.spreadMix) * s.stringSendAmount + (0.016f + 0.01f * b.warmAmount) * s.dualAmount
+                   + 0.01f + 0.02f * e.sendLevel;
+    s.ringDrive = 1.0f + 0.65f * s.sympatheticAmount;
+    s.lineABodyWeight = 0.05f + 0.055f * b.bodyDepth + 0.035f * e.sendLevel;
+}
+
 int QuorindHalvoStringModel::lineLength (double sampleRate, double frequency) noexcept
 {
     return (int) clampValue (roundHalfAway (sampleRate / frequency), (double) minimumLength, (double) maximumLength);
@@ -147,17 +162,15 @@ void QuorindHalvoStringModel::renderLineB (QuorindVoice& voice, const ModelContr
     const float loopGainB = clampValue (s.loopGainBPart + m.loopGainA, 0.72f, 0.9991f);
 
     const float lineBInput =
-        m.bowPressure * (0.18f * s.stringSustainAmount + 0.04f * s.stringBowAmount)
+        m.bowPressure * s.bowPressureWeight
         + ((0.024f + 0.022f * m.colorAmount + 0.01f * m.metalAmount) * s.stringOvertoneAmount
            + (0.016f + 0.018f * m.colorAmount) * s.harmonicAmount + 0.012f + 0.026f * s.sympatheticAmount)
               * m.tanhModeSignal
         + m.bodyMixCore * (0.012f * s.stringOvertoneAmount * m.colorAmount + 0.014f * b.spreadMix * s.stringSendAmount
                            + 0.01f + 0.02f * s.sympatheticAmount)
-        + (0.02f + 0.045f * s.sympatheticAmount + 0.018f * e.sendLevel) * m.bodyMix
-        + (0.036f + 0.01f * b.warmAmount) * s.stringBowAmount * m.bowNoiseState
-        + ((0.014f + 0.014f * b.spreadMix) * s.stringSendAmount + (0.016f + 0.01f * b.warmAmount) * s.dualAmount + 0.01f
-           + 0.02f * e.sendLevel)
-              * m.malletState
+        + s.bodyMixWeight * m.bodyMix
+        + s.bowNoiseWeight * m.bowNoiseState
+        + s.malletWeight * m.malletState
         + s.lineBExcitation * m.excitation
         + ((0.028f + 0.026f * m.colorAmount + 0.012f * m.metalAmount) * s.stringOvertoneAmount
            + (0.018f + 0.018f * m.colorAmount) * s.harmonicAmount + 0.01f + 0.02f * e.drivenBrightness)
@@ -171,16 +184,12 @@ void QuorindHalvoStringModel::renderLineB (QuorindVoice& voice, const ModelContr
 
     m.lineBLow = lineBLow;
     m.lineBSmooth = lineBSmooth;
-    m.ringSignal = floatTanh ((0.74f * lineBLow + 0.42f * lineBSmooth) * (1.0f + 0.65f * s.sympatheticAmount));
+    m.ringSignal = floatTanh ((0.74f * lineBLow + 0.42f * lineBSmooth) * s.ringDrive);
 }
 
 void QuorindHalvoStringModel::writeLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
 {
-    const auto& e = controls.exciter;
-    const auto& b = controls.body;
-
     voice.stringLineA[(size_t) m.writePositionA] =
-        floatTanh (((0.05f + 0.055f * b.bodyDepth + 0.035f * e.sendLevel) * m.bodyMix + m.loopGainA * m.lineALow
-                    + m.excitation)
+        floatTanh ((controls.string.lineABodyWeight * m.bodyMix + m.loopGainA * m.lineALow + m.excitation)
                    * (1.0f + 0.18f * m.pitchBrightness) * m.driveGain);
 }

@@ -24,6 +24,10 @@ public:
     // The call-level parts of the loss filters and loop gains; needs the exciter's controls.
     static void prepareLossControls (ModelControls& controls, const MacroFrame& frame) noexcept;
 
+    // Line B's input weights and line A's body weight fixed for the call; needs the
+    // exciter's and the body's controls.
+    static void prepareMixControls (ModelControls& controls) noexcept;
+
     // Line A's pitch and its read, one whole sample behind the write position.
     static void readLineA (const QuorindVoice& voice, const ModelControls& controls, double sampleRate,
                            ModelSample& sample) noexcept;
