@@ -51,6 +51,18 @@ inline float fastSine (double phase) noexcept
         wrapped = a;
     else if (a >= period && a < 2.0 * period)
         wrapped = a - period;
+    else if (std::abs (a) < 268435456.0)
+    {
+        // fmod's exact remainder by a truncated quotient: n period and a - n period are
+        // exact below 2^28, and one step mends a quotient that rounding put one off.
+        const double n = (double) (std::int64_t) (a / period);
+        const double step = a > 0.0 ? period : -period;
+        wrapped = a - n * period;
+        if (a > 0.0 ? wrapped < 0.0 : wrapped > 0.0)
+            wrapped += step;
+        else if (std::abs (wrapped) >= period)
+            wrapped -= step;
+    }
     else
         wrapped = std::fmod (a, period);
 
