@@ -137,6 +137,15 @@ void QuorindHalvoBodyModel::prepareControls (ModelControls& controls, const Mode
     b.sendWarmWeight = 0.42f + 0.18f * b.spreadMix;
     b.sendLowWeight = 0.26f + 0.12f * b.warmAmount;
     b.ringOvertoneWeight = 0.24f + 0.08f * s.sympatheticAmount;
+
+    b.lineASaturationGain = 1.04f + 0.4f * e.toneColor;
+    b.lowBandWeight = 0.18f + 0.16f * e.toneColor;
+    b.lowLineWeight = 0.62f + 0.24f * s.resonanceDepth;
+    b.pluckInputWeight = 0.018f + 0.024f * e.drivenBrightness;
+    b.excitationInputWeight = 0.1f + 0.08f * e.sendLevel;
+    b.malletInputWeight = 0.03f + 0.03f * e.sendLevel;
+    b.bandInputWeight = 0.14f + 0.06f * e.toneColor;
+    b.lowInputWeight = 0.05f + 0.05f * s.resonanceDepth;
 }
 
 int QuorindHalvoBodyModel::modeCountFor (int performanceMode, int activeVoiceCount) noexcept
@@ -179,17 +188,16 @@ void QuorindHalvoBodyModel::colorBodyInput (QuorindVoice& voice, const ModelCont
                                             ModelSample& m) noexcept
 {
     const auto& b = controls.body;
-    const auto& e = controls.exciter;
     const auto& s = controls.string;
     auto& low = voice.exciterStates[4];
     auto& band = voice.exciterStates[5];
     auto& tone = voice.exciterStates[6];
     auto& warm = voice.exciterStates[7];
 
-    m.lineASaturation = (0.78f * m.lineALow + 0.62f * m.lineASlow) * (1.04f + 0.4f * e.toneColor);
+    m.lineASaturation = (0.78f * m.lineALow + 0.62f * m.lineASlow) * b.lineASaturationGain;
     m.saturatedLineA = floatTanh (m.lineASaturation);
 
-    low += b.lowCoef * ((0.18f + 0.16f * e.toneColor) * m.lineABand + (0.62f + 0.24f * s.resonanceDepth) * m.lineALow - low);
+    low += b.lowCoef * (b.lowBandWeight * m.lineABand + b.lowLineWeight * m.lineALow - low);
     const float bandCoef = clampValue (0.04f + 0.22f * m.bodyAirAmount + 0.035f * frame.motion + 0.05f * b.qAmount,
                                        0.024f, 0.39f);
     band += bandCoef * (m.lineABand - 0.42f * m.lineASlow - band);
@@ -204,9 +212,9 @@ void QuorindHalvoBodyModel::colorBodyInput (QuorindVoice& voice, const ModelCont
     m.bodyWarmState = warm;
     m.warmSignal = floatTanh (1.42f * warm);
 
-    m.bodyInput = (0.018f + 0.024f * e.drivenBrightness) * m.pluckState + (0.1f + 0.08f * e.sendLevel) * m.excitation
-                + (0.03f + 0.03f * e.sendLevel) * m.malletState + (0.14f + 0.06f * e.toneColor) * m.lineABand
-                + (0.05f + 0.05f * s.resonanceDepth) * m.lineALow + 0.05f * m.warmSignal * s.resonanceDepth;
+    m.bodyInput = b.pluckInputWeight * m.pluckState + b.excitationInputWeight * m.excitation
+                + b.malletInputWeight * m.malletState + b.bandInputWeight * m.lineABand
+                + b.lowInputWeight * m.lineALow + 0.05f * m.warmSignal * s.resonanceDepth;
 }
 
 void QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept

@@ -114,6 +114,9 @@ struct BodyControls
     float modesWeight, warmSignalWeight, metalToneWeight, warmToneWeight, bodyAirWeight;
     float dualLineScale, bodyTap, bandTap, saturationTap, bowTermScale, dampTermScale;
     float sendTermScale, sendMixWeight, sendWarmWeight, sendLowWeight, ringOvertoneWeight;
+    // The coloration filters' and the body input's call-constant weights.
+    float lineASaturationGain, lowBandWeight, lowLineWeight;
+    float pluckInputWeight, excitationInputWeight, malletInputWeight, bandInputWeight, lowInputWeight;
 };
 
 struct ModelControls
