@@ -40,7 +40,7 @@ void QuorindHalvoAudioProcessor::prepareToPlay (double sampleRate, int maximumEx
     currentSound.seed = seed;
     presetApplyPending.store (false);
 
-    engine.prepare (engineContextOf (*this), seed, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels());
+    engine.prepare (engineContextOf (*this), seed, maximumExpectedSamplesPerBlock);
 }
 
 void QuorindHalvoAudioProcessor::releaseResources()

@@ -47,7 +47,7 @@ juce::dsp::StateVariableTPTFilterType stateVariableTypeFor (const PresetData& so
 } // namespace
 
 //==============================================================================
-void QuorindEngine::prepare (const EngineContext& context, std::int64_t seed, int maximumBlockSize, int numOutputChannels)
+void QuorindEngine::prepare (const EngineContext& context, std::int64_t seed, int maximumBlockSize)
 {
     const auto& sound = context.sound;
     const double sampleRate = context.sampleRate;
@@ -92,7 +92,6 @@ void QuorindEngine::prepare (const EngineContext& context, std::int64_t seed, in
     }
 
     // The chorus always processes the two scratch channels, also on a mono output.
-    juce::ignoreUnused (numOutputChannels);
     chorusProcessor.prepare ({ sampleRate, blockSize, 2 });
     chorusProcessor.reset();
 

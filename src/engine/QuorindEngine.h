@@ -34,7 +34,7 @@ public:
     //==============================================================================
     // Preparation (after the processor stored the rate, ran the bridge and took the pending
     // seed): generators, voices, effect buffers and objects, then the sound push.
-    void prepare (const EngineContext& context, std::int64_t seed, int maximumBlockSize, int numOutputChannels);
+    void prepare (const EngineContext& context, std::int64_t seed, int maximumBlockSize);
 
     // Resets voices and effect memories and empties the effect lines; frees nothing.
     void release (const PresetData& sound);

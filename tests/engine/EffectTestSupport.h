@@ -30,7 +30,7 @@ protected:
     // Prepares the engine with this sound, as prepareToPlay would after the bridge.
     void prepareFor (const PresetData& sound, int mode = performanceFull)
     {
-        engine().prepare (contextFor (sound, mode), 1, blockSize, 2);
+        engine().prepare (contextFor (sound, mode), 1, blockSize);
     }
 
     // One block through the chain under the block driver's floating-point mode; the block
