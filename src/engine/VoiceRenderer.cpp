@@ -145,7 +145,22 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
     const auto modelSetup = preparePhysicalModelCall (call);
     const VoiceControls plainControls = plainVoiceControls (frame, sound);
     const bool voiceMatrixRuns = call.modulationActive && modulation.voiceRoutes.count > 0;
-    VoiceModulation evaluatedModulation;
+
+    // What a voice's sources leave for its model and for the rest of its chain. The
+    // voices run stage group by stage group within a sample: a voice's chain touches no
+    // state of another voice, and the generator the voices share is drawn from only
+    // before the model, in voice order as before.
+    struct VoiceSampleWork
+    {
+        QuorindVoice* voice;
+        const VoiceModulation* modulation;
+        VoiceControls controls;
+        EngineOutputs engines;
+        NoiseOutputs noise;
+    };
+    std::array<VoiceSampleWork, numVoices> work;
+    std::array<VoiceModulation, numVoices> evaluatedModulation;
+    std::array<float, numVoices> modelOutputs;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
 
@@ -179,7 +194,10 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
 
         float mixLeft = 0.0f, mixRight = 0.0f;
         bool voicesAudible = false;
+        int numWorking = 0;
 
+        // Sources: glide, followers, envelopes, early end, modulation, oscillators,
+        // resonator engines and noise.
         for (int v = 0; v < numCallVoices; ++v)
         {
             auto& voice = *callVoices[(size_t) v];
@@ -236,15 +254,19 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
 
             voice.env3Follower += (voice.env3Value - voice.env3Follower) * (voice.env3Value >= voice.env3Follower ? 0.0036f : 0.0018f);
 
-            const VoiceModulation* modulationOfVoice = &noVoiceModulation;
+            auto& slot = work[(size_t) numWorking];
+            slot.voice = &voice;
+            slot.modulation = &noVoiceModulation;
             if (voiceMatrixRuns)
             {
-                evaluatedModulation = evaluateVoiceModulation (voice, modulation, call, sample);
-                modulationOfVoice = &evaluatedModulation;
+                auto& evaluated = evaluatedModulation[(size_t) numWorking];
+                evaluated = evaluateVoiceModulation (voice, modulation, call, sample);
+                slot.modulation = &evaluated;
             }
-            const VoiceModulation& voiceModulation = *modulationOfVoice;
-            const VoiceControls controls = voiceMatrixRuns ? modulatedVoiceControls (plainControls, frame, sound, voiceModulation)
-                                                           : plainControls;
+            const VoiceModulation& voiceModulation = *slot.modulation;
+            slot.controls = voiceMatrixRuns ? modulatedVoiceControls (plainControls, frame, sound, voiceModulation)
+                                            : plainControls;
+            const VoiceControls& controls = slot.controls;
 
             if (sample.refresh)
             {
@@ -257,23 +279,36 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
             const float oscillatorMix = reducedQuality ? renderReducedQualitySine (voice, call)
                                                        : renderCoreOscillators (voice, call);
 
-            EngineOutputs engines;
             if (reducedModels)
             {
-                engines.output[0] = oscillatorMix;
-                engines.weight[0] = 1.0f;
+                slot.engines = EngineOutputs {};
+                slot.engines.output[0] = oscillatorMix;
+                slot.engines.weight[0] = 1.0f;
             }
             else
             {
-                engines = renderResonatorEngines (voice, oscillatorMix, call, resonatorSetup, voiceModulation);
+                slot.engines = renderResonatorEngines (voice, oscillatorMix, call, resonatorSetup, voiceModulation);
             }
 
-            const NoiseOutputs noise = reducedQuality ? NoiseOutputs {}
-                                                      : renderVoiceNoise (voice, sharedNoiseState, pinkNoiseStates, call, resonatorSetup);
+            slot.noise = reducedQuality ? NoiseOutputs {}
+                                        : renderVoiceNoise (voice, sharedNoiseState, pinkNoiseStates, call, resonatorSetup);
+            ++numWorking;
+        }
 
-            const float modelOutput = renderPhysicalModel (voice, modelSetup, call, sample, voiceModulation);
+        // The physical model of every voice.
+        for (int w = 0; w < numWorking; ++w)
+            modelOutputs[(size_t) w] = renderPhysicalModel (*work[(size_t) w].voice, modelSetup, call, sample,
+                                                            *work[(size_t) w].modulation);
 
-            const float preFilterSum = formPreFilterSum (engines, modelOutput, noise);
+        // Filters, level, resonance and the output stage, into the mix.
+        for (int w = 0; w < numWorking; ++w)
+        {
+            const auto& slot = work[(size_t) w];
+            auto& voice = *slot.voice;
+            const VoiceModulation& voiceModulation = *slot.modulation;
+            const VoiceControls& controls = slot.controls;
+
+            const float preFilterSum = formPreFilterSum (slot.engines, modelOutputs[(size_t) w], slot.noise);
             const float filteredSignal = reducedQuality ? preFilterSum
                                                         : processFilterSection (voice, preFilterSum, filterSetup, filterSample,
                                                                                 controls, call, sample);
