@@ -175,3 +175,59 @@ float renderPhysicalModel (QuorindVoice& voice, const PhysicalModelSetup& setup,
 
     return renderModelSample (voice, setup.controls, call, sample);
 }
+
+void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulation* const* modulations, int count,
+                                const PhysicalModelSetup& setup, const RenderCallContext& call,
+                                const SampleContext& sample, float* outputs) noexcept
+{
+    // The voices go through the model stage by stage: one voice's stage does not wait for
+    // another's, so the processor overlaps their long dependency chains.
+    std::array<QuorindVoice*, numQuorindVoices> running;
+    std::array<float*, numQuorindVoices> runningOutputs;
+    std::array<ModelSample, numQuorindVoices> m;
+    int n = 0;
+
+    for (int k = 0; k < count; ++k)
+    {
+        outputs[k] = 0.0f;
+        auto& voice = *voices[k];
+        if (isPhysicalModelSkipped (voice, call))
+            continue;
+
+        // A voice whose matrix moves a model value works from its own controls, alone.
+        if (call.modulationActive && hasModelModulation (*modulations[k]))
+        {
+            outputs[k] = renderModelSample (voice, prepareModelControls (takeModelValues (call.sound, modulations[k]), call),
+                                            call, sample);
+            continue;
+        }
+        running[(size_t) n] = &voice;
+        runningOutputs[(size_t) n] = outputs + k;
+        auto& sampleOfVoice = m[(size_t) n];
+        sampleOfVoice.lfo1 = sample.lfoOutputs[0];
+        sampleOfVoice.lfo2 = sample.lfoOutputs[1];
+        sampleOfVoice.driftMix = sample.driftMix;
+        ++n;
+    }
+
+    const auto& frame = call.frame;
+    const auto& c = setup.controls;
+    const auto each = [n] (auto&& stage)
+    {
+        for (size_t j = 0; j < (size_t) n; ++j)
+            stage (j);
+    };
+
+    each ([&] (size_t j) { QuorindExciterModel::beginSample (*running[j], c, m[j]); });
+    each ([&] (size_t j) { QuorindHalvoStringModel::readLineA (*running[j], c, call.sampleRate, m[j]); });
+    each ([&] (size_t j) { QuorindExciterModel::renderExcitation (*running[j], c, m[j]); });
+    each ([&] (size_t j) { QuorindHalvoBodyModel::tuneModes (c, call.sampleRateF, m[j]); });
+    each ([&] (size_t j) { QuorindHalvoStringModel::filterLineA (*running[j], c, frame, m[j]); });
+    each ([&] (size_t j) { QuorindHalvoBodyModel::colorBodyInput (*running[j], c, frame, m[j]); });
+    each ([&] (size_t j) { QuorindHalvoBodyModel::runModes (*running[j], c, m[j]); });
+    each ([&] (size_t j) { QuorindHalvoBodyModel::renderBodyVoices (*running[j], c, m[j]); });
+    each ([&] (size_t j) { QuorindHalvoStringModel::renderLineB (*running[j], c, call.sampleRate, m[j]); });
+    each ([&] (size_t j) { QuorindHalvoStringModel::writeLineA (*running[j], c, m[j]); });
+    each ([&] (size_t j) { *runningOutputs[j] = QuorindHalvoBodyModel::mixOutput (*running[j], c, m[j]); });
+}
+

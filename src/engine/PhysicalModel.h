@@ -31,3 +31,8 @@ bool isPhysicalModelSkipped (const QuorindVoice& voice, const RenderCallContext&
 // modelOutput for one voice and sample; 0 without touching any state when skipped.
 float renderPhysicalModel (QuorindVoice& voice, const PhysicalModelSetup& setup, const RenderCallContext& call,
                            const SampleContext& sample, const VoiceModulation& modulation) noexcept;
+
+// modelOutput of several voices for one sample, each as renderPhysicalModel gives it.
+void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulation* const* modulations, int count,
+                                const PhysicalModelSetup& setup, const RenderCallContext& call,
+                                const SampleContext& sample, float* outputs) noexcept;

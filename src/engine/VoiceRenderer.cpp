@@ -160,6 +160,8 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
     };
     std::array<VoiceSampleWork, numVoices> work;
     std::array<VoiceModulation, numVoices> evaluatedModulation;
+    std::array<QuorindVoice*, numVoices> workVoices;
+    std::array<const VoiceModulation*, numVoices> workModulations;
     std::array<float, numVoices> modelOutputs;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
@@ -292,13 +294,14 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
 
             slot.noise = reducedQuality ? NoiseOutputs {}
                                         : renderVoiceNoise (voice, sharedNoiseState, pinkNoiseStates, call, resonatorSetup);
+            workVoices[(size_t) numWorking] = &voice;
+            workModulations[(size_t) numWorking] = slot.modulation;
             ++numWorking;
         }
 
         // The physical model of every voice.
-        for (int w = 0; w < numWorking; ++w)
-            modelOutputs[(size_t) w] = renderPhysicalModel (*work[(size_t) w].voice, modelSetup, call, sample,
-                                                            *work[(size_t) w].modulation);
+        renderPhysicalModelVoices (workVoices.data(), workModulations.data(), numWorking, modelSetup, call, sample,
+                                   modelOutputs.data());
 
         // Filters, level, resonance and the output stage, into the mix.
         for (int w = 0; w < numWorking; ++w)
