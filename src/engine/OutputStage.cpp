@@ -85,41 +85,55 @@ void renderGlassTexture (QuorindEngine& engine, const RenderCallContext& call, f
     }
 }
 
-void shapeOutput (QuorindEngine& engine, const OutputShaping& shaping, float& left, float& right) noexcept
+void shapeOutput (QuorindEngine& engine, const OutputShaping& shaping, float* left, float* right, int count) noexcept
 {
+    // The saturation has no memory, so it runs over the whole run in loops that vectorise;
+    // only the gain follower and the slew limit go sample by sample.
     const float drive = 0.96f * shaping.drive;
-    left = floatTanh (drive * left);
-    right = floatTanh (drive * right);
-
-    if (shaping.softClip)
+    for (auto* channel : { left, right })
     {
-        left = 0.98f * floatTanh (1.02f * left);
-        right = 0.98f * floatTanh (1.02f * right);
-    }
+        for (int i = 0; i < count; ++i)
+            channel[i] = drive * channel[i];
+        fastmath::hyperbolicTangents (channel, count);
 
-    engine.smoothedCoreGain += (shaping.gain - engine.smoothedCoreGain) * 0.0015f;
-    left = left * engine.smoothedCoreGain * 2.05f;
-    right = right * engine.smoothedCoreGain * 2.05f;
-
-    if (! std::isfinite (left))
-        left = 0.0f;
-    if (! std::isfinite (right))
-        right = 0.0f;
-
-    if (shaping.slewLimit)
-    {
-        const auto limit = [] (float value, float last)
+        if (shaping.softClip)
         {
-            if (value - last > 0.14f)
-                return last + 0.14f;
-            if (value - last < -0.14f)
-                return last - 0.14f;
-            return value;
-        };
-
-        left = limit (left, engine.slewLastOutput[0]);
-        right = limit (right, engine.slewLastOutput[1]);
+            for (int i = 0; i < count; ++i)
+                channel[i] = 1.02f * channel[i];
+            fastmath::hyperbolicTangents (channel, count);
+            for (int i = 0; i < count; ++i)
+                channel[i] = 0.98f * channel[i];
+        }
     }
 
-    engine.slewLastOutput = { left, right };
+    const auto limit = [] (float value, float last)
+    {
+        if (value - last > 0.14f)
+            return last + 0.14f;
+        if (value - last < -0.14f)
+            return last - 0.14f;
+        return value;
+    };
+
+    for (int i = 0; i < count; ++i)
+    {
+        engine.smoothedCoreGain += (shaping.gain - engine.smoothedCoreGain) * 0.0015f;
+        float l = left[i] * engine.smoothedCoreGain * 2.05f;
+        float r = right[i] * engine.smoothedCoreGain * 2.05f;
+
+        if (! std::isfinite (l))
+            l = 0.0f;
+        if (! std::isfinite (r))
+            r = 0.0f;
+
+        if (shaping.slewLimit)
+        {
+            l = limit (l, engine.slewLastOutput[0]);
+            r = limit (r, engine.slewLastOutput[1]);
+        }
+
+        engine.slewLastOutput = { l, r };
+        left[i] = l;
+        right[i] = r;
+    }
 }

@@ -21,5 +21,6 @@ OutputShaping prepareOutputShaping (const RenderCallContext& call) noexcept;
 void renderGlassTexture (QuorindEngine& engine, const RenderCallContext& call, float driftOffset, bool voicesAudible,
                          float& mixLeft, float& mixRight) noexcept;
 
-// Drive, soft clip, core gain, non-finite guard and slew limit on one sample pair.
-void shapeOutput (QuorindEngine& engine, const OutputShaping& shaping, float& left, float& right) noexcept;
+// Drive, soft clip, core gain, non-finite guard and slew limit on a run of sample pairs,
+// in place; the same as shaping each pair in turn.
+void shapeOutput (QuorindEngine& engine, const OutputShaping& shaping, float* left, float* right, int count) noexcept;

@@ -166,6 +166,31 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
 
     auto* const* channels = buffer.getArrayOfWritePointers();
 
+    constexpr int shapingRunLength = 64;
+    std::array<float, shapingRunLength> runLeft, runRight;
+    const auto shapeAndFold = [&] (int start, int count)
+    {
+        shapeOutput (*this, shaping, runLeft.data(), runRight.data(), count);
+
+        for (int j = 0; j < count; ++j)
+        {
+            const float left = runLeft[(size_t) j], right = runRight[(size_t) j];
+            const int i = start + j;
+
+            if (numChannels == 1)
+            {
+                channels[0][i] += (left + right) * 0.7071f;
+            }
+            else
+            {
+                channels[0][i] += left;
+                channels[1][i] += right;
+                for (int channel = 2; channel < numChannels; ++channel)
+                    channels[channel][i] += (left + right) * 0.5f;
+            }
+        }
+    };
+
     // No voice starts during a call, so the voices to visit are known now; one that ends
     // on the way is skipped from then on.
     std::array<QuorindVoice*, numVoices> callVoices;
@@ -407,18 +432,12 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
         //==========================================================================
         // After the voices: glass texture, shaping, channel fold.
         renderGlassTexture (*this, call, sample.driftOffset, voicesAudible, mixLeft, mixRight);
-        shapeOutput (*this, shaping, mixLeft, mixRight);
 
-        if (numChannels == 1)
-        {
-            channels[0][i] += (mixLeft + mixRight) * 0.7071f;
-        }
-        else
-        {
-            channels[0][i] += mixLeft;
-            channels[1][i] += mixRight;
-            for (int channel = 2; channel < numChannels; ++channel)
-                channels[channel][i] += (mixLeft + mixRight) * 0.5f;
-        }
+        // The shaping and the channel fold run on runs of samples.
+        const int inRun = i % shapingRunLength;
+        runLeft[(size_t) inRun] = mixLeft;
+        runRight[(size_t) inRun] = mixRight;
+        if (inRun == shapingRunLength - 1 || i == numSamples - 1)
+            shapeAndFold (i - inRun, inRun + 1);
     }
 }
