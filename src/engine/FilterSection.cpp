@@ -2,6 +2,7 @@
 #include "engine/EngineMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace quorind;
@@ -60,6 +61,55 @@ float processRipple (QuorindVoice& voice, float v, const FilterCallSetup& setup)
     const float e = y2 - u;
     r[4] += (e - r[4]) * 0.09f;
     return clampValue (v + setup.rippleMix * e, -3.0f, 3.0f);
+}
+// One ladder sample with the cutoff ceiling already taken (inline, so the section's two
+// ladder slots run without a call). Each stage's tanh(1.04 x stage) is kept from the step
+// that set the stage, since the next sample's step needs exactly that value again: five
+// tanh a sample instead of nine, and the last stage's two evaluated side by side.
+inline float ladderSample (QuorindVoice& voice, float input, float cutoffHz, float resonance, size_t s,
+                           float cutoffCeiling, double sampleRate) noexcept
+{
+    const float f = std::max (minimumCutoff, std::min ({ cutoffHz, 19500.0f, cutoffCeiling }));
+    const float q = resonance < 0.01f ? 0.01f : std::min (resonance, 2.0f);
+    auto& stage = voice.ladderStages[s];
+    auto& stageTanh = voice.ladderStageTanh[s];
+
+    auto& countdown = voice.ladderRefreshCountdown[s];
+    if (countdown < 1 || std::abs (voice.ladderCachedCutoff[s] - f) > std::max (0.006f * f, 8.0f)
+        || std::abs (voice.ladderCachedResonance[s] - q) > 0.0035f)
+    {
+        // An empty cache means the stages were just cleared: their kept tanh start again.
+        if (voice.ladderCachedCutoff[s] < 0.0f)
+            for (size_t i = 0; i < stage.size(); ++i)
+                stageTanh[i] = floatTanh (1.04f * stage[i]);
+
+        voice.ladderCachedCutoff[s] = f;
+        voice.ladderCachedResonance[s] = q;
+        voice.ladderG[s] = 1.0f - std::exp (-twoPiF * f * 1.08f / (float) sampleRate);
+        voice.ladderK[s] = 3.2f * std::pow ((q - 0.01f) / 1.99f, 1.15f);
+        countdown = 8;
+    }
+    else
+    {
+        --countdown;
+    }
+
+    const float g = voice.ladderG[s];
+    const float k = voice.ladderK[s];
+
+    const float u = floatTanh ((input - k * stage[3]) * 1.18f);
+    stage[0] += g * (u - stageTanh[0]);
+    stageTanh[0] = floatTanh (1.04f * stage[0]);
+    stage[1] += g * (stageTanh[0] - stageTanh[1]);
+    stageTanh[1] = floatTanh (1.04f * stage[1]);
+    stage[2] += g * (stageTanh[1] - stageTanh[2]);
+    stageTanh[2] = floatTanh (1.04f * stage[2]);
+    stage[3] += g * (stageTanh[2] - stageTanh[3]);
+
+    std::array<float, 2> last { 0.96f * stage[3], 1.04f * stage[3] };
+    fastmath::hyperbolicTangents (last);
+    stageTanh[3] = last[1];
+    return last[0];
 }
 } // namespace
 
@@ -180,8 +230,8 @@ float processFilterSection (QuorindVoice& voice, float preFilterSum, const Filte
             v = voice.filter1.processSample (0, v);
             break;
         case filter1Ladder:
-            v = processLegacyLadderSample (voice, v, voice.smoothedCutoff, 0.85f * voice.smoothedResonance, 0,
-                                           call.sampleRate);
+            v = ladderSample (voice, v, voice.smoothedCutoff, 0.85f * voice.smoothedResonance, 0, setup.cutoffCeiling,
+                              call.sampleRate);
             break;
         case filter1Ripple:
             v = processRipple (voice, v, setup);
@@ -212,8 +262,8 @@ float processFilterSection (QuorindVoice& voice, float preFilterSum, const Filte
             v = 0.94f * floatTanh (1.18f * v);
             break;
         case filter3LadderTone:
-            v = processLegacyLadderSample (voice, v, 0.78f * voice.smoothedCutoff, 0.66f * voice.smoothedResonance, 1,
-                                           call.sampleRate);
+            v = ladderSample (voice, v, 0.78f * voice.smoothedCutoff, 0.66f * voice.smoothedResonance, 1,
+                              setup.cutoffCeiling, call.sampleRate);
             break;
         case filter3Allpass:
         {
@@ -234,36 +284,5 @@ float processFilterSection (QuorindVoice& voice, float preFilterSum, const Filte
 float processLegacyLadderSample (QuorindVoice& voice, float input, float cutoffHz, float resonance, int slot,
                                  double sampleRate) noexcept
 {
-    const auto s = (size_t) slot;
-    const float f = std::max (minimumCutoff, std::min ({ cutoffHz, 19500.0f, filterCutoffCeiling (sampleRate) }));
-    const float q = resonance < 0.01f ? 0.01f : std::min (resonance, 2.0f);
-
-    auto& countdown = voice.ladderRefreshCountdown[s];
-    if (countdown < 1 || std::abs (voice.ladderCachedCutoff[s] - f) > std::max (0.006f * f, 8.0f)
-        || std::abs (voice.ladderCachedResonance[s] - q) > 0.0035f)
-    {
-        voice.ladderCachedCutoff[s] = f;
-        voice.ladderCachedResonance[s] = q;
-        voice.ladderG[s] = 1.0f - std::exp (-twoPiF * f * 1.08f / (float) sampleRate);
-        voice.ladderK[s] = 3.2f * std::pow ((q - 0.01f) / 1.99f, 1.15f);
-        countdown = 8;
-    }
-    else
-    {
-        --countdown;
-    }
-
-    const float g = voice.ladderG[s];
-    const float k = voice.ladderK[s];
-    auto& stage = voice.ladderStages[s];
-
-    const float u = floatTanh ((input - k * stage[3]) * 1.18f);
-    stage[0] += g * (u - floatTanh (1.04f * stage[0]));
-    const float t0 = floatTanh (1.04f * stage[0]);
-    stage[1] += g * (t0 - floatTanh (1.04f * stage[1]));
-    const float t1 = floatTanh (1.04f * stage[1]);
-    stage[2] += g * (t1 - floatTanh (1.04f * stage[2]));
-    const float t2 = floatTanh (1.04f * stage[2]);
-    stage[3] += g * (t2 - floatTanh (1.04f * stage[3]));
-    return floatTanh (0.96f * stage[3]);
+    return ladderSample (voice, input, cutoffHz, resonance, (size_t) slot, filterCutoffCeiling (sampleRate), sampleRate);
 }

@@ -95,6 +95,10 @@ struct QuorindVoice
     std::array<float, 2> ladderG {};
     std::array<float, 2> ladderK {};
     std::array<std::int32_t, 2> ladderRefreshCountdown {};
+    // tanh(1.04 x stage) of each ladder stage, which the next sample's step takes again;
+    // rebuilt from the stages whenever a slot's cache is empty (cached cutoff -1), as after
+    // every reset and note start, so only the filter section writes it.
+    std::array<std::array<float, 4>, 2> ladderStageTanh {};
     std::array<float, 5> rippleStates {};
 
     std::array<float, stringLineLength> stringLineA {};

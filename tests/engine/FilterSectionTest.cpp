@@ -3,6 +3,7 @@
 #include "engine/VoiceStageFixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -257,6 +258,50 @@ TEST (FilterSection, TheLadderCachesItsCoefficientsWithinItsThresholds)
         processLegacyLadderSample (fresh, 0.1f, c.cutoff, c.resonance, 1, c.rate);
         EXPECT_EQ (fresh.ladderCachedCutoff[1], c.cachedCutoff);
         EXPECT_EQ (fresh.ladderCachedResonance[1], c.cachedResonance);
+    }
+}
+
+// The ladder keeps each stage's tanh for the next sample; whatever it keeps, every sample
+// must equal the stage equations evaluated afresh (nine tanh) with the coefficients it
+// used, for both slots run side by side, through cutoff and resonance sweeps that move the
+// cache, and across a reset that clears the stages mid-run.
+TEST (FilterSection, TheLadderStepsExactlyAsItsStageEquations)
+{
+    const auto referenceStep = [] (std::array<float, 4>& s, float input, float g, float k)
+    {
+        using quorind::floatTanh;
+        const float u = floatTanh ((input - k * s[3]) * 1.18f);
+        s[0] += g * (u - floatTanh (1.04f * s[0]));
+        s[1] += g * (floatTanh (1.04f * s[0]) - floatTanh (1.04f * s[1]));
+        s[2] += g * (floatTanh (1.04f * s[1]) - floatTanh (1.04f * s[2]));
+        s[3] += g * (floatTanh (1.04f * s[2]) - floatTanh (1.04f * s[3]));
+        return floatTanh (0.96f * s[3]);
+    };
+
+    QuorindVoice voice;
+    std::array<std::array<float, 4>, 2> reference {};
+    std::uint32_t noise = 0x13579BDFu;
+
+    for (int i = 0; i < 6000; ++i)
+    {
+        if (i == 3000)
+        {
+            voice.reset();
+            reference = {};
+        }
+
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            const auto s = (size_t) slot;
+            const float input = (slot == 0 ? 3.0f : 0.4f) * quorind::xorshiftNoise (noise);
+            const float cutoff = 60.0f + 9000.0f * (0.5f + 0.5f * std::sin (0.002f * (float) i + (float) slot));
+            const float resonance = 1.0f + std::sin (0.0031f * (float) i);
+            const float out = processLegacyLadderSample (voice, input, cutoff, resonance, slot, 48000.0);
+            const float expected = referenceStep (reference[s], input, voice.ladderG[s], voice.ladderK[s]);
+
+            ASSERT_EQ (out, expected) << "slot " << slot << ", sample " << i;
+            ASSERT_EQ (voice.ladderStages[s], reference[s]) << "slot " << slot << ", sample " << i;
+        }
     }
 }
 
