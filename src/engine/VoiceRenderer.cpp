@@ -157,6 +157,8 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
         VoiceControls controls;
         EngineOutputs engines;
         NoiseOutputs noise;
+        float filteredSignal = 0.0f;
+        float filteredWeight = 1.0f;
     };
     std::array<VoiceSampleWork, numVoices> work;
     std::array<VoiceModulation, numVoices> evaluatedModulation;
@@ -328,12 +330,13 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
         renderPhysicalModelVoices (workVoices.data(), workModulations.data(), numWorking, modelSetup, call, sample,
                                    modelOutputs.data());
 
-        // Filters, level, resonance and the output stage, into the mix.
+        // Filters, level and the saver modes' end; the voices still sounding move to the
+        // front of the work list.
+        int numFinishing = 0;
         for (int w = 0; w < numWorking; ++w)
         {
-            const auto& slot = work[(size_t) w];
+            auto& slot = work[(size_t) w];
             auto& voice = *slot.voice;
-            const VoiceModulation& voiceModulation = *slot.modulation;
             const VoiceControls& controls = slot.controls;
 
             const float preFilterSum = formPreFilterSum (slot.engines, modelOutputs[(size_t) w], slot.noise);
@@ -364,11 +367,30 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
                 }
             }
 
-            float filteredWeight = 1.0f;
+            slot.filteredSignal = filteredSignal;
+            slot.filteredWeight = 1.0f;
+            work[(size_t) numFinishing++] = slot;
+        }
+
+        // The resonance engine of every voice still sounding.
+        for (int w = 0; w < numFinishing; ++w)
+        {
+            auto& slot = work[(size_t) w];
             if (reducedQuality)
-                voice.resonanceOutput *= 0.96f;
+                slot.voice->resonanceOutput *= 0.96f;
             else
-                filteredWeight = processResonanceEngine (voice, resonanceSetup, controls, voiceModulation, call, sample);
+                slot.filteredWeight = processResonanceEngine (*slot.voice, resonanceSetup, slot.controls, *slot.modulation,
+                                                              call, sample);
+        }
+
+        // The output stage of every voice: ramp, carry, DC blocker, pan and side.
+        for (int w = 0; w < numFinishing; ++w)
+        {
+            const auto& slot = work[(size_t) w];
+            auto& voice = *slot.voice;
+            const VoiceControls& controls = slot.controls;
+            const float filteredSignal = slot.filteredSignal;
+            const float filteredWeight = slot.filteredWeight;
 
             //======================================================================
             // Output stage: ramp, carry, DC blocker, pan and side, into the mix.
