@@ -9,11 +9,13 @@ using namespace quorind;
 
 namespace
 {
+constexpr int maxCount = QuorindVoice::maxUnisonVoices;
+
 // The unison count every law and oscillator plays: the call's count, or the sound's
 // while no call has fixed one.
 int unisonCountOf (int effectiveUnisonVoices, int unisonVoices) noexcept
 {
-    return clampValue (effectiveUnisonVoices > 0 ? effectiveUnisonVoices : unisonVoices, 1, 16);
+    return clampValue (effectiveUnisonVoices > 0 ? effectiveUnisonVoices : unisonVoices, 1, maxCount);
 }
 
 // Position of unison slot i across the stack: -1 for the first, +1 for the last.
@@ -61,31 +63,6 @@ void updateVoicePhaseDelta (QuorindVoice& voice, const PresetData& sound, double
     {
         voice.osc1UnisonIncrements[(size_t) i] = 0.0;
         voice.osc2UnisonIncrements[(size_t) i] = 0.0;
-    }
-}
-
-void refreshUnisonIncrements (QuorindVoice& voice, const RenderCallContext& call, const SampleContext& sample) noexcept
-{
-    const auto& sound = call.sound;
-    const int count = unisonCountOf (call.effectiveUnisonVoices, sound.unisonVoices);
-    const float base = (float) sound.osc1Coarse + sound.osc1Fine / 100.0f + voice.pitchOffsetCents / 100.0f
-                     + sample.motionPitchOffset;
-
-    // The macro spread is read in hundredths of a cent here: a twelfth of law A's spread.
-    const float spread = clampValue (call.frame.unisonSpreadCents, 0.0f, 42.0f);
-
-    // Oscillator 2 keeps its own fine tuning and follows the tone macro by up to two semitones.
-    const float ratio2 = fastmath::exponential2 (((float) sound.osc2Coarse + sound.osc2Fine / 100.0f
-                                                  - (float) sound.osc1Coarse - sound.osc1Fine / 100.0f) / 12.0f);
-    const double toneRatio = std::exp2 ((double) (4.0f * (call.frame.tone - 0.5f)) / 12.0);
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto detune = (float) (unisonPosition (i, count) * (double) spread / 1200.0);
-        const float r = fastmath::exponential2 ((base + detune) / 12.0f);
-        const double increment = (double) r * voice.currentFrequency * twoPi * call.dt;
-        voice.osc1UnisonIncrements[(size_t) i] = increment;
-        voice.osc2UnisonIncrements[(size_t) i] = increment * (double) ratio2 * toneRatio;
     }
 }
 
@@ -170,7 +147,6 @@ inline float subOctaveBlendOf (double phase) noexcept
 
 void waveShapesOf (const double* phases, int count, const WaveShapeInputs& inputs, float* out) noexcept
 {
-    constexpr int maxCount = QuorindVoice::maxUnisonVoices;
     count = std::min (count, maxCount);
     float sines[maxCount], cosines[maxCount];
 
@@ -241,6 +217,66 @@ float waveByType (int shape, double p, float a, float b, float c) noexcept
     return waveByType (p, makeWaveShapeInputs (shape, a, b, c));
 }
 
+CoreOscillatorCallSetup prepareCoreOscillatorCall (const RenderCallContext& call) noexcept
+{
+    const auto& sound = call.sound;
+    const auto& frame = call.frame;
+    CoreOscillatorCallSetup setup;
+
+    setup.count = unisonCountOf (call.effectiveUnisonVoices, sound.unisonVoices);
+    setup.rootOfCount = std::sqrt ((float) setup.count);
+    setup.mix = clamp01 (frame.coreOscMix);
+
+    const int waves[2] { sound.waveType, sound.osc2WaveType };
+    for (size_t k = 0; k < 2; ++k)
+    {
+        auto& oscillator = setup.oscillators[k];
+        oscillator.wave = clampValue (waves[k], 0, pulseWave);
+        if (oscillator.wave != pulseWave)
+            oscillator.shape = makeWaveShapeInputs (shapeOfWave[oscillator.wave], frame.waveBrightness, frame.waveWarmth,
+                                                    frame.aether);
+    }
+    // Oscillator 1 falls silent at the top of the blend, oscillator 2 at its foot; a silent
+    // oscillator's phases stand.
+    setup.oscillators[0].runs = setup.mix < 0.995f;
+    setup.oscillators[1].runs = setup.mix > 0.005f;
+
+    setup.pulseTarget = clampValue (sound.pulseWidth, 0.05f, 0.95f);
+    setup.pulseGain = 0.62f + 0.12f * frame.waveBrightness + 0.12f * frame.aether;
+
+    // Law B. The macro spread is read in hundredths of a cent here: a twelfth of law A's spread.
+    setup.tuning = (float) sound.osc1Coarse + sound.osc1Fine / 100.0f;
+    const float spread = clampValue (frame.unisonSpreadCents, 0.0f, 42.0f);
+    for (int i = 0; i < setup.count; ++i)
+        setup.detunes[(size_t) i] = (float) (unisonPosition (i, setup.count) * (double) spread / 1200.0);
+
+    // Oscillator 2 keeps its own fine tuning and follows the tone macro by up to two semitones.
+    setup.ratio2 = fastmath::exponential2 (((float) sound.osc2Coarse + sound.osc2Fine / 100.0f
+                                            - (float) sound.osc1Coarse - sound.osc1Fine / 100.0f) / 12.0f);
+    setup.toneRatio = std::exp2 ((double) (4.0f * (frame.tone - 0.5f)) / 12.0);
+
+    setup.reducedQualityRatio = std::exp2 (sound.osc1Coarse / 12.0);
+    return setup;
+}
+
+void refreshUnisonIncrements (QuorindVoice& voice, const CoreOscillatorCallSetup& setup, const RenderCallContext& call,
+                              const SampleContext& sample) noexcept
+{
+    const float base = setup.tuning + voice.pitchOffsetCents / 100.0f + sample.motionPitchOffset;
+    const double step = voice.currentFrequency, dt = call.dt;
+    const double ratio2 = (double) setup.ratio2, toneRatio = setup.toneRatio;
+    auto* const first = voice.osc1UnisonIncrements.data();
+    auto* const second = voice.osc2UnisonIncrements.data();
+
+    for (int i = 0; i < setup.count; ++i)
+    {
+        const float r = fastmath::exponential2 ((base + setup.detunes[(size_t) i]) / 12.0f);
+        const double increment = (double) r * step * twoPi * dt;
+        first[i] = increment;
+        second[i] = increment * ratio2 * toneRatio;
+    }
+}
+
 namespace
 {
 // Every phase one step on; the rare step of 2 pi or more is wrapped by its floor after.
@@ -257,73 +293,63 @@ void advancePhases (double* phases, const double* increments, int count) noexcep
         if (phases[i] >= twoPi)
             phases[i] -= twoPi * std::floor (phases[i] / twoPi);
 }
+
+// The pulse reed at every phase: the width smoother steps once per unison phase, then the
+// reed with each phase's smoothed width in radians.
+void pulseWavesOf (QuorindVoice& voice, const double* phases, const CoreOscillatorCallSetup& setup, float* out) noexcept
+{
+    const int count = setup.count;
+    const float target = setup.pulseTarget, gain = setup.pulseGain;
+    float widths[maxCount];
+    for (int i = 0; i < count; ++i)
+    {
+        voice.smoothedPulseWidth += (target - voice.smoothedPulseWidth) * 0.0025f;
+        widths[i] = piF * voice.smoothedPulseWidth;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double p = phases[i];
+        out[i] = 1.7f * (fastmath::sine ((float) p) - 0.42f * fastmath::sine ((float) (p + (double) widths[i])));
+    }
+    fastmath::hyperbolicTangents (out, count);
+    for (int i = 0; i < count; ++i)
+        out[i] *= gain;
+}
 } // namespace
 
-float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, float shapeA, float shapeB,
-                                  float shapeC, const RenderCallContext& call) noexcept
+float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, const CoreOscillatorCallSetup& setup) noexcept
 {
-    const auto& sound = call.sound;
-    const int wave = clampValue (secondOscillator ? sound.osc2WaveType : sound.waveType, 0, pulseWave);
-    auto& phases = secondOscillator ? voice.osc2UnisonPhases : voice.osc1UnisonPhases;
-    const auto& increments = secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements;
-    const int count = unisonCountOf (call.effectiveUnisonVoices, sound.unisonVoices);
+    const auto& oscillator = setup.oscillators[secondOscillator ? 1 : 0];
+    auto* const phases = (secondOscillator ? voice.osc2UnisonPhases : voice.osc1UnisonPhases).data();
+    const auto* const increments = (secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements).data();
+    const int count = setup.count;
 
-    float values[QuorindVoice::maxUnisonVoices];
-
-    if (wave == pulseWave)
-    {
-        const float target = clampValue (sound.pulseWidth, 0.05f, 0.95f);
-        const float gain = 0.62f + 0.12f * shapeA + 0.12f * shapeC;
-
-        // The width smoother steps once per unison phase.
-        float widths[QuorindVoice::maxUnisonVoices];
-        for (int i = 0; i < count; ++i)
-        {
-            voice.smoothedPulseWidth += (target - voice.smoothedPulseWidth) * 0.0025f;
-            widths[i] = piF * voice.smoothedPulseWidth;
-        }
-
-        // The reed with the smoothed width in radians.
-        for (int i = 0; i < count; ++i)
-        {
-            const double p = phases[(size_t) i];
-            values[i] = 1.7f * (fastmath::sine ((float) p) - 0.42f * fastmath::sine ((float) (p + (double) widths[i])));
-        }
-        fastmath::hyperbolicTangents (values, count);
-        for (int i = 0; i < count; ++i)
-            values[i] *= gain;
-    }
+    float values[maxCount];
+    if (oscillator.wave == pulseWave)
+        pulseWavesOf (voice, phases, setup, values);
     else
-    {
-        waveShapesOf (phases.data(), count, makeWaveShapeInputs (shapeOfWave[wave], shapeA, shapeB, shapeC), values);
-    }
+        waveShapesOf (phases, count, oscillator.shape, values);
 
-    advancePhases (phases.data(), increments.data(), count);
+    advancePhases (phases, increments, count);
 
     float sum = 0.0f;
     for (int i = 0; i < count; ++i)
         sum += values[i];
-    return sum / std::sqrt ((float) count);
+    return sum / setup.rootOfCount;
 }
 
-float renderCoreOscillators (QuorindVoice& voice, const RenderCallContext& call) noexcept
+float renderCoreOscillators (QuorindVoice& voice, const CoreOscillatorCallSetup& setup) noexcept
 {
-    const auto& frame = call.frame;
-    const float m = clamp01 (frame.coreOscMix);
-
-    const float first = m < 0.995f ? renderLegacyCoreOscillator (voice, false, frame.waveBrightness, frame.waveWarmth,
-                                                                 frame.aether, call)
-                                   : 0.0f;
-    const float second = m > 0.005f ? renderLegacyCoreOscillator (voice, true, frame.waveBrightness, frame.waveWarmth,
-                                                                  frame.aether, call)
-                                    : 0.0f;
+    const float m = setup.mix;
+    const float first = setup.oscillators[0].runs ? renderLegacyCoreOscillator (voice, false, setup) : 0.0f;
+    const float second = setup.oscillators[1].runs ? renderLegacyCoreOscillator (voice, true, setup) : 0.0f;
     return ((1.0f - m) * first + m * second) * 0.85f;
 }
 
-float renderReducedQualitySine (QuorindVoice& voice, const RenderCallContext& call) noexcept
+float renderReducedQualitySine (QuorindVoice& voice, const CoreOscillatorCallSetup& setup, const RenderCallContext& call) noexcept
 {
-    const double coarseRatio = std::exp2 (call.sound.osc1Coarse / 12.0);
     voice.internalPhases[0] = advancePhase (voice.internalPhases[0],
-                                            voice.currentFrequency * coarseRatio * twoPi * call.dt);
+                                            voice.currentFrequency * setup.reducedQualityRatio * twoPi * call.dt);
     return 0.42f * sineOf (voice.internalPhases[0]);
 }

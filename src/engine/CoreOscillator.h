@@ -3,6 +3,8 @@
 #include "engine/QuorindVoice.h"
 #include "engine/RenderContext.h"
 
+#include <array>
+
 // The two core oscillators of a voice, each a stack of up to 16 unison phases.
 
 // Unison count of one render call, from the sound, the performance mode and the number
@@ -13,14 +15,6 @@ int computeEffectiveUnisonVoices (int unisonVoices, int performanceMode, int act
 // fine and spread (note start, sound push, glide).
 void updateVoicePhaseDelta (QuorindVoice& voice, const PresetData& sound, double sampleRate,
                             int effectiveUnisonVoices) noexcept;
-
-// Law B: the control refresh's increments, with the macro spread, the motion pitch
-// offset and the tone ratio of oscillator 2.
-void refreshUnisonIncrements (QuorindVoice& voice, const RenderCallContext& call, const SampleContext& sample) noexcept;
-
-// One sample of oscillator 1 or 2, advancing its unison phases (and the pulse width).
-float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, float shapeA, float shapeB,
-                                  float shapeC, const RenderCallContext& call) noexcept;
 
 // One sample of wave shape 0..4 at a phase in radians.
 float waveByType (int shape, double phase, float a, float b, float c) noexcept;
@@ -43,9 +37,46 @@ float waveByType (double phase, const WaveShapeInputs& inputs) noexcept;
 // loops over the phases.
 void waveShapesOf (const double* phases, int count, const WaveShapeInputs& inputs, float* out) noexcept;
 
+// What the oscillators take from a render call, formed once for it: the unison count, each
+// oscillator's wave and shape inputs (from waveBrightness, waveWarmth and aether), the
+// blend, and law B's call-constant parts.
+struct CoreOscillatorCallSetup
+{
+    struct Oscillator
+    {
+        int wave = 0;                  // waveType or osc2WaveType, 0..4
+        WaveShapeInputs shape;         // waves 0 to 3
+        bool runs = true;              // the blend hears it
+    };
+
+    int count = 1;                     // unison phases of each oscillator
+    float rootOfCount = 1.0f;          // sqrt(count), the sum's divisor
+    std::array<Oscillator, 2> oscillators;
+    float mix = 0.5f;                  // coreOscMix within 0..1
+    float pulseTarget = 0.5f;          // pulseWidth within 0.05..0.95
+    float pulseGain = 1.0f;
+
+    float tuning = 0.0f;               // osc1Coarse + osc1Fine / 100, semitones
+    std::array<float, QuorindVoice::maxUnisonVoices> detunes {}; // law B's, semitones
+    float ratio2 = 1.0f;               // oscillator 2 against 1
+    double toneRatio = 1.0;
+    double reducedQualityRatio = 1.0;  // 2^(osc1Coarse / 12)
+};
+
+CoreOscillatorCallSetup prepareCoreOscillatorCall (const RenderCallContext& call) noexcept;
+
+// Law B: the control refresh's increments, with the macro spread, the motion pitch
+// offset and the tone ratio of oscillator 2.
+void refreshUnisonIncrements (QuorindVoice& voice, const CoreOscillatorCallSetup& setup, const RenderCallContext& call,
+                              const SampleContext& sample) noexcept;
+
+// One sample of oscillator 1 or 2, advancing its unison phases (and the pulse width).
+float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, const CoreOscillatorCallSetup& setup) noexcept;
+
 // oscillatorMix: the blend of both oscillators.
-float renderCoreOscillators (QuorindVoice& voice, const RenderCallContext& call) noexcept;
+float renderCoreOscillators (QuorindVoice& voice, const CoreOscillatorCallSetup& setup) noexcept;
 
 // oscillatorMix under reducedQuality: one plain sine on the voice's first internal
 // phase, an octave step per 12 semitones of osc1Coarse, no unison and no oscillator 2.
-float renderReducedQualitySine (QuorindVoice& voice, const RenderCallContext& call) noexcept;
+float renderReducedQualitySine (QuorindVoice& voice, const CoreOscillatorCallSetup& setup,
+                                const RenderCallContext& call) noexcept;

@@ -139,6 +139,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
 
     const OutputShaping shaping = prepareOutputShaping (call);
     auto modulation = prepareModulationCall (call);
+    const auto oscillatorSetup = prepareCoreOscillatorCall (call);
     const auto resonatorSetup = prepareResonatorCall (call);
     const auto filterSetup = prepareFilterCall (call);
     const auto resonanceSetup = prepareResonanceCall (call);
@@ -300,13 +301,13 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
             if (sample.refresh)
             {
                 refreshFilterTargets (voice, filterSetup, filterSample, controls, call, sample);
-                refreshUnisonIncrements (voice, call, sample);
+                refreshUnisonIncrements (voice, oscillatorSetup, call, sample);
             }
 
             //======================================================================
             // Sources, model and filters.
-            const float oscillatorMix = reducedQuality ? renderReducedQualitySine (voice, call)
-                                                       : renderCoreOscillators (voice, call);
+            const float oscillatorMix = reducedQuality ? renderReducedQualitySine (voice, oscillatorSetup, call)
+                                                       : renderCoreOscillators (voice, oscillatorSetup);
 
             if (reducedModels)
             {

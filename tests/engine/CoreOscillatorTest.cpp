@@ -108,7 +108,8 @@ TEST (CoreOscillator, LawBDetunesByATwelfthAndFollowsTheTone)
         SampleContext sample;
         sample.motionPitchOffset = c.motionPitchOffset;
 
-        refreshUnisonIncrements (voice, call.context(), sample);
+        const auto context = call.context();
+        refreshUnisonIncrements (voice, prepareCoreOscillatorCall (context), context, sample);
 
         const double base = c.osc1Fine / 100.0 + c.motionPitchOffset;
         const double toneShift = 4.0 * (c.tone - 0.5);
@@ -183,7 +184,7 @@ TEST (CoreOscillator, APulseStepsItsWidthOncePerUnisonPhase)
     voice.smoothedPulseWidth = 0.5f;
     updateVoicePhaseDelta (voice, call.sound, call.sampleRate, 16);
 
-    renderLegacyCoreOscillator (voice, false, 0.5f, 0.5f, 0.5f, call.context());
+    renderLegacyCoreOscillator (voice, false, prepareCoreOscillatorCall (call.context()));
 
     float expected = 0.5f;
     for (int i = 0; i < 16; ++i)
@@ -202,8 +203,11 @@ TEST (CoreOscillator, TheSumOfTheUnisonIsScaledByItsRootAndEveryPhaseAdvances)
     for (int i = 0; i < 16; ++i)
         voice.osc1UnisonPhases[(size_t) i] = 0.3 * i;
     const auto before = voice.osc1UnisonPhases;
+    call.frame.waveBrightness = 0.4f;
+    call.frame.waveWarmth = 0.3f;
+    call.frame.aether = 0.2f;
 
-    const float y = renderLegacyCoreOscillator (voice, false, 0.4f, 0.3f, 0.2f, call.context());
+    const float y = renderLegacyCoreOscillator (voice, false, prepareCoreOscillatorCall (call.context()));
 
     float sum = 0.0f;
     for (int i = 0; i < 9; ++i)
@@ -227,8 +231,9 @@ TEST (CoreOscillator, AStackAtTheTopOfTheCycleWrapsIntoRange)
     voice.osc2UnisonPhases[0] = 6.0;
     voice.osc2UnisonIncrements[0] = 7.0;
 
-    renderLegacyCoreOscillator (voice, false, 0.0f, 0.0f, 0.0f, call.context());
-    renderLegacyCoreOscillator (voice, true, 0.0f, 0.0f, 0.0f, call.context());
+    const auto setup = prepareCoreOscillatorCall (call.context());
+    renderLegacyCoreOscillator (voice, false, setup);
+    renderLegacyCoreOscillator (voice, true, setup);
 
     EXPECT_NEAR (voice.osc1UnisonPhases[0], 0.5, 1e-8);
     EXPECT_GE (voice.osc2UnisonPhases[0], 0.0);
@@ -245,7 +250,8 @@ TEST (CoreOscillator, ReducedQualityPlaysOnePlainSineAtTheCoarsePitch)
     voice.pitchOffsetCents = 40.0f;
     const auto unison = voice.osc1UnisonPhases;
 
-    const float first = renderReducedQualitySine (voice, call.context());
+    const auto context = call.context();
+    const float first = renderReducedQualitySine (voice, prepareCoreOscillatorCall (context), context);
 
     const double step = 880.0 * twoPi / call.sampleRate;
     EXPECT_NEAR (voice.internalPhases[0], step, 1e-12);
@@ -264,18 +270,18 @@ TEST (CoreOscillator, TheBlendKeepsBothOscillatorsInsideTheFramesRange)
     // At the edges only one oscillator plays and the other's phases stand.
     call.frame.coreOscMix = 0.999f;
     const double first = voice.osc1UnisonPhases[0];
-    renderCoreOscillators (voice, call.context());
+    renderCoreOscillators (voice, prepareCoreOscillatorCall (call.context()));
     EXPECT_EQ (voice.osc1UnisonPhases[0], first);
 
     call.frame.coreOscMix = 0.0f;
     const double second = voice.osc2UnisonPhases[0];
-    renderCoreOscillators (voice, call.context());
+    renderCoreOscillators (voice, prepareCoreOscillatorCall (call.context()));
     EXPECT_EQ (voice.osc2UnisonPhases[0], second);
 
     // As the frame builds it the mix stays within 0.18..0.82, so both run.
     call.sound.oscMix = 1.0f;
     call.rebuildFrame();
-    renderCoreOscillators (voice, call.context());
+    renderCoreOscillators (voice, prepareCoreOscillatorCall (call.context()));
     EXPECT_NE (voice.osc1UnisonPhases[0], first);
     EXPECT_NE (voice.osc2UnisonPhases[0], second);
 }
