@@ -62,26 +62,20 @@ float processRipple (QuorindVoice& voice, float v, const FilterCallSetup& setup)
     r[4] += (e - r[4]) * 0.09f;
     return clampValue (v + setup.rippleMix * e, -3.0f, 3.0f);
 }
-// One ladder sample with the cutoff ceiling already taken (inline, so the section's two
-// ladder slots run without a call). Each stage's tanh(1.04 x stage) is kept from the step
-// that set the stage, since the next sample's step needs exactly that value again: five
-// tanh a sample instead of nine, and the last stage's two evaluated side by side.
-inline float ladderSample (QuorindVoice& voice, float input, float cutoffHz, float resonance, size_t s,
-                           float cutoffCeiling, double sampleRate) noexcept
-{
-    const float f = std::max (minimumCutoff, std::min ({ cutoffHz, 19500.0f, cutoffCeiling }));
-    const float q = resonance < 0.01f ? 0.01f : std::min (resonance, 2.0f);
-    auto& stage = voice.ladderStages[s];
-    auto& stageTanh = voice.ladderStageTanh[s];
+// The most voices one pass of the section takes at once.
+constexpr int voiceBatch = 16;
 
+// Refreshes a ladder slot's cached coefficients when its thresholds or countdown ask for it.
+void updateLadderCoefficients (QuorindVoice& voice, size_t s, float f, float q, double sampleRate) noexcept
+{
     auto& countdown = voice.ladderRefreshCountdown[s];
     if (countdown < 1 || std::abs (voice.ladderCachedCutoff[s] - f) > std::max (0.006f * f, 8.0f)
         || std::abs (voice.ladderCachedResonance[s] - q) > 0.0035f)
     {
         // An empty cache means the stages were just cleared: their kept tanh start again.
         if (voice.ladderCachedCutoff[s] < 0.0f)
-            for (size_t i = 0; i < stage.size(); ++i)
-                stageTanh[i] = floatTanh (1.04f * stage[i]);
+            for (size_t i = 0; i < 4; ++i)
+                voice.ladderStageTanh[s][i] = floatTanh (1.04f * voice.ladderStages[s][i]);
 
         voice.ladderCachedCutoff[s] = f;
         voice.ladderCachedResonance[s] = q;
@@ -93,23 +87,186 @@ inline float ladderSample (QuorindVoice& voice, float input, float cutoffHz, flo
     {
         --countdown;
     }
+}
 
-    const float g = voice.ladderG[s];
-    const float k = voice.ladderK[s];
+// One sample of ladder slot s for each of count (at most voiceBatch) voices, in place on
+// their signals, with the cutoff ceiling already taken. The voices step in lockstep, so
+// each tanh of the chain runs over all of them in one vectorised loop. Each stage's
+// tanh(1.04 x stage) is kept from the step that set the stage, since the next sample's
+// step needs exactly that value again: five tanh a sample instead of nine.
+void ladderVoices (QuorindVoice* const* voices, float* signals, const float* cutoffs, const float* resonances,
+                   int count, size_t s, float cutoffCeiling, double sampleRate) noexcept
+{
+    const auto size = (size_t) count;
+    std::array<float, voiceBatch> g, k, s0, s1, s2, s3, c0, c1, c2, c3;
+    std::array<float, 2 * voiceBatch> t;
 
-    const float u = floatTanh ((input - k * stage[3]) * 1.18f);
-    stage[0] += g * (u - stageTanh[0]);
-    stageTanh[0] = floatTanh (1.04f * stage[0]);
-    stage[1] += g * (stageTanh[0] - stageTanh[1]);
-    stageTanh[1] = floatTanh (1.04f * stage[1]);
-    stage[2] += g * (stageTanh[1] - stageTanh[2]);
-    stageTanh[2] = floatTanh (1.04f * stage[2]);
-    stage[3] += g * (stageTanh[2] - stageTanh[3]);
+    for (size_t n = 0; n < size; ++n)
+    {
+        auto& voice = *voices[n];
+        const float f = std::max (minimumCutoff, std::min ({ cutoffs[n], 19500.0f, cutoffCeiling }));
+        const float q = resonances[n] < 0.01f ? 0.01f : std::min (resonances[n], 2.0f);
+        updateLadderCoefficients (voice, s, f, q, sampleRate);
 
-    std::array<float, 2> last { 0.96f * stage[3], 1.04f * stage[3] };
-    fastmath::hyperbolicTangents (last);
-    stageTanh[3] = last[1];
-    return last[0];
+        g[n] = voice.ladderG[s];
+        k[n] = voice.ladderK[s];
+        const auto& stage = voice.ladderStages[s];
+        const auto& kept = voice.ladderStageTanh[s];
+        s0[n] = stage[0], s1[n] = stage[1], s2[n] = stage[2], s3[n] = stage[3];
+        c0[n] = kept[0], c1[n] = kept[1], c2[n] = kept[2], c3[n] = kept[3];
+    }
+
+    for (size_t n = 0; n < size; ++n)
+        t[n] = (signals[n] - k[n] * s3[n]) * 1.18f;
+    fastmath::hyperbolicTangents (t.data(), count);
+
+    for (size_t n = 0; n < size; ++n)
+    {
+        s0[n] += g[n] * (t[n] - c0[n]);
+        t[n] = 1.04f * s0[n];
+    }
+    fastmath::hyperbolicTangents (t.data(), count);
+
+    for (size_t n = 0; n < size; ++n)
+    {
+        c0[n] = t[n];
+        s1[n] += g[n] * (c0[n] - c1[n]);
+        t[n] = 1.04f * s1[n];
+    }
+    fastmath::hyperbolicTangents (t.data(), count);
+
+    for (size_t n = 0; n < size; ++n)
+    {
+        c1[n] = t[n];
+        s2[n] += g[n] * (c1[n] - c2[n]);
+        t[n] = 1.04f * s2[n];
+    }
+    fastmath::hyperbolicTangents (t.data(), count);
+
+    // The output and the last stage's kept tanh in one loop.
+    for (size_t n = 0; n < size; ++n)
+    {
+        c2[n] = t[n];
+        s3[n] += g[n] * (c2[n] - c3[n]);
+        t[n] = 0.96f * s3[n];
+        t[size + n] = 1.04f * s3[n];
+    }
+    fastmath::hyperbolicTangents (t.data(), 2 * count);
+
+    for (size_t n = 0; n < size; ++n)
+    {
+        auto& voice = *voices[n];
+        voice.ladderStages[s] = { s0[n], s1[n], s2[n], s3[n] };
+        voice.ladderStageTanh[s] = { c0[n], c1[n], c2[n], t[size + n] };
+        signals[n] = t[n];
+    }
+}
+
+// The section for count (at most voiceBatch) voices, stage by stage over all of them.
+void filterVoiceBatch (QuorindVoice* const* voices, const VoiceControls* const* controls, const float* preFilterSums,
+                       float* filteredSignals, int count, const FilterCallSetup& setup,
+                       const FilterSampleSetup& sampleSetup, const RenderCallContext& call,
+                       const SampleContext& sample) noexcept
+{
+    const auto size = (size_t) count;
+    std::array<float, voiceBatch> v, t, cutoffs, resonances;
+    std::copy (preFilterSums, preFilterSums + count, v.begin());
+
+    if (setup.preDriveMix > 0.0001f)
+    {
+        for (size_t n = 0; n < size; ++n)
+            t[n] = setup.preDriveGain * v[n];
+        fastmath::hyperbolicTangents (t.data(), count);
+        for (size_t n = 0; n < size; ++n)
+            v[n] = v[n] + (t[n] * setup.preDriveNorm - v[n]) * setup.preDriveMix;
+    }
+
+    if (setup.bypass)
+    {
+        std::copy (v.begin(), v.begin() + count, filteredSignals);
+        return;
+    }
+
+    switch (setup.filter1Mode)
+    {
+        case filter1StateVariable:
+            for (size_t n = 0; n < size; ++n)
+                v[n] = voices[n]->filter1.processSample (0, v[n]);
+            break;
+        case filter1Ladder:
+            for (size_t n = 0; n < size; ++n)
+            {
+                cutoffs[n] = voices[n]->smoothedCutoff;
+                resonances[n] = 0.85f * voices[n]->smoothedResonance;
+            }
+            ladderVoices (voices, v.data(), cutoffs.data(), resonances.data(), count, 0, setup.cutoffCeiling,
+                          call.sampleRate);
+            break;
+        case filter1Ripple:
+            for (size_t n = 0; n < size; ++n)
+                v[n] = processRipple (*voices[n], v[n], setup);
+            break;
+        default:
+            break;
+    }
+
+    if (setup.filter2Mode >= 1)
+    {
+        for (size_t n = 0; n < size; ++n)
+        {
+            auto& voice = *voices[n];
+            if (sample.refresh)
+            {
+                const float cutoff = clampValue (filterModFactor (*controls[n], sample)
+                                                     * (0.52f + voice.env2Value * (0.75f + 1.55f * controls[n]->env2Amount))
+                                                     * voice.smoothedCutoff * setup.filter2CutoffScale,
+                                                 30.0f, 20000.0f);
+                voice.filter2.setType (filter2TypeOf (setup.filter2Mode));
+                tune (voice.filter2, std::min (cutoff, setup.cutoffCeiling),
+                      clampValue (0.86f * voice.smoothedResonance, minimumResonance, setup.resonanceMax));
+            }
+
+            v[n] = voice.filter2.processSample (0, v[n]);
+        }
+    }
+
+    switch (setup.filter3Mode)
+    {
+        case filter3Clip:
+            for (size_t n = 0; n < size; ++n)
+                t[n] = 1.18f * v[n];
+            fastmath::hyperbolicTangents (t.data(), count);
+            for (size_t n = 0; n < size; ++n)
+                v[n] = 0.94f * t[n];
+            break;
+        case filter3LadderTone:
+            for (size_t n = 0; n < size; ++n)
+            {
+                cutoffs[n] = 0.78f * voices[n]->smoothedCutoff;
+                resonances[n] = 0.66f * voices[n]->smoothedResonance;
+            }
+            ladderVoices (voices, v.data(), cutoffs.data(), resonances.data(), count, 1, setup.cutoffCeiling,
+                          call.sampleRate);
+            break;
+        case filter3Allpass:
+            for (size_t n = 0; n < size; ++n)
+            {
+                auto& r = voices[n]->rippleStates;
+                const float y = r[0] + sampleSetup.allpassCoefficient * (r[1] - v[n]);
+                r[0] = v[n];
+                r[1] = y;
+                v[n] = y;
+            }
+            break;
+        default:
+            break;
+    }
+
+    for (size_t n = 0; n < size; ++n)
+        t[n] = setup.finalDriveGain * v[n];
+    fastmath::hyperbolicTangents (t.data(), count);
+    for (size_t n = 0; n < size; ++n)
+        filteredSignals[n] = v[n] + (t[n] - v[n]) * setup.finalDriveMix;
 }
 } // namespace
 
@@ -212,77 +369,32 @@ float formPreFilterSum (const EngineOutputs& engines, float modelOutput, const N
          * 1.08f;
 }
 
+void processFilterSectionVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                 const float* preFilterSums, float* filteredSignals, int count,
+                                 const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
+                                 const RenderCallContext& call, const SampleContext& sample) noexcept
+{
+    for (int start = 0; start < count; start += voiceBatch)
+        filterVoiceBatch (voices + start, controls + start, preFilterSums + start, filteredSignals + start,
+                          std::min (voiceBatch, count - start), setup, sampleSetup, call, sample);
+}
+
 float processFilterSection (QuorindVoice& voice, float preFilterSum, const FilterCallSetup& setup,
                             const FilterSampleSetup& sampleSetup, const VoiceControls& controls,
                             const RenderCallContext& call, const SampleContext& sample) noexcept
 {
-    float v = preFilterSum;
-
-    if (setup.preDriveMix > 0.0001f)
-        v = v + (floatTanh (setup.preDriveGain * v) * setup.preDriveNorm - v) * setup.preDriveMix;
-
-    if (setup.bypass)
-        return v;
-
-    switch (setup.filter1Mode)
-    {
-        case filter1StateVariable:
-            v = voice.filter1.processSample (0, v);
-            break;
-        case filter1Ladder:
-            v = ladderSample (voice, v, voice.smoothedCutoff, 0.85f * voice.smoothedResonance, 0, setup.cutoffCeiling,
-                              call.sampleRate);
-            break;
-        case filter1Ripple:
-            v = processRipple (voice, v, setup);
-            break;
-        default:
-            break;
-    }
-
-    if (setup.filter2Mode >= 1)
-    {
-        if (sample.refresh)
-        {
-            const float cutoff = clampValue (filterModFactor (controls, sample)
-                                                 * (0.52f + voice.env2Value * (0.75f + 1.55f * controls.env2Amount))
-                                                 * voice.smoothedCutoff * setup.filter2CutoffScale,
-                                             30.0f, 20000.0f);
-            voice.filter2.setType (filter2TypeOf (setup.filter2Mode));
-            tune (voice.filter2, std::min (cutoff, setup.cutoffCeiling),
-                  clampValue (0.86f * voice.smoothedResonance, minimumResonance, setup.resonanceMax));
-        }
-
-        v = voice.filter2.processSample (0, v);
-    }
-
-    switch (setup.filter3Mode)
-    {
-        case filter3Clip:
-            v = 0.94f * floatTanh (1.18f * v);
-            break;
-        case filter3LadderTone:
-            v = ladderSample (voice, v, 0.78f * voice.smoothedCutoff, 0.66f * voice.smoothedResonance, 1,
-                              setup.cutoffCeiling, call.sampleRate);
-            break;
-        case filter3Allpass:
-        {
-            auto& r = voice.rippleStates;
-            const float y = r[0] + sampleSetup.allpassCoefficient * (r[1] - v);
-            r[0] = v;
-            r[1] = y;
-            v = y;
-            break;
-        }
-        default:
-            break;
-    }
-
-    return v + (floatTanh (setup.finalDriveGain * v) - v) * setup.finalDriveMix;
+    QuorindVoice* const voices[] { &voice };
+    const VoiceControls* const voiceControls[] { &controls };
+    float filteredSignal = 0.0f;
+    filterVoiceBatch (voices, voiceControls, &preFilterSum, &filteredSignal, 1, setup, sampleSetup, call, sample);
+    return filteredSignal;
 }
 
 float processLegacyLadderSample (QuorindVoice& voice, float input, float cutoffHz, float resonance, int slot,
                                  double sampleRate) noexcept
 {
-    return ladderSample (voice, input, cutoffHz, resonance, (size_t) slot, filterCutoffCeiling (sampleRate), sampleRate);
+    QuorindVoice* const voices[] { &voice };
+    float signal = input;
+    ladderVoices (voices, &signal, &cutoffHz, &resonance, 1, (size_t) slot, filterCutoffCeiling (sampleRate), sampleRate);
+    return signal;
 }

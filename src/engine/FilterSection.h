@@ -61,7 +61,15 @@ void refreshFilterTargets (QuorindVoice& voice, const FilterCallSetup& setup, co
 // preFilterSum: the weighted engine outputs, the model, the noise and the air noise.
 float formPreFilterSum (const EngineOutputs& engines, float modelOutput, const NoiseOutputs& noise) noexcept;
 
-// filteredSignal from preFilterSum (not called under reducedQuality).
+// filteredSignal from preFilterSum for each of count voices (not called under
+// reducedQuality), the same as processFilterSection voice by voice: the section touches no
+// state shared between voices, so it runs stage by stage over all of them.
+void processFilterSectionVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                 const float* preFilterSums, float* filteredSignals, int count,
+                                 const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
+                                 const RenderCallContext& call, const SampleContext& sample) noexcept;
+
+// filteredSignal from preFilterSum for one voice (not called under reducedQuality).
 float processFilterSection (QuorindVoice& voice, float preFilterSum, const FilterCallSetup& setup,
                             const FilterSampleSetup& sampleSetup, const VoiceControls& controls,
                             const RenderCallContext& call, const SampleContext& sample) noexcept;

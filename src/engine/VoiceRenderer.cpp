@@ -166,6 +166,8 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
     std::array<QuorindVoice*, numVoices> workVoices;
     std::array<const VoiceModulation*, numVoices> workModulations;
     std::array<float, numVoices> modelOutputs;
+    std::array<const VoiceControls*, numVoices> workControls;
+    std::array<float, numVoices> filterSignals;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
 
@@ -331,19 +333,26 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
         renderPhysicalModelVoices (workVoices.data(), workModulations.data(), numWorking, modelSetup, call, sample,
                                    modelOutputs.data());
 
-        // Filters, level and the saver modes' end; the voices still sounding move to the
-        // front of the work list.
+        // The filter section of every voice, preFilterSum into filteredSignal.
+        for (int w = 0; w < numWorking; ++w)
+        {
+            const auto& slot = work[(size_t) w];
+            filterSignals[(size_t) w] = formPreFilterSum (slot.engines, modelOutputs[(size_t) w], slot.noise);
+            workControls[(size_t) w] = &slot.controls;
+        }
+        if (! reducedQuality)
+            processFilterSectionVoices (workVoices.data(), workControls.data(), filterSignals.data(), filterSignals.data(),
+                                        numWorking, filterSetup, filterSample, call, sample);
+
+        // Level and the saver modes' end; the voices still sounding move to the front of the
+        // work list.
         int numFinishing = 0;
         for (int w = 0; w < numWorking; ++w)
         {
             auto& slot = work[(size_t) w];
             auto& voice = *slot.voice;
-            const VoiceControls& controls = slot.controls;
 
-            const float preFilterSum = formPreFilterSum (slot.engines, modelOutputs[(size_t) w], slot.noise);
-            const float filteredSignal = reducedQuality ? preFilterSum
-                                                        : processFilterSection (voice, preFilterSum, filterSetup, filterSample,
-                                                                                controls, call, sample);
+            const float filteredSignal = filterSignals[(size_t) w];
 
             //======================================================================
             // Level, audibility and the saver modes' end.

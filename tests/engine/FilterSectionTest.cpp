@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -301,6 +302,77 @@ TEST (FilterSection, TheLadderStepsExactlyAsItsStageEquations)
 
             ASSERT_EQ (out, expected) << "slot " << slot << ", sample " << i;
             ASSERT_EQ (voice.ladderStages[s], reference[s]) << "slot " << slot << ", sample " << i;
+        }
+    }
+}
+
+// The section run over several voices at once must give every voice exactly its own run:
+// each stage combination worth telling apart (both ladders, the state-variable stages,
+// ripple and all-pass, clip, drives on and off, bypass), more voices than one pass takes,
+// voices in different states, and one voice reset midway.
+TEST (FilterSection, SeveralVoicesAtOnceEqualEachVoiceAlone)
+{
+    struct Stages { int filter1, filter2, filter3; float preDrive; bool bypass; };
+    const Stages stageSets[] { { 2, 1, 2, 0.6f, false }, { 1, 2, 1, 0.0f, false }, { 3, 3, 3, 0.3f, false },
+                               { 2, 0, 2, 1.0f, false }, { 3, 1, 0, 0.5f, true } };
+    constexpr int numVoices = 19;
+
+    for (const auto& stages : stageSets)
+    {
+        VoiceStageCall call;
+        call.sound.filter1Mode = stages.filter1;
+        call.sound.filter2Mode = stages.filter2;
+        call.sound.filter3Mode = stages.filter3;
+        call.sound.filterBypass = stages.bypass;
+        call.sound.resonance = 1.4f;
+        call.frame.preDrive = stages.preDrive;
+        const auto context = call.context();
+        const auto setup = prepareFilterCall (context);
+        const auto controls = plainControlsOf (call);
+
+        std::vector<QuorindVoice> together ((size_t) numVoices);
+        std::vector<QuorindVoice*> voices;
+        for (int n = 0; n < numVoices; ++n)
+        {
+            auto& voice = call.startVoice (together[(size_t) n], 30 + 4 * n, 0.2f + 0.04f * (float) n);
+            voice.env2Value = 0.05f * (float) n;
+            voice.smoothedCutoff = 100.0f + 900.0f * (float) n;
+            voices.push_back (&voice);
+        }
+        auto alone = together;
+        const std::vector<const VoiceControls*> voiceControls ((size_t) numVoices, &controls);
+        std::vector<float> inputs ((size_t) numVoices), outputs ((size_t) numVoices);
+        std::uint32_t noise = 0x2468ACE1u;
+
+        for (int i = 0; i < 600; ++i)
+        {
+            if (i == 300)
+            {
+                together[5].reset();
+                alone[5].reset();
+            }
+
+            SampleContext sample;
+            sample.index = i;
+            sample.refresh = (i & call.controlRefreshMask) == 0;
+            const auto sampleSetup = prepareFilterSample (setup, context, sample);
+            for (int n = 0; n < numVoices; ++n)
+            {
+                inputs[(size_t) n] = (1.0f + 0.2f * (float) n) * quorind::xorshiftNoise (noise);
+                if (sample.refresh)
+                {
+                    refreshFilterTargets (together[(size_t) n], setup, sampleSetup, controls, context, sample);
+                    refreshFilterTargets (alone[(size_t) n], setup, sampleSetup, controls, context, sample);
+                }
+            }
+
+            processFilterSectionVoices (voices.data(), voiceControls.data(), inputs.data(), outputs.data(), numVoices,
+                                        setup, sampleSetup, context, sample);
+            for (int n = 0; n < numVoices; ++n)
+                ASSERT_EQ (outputs[(size_t) n], processFilterSection (alone[(size_t) n], inputs[(size_t) n], setup,
+                                                                      sampleSetup, controls, context, sample))
+                    << "stages " << stages.filter1 << stages.filter2 << stages.filter3 << ", voice " << n
+                    << ", sample " << i;
         }
     }
 }
