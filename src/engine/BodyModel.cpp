@@ -157,83 +157,140 @@ int QuorindHalvoBodyModel::modeCountFor (int performanceMode, int activeVoiceCou
     return 1;
 }
 
-void QuorindHalvoBodyModel::tuneModes (const ModelControls& controls, float sampleRate, ModelSample& m) noexcept
+void QuorindHalvoBodyModel::followLfos (ModelControls& controls, const MacroFrame& frame) noexcept
 {
     const auto& b = controls.body;
+    const auto& s = controls.string;
+    auto& f = controls.lfo;
+    const float pitchBrightness = f.pitchBrightness;
 
-    m.bodyAirAmount = clamp01 (0.42f * clamp01 (b.bodyAirPart + 0.06f * std::abs (m.lfo2)) + 0.7f * b.glassAmount);
-    m.metalTone = clamp01 (0.42f * clamp01 (b.metalTonePart + 0.34f * m.pitchBrightness) + 0.7f * b.metalMix);
-    m.colorAmount = clamp01 (0.2f * b.shimmerAmount + 0.62f * m.bodyAirAmount + 0.24f * b.airAmount);
-    m.metalAmount = clamp01 (0.7f * m.metalTone + 0.22f * b.ringAmount);
-    m.driveGain = clampValue (1.0f + 0.22f * b.darkTilt - 0.11f * b.mutedAmount + 0.065f * m.bodyAirAmount
-                                  + 0.05f * m.metalTone + 0.05f * b.shimmerAmount + 0.012f * b.knockAmount
+    f.bodyAirAmount = clamp01 (0.42f * clamp01 (b.bodyAirPart + 0.06f * std::abs (f.lfo2)) + 0.7f * b.glassAmount);
+    f.metalTone = clamp01 (0.42f * clamp01 (b.metalTonePart + 0.34f * pitchBrightness) + 0.7f * b.metalMix);
+    f.colorAmount = clamp01 (0.2f * b.shimmerAmount + 0.62f * f.bodyAirAmount + 0.24f * b.airAmount);
+    f.metalAmount = clamp01 (0.7f * f.metalTone + 0.22f * b.ringAmount);
+    f.driveGain = clampValue (1.0f + 0.22f * b.darkTilt - 0.11f * b.mutedAmount + 0.065f * f.bodyAirAmount
+                                  + 0.05f * f.metalTone + 0.05f * b.shimmerAmount + 0.012f * b.knockAmount
                                   + 0.02f * b.spreadAmount,
                               0.56f, 1.25f);
 
+    const float bodyAir = f.bodyAirAmount, metalTone = f.metalTone, color = f.colorAmount;
+
+    // Each mode's radius also doubled and squared, the factors its recursion takes.
+    for (size_t k = 0; k < (size_t) BodyControls::numModes; ++k)
+    {
+        const float r = clampValue (b.modeRadiusPart[k] + 0.01f * metalTone + 0.008f * bodyAir, 0.78f, 0.9994f);
+        f.modeRadii[k] = r;
+        f.modeRadiiDoubled[k] = 2.0f * r;
+        f.modeRadiiSquared[k] = r * r;
+        f.modeGains[k] = (b.modeGainPart[k] + 0.16f * metalTone + 0.14f * bodyAir) * b.modeGainConstant[k] * b.modeDrive;
+    }
+
+    f.bandCoef = clampValue (0.04f + 0.22f * bodyAir + 0.035f * frame.motion + 0.05f * b.qAmount, 0.024f, 0.39f);
+    f.toneCoef = clampValue (0.07f + 0.31f * metalTone + 0.048f * pitchBrightness + 0.07f * b.qAmount, 0.048f, 0.52f);
+
+    f.toneSaturatorGain = 1.15f + 0.85f * metalTone;
+    f.bandSaturatorGain = 1.2f + 0.7f * bodyAir;
+    f.metalVoiceWeight = 0.07f + 0.17f * metalTone;
+    f.mutedWeight = clampValue (0.52f + 0.2f * b.massAmount + 0.7f * b.mutedAmount - 0.18f * bodyAir, 0.0f, 1.45f);
+    f.airVoiceWeight = 0.07f + 0.16f * bodyAir;
+    f.airVoiceLimit = clampValue (0.48f + 0.62f * bodyAir + 0.22f * b.airAmount + 0.16f * b.shimmerAmount, 0.0f, 1.45f);
+    f.knockVoiceLimit = clampValue (0.62f + 0.55f * b.warmTone + 0.22f * b.knockAmount - 0.1f * bodyAir, 0.0f, 1.35f);
+    f.shimmerMixWeight = 0.08f + 0.13f * bodyAir + 0.08f * b.qAmount;
+    f.shimmerMixLimit = clampValue (0.42f + 0.78f * b.shimmerAmount + 0.26f * bodyAir + 0.18f * b.qAmount, 0.0f, 1.55f);
+    f.metalMixLimit = clampValue (0.5f + 0.66f * metalTone + 0.24f * b.ringAmount - 0.1f * b.mutedAmount, 0.0f, 1.5f);
+
+    const auto& p = s.profile;
+    f.ringTap = p.tapRing + 0.17f * bodyAir + 0.1f * metalTone + 0.05f * s.stringOvertoneAmount * color;
+    f.modesTap = p.tapModes + 0.15f * b.modeDrive + 0.05f * s.harmonicAmount * color
+               + 0.05f * s.stringOvertoneAmount * b.shimmerAmount;
+    f.ringHarmonicWeight = (0.16f + 0.18f * bodyAir + 0.1f * metalTone) * s.harmonicAmount;
+    f.overtoneScale = s.stringOvertoneAmount * (0.16f + 0.2f * bodyAir + 0.15f * metalTone + 0.12f * b.shimmerAmount);
+    f.bandOvertoneWeight = 0.34f + 0.16f * color;
+    f.toneOvertoneWeight = 0.3f + 0.12f * f.metalAmount;
+    f.balance = clampValue (1.0f - 0.08f * s.sympatheticAmount - (0.045f + 0.02f * color) * s.harmonicAmount
+                                - (0.06f + 0.018f * color + 0.01f * f.metalAmount) * s.stringOvertoneAmount
+                                + 0.02f * s.stringBowAmount - 0.12f * s.stringDampingAmount
+                                + (0.035f + 0.03f * b.spreadMix) * s.stringSendAmount,
+                            0.62f, 1.12f);
+}
+
+void QuorindHalvoBodyModel::tuneModes (const ModelControls& controls, float sampleRate, ModelSample& m) noexcept
+{
+    const auto& b = controls.body;
     const float bodyBaseFrequency = clampValue (b.baseFrequencyScale * (float) m.baseFrequency, 36.0f, 0.16f * sampleRate);
     const float highest = 0.43f * sampleRate;
 
-    for (size_t k = 0; k < (size_t) BodyControls::numModes; ++k)
+    // Only the running modes' angles are read.
+    for (size_t k = 0; k < (size_t) b.modeCount; ++k)
     {
         const float frequency = b.modeRatios[k] * bodyBaseFrequency;
         m.modeAngles[k] = frequency < 32.0f ? twoPiF * 32.0f / sampleRate
                                             : twoPiF * std::min (highest, frequency) / sampleRate;
-        m.modeRadii[k] = clampValue (b.modeRadiusPart[k] + 0.01f * m.metalTone + 0.008f * m.bodyAirAmount, 0.78f, 0.9994f);
-        m.modeGains[k] = (b.modeGainPart[k] + 0.16f * m.metalTone + 0.14f * m.bodyAirAmount) * b.modeGainConstant[k]
-                       * b.modeDrive;
     }
 }
 
-void QuorindHalvoBodyModel::colorBodyInput (QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
-                                            ModelSample& m) noexcept
+void QuorindHalvoBodyModel::saturateLineA (const ModelControls& controls, const ModelSample& m,
+                                           float* firstSaturators) noexcept
 {
+    firstSaturators[modelSaturators::lineA] = (0.78f * m.lineALow + 0.62f * m.lineASlow) * controls.body.lineASaturationGain;
+}
+
+void QuorindHalvoBodyModel::colorLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& m,
+                                        const float* firstSaturators, float* secondSaturators) noexcept
+{
+    using namespace modelSaturators;
     const auto& b = controls.body;
-    const auto& s = controls.string;
+    const auto& f = controls.lfo;
     auto& low = voice.exciterStates[4];
     auto& band = voice.exciterStates[5];
     auto& tone = voice.exciterStates[6];
     auto& warm = voice.exciterStates[7];
 
-    m.lineASaturation = (0.78f * m.lineALow + 0.62f * m.lineASlow) * b.lineASaturationGain;
-    m.saturatedLineA = floatTanh (m.lineASaturation);
+    m.saturatedLineA = firstSaturators[lineA];
 
     low += b.lowCoef * (b.lowBandWeight * m.lineABand + b.lowLineWeight * m.lineALow - low);
-    const float bandCoef = clampValue (0.04f + 0.22f * m.bodyAirAmount + 0.035f * frame.motion + 0.05f * b.qAmount,
-                                       0.024f, 0.39f);
-    band += bandCoef * (m.lineABand - 0.42f * m.lineASlow - band);
-    const float toneCoef = clampValue (0.07f + 0.31f * m.metalTone + 0.048f * m.pitchBrightness + 0.07f * b.qAmount,
-                                       0.048f, 0.52f);
-    tone += toneCoef * (0.22f * band + m.lineABand - 0.28f * m.lineALow - tone);
+    band += f.bandCoef * (m.lineABand - 0.42f * m.lineASlow - band);
+    tone += f.toneCoef * (0.22f * band + m.lineABand - 0.28f * m.lineALow - tone);
     warm += b.warmCoef * (0.16f * m.lineALow + 0.72f * low + 0.34f * m.saturatedLineA - warm);
 
     m.bodyLowState = low;
     m.bodyBandState = band;
     m.bodyToneState = tone;
     m.bodyWarmState = warm;
-    m.warmSignal = floatTanh (1.42f * warm);
 
-    m.bodyInput = b.pluckInputWeight * m.pluckState + b.excitationInputWeight * m.excitation
-                + b.malletInputWeight * m.malletState + b.bandInputWeight * m.lineABand
-                + b.lowInputWeight * m.lineALow + 0.05f * m.warmSignal * s.resonanceDepth;
+    // The body voices that do not take the mode signal saturate alongside the warm signal.
+    const auto& g = b.saturatorGains;
+    secondSaturators[modelSaturators::warm] = 1.42f * warm;
+    secondSaturators[mutedVoice] = g[2] * (0.48f * low + 0.46f * warm - 0.12f * band - 0.1f * tone);
+    secondSaturators[knockVoice] = g[4] * (0.16f * warm + 0.72f * low + 0.34f * m.malletState);
+    secondSaturators[toneVoice] = f.toneSaturatorGain * tone;
+    secondSaturators[lowVoice] = g[7] * low;
+    secondSaturators[bandVoice] = f.bandSaturatorGain * band;
 }
 
-void QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
+float QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls& controls, ModelSample& m,
+                                       const float* secondSaturators) noexcept
 {
     const auto& b = controls.body;
-    float modeSum = 0.0f;
+    const auto& f = controls.lfo;
 
+    m.warmSignal = secondSaturators[modelSaturators::warm];
+    m.bodyInput = b.pluckInputWeight * m.pluckState + b.excitationInputWeight * m.excitation
+                + b.malletInputWeight * m.malletState + b.bandInputWeight * m.lineABand
+                + b.lowInputWeight * m.lineALow + 0.05f * m.warmSignal * controls.string.resonanceDepth;
+
+    float modeSum = 0.0f;
     for (size_t k = 0; k < (size_t) BodyControls::numModes; ++k)
     {
         if ((int) k < b.modeCount)
         {
-            const float r = m.modeRadii[k];
             if (m.modeAngles[k] != voice.modeCosineAngles[k])
             {
                 voice.modeCosineAngles[k] = m.modeAngles[k];
                 voice.modeCosines[k] = fastmath::cosine (m.modeAngles[k]);
             }
-            const float y = clampValue (2.0f * r * voice.modeCosines[k] * voice.modalY1[k] + m.modeGains[k] * m.bodyInput
-                                            - r * r * voice.modalY2[k],
+            const float y = clampValue (f.modeRadiiDoubled[k] * voice.modeCosines[k] * voice.modalY1[k]
+                                            + f.modeGains[k] * m.bodyInput - f.modeRadiiSquared[k] * voice.modalY2[k],
                                         -4.0f, 4.0f);
             voice.modalY2[k] = voice.modalY1[k];
             voice.modalY1[k] = y;
@@ -247,57 +304,48 @@ void QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls& 
         }
     }
 
-    m.modeSignal = modeSum * b.modeSignalScale;
-    m.tanhModeSignal = floatTanh (m.modeSignal);
+    return modeSum * b.modeSignalScale;
 }
 
-void QuorindHalvoBodyModel::renderBodyVoices (const QuorindVoice& voice, const ModelControls& controls,
-                                              ModelSample& m) noexcept
+void QuorindHalvoBodyModel::driveBodyVoices (const ModelControls& controls, const ModelSample& m,
+                                             float* fourthSaturators) noexcept
 {
-    const auto& b = controls.body;
-    const auto& s = controls.string;
-    const float previousLineBSmooth = voice.stringStates[2];
+    using namespace modelSaturators;
+    const auto& g = controls.body.saturatorGains;
     const float modes = m.tanhModeSignal;
     const float low = m.bodyLowState, band = m.bodyBandState, tone = m.bodyToneState, warm = m.bodyWarmState;
-    const float bodyAir = m.bodyAirAmount, metalTone = m.metalTone;
 
-    // The nine saturators' arguments first, then all nine tanh in one loop that vectorises.
-    const auto& g = b.saturatorGains;
-    std::array<float, 9> t {
-        g[0] * (0.34f * modes + 0.22f * previousLineBSmooth + 0.58f * band + 0.28f * tone),
-        g[1] * (0.3f * modes + 0.82f * tone + 0.3f * m.pluckState),
-        g[2] * (0.48f * low + 0.46f * warm - 0.12f * band - 0.1f * tone),
-        g[3] * (0.26f * modes + 0.76f * band + 0.24f * m.pluckState),
-        g[4] * (0.16f * warm + 0.72f * low + 0.34f * m.malletState),
-        g[5] * (0.42f * modes + 0.82f * warm + 0.24f * low),
-        (1.15f + 0.85f * metalTone) * tone,
-        g[7] * low,
-        (1.2f + 0.7f * bodyAir) * band,
-    };
-    fastmath::hyperbolicTangents (t);
+    fourthSaturators[shimmerVoice] = g[0] * (0.34f * modes + 0.22f * m.previousLineBSmooth + 0.58f * band + 0.28f * tone);
+    fourthSaturators[metalVoice] = g[1] * (0.3f * modes + 0.82f * tone + 0.3f * m.pluckState);
+    fourthSaturators[airVoice] = g[3] * (0.26f * modes + 0.76f * band + 0.24f * m.pluckState);
+    fourthSaturators[spreadVoice] = g[5] * (0.42f * modes + 0.82f * warm + 0.24f * low);
+}
 
-    const float shimmerVoice = t[0] * b.shimmerAmount;
-    const float metalVoice = t[1] * b.ringAmount * (0.07f + 0.17f * metalTone);
-    const float mutedVoice = b.mutedVoiceScale * t[2];
-    const float mutedWeight = clampValue (0.52f + 0.2f * b.massAmount + 0.7f * b.mutedAmount - 0.18f * bodyAir, 0.0f, 1.45f);
-    const float airVoice = t[3] * b.airAmount * (0.07f + 0.16f * bodyAir)
-                         * clampValue (0.48f + 0.62f * bodyAir + 0.22f * b.airAmount + 0.16f * b.shimmerAmount, 0.0f, 1.45f);
-    const float knockVoice = b.knockVoiceScale * t[4] * b.knockAmount
-                           * clampValue (0.62f + 0.55f * b.warmTone + 0.22f * b.knockAmount - 0.1f * bodyAir, 0.0f, 1.35f);
-    const float spreadVoice = b.spreadAmount * t[5] * b.spreadVoiceScale;
+void QuorindHalvoBodyModel::mixBodyVoices (const ModelControls& controls, ModelSample& m, const float* second,
+                                           const float* fourth) noexcept
+{
+    using namespace modelSaturators;
+    const auto& b = controls.body;
+    const auto& f = controls.lfo;
 
-    m.bodyMixCore = (0.08f + 0.13f * bodyAir + 0.08f * b.qAmount) * shimmerVoice
-                        * clampValue (0.42f + 0.78f * b.shimmerAmount + 0.26f * bodyAir + 0.18f * b.qAmount, 0.0f, 1.55f)
-                  + mutedVoice * mutedWeight
-                  + spreadVoice * b.spreadVoiceWeight
-                  + metalVoice * clampValue (0.5f + 0.66f * metalTone + 0.24f * b.ringAmount - 0.1f * b.mutedAmount, 0.0f, 1.5f)
-                  + knockVoice + airVoice;
+    const float shimmer = fourth[shimmerVoice] * b.shimmerAmount;
+    const float metal = fourth[metalVoice] * b.ringAmount * f.metalVoiceWeight;
+    const float muted = b.mutedVoiceScale * second[mutedVoice];
+    const float air = fourth[airVoice] * b.airAmount * f.airVoiceWeight * f.airVoiceLimit;
+    const float knock = b.knockVoiceScale * second[knockVoice] * b.knockAmount * f.knockVoiceLimit;
+    const float spread = b.spreadAmount * fourth[spreadVoice] * b.spreadVoiceScale;
 
-    m.bodyMix = m.bodyMixCore + modes * b.modesWeight
-              + m.warmSignal * s.resonanceDepth * b.warmSignalWeight
-              + t[6] * metalTone * b.metalToneWeight
-              + t[7] * b.warmTone * b.warmToneWeight
-              + b.bodyAirWeight * t[8] * bodyAir;
+    m.bodyMixCore = f.shimmerMixWeight * shimmer * f.shimmerMixLimit
+                  + muted * f.mutedWeight
+                  + spread * b.spreadVoiceWeight
+                  + metal * f.metalMixLimit
+                  + knock + air;
+
+    m.bodyMix = m.bodyMixCore + m.tanhModeSignal * b.modesWeight
+              + m.warmSignal * controls.string.resonanceDepth * b.warmSignalWeight
+              + second[toneVoice] * f.metalTone * b.metalToneWeight
+              + second[lowVoice] * b.warmTone * b.warmToneWeight
+              + b.bodyAirWeight * second[bandVoice] * f.bodyAirAmount;
 }
 
 float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelControls& controls,
@@ -306,39 +354,30 @@ float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelCo
     const auto& b = controls.body;
     const auto& e = controls.exciter;
     const auto& s = controls.string;
+    const auto& f = controls.lfo;
     const auto& p = s.profile;
-    const float bodyAir = m.bodyAirAmount, metalTone = m.metalTone, color = m.colorAmount;
     const float amp = voice.ampEnvelopeValue;
 
-    const float lineTerm =
-        b.dualLineScale * (m.lineALow - 0.92f * m.lineBLow)
-        + s.sympatheticAmount * m.ringSignal
-              * (p.tapRing + 0.17f * bodyAir + 0.1f * metalTone + 0.05f * s.stringOvertoneAmount * color)
-        + m.tanhModeSignal
-              * (p.tapModes + 0.15f * b.modeDrive + 0.05f * s.harmonicAmount * color
-                 + 0.05f * s.stringOvertoneAmount * b.shimmerAmount)
-        + b.bodyTap * m.bodyMix
-        + b.bandTap * m.lineABand
-        + p.tapLineA * m.lineALow
-        + b.saturationTap * m.saturatedLineA
-        + (0.16f + 0.18f * bodyAir + 0.1f * metalTone) * s.harmonicAmount * m.ringSignal;
+    const float lineTerm = b.dualLineScale * (m.lineALow - 0.92f * m.lineBLow)
+                         + s.sympatheticAmount * m.ringSignal * f.ringTap
+                         + m.tanhModeSignal * f.modesTap
+                         + b.bodyTap * m.bodyMix
+                         + b.bandTap * m.lineABand
+                         + p.tapLineA * m.lineALow
+                         + b.saturationTap * m.saturatedLineA
+                         + f.ringHarmonicWeight * m.ringSignal;
 
     const float bowTerm = b.bowTermScale * (0.18f * m.bodyMix + 0.45f * m.bowNoiseState + 0.2f * m.lineBSmooth) * amp;
     const float dampTerm = b.dampTermScale * (0.3f * m.lineABand + 0.18f * m.malletState) * m.exciterEnvelope;
     const float sendTerm = b.sendTermScale
                          * (b.sendMixWeight * m.bodyMix + b.sendWarmWeight * m.bodyWarmState + b.sendLowWeight * m.bodyLowState);
-    const float overtoneTerm = s.stringOvertoneAmount * (0.16f + 0.2f * bodyAir + 0.15f * metalTone + 0.12f * b.shimmerAmount)
-                             * (b.ringOvertoneWeight * m.ringSignal + (0.34f + 0.16f * color) * m.bodyBandState
-                                + (0.3f + 0.12f * m.metalAmount) * m.bodyToneState);
+    const float overtoneTerm = f.overtoneScale
+                             * (b.ringOvertoneWeight * m.ringSignal + f.bandOvertoneWeight * m.bodyBandState
+                                + f.toneOvertoneWeight * m.bodyToneState);
 
-    const float balance = clampValue (1.0f - 0.08f * s.sympatheticAmount - (0.045f + 0.02f * color) * s.harmonicAmount
-                                          - (0.06f + 0.018f * color + 0.01f * m.metalAmount) * s.stringOvertoneAmount
-                                          + 0.02f * s.stringBowAmount - 0.12f * s.stringDampingAmount
-                                          + (0.035f + 0.03f * b.spreadMix) * s.stringSendAmount,
-                                      0.62f, 1.12f);
     const float levelShape = clampValue (0.16f + 0.16f * voice.velocity + 0.16f * e.strikeForce + 0.18f * s.resonanceDepth,
                                          0.0f, 0.74f);
 
-    return p.outputTrim * clampValue (0.24f + 0.52f * m.exciterEnvelope + 0.34f * amp, 0.18f, 1.0f) * levelShape * m.driveGain
-         * (lineTerm + bowTerm + dampTerm + sendTerm + overtoneTerm) * balance;
+    return p.outputTrim * clampValue (0.24f + 0.52f * m.exciterEnvelope + 0.34f * amp, 0.18f, 1.0f) * levelShape * f.driveGain
+         * (lineTerm + bowTerm + dampTerm + sendTerm + overtoneTerm) * f.balance;
 }

@@ -18,21 +18,34 @@ public:
     // How many of the four modes run for a performance mode and voice count.
     static int modeCountFor (int performanceMode, int activeVoiceCount) noexcept;
 
-    // The body values that follow LFO 2 and pitchBrightness, and the modes' tuning to
-    // the voice's pitch.
+    // The body values that follow LFO 2 and pitchBrightness: coloration, mode radii and
+    // gains, the coloration coefficients and the body voices' and output mix's weights.
+    static void followLfos (ModelControls& controls, const MacroFrame& frame) noexcept;
+
+    // The running modes' angles at the voice's pitch.
     static void tuneModes (const ModelControls& controls, float sampleRate, ModelSample& sample) noexcept;
 
-    // Coloration filters of line A's signal and the body's input.
-    static void colorBodyInput (QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
-                                ModelSample& sample) noexcept;
+    // The saturator argument of line A's coloration, for the first batch.
+    static void saturateLineA (const ModelControls& controls, const ModelSample& sample, float* firstSaturators) noexcept;
 
-    // The modes that run ring on; the others decay.
-    static void runModes (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample) noexcept;
+    // The coloration filters of line A's signal; the warm signal's and five body voices'
+    // arguments go to the second batch.
+    static void colorLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample,
+                            const float* firstSaturators, float* secondSaturators) noexcept;
 
-    // The saturating body voices into bodyMixCore and bodyMix; reads line B's smoother as
-    // the previous sample left it.
-    static void renderBodyVoices (const QuorindVoice& voice, const ModelControls& controls,
-                                  ModelSample& sample) noexcept;
+    // The body's input and the modes: the running ones ring on, the others decay. Gives
+    // the argument of the mode signal's saturator.
+    static float runModes (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample,
+                           const float* secondSaturators) noexcept;
+
+    // The other four body voices' arguments, for the fourth batch, once the mode signal
+    // is saturated.
+    static void driveBodyVoices (const ModelControls& controls, const ModelSample& sample,
+                                 float* fourthSaturators) noexcept;
+
+    // The saturated body voices into bodyMixCore and bodyMix.
+    static void mixBodyVoices (const ModelControls& controls, ModelSample& sample, const float* secondSaturators,
+                               const float* fourthSaturators) noexcept;
 
     // modelOutput from the line taps, the body, the coloration states and the ring signal.
     static float mixOutput (const QuorindVoice& voice, const ModelControls& controls,

@@ -116,6 +116,14 @@ void QuorindExciterModel::prepareControls (ModelControls& controls, const ModelV
     e.excitationWeight = 0.78f + 0.38f * e.sendLevel;
 }
 
+void QuorindExciterModel::followLfos (ModelControls& controls) noexcept
+{
+    const auto& e = controls.exciter;
+    auto& f = controls.lfo;
+    f.pitchBrightness = clamp01 (e.pitchBrightnessPart + 0.035f * f.lfo2);
+    f.bowPhaseScale = 1.12f + 0.42f * f.pitchBrightness + 0.2f * e.drivenBrightness;
+}
+
 void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
 {
     const auto& e = controls.exciter;
@@ -123,7 +131,6 @@ void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelCon
 
     const float energyOffset = clamp01 (e.energyOffsetPart + e.energyVelocityWeight * velocity) - 0.44f;
     m.clickLevel = clamp01 (0.34f * e.dampedEnergy + clamp01 (e.profile.clickBase + 0.22f * e.clickMix + 0.12f * energyOffset));
-    m.pitchBrightness = clamp01 (e.pitchBrightnessPart + 0.035f * m.lfo2);
     m.strike = clamp01 (e.strikeVelocityWeight * velocity + e.strikePart);
 
     // Falls from 1 at the note's start and has no release stage of its own.
@@ -134,10 +141,10 @@ void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelCon
     m.hitAmplitude = m.strike * (0.18f + 0.82f * velocity) * m.exciterEnvelope;
 }
 
-void QuorindExciterModel::renderExcitation (QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
+void QuorindExciterModel::renderContacts (QuorindVoice& voice, const ModelControls& controls, ModelSample& m,
+                                          float* firstSaturators) noexcept
 {
     const auto& e = controls.exciter;
-    const float velocity = voice.velocity;
     const float hit = m.hitAmplitude;
 
     m.white = xorshiftNoise (voice.voiceNoiseState);
@@ -172,25 +179,32 @@ void QuorindExciterModel::renderExcitation (QuorindVoice& voice, const ModelCont
     m.pluckState = pluck;
     m.bowNoiseState = bowNoise;
 
-    const float thump = (0.12f + 0.34f * velocity) * e.thumpLevel * hit * floatTanh (e.thumpDrive * pad);
+    firstSaturators[modelSaturators::thump] = e.thumpDrive * pad;
 
     // The smoothed noise leads without hitAmplitude: this part of the strike never decays.
-    const float strike = noiseSmooth * (0.18f + 0.62f * m.clickLevel)
-                       + e.padStrikeWeight * hit * pad * e.padSoftWeight
-                       + e.malletStrikeWeight * mallet * hit
-                       + e.pluckStrikeWeight * hit * pluck;
+    m.strikeNoise = noiseSmooth * (0.18f + 0.62f * m.clickLevel)
+                  + e.padStrikeWeight * hit * pad * e.padSoftWeight
+                  + e.malletStrikeWeight * mallet * hit
+                  + e.pluckStrikeWeight * hit * pluck;
 
-    const float burst = e.burstWeight * hit * (m.white - 0.35f * noiseSmooth);
+    m.burst = e.burstWeight * hit * (m.white - 0.35f * noiseSmooth);
 
     // The bow follows the voice's plain sine phase, which the oscillator and resonance
     // stages advance; the model only reads it.
     const float amp = voice.ampEnvelopeValue;
     m.bowPressure = e.bowPressureBase * amp * e.bowMotionScale;
-    const float bowPhase = (float) voice.internalPhases[0] * (1.12f + 0.42f * m.pitchBrightness + 0.2f * e.drivenBrightness);
+    const float bowPhase = (float) voice.internalPhases[0] * controls.lfo.bowPhaseScale;
     const float bowSignal = fastmath::sine (bowPhase) * (0.36f + 0.44f * m.strike)
                           + e.scrapeMotionWeight * (0.08f * m.white + 0.66f * bowNoise + 0.18f * noiseSmooth)
                                 * e.scrapeLevel * amp;
-    const float bow = e.bowWeight * m.bowPressure * bowSignal;
+    m.bow = e.bowWeight * m.bowPressure * bowSignal;
+}
 
-    m.excitation = e.excitationWeight * (thump + strike) + burst + bow;
+void QuorindExciterModel::finishExcitation (const QuorindVoice& voice, const ModelControls& controls, ModelSample& m,
+                                            const float* firstSaturators) noexcept
+{
+    const auto& e = controls.exciter;
+    const float thump = (0.12f + 0.34f * voice.velocity) * e.thumpLevel * m.hitAmplitude
+                      * firstSaturators[modelSaturators::thump];
+    m.excitation = e.excitationWeight * (thump + m.strikeNoise) + m.burst + m.bow;
 }

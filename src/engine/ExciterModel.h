@@ -15,9 +15,18 @@ public:
     static void prepareControls (ModelControls& controls, const ModelValues& values, const PresetData& sound,
                                  const MacroFrame& frame) noexcept;
 
-    // The voice's strike, click level, envelope and pitchBrightness for this sample.
+    // pitchBrightness and the bow's phase scale for the LFO outputs in controls.lfo.
+    static void followLfos (ModelControls& controls) noexcept;
+
+    // The voice's strike, click level and envelope for this sample.
     static void beginSample (const QuorindVoice& voice, const ModelControls& controls, ModelSample& sample) noexcept;
 
-    // The voice's noise draw, the noise and contact filters and the excitation signal.
-    static void renderExcitation (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample) noexcept;
+    // The voice's noise draw, the noise and contact filters and every part of the
+    // excitation but the thump, whose saturator argument goes to the first batch.
+    static void renderContacts (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample,
+                                float* firstSaturators) noexcept;
+
+    // The excitation signal, with the thump saturated by the first batch.
+    static void finishExcitation (const QuorindVoice& voice, const ModelControls& controls, ModelSample& sample,
+                                  const float* firstSaturators) noexcept;
 };

@@ -71,6 +71,14 @@ constexpr ModelIntake modelIntake[] {
     { 53, &D::halvoBodyDrive,          &V::bodyDrive },
 };
 
+// The exciter's part first: the body's follows its pitchBrightness, the string's the body's.
+void takeLfoControls (ModelControls& controls, const MacroFrame& frame) noexcept
+{
+    QuorindExciterModel::followLfos (controls);
+    QuorindHalvoBodyModel::followLfos (controls, frame);
+    QuorindHalvoStringModel::followLfos (controls, frame);
+}
+
 constexpr int firstModelTarget = 8;
 constexpr int lastModelTarget = 53;
 
@@ -107,7 +115,17 @@ ModelControls prepareModelControls (const ModelValues& values, const RenderCallC
     QuorindHalvoBodyModel::prepareControls (controls, values, call.sound, call.frame, call.performanceMode,
                                             call.activeVoiceCount);
     QuorindHalvoStringModel::prepareMixControls (controls);
+    takeLfoControls (controls, call.frame);
     return controls;
+}
+
+void followModelLfos (ModelControls& controls, const MacroFrame& frame, float lfo1, float lfo2) noexcept
+{
+    if (lfo1 == controls.lfo.lfo1 && lfo2 == controls.lfo.lfo2)
+        return;
+    controls.lfo.lfo1 = lfo1;
+    controls.lfo.lfo2 = lfo2;
+    takeLfoControls (controls, frame);
 }
 
 PhysicalModelSetup preparePhysicalModelCall (const RenderCallContext& call) noexcept
@@ -125,40 +143,99 @@ bool isPhysicalModelSkipped (const QuorindVoice& voice, const RenderCallContext&
 
 namespace
 {
-// One sample of the model in its stage order.
-float renderModelSample (QuorindVoice& voice, const ModelControls& c, const RenderCallContext& call,
-                         const SampleContext& sample) noexcept
+// The saturator batches of one sample, each holding every running voice's arguments of
+// one point of the sample side by side.
+template <int perVoice>
+struct SaturatorBatch
 {
-    const auto& frame = call.frame;
+    std::array<float, (size_t) (numQuorindVoices * perVoice)> values;
 
-    ModelSample m;
-    m.lfo1 = sample.lfoOutputs[0];
-    m.lfo2 = sample.lfoOutputs[1];
-    m.driftMix = sample.driftMix;
+    float* of (size_t voice) noexcept { return values.data() + voice * (size_t) perVoice; }
+    void saturate (int voices) noexcept { fastmath::hyperbolicTangents (values.data(), voices * perVoice); }
+};
 
-    // Stage 2, the string's controls, and the call-level parts of 3, 6 and 7 are in c.
-    // 3. The exciter's per-voice controls and envelope.
-    QuorindExciterModel::beginSample (voice, c, m);
-    // 4. Line A's pitch and read.
-    QuorindHalvoStringModel::readLineA (voice, c, call.sampleRate, m);
-    // 5. Noise, contact filters, excitation.
-    QuorindExciterModel::renderExcitation (voice, c, m);
-    // 6. Body values of this sample and mode tuning.
-    QuorindHalvoBodyModel::tuneModes (c, call.sampleRateF, m);
-    // 7. Line A's loss filters.
-    QuorindHalvoStringModel::filterLineA (voice, c, frame, m);
-    // 8. Coloration filters and body input.
-    QuorindHalvoBodyModel::colorBodyInput (voice, c, frame, m);
-    // 9. Modes.
-    QuorindHalvoBodyModel::runModes (voice, c, m);
-    // 10. Body voices (line B's smoother still holds the previous sample).
-    QuorindHalvoBodyModel::renderBodyVoices (voice, c, m);
-    // 11. Line B, with the advance of both write positions.
-    QuorindHalvoStringModel::renderLineB (voice, c, call.sampleRate, m);
-    // 12. Line A's write at its position before the advance.
-    QuorindHalvoStringModel::writeLineA (voice, c, m);
-    // 13. Output mix.
-    return QuorindHalvoBodyModel::mixOutput (voice, c, m);
+// One sample of the model for several voices that share their controls, in its stage
+// order. The voices go through it stage by stage, so one voice's long dependency chain
+// does not hold up another's, and the tanh of a stage are taken for all of them at once;
+// the voices' states are their own, so the order among them does not matter.
+void renderModelVoices (QuorindVoice* const* voices, int count, const ModelControls& c, const RenderCallContext& call,
+                        const SampleContext& sample, float* const* outputs) noexcept
+{
+    std::array<ModelSample, numQuorindVoices> samples;
+    SaturatorBatch<modelSaturators::numFirst> first;
+    SaturatorBatch<modelSaturators::numSecond> second;
+    SaturatorBatch<1> modeSignals;
+    SaturatorBatch<modelSaturators::numFourth> fourth;
+    SaturatorBatch<modelSaturators::numLast> last;
+    const auto n = (size_t) count;
+
+    // The string's controls, the call-level parts of the rest and the LFO part are in c.
+    // The exciter's per-voice controls and envelope; both lines' pitch and read, line B's
+    // loss filters; noise, contact filters and excitation; the modes' tuning; line A's
+    // loss filters.
+    for (size_t j = 0; j < n; ++j)
+    {
+        auto& voice = *voices[j];
+        auto& m = samples[j];
+        m.driftMix = sample.driftMix;
+        QuorindExciterModel::beginSample (voice, c, m);
+        QuorindHalvoStringModel::readLineA (voice, c, call.sampleRate, m);
+        QuorindHalvoStringModel::readLineB (voice, c, call.sampleRate, m, first.of (j));
+        QuorindExciterModel::renderContacts (voice, c, m, first.of (j));
+        QuorindHalvoBodyModel::tuneModes (c, call.sampleRateF, m);
+        QuorindHalvoStringModel::filterLineA (voice, c, m);
+        QuorindHalvoBodyModel::saturateLineA (c, m, first.of (j));
+    }
+    first.saturate (count);
+
+    // The excitation's thump and the coloration filters.
+    for (size_t j = 0; j < n; ++j)
+    {
+        QuorindExciterModel::finishExcitation (*voices[j], c, samples[j], first.of (j));
+        QuorindHalvoBodyModel::colorLineA (*voices[j], c, samples[j], first.of (j), second.of (j));
+    }
+    second.saturate (count);
+
+    // Body input and modes.
+    for (size_t j = 0; j < n; ++j)
+        *modeSignals.of (j) = QuorindHalvoBodyModel::runModes (*voices[j], c, samples[j], second.of (j));
+    modeSignals.saturate (count);
+
+    // The body voices that take the mode signal.
+    for (size_t j = 0; j < n; ++j)
+    {
+        samples[j].tanhModeSignal = *modeSignals.of (j);
+        QuorindHalvoBodyModel::driveBodyVoices (c, samples[j], fourth.of (j));
+    }
+    fourth.saturate (count);
+
+    // Body mix and what both lines are to take.
+    for (size_t j = 0; j < n; ++j)
+    {
+        QuorindHalvoBodyModel::mixBodyVoices (c, samples[j], second.of (j), fourth.of (j));
+        QuorindHalvoStringModel::feedLines (c, samples[j], first.of (j), last.of (j));
+    }
+    last.saturate (count);
+
+    // Both lines' writes, with the advance of their write positions; the output mix.
+    for (size_t j = 0; j < n; ++j)
+    {
+        QuorindHalvoStringModel::writeLines (*voices[j], last.of (j));
+        *outputs[j] = QuorindHalvoBodyModel::mixOutput (*voices[j], c, samples[j]);
+    }
+}
+
+// A voice whose matrix moves a model value works from its own controls, alone.
+float renderModulatedVoice (QuorindVoice& voice, const VoiceModulation& modulation, const RenderCallContext& call,
+                            const SampleContext& sample) noexcept
+{
+    auto controls = prepareModelControls (takeModelValues (call.sound, &modulation), call);
+    followModelLfos (controls, call.frame, sample.lfoOutputs[0], sample.lfoOutputs[1]);
+    QuorindVoice* voices[] { &voice };
+    float output = 0.0f;
+    float* outputs[] { &output };
+    renderModelVoices (voices, 1, controls, call, sample, outputs);
+    return output;
 }
 } // namespace
 
@@ -169,22 +246,23 @@ float renderPhysicalModel (QuorindVoice& voice, const PhysicalModelSetup& setup,
     if (isPhysicalModelSkipped (voice, call))
         return 0.0f;
 
-    // A voice whose matrix moves a model value works from its own controls.
     if (call.modulationActive && hasModelModulation (modulation))
-        return renderModelSample (voice, prepareModelControls (takeModelValues (call.sound, &modulation), call), call, sample);
+        return renderModulatedVoice (voice, modulation, call, sample);
 
-    return renderModelSample (voice, setup.controls, call, sample);
+    followModelLfos (setup.controls, call.frame, sample.lfoOutputs[0], sample.lfoOutputs[1]);
+    QuorindVoice* voices[] { &voice };
+    float output = 0.0f;
+    float* outputs[] { &output };
+    renderModelVoices (voices, 1, setup.controls, call, sample, outputs);
+    return output;
 }
 
 void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulation* const* modulations, int count,
                                 const PhysicalModelSetup& setup, const RenderCallContext& call,
                                 const SampleContext& sample, float* outputs) noexcept
 {
-    // The voices go through the model stage by stage: one voice's stage does not wait for
-    // another's, so the processor overlaps their long dependency chains.
     std::array<QuorindVoice*, numQuorindVoices> running;
     std::array<float*, numQuorindVoices> runningOutputs;
-    std::array<ModelSample, numQuorindVoices> m;
     int n = 0;
 
     for (int k = 0; k < count; ++k)
@@ -194,40 +272,19 @@ void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulati
         if (isPhysicalModelSkipped (voice, call))
             continue;
 
-        // A voice whose matrix moves a model value works from its own controls, alone.
         if (call.modulationActive && hasModelModulation (*modulations[k]))
         {
-            outputs[k] = renderModelSample (voice, prepareModelControls (takeModelValues (call.sound, modulations[k]), call),
-                                            call, sample);
+            outputs[k] = renderModulatedVoice (voice, *modulations[k], call, sample);
             continue;
         }
         running[(size_t) n] = &voice;
         runningOutputs[(size_t) n] = outputs + k;
-        auto& sampleOfVoice = m[(size_t) n];
-        sampleOfVoice.lfo1 = sample.lfoOutputs[0];
-        sampleOfVoice.lfo2 = sample.lfoOutputs[1];
-        sampleOfVoice.driftMix = sample.driftMix;
         ++n;
     }
 
-    const auto& frame = call.frame;
-    const auto& c = setup.controls;
-    const auto each = [n] (auto&& stage)
-    {
-        for (size_t j = 0; j < (size_t) n; ++j)
-            stage (j);
-    };
+    if (n == 0)
+        return;
 
-    each ([&] (size_t j) { QuorindExciterModel::beginSample (*running[j], c, m[j]); });
-    each ([&] (size_t j) { QuorindHalvoStringModel::readLineA (*running[j], c, call.sampleRate, m[j]); });
-    each ([&] (size_t j) { QuorindExciterModel::renderExcitation (*running[j], c, m[j]); });
-    each ([&] (size_t j) { QuorindHalvoBodyModel::tuneModes (c, call.sampleRateF, m[j]); });
-    each ([&] (size_t j) { QuorindHalvoStringModel::filterLineA (*running[j], c, frame, m[j]); });
-    each ([&] (size_t j) { QuorindHalvoBodyModel::colorBodyInput (*running[j], c, frame, m[j]); });
-    each ([&] (size_t j) { QuorindHalvoBodyModel::runModes (*running[j], c, m[j]); });
-    each ([&] (size_t j) { QuorindHalvoBodyModel::renderBodyVoices (*running[j], c, m[j]); });
-    each ([&] (size_t j) { QuorindHalvoStringModel::renderLineB (*running[j], c, call.sampleRate, m[j]); });
-    each ([&] (size_t j) { QuorindHalvoStringModel::writeLineA (*running[j], c, m[j]); });
-    each ([&] (size_t j) { *runningOutputs[j] = QuorindHalvoBodyModel::mixOutput (*running[j], c, m[j]); });
+    followModelLfos (setup.controls, call.frame, sample.lfoOutputs[0], sample.lfoOutputs[1]);
+    renderModelVoices (running.data(), n, setup.controls, call, sample, runningOutputs.data());
 }
-

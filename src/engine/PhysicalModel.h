@@ -8,10 +8,12 @@
 // once per active voice and sample in a fixed stage order.
 
 // The model's controls for one render call, from the sound and the macro frame; the
-// voice's per-note values and the LFOs are applied per sample.
+// voice's per-note values are applied per sample. The part that follows the LFOs
+// (controls.lfo) is retaken by the render functions whenever an LFO output moves, so it
+// may change under a const setup.
 struct PhysicalModelSetup
 {
-    ModelControls controls;
+    mutable ModelControls controls;
 };
 
 PhysicalModelSetup preparePhysicalModelCall (const RenderCallContext& call) noexcept;
@@ -21,8 +23,12 @@ PhysicalModelSetup preparePhysicalModelCall (const RenderCallContext& call) noex
 ModelValues takeModelValues (const PresetData& sound, const VoiceModulation* modulation) noexcept;
 
 // The model's controls from the model values (what preparePhysicalModelCall does for
-// the plain sound, and a modulated voice does for itself).
+// the plain sound, and a modulated voice does for itself), their LFO part for LFO
+// outputs of 0.
 ModelControls prepareModelControls (const ModelValues& values, const RenderCallContext& call) noexcept;
+
+// The controls' LFO part retaken for these LFO outputs, unless it was taken for them.
+void followModelLfos (ModelControls& controls, const MacroFrame& frame, float lfo1, float lfo2) noexcept;
 
 // Whether the model rests for this voice and sample: reducedModels, a quiet released
 // voice under reducedDetail, or a sample rate of 1 or less.

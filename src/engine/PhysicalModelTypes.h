@@ -58,6 +58,7 @@ struct StringControls
     // Line A's loss low-pass coefficient, and the parts of the loop gains and of line B's
     // loss coefficient that the voice and the LFOs leave alone.
     float lossCoefA, loopGainAPart, lineASlowCoefPart, loopGainBPart, lossCoefBPart;
+    float lineABandCoef;
     // Line B's input weights, the ring drive and line A's body weight that hold for the
     // call, each the leading or bracketed part of its product.
     float bowPressureWeight, bodyMixWeight, bowNoiseWeight, malletWeight, ringDrive, lineABodyWeight;
@@ -119,11 +120,37 @@ struct BodyControls
     float pluckInputWeight, excitationInputWeight, malletInputWeight, bandInputWeight, lowInputWeight;
 };
 
+// The controls that follow the two LFOs (and pitchBrightness, which follows LFO 2): the
+// same for every voice of a sample, so they are taken again only when an LFO moves.
+struct ModelLfoControls
+{
+    float lfo1 = 0.0f, lfo2 = 0.0f; // the LFO outputs they were taken for
+
+    // exciter
+    float pitchBrightness, bowPhaseScale;
+
+    // body: the coloration, the modes and the body voices' weights
+    float bodyAirAmount, metalTone, colorAmount, metalAmount, driveGain;
+    std::array<float, BodyControls::numModes> modeRadii {}, modeRadiiDoubled {}, modeRadiiSquared {}, modeGains {};
+    float bandCoef, toneCoef;
+    float toneSaturatorGain, bandSaturatorGain;
+    float metalVoiceWeight, mutedWeight, airVoiceWeight, airVoiceLimit, knockVoiceLimit;
+    float shimmerMixWeight, shimmerMixLimit, metalMixLimit;
+
+    // output mix
+    float ringTap, modesTap, ringHarmonicWeight, overtoneScale, bandOvertoneWeight, toneOvertoneWeight, balance;
+
+    // string
+    float lossCoefB, lineBSmoothCoef, lineASlowCoef;
+    float lineBModesWeight, lineBCoreWeight, lineBPluckWeight, lineBDrive, lineADrive;
+};
+
 struct ModelControls
 {
     StringControls string;
     ExciterControls exciter;
     BodyControls body;
+    ModelLfoControls lfo;
 };
 
 //==============================================================================
@@ -131,35 +158,50 @@ struct ModelControls
 // own before a later one reads it, so nothing is cleared up front.
 struct ModelSample
 {
-    float lfo1 = 0.0f, lfo2 = 0.0f; // lfoOutputs[0] and [1]
     float driftMix = 0.0f;
 
     // exciter, before the string is read
-    float pitchBrightness, clickLevel, strike, exciterEnvelope, hitAmplitude;
+    float clickLevel, strike, exciterEnvelope, hitAmplitude;
 
     // line A pitch and read
     double baseFrequency, detune;
     int lengthA;
     float readA;
 
+    // line B read and loss filters; the smoother as the previous sample left it
+    float lineBLow, previousLineBSmooth, lineBSmooth;
+
     // excitation
     float white, noiseLow, softNoise, noiseSmooth;
     float padState, malletState, pluckState, bowNoiseState;
-    float bowPressure, excitation;
+    float strikeNoise, burst, bowPressure, bow, excitation; // strikeNoise: the strike term of the excitation
 
-    // body values that follow the LFO, pitchBrightness and the voice's pitch
-    float bodyAirAmount, metalTone, colorAmount, metalAmount, driveGain;
-    std::array<float, BodyControls::numModes> modeAngles, modeRadii, modeGains;
+    std::array<float, BodyControls::numModes> modeAngles;
 
     // line A loss filters
     float lineALow, lineABand, lineASlow, loopGainA;
 
-    // body input, modes and voices
-    float lineASaturation, saturatedLineA, bodyLowState, bodyBandState, bodyToneState, bodyWarmState, bodyInput;
-    float modeSignal, tanhModeSignal, warmSignal; // warmSignal: tanh(1.42 bodyWarmState)
+    // coloration, body input, modes and voices
+    float saturatedLineA, bodyLowState, bodyBandState, bodyToneState, bodyWarmState, bodyInput;
+    float tanhModeSignal, warmSignal; // warmSignal: tanh(1.42 bodyWarmState)
     float bodyMixCore, bodyMix;
 
-    // line B; line A's write position as it stood before both advanced
-    float lineBLow, lineBSmooth, ringSignal;
-    int writePositionA;
+    float ringSignal;
 };
+
+//==============================================================================
+// The saturators (tanh) of the model, gathered where their arguments become ready: one
+// batch per point of the sample, holding every running voice's arguments side by side so
+// a single array tanh takes them all (and the loop vectorises). Each stage writes its
+// arguments at the voice's slots and reads the results back from the same places.
+namespace modelSaturators
+{
+// Ready once the lines are read and filtered and the contact filters have run.
+enum First { thump, lineA, ring, numFirst };
+// Ready once the coloration filters have run.
+enum Second { warm, mutedVoice, knockVoice, toneVoice, lowVoice, bandVoice, numSecond };
+// Ready once the modes have run (then tanh of the mode signal, one per voice).
+enum Fourth { shimmerVoice, metalVoice, airVoice, spreadVoice, numFourth };
+// Ready once the body mix is known: the values written into both lines.
+enum Last { lineBWrite, lineAWrite, numLast };
+} // namespace modelSaturators

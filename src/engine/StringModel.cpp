@@ -77,6 +77,7 @@ void QuorindHalvoStringModel::prepareLossControls (ModelControls& controls, cons
     s.loopGainBPart = s.lineBGainOffset - 0.018f * s.lossShade + 0.012f * s.stringBowAmount + 0.006f * s.harmonicAmount
                     + 0.01f * s.dualAmount + 0.004f * s.sympatheticAmount - 0.072f * s.stringDampingAmount;
     s.lossCoefBPart = p.lossBBase + 0.82f * s.lossCoefA + 0.14f * s.sympatheticAmount;
+    s.lineABandCoef = 0.1f + 0.24f * e.toneColor;
 }
 
 void QuorindHalvoStringModel::prepareMixControls (ModelControls& controls) noexcept
@@ -99,6 +100,29 @@ int QuorindHalvoStringModel::lineLength (double sampleRate, double frequency) no
     return (int) clampValue (roundHalfAway (sampleRate / frequency), (double) minimumLength, (double) maximumLength);
 }
 
+
+void QuorindHalvoStringModel::followLfos (ModelControls& controls, const MacroFrame& frame) noexcept
+{
+    const auto& s = controls.string;
+    const auto& e = controls.exciter;
+    const auto& b = controls.body;
+    auto& f = controls.lfo;
+    const float color = f.colorAmount;
+
+    f.lossCoefB = clampValue (s.lossCoefBPart + 0.04f * f.bodyAirAmount, 0.05f, 0.74f);
+    f.lineBSmoothCoef = clampValue (0.018f + 0.02f * f.bodyAirAmount + 0.072f * s.sympatheticAmount, 0.006f, 0.13f);
+    f.lineASlowCoef = clampValue (s.lineASlowCoefPart + 0.012f * std::abs (f.lfo1) * frame.motion, 0.0025f, 0.12f);
+
+    f.lineBModesWeight = (0.024f + 0.022f * color + 0.01f * f.metalAmount) * s.stringOvertoneAmount
+                       + (0.016f + 0.018f * color) * s.harmonicAmount + 0.012f + 0.026f * s.sympatheticAmount;
+    f.lineBCoreWeight = 0.012f * s.stringOvertoneAmount * color + 0.014f * b.spreadMix * s.stringSendAmount + 0.01f
+                      + 0.02f * s.sympatheticAmount;
+    f.lineBPluckWeight = (0.028f + 0.026f * color + 0.012f * f.metalAmount) * s.stringOvertoneAmount
+                       + (0.018f + 0.018f * color) * s.harmonicAmount + 0.01f + 0.02f * e.drivenBrightness;
+    f.lineBDrive = 1.0f + 0.12f * f.pitchBrightness;
+    f.lineADrive = 1.0f + 0.18f * f.pitchBrightness;
+}
+
 void QuorindHalvoStringModel::readLineA (const QuorindVoice& voice, const ModelControls& controls, double sampleRate,
                                          ModelSample& m) noexcept
 {
@@ -106,38 +130,19 @@ void QuorindHalvoStringModel::readLineA (const QuorindVoice& voice, const ModelC
     const double highest = 0.42 * sampleRate;
 
     m.baseFrequency = clampValue (voice.currentFrequency, 20.0, highest);
-    m.detune = 1.0 + 0.035 * (double) m.pitchBrightness + 0.004 * (double) voice.voiceRandom[0] + 0.002 * (double) m.driftMix;
+    m.detune = 1.0 + 0.035 * (double) controls.lfo.pitchBrightness + 0.004 * (double) voice.voiceRandom[0]
+             + 0.002 * (double) m.driftMix;
 
     const double frequencyA = clampValue ((double) s.profile.ratioA * m.baseFrequency * m.detune, 20.0, highest);
     m.lengthA = lineLength (sampleRate, frequencyA);
     m.readA = voice.stringLineA[(size_t) readIndex (voice.stringWriteIndices[0], m.lengthA)];
 }
 
-void QuorindHalvoStringModel::filterLineA (QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
-                                           ModelSample& m) noexcept
+void QuorindHalvoStringModel::readLineB (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
+                                         ModelSample& m, float* firstSaturators) noexcept
 {
     const auto& s = controls.string;
-    auto& lineALow = voice.stringStates[0];
-    auto& lineASlow = voice.stringStates[3];
-    auto& lineABand = voice.stringStates[4];
-
-    lineALow += s.lossCoefA * (m.readA - lineALow);
-    lineABand += (0.1f + 0.24f * controls.exciter.toneColor) * ((m.readA - lineALow) - lineABand);
-    m.loopGainA = clampValue (s.loopGainAPart + 0.003f * clamp01 (voice.env3Follower), 0.8f, 0.99935f);
-    lineASlow += clampValue (s.lineASlowCoefPart + 0.012f * std::abs (m.lfo1) * frame.motion, 0.0025f, 0.12f)
-               * (lineALow - lineASlow);
-
-    m.lineALow = lineALow;
-    m.lineABand = lineABand;
-    m.lineASlow = lineASlow;
-}
-
-void QuorindHalvoStringModel::renderLineB (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
-                                           ModelSample& m) noexcept
-{
-    const auto& s = controls.string;
-    const auto& e = controls.exciter;
-    const auto& b = controls.body;
+    const auto& f = controls.lfo;
     auto& lineBLow = voice.stringStates[1];
     auto& lineBSmooth = voice.stringStates[2];
 
@@ -150,46 +155,59 @@ void QuorindHalvoStringModel::renderLineB (QuorindVoice& voice, const ModelContr
     const int lengthB = lineLength (rate, frequencyB);
     const float readB = voice.stringLineB[(size_t) readIndex (voice.stringWriteIndices[1], lengthB)];
 
-    const float lossCoefB = clampValue (s.lossCoefBPart + 0.04f * m.bodyAirAmount, 0.05f, 0.74f);
-    lineBLow += lossCoefB * (readB - lineBLow);
-
-    const int writePositionA = voice.stringWriteIndices[0] & lineMask;
-    const int writePositionB = voice.stringWriteIndices[1] & lineMask;
-    voice.stringWriteIndices[0] = nextWritePosition (voice.stringWriteIndices[0]);
-    voice.stringWriteIndices[1] = nextWritePosition (voice.stringWriteIndices[1]);
-    m.writePositionA = writePositionA;
-
-    const float loopGainB = clampValue (s.loopGainBPart + m.loopGainA, 0.72f, 0.9991f);
-
-    const float lineBInput =
-        m.bowPressure * s.bowPressureWeight
-        + ((0.024f + 0.022f * m.colorAmount + 0.01f * m.metalAmount) * s.stringOvertoneAmount
-           + (0.016f + 0.018f * m.colorAmount) * s.harmonicAmount + 0.012f + 0.026f * s.sympatheticAmount)
-              * m.tanhModeSignal
-        + m.bodyMixCore * (0.012f * s.stringOvertoneAmount * m.colorAmount + 0.014f * b.spreadMix * s.stringSendAmount
-                           + 0.01f + 0.02f * s.sympatheticAmount)
-        + s.bodyMixWeight * m.bodyMix
-        + s.bowNoiseWeight * m.bowNoiseState
-        + s.malletWeight * m.malletState
-        + s.lineBExcitation * m.excitation
-        + ((0.028f + 0.026f * m.colorAmount + 0.012f * m.metalAmount) * s.stringOvertoneAmount
-           + (0.018f + 0.018f * m.colorAmount) * s.harmonicAmount + 0.01f + 0.02f * e.drivenBrightness)
-              * m.pluckState;
-
-    voice.stringLineB[(size_t) writePositionB] =
-        floatTanh ((loopGainB * lineBLow + lineBInput) * (1.0f + 0.12f * m.pitchBrightness) * m.driveGain);
-
-    lineBSmooth += clampValue (0.018f + 0.02f * m.bodyAirAmount + 0.072f * s.sympatheticAmount, 0.006f, 0.13f)
-                 * (lineBLow - lineBSmooth);
+    lineBLow += f.lossCoefB * (readB - lineBLow);
+    m.previousLineBSmooth = lineBSmooth;
+    lineBSmooth += f.lineBSmoothCoef * (lineBLow - lineBSmooth);
 
     m.lineBLow = lineBLow;
     m.lineBSmooth = lineBSmooth;
-    m.ringSignal = floatTanh ((0.74f * lineBLow + 0.42f * lineBSmooth) * s.ringDrive);
+    firstSaturators[modelSaturators::ring] = (0.74f * lineBLow + 0.42f * lineBSmooth) * s.ringDrive;
 }
 
-void QuorindHalvoStringModel::writeLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
+void QuorindHalvoStringModel::filterLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
 {
-    voice.stringLineA[(size_t) m.writePositionA] =
-        floatTanh ((controls.string.lineABodyWeight * m.bodyMix + m.loopGainA * m.lineALow + m.excitation)
-                   * (1.0f + 0.18f * m.pitchBrightness) * m.driveGain);
+    const auto& s = controls.string;
+    auto& lineALow = voice.stringStates[0];
+    auto& lineASlow = voice.stringStates[3];
+    auto& lineABand = voice.stringStates[4];
+
+    lineALow += s.lossCoefA * (m.readA - lineALow);
+    lineABand += s.lineABandCoef * ((m.readA - lineALow) - lineABand);
+    m.loopGainA = clampValue (s.loopGainAPart + 0.003f * clamp01 (voice.env3Follower), 0.8f, 0.99935f);
+    lineASlow += controls.lfo.lineASlowCoef * (lineALow - lineASlow);
+
+    m.lineALow = lineALow;
+    m.lineABand = lineABand;
+    m.lineASlow = lineASlow;
+}
+
+void QuorindHalvoStringModel::feedLines (const ModelControls& controls, ModelSample& m, const float* firstSaturators,
+                                         float* lastSaturators) noexcept
+{
+    const auto& s = controls.string;
+    const auto& f = controls.lfo;
+    m.ringSignal = firstSaturators[modelSaturators::ring];
+
+    const float loopGainB = clampValue (s.loopGainBPart + m.loopGainA, 0.72f, 0.9991f);
+    const float lineBInput = m.bowPressure * s.bowPressureWeight
+                           + f.lineBModesWeight * m.tanhModeSignal
+                           + m.bodyMixCore * f.lineBCoreWeight
+                           + s.bodyMixWeight * m.bodyMix
+                           + s.bowNoiseWeight * m.bowNoiseState
+                           + s.malletWeight * m.malletState
+                           + s.lineBExcitation * m.excitation
+                           + f.lineBPluckWeight * m.pluckState;
+
+    lastSaturators[modelSaturators::lineBWrite] = (loopGainB * m.lineBLow + lineBInput) * f.lineBDrive * f.driveGain;
+    lastSaturators[modelSaturators::lineAWrite] =
+        (s.lineABodyWeight * m.bodyMix + m.loopGainA * m.lineALow + m.excitation) * f.lineADrive * f.driveGain;
+}
+
+void QuorindHalvoStringModel::writeLines (QuorindVoice& voice, const float* lastSaturators) noexcept
+{
+    auto& positions = voice.stringWriteIndices;
+    voice.stringLineB[(size_t) (positions[1] & lineMask)] = lastSaturators[modelSaturators::lineBWrite];
+    voice.stringLineA[(size_t) (positions[0] & lineMask)] = lastSaturators[modelSaturators::lineAWrite];
+    positions[0] = nextWritePosition (positions[0]);
+    positions[1] = nextWritePosition (positions[1]);
 }

@@ -28,20 +28,29 @@ public:
     // exciter's and the body's controls.
     static void prepareMixControls (ModelControls& controls) noexcept;
 
+    // Line B's loss coefficient, the smoothers' coefficients, the weights of line B's
+    // input and both lines' drives for the LFO outputs in controls.lfo; needs the body's.
+    static void followLfos (ModelControls& controls, const MacroFrame& frame) noexcept;
+
     // Line A's pitch and its read, one whole sample behind the write position.
     static void readLineA (const QuorindVoice& voice, const ModelControls& controls, double sampleRate,
                            ModelSample& sample) noexcept;
 
+    // Line B's pitch, read, loss filter and smoother (the body voices take the smoother as
+    // the previous sample left it); the ring signal's argument goes to the first batch.
+    static void readLineB (QuorindVoice& voice, const ModelControls& controls, double sampleRate, ModelSample& sample,
+                           float* firstSaturators) noexcept;
+
     // Line A's loss low-pass, band and slow smoother, and its loop gain.
-    static void filterLineA (QuorindVoice& voice, const ModelControls& controls, const MacroFrame& frame,
-                             ModelSample& sample) noexcept;
+    static void filterLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample) noexcept;
 
-    // Line B: pitch, read, loss filter, advance of both write positions, write, ring signal.
-    static void renderLineB (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
-                             ModelSample& sample) noexcept;
+    // The ring signal from the first batch, and the values both lines are to take, as
+    // arguments of the last batch.
+    static void feedLines (const ModelControls& controls, ModelSample& sample, const float* firstSaturators,
+                           float* lastSaturators) noexcept;
 
-    // Line A's write at its position before the advance.
-    static void writeLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample) noexcept;
+    // Both lines' writes from the last batch, each at its position before the advance.
+    static void writeLines (QuorindVoice& voice, const float* lastSaturators) noexcept;
 
     // Period in whole samples of a line at a frequency: sr / f rounded half away from
     // zero, within 8..4094.

@@ -351,8 +351,11 @@ TEST (PhysicalModelExciter, TheEnvelopeStartsAtOneAndTheStrikeNoiseNeverDecays)
     voice.ampEnvelopeValue = 0.0f;
     voice.stringStates[6] = 0.2f;
     ModelSample late {};
+    std::array<float, modelSaturators::numFirst> saturators {};
     QuorindExciterModel::beginSample (voice, controls, late);
-    QuorindExciterModel::renderExcitation (voice, controls, late);
+    QuorindExciterModel::renderContacts (voice, controls, late, saturators.data());
+    fastmath::hyperbolicTangents (saturators);
+    QuorindExciterModel::finishExcitation (voice, controls, late, saturators.data());
 
     EXPECT_EQ (late.hitAmplitude, 0.0f);
     EXPECT_NE (late.excitation, 0.0f);
@@ -380,7 +383,7 @@ TEST (PhysicalModelBody, ModeGainsTuningAndCounts)
     QuorindHalvoBodyModel::tuneModes (controls, 44100.0f, m);
     EXPECT_FLOAT_EQ (m.modeAngles[0], twoPiF * 32.0f / 44100.0f);
     EXPECT_FLOAT_EQ (m.modeAngles[3], twoPiF * 18963.0f / 44100.0f);
-    for (const float radius : m.modeRadii)
+    for (const float radius : controls.lfo.modeRadii)
         EXPECT_LE (radius, 0.9994f);
 
     struct CountCase
