@@ -241,10 +241,10 @@ void QuorindHalvoBodyModel::colorLineA (QuorindVoice& voice, const ModelControls
     using namespace modelSaturators;
     const auto& b = controls.body;
     const auto& f = controls.lfo;
-    auto& low = voice.exciterStates[4];
-    auto& band = voice.exciterStates[5];
-    auto& tone = voice.exciterStates[6];
-    auto& warm = voice.exciterStates[7];
+    float low = voice.exciterStates[4];
+    float band = voice.exciterStates[5];
+    float tone = voice.exciterStates[6];
+    float warm = voice.exciterStates[7];
 
     m.saturatedLineA = firstSaturators[lineA];
 
@@ -253,10 +253,10 @@ void QuorindHalvoBodyModel::colorLineA (QuorindVoice& voice, const ModelControls
     tone += f.toneCoef * (0.22f * band + m.lineABand - 0.28f * m.lineALow - tone);
     warm += b.warmCoef * (0.16f * m.lineALow + 0.72f * low + 0.34f * m.saturatedLineA - warm);
 
-    m.bodyLowState = low;
-    m.bodyBandState = band;
-    m.bodyToneState = tone;
-    m.bodyWarmState = warm;
+    voice.exciterStates[4] = m.bodyLowState = low;
+    voice.exciterStates[5] = m.bodyBandState = band;
+    voice.exciterStates[6] = m.bodyToneState = tone;
+    voice.exciterStates[7] = m.bodyWarmState = warm;
 
     // The body voices that do not take the mode signal saturate alongside the warm signal.
     const auto& g = b.saturatorGains;
@@ -274,14 +274,16 @@ float QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls&
     const auto& b = controls.body;
     const auto& f = controls.lfo;
 
-    m.warmSignal = secondSaturators[modelSaturators::warm];
-    m.bodyInput = b.pluckInputWeight * m.pluckState + b.excitationInputWeight * m.excitation
-                + b.malletInputWeight * m.malletState + b.bandInputWeight * m.lineABand
-                + b.lowInputWeight * m.lineALow + 0.05f * m.warmSignal * controls.string.resonanceDepth;
-
+    const float warmSignal = secondSaturators[modelSaturators::warm];
+    const float input = b.pluckInputWeight * m.pluckState + b.excitationInputWeight * m.excitation
+                      + b.malletInputWeight * m.malletState + b.bandInputWeight * m.lineABand
+                      + b.lowInputWeight * m.lineALow + 0.05f * warmSignal * controls.string.resonanceDepth;
+    m.warmSignal = warmSignal;
+    m.bodyInput = input;
     float modeSum = 0.0f;
     for (size_t k = 0; k < (size_t) BodyControls::numModes; ++k)
     {
+        const float y1 = voice.modalY1[k], y2 = voice.modalY2[k];
         if ((int) k < b.modeCount)
         {
             if (m.modeAngles[k] != voice.modeCosineAngles[k])
@@ -289,18 +291,18 @@ float QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls&
                 voice.modeCosineAngles[k] = m.modeAngles[k];
                 voice.modeCosines[k] = fastmath::cosine (m.modeAngles[k]);
             }
-            const float y = clampValue (f.modeRadiiDoubled[k] * voice.modeCosines[k] * voice.modalY1[k]
-                                            + f.modeGains[k] * m.bodyInput - f.modeRadiiSquared[k] * voice.modalY2[k],
+            const float y = clampValue (f.modeRadiiDoubled[k] * voice.modeCosines[k] * y1 + f.modeGains[k] * input
+                                            - f.modeRadiiSquared[k] * y2,
                                         -4.0f, 4.0f);
-            voice.modalY2[k] = voice.modalY1[k];
+            voice.modalY2[k] = y1;
             voice.modalY1[k] = y;
             modeSum += b.modeSumWeights[k] * y;
         }
         else
         {
             // A mode that does not run fades, and resumes from there when it runs again.
-            voice.modalY1[k] *= 0.9965f;
-            voice.modalY2[k] *= 0.9965f;
+            voice.modalY1[k] = y1 * 0.9965f;
+            voice.modalY2[k] = y2 * 0.9965f;
         }
     }
 

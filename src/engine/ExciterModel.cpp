@@ -156,28 +156,30 @@ void QuorindExciterModel::renderContacts (QuorindVoice& voice, const ModelContro
                                              + 0.1f * e.strikeForce - 0.05f * e.softness,
                                          0.01f, 0.72f);
 
-    auto& noiseLow = voice.stringStates[5];
-    auto& noiseSmooth = voice.stringStates[6];
+    // The states in locals, stored once: stores into the voice between the steps would
+    // put store-to-load round trips into the sample's dependency chains.
+    float noiseLow = voice.stringStates[5];
+    float noiseSmooth = voice.stringStates[6];
     noiseLow += (m.white - noiseLow) * noiseCoefA;
     m.softNoise = m.white + e.softness * (noiseLow - m.white);
     noiseSmooth += (m.softNoise - noiseSmooth) * noiseCoefB;
-    m.noiseLow = noiseLow;
-    m.noiseSmooth = noiseSmooth;
+    voice.stringStates[5] = m.noiseLow = noiseLow;
+    voice.stringStates[6] = m.noiseSmooth = noiseSmooth;
 
     // Contact filters: pad, mallet, pluck and bow noise.
-    auto& pad = voice.exciterStates[0];
-    auto& mallet = voice.exciterStates[1];
-    auto& pluck = voice.exciterStates[2];
-    auto& bowNoise = voice.exciterStates[3];
+    float pad = voice.exciterStates[0];
+    float mallet = voice.exciterStates[1];
+    float pluck = voice.exciterStates[2];
+    float bowNoise = voice.exciterStates[3];
 
     pad += e.padCoef * (e.padLowWeight * noiseLow + e.padSmoothWeight * noiseSmooth - pad);
     mallet += e.malletCoef * (e.malletNoiseWeight * m.softNoise + e.malletLowWeight * noiseLow - mallet);
     pluck += e.pluckCoef * ((m.white - 0.5f * noiseSmooth) * e.pluckWeight - pluck);
     bowNoise += e.bowNoiseCoef * (e.bowNoiseWeight * (0.52f * noiseLow + 0.38f * noiseSmooth) - bowNoise);
-    m.padState = pad;
-    m.malletState = mallet;
-    m.pluckState = pluck;
-    m.bowNoiseState = bowNoise;
+    voice.exciterStates[0] = m.padState = pad;
+    voice.exciterStates[1] = m.malletState = mallet;
+    voice.exciterStates[2] = m.pluckState = pluck;
+    voice.exciterStates[3] = m.bowNoiseState = bowNoise;
 
     firstSaturators[modelSaturators::thump] = e.thumpDrive * pad;
 

@@ -143,8 +143,8 @@ void QuorindHalvoStringModel::readLineB (QuorindVoice& voice, const ModelControl
 {
     const auto& s = controls.string;
     const auto& f = controls.lfo;
-    auto& lineBLow = voice.stringStates[1];
-    auto& lineBSmooth = voice.stringStates[2];
+    float lineBLow = voice.stringStates[1];
+    float lineBSmooth = voice.stringStates[2];
 
     // Line B's pitch is taken from single-precision copies of the detune, the base
     // frequency and the rate.
@@ -155,30 +155,30 @@ void QuorindHalvoStringModel::readLineB (QuorindVoice& voice, const ModelControl
     const int lengthB = lineLength (rate, frequencyB);
     const float readB = voice.stringLineB[(size_t) readIndex (voice.stringWriteIndices[1], lengthB)];
 
-    lineBLow += f.lossCoefB * (readB - lineBLow);
     m.previousLineBSmooth = lineBSmooth;
+    lineBLow += f.lossCoefB * (readB - lineBLow);
     lineBSmooth += f.lineBSmoothCoef * (lineBLow - lineBSmooth);
 
-    m.lineBLow = lineBLow;
-    m.lineBSmooth = lineBSmooth;
+    voice.stringStates[1] = m.lineBLow = lineBLow;
+    voice.stringStates[2] = m.lineBSmooth = lineBSmooth;
     firstSaturators[modelSaturators::ring] = (0.74f * lineBLow + 0.42f * lineBSmooth) * s.ringDrive;
 }
 
 void QuorindHalvoStringModel::filterLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
 {
     const auto& s = controls.string;
-    auto& lineALow = voice.stringStates[0];
-    auto& lineASlow = voice.stringStates[3];
-    auto& lineABand = voice.stringStates[4];
+    float lineALow = voice.stringStates[0];
+    float lineASlow = voice.stringStates[3];
+    float lineABand = voice.stringStates[4];
 
     lineALow += s.lossCoefA * (m.readA - lineALow);
     lineABand += s.lineABandCoef * ((m.readA - lineALow) - lineABand);
     m.loopGainA = clampValue (s.loopGainAPart + 0.003f * clamp01 (voice.env3Follower), 0.8f, 0.99935f);
     lineASlow += controls.lfo.lineASlowCoef * (lineALow - lineASlow);
 
-    m.lineALow = lineALow;
-    m.lineABand = lineABand;
-    m.lineASlow = lineASlow;
+    voice.stringStates[0] = m.lineALow = lineALow;
+    voice.stringStates[4] = m.lineABand = lineABand;
+    voice.stringStates[3] = m.lineASlow = lineASlow;
 }
 
 void QuorindHalvoStringModel::feedLines (const ModelControls& controls, ModelSample& m, const float* firstSaturators,
