@@ -42,51 +42,62 @@ juce::dsp::StateVariableTPTFilterType filter2TypeOf (int mode) noexcept
     return juce::dsp::StateVariableTPTFilterType::highpass;
 }
 
-// Two first-order all-passes with a feedback of their difference, mixed onto the input.
-float processRipple (QuorindVoice& voice, float v, const FilterCallSetup& setup) noexcept
-{
-    auto& r = voice.rippleStates;
-    const float feedback = clampValue (setup.rippleFeedbackBase + 0.06f * voice.velocity, 0.0f, 0.42f);
-    const float p = clampValue (0.18f + 0.7f * voice.smoothedCutoff / 20000.0f, 0.06f, 0.94f);
-    const float c1 = clampValue (p, -0.98f, 0.98f);
-    const float c2 = clampValue (-0.82f * p, -0.98f, 0.98f);
-
-    const float u = v + feedback * r[4];
-    const float y1 = r[0] + c1 * (r[1] - u);
-    r[0] = u;
-    r[1] = y1;
-    const float y2 = r[2] + c2 * (r[3] - y1);
-    r[2] = y1;
-    r[3] = y2;
-    const float e = y2 - u;
-    r[4] += (e - r[4]) * 0.09f;
-    return clampValue (v + setup.rippleMix * e, -3.0f, 3.0f);
-}
 // The most voices one pass of the section takes at once.
 constexpr int voiceBatch = 16;
 
-// Refreshes a ladder slot's cached coefficients when its thresholds or countdown ask for it.
-void updateLadderCoefficients (QuorindVoice& voice, size_t s, float f, float q, double sampleRate) noexcept
+// The ripple of count (at most voiceBatch) voices, in place on their signals: two
+// first-order all-passes with a feedback of their difference, mixed onto the input. The
+// voices' memories are gathered so the arithmetic runs over all of them in one loop.
+void rippleVoices (QuorindVoice* const* voices, float* signals, int count, const FilterCallSetup& setup) noexcept
 {
-    auto& countdown = voice.ladderRefreshCountdown[s];
-    if (countdown < 1 || std::abs (voice.ladderCachedCutoff[s] - f) > std::max (0.006f * f, 8.0f)
-        || std::abs (voice.ladderCachedResonance[s] - q) > 0.0035f)
+    const auto size = (size_t) count;
+    std::array<float, voiceBatch> velocity, cutoff, r0, r1, r2, r3, r4;
+    for (size_t n = 0; n < size; ++n)
     {
-        // An empty cache means the stages were just cleared: their kept tanh start again.
-        if (voice.ladderCachedCutoff[s] < 0.0f)
-            for (size_t i = 0; i < 4; ++i)
-                voice.ladderStageTanh[s][i] = floatTanh (1.04f * voice.ladderStages[s][i]);
+        const auto& voice = *voices[n];
+        velocity[n] = voice.velocity;
+        cutoff[n] = voice.smoothedCutoff;
+        const auto& r = voice.rippleStates;
+        r0[n] = r[0], r1[n] = r[1], r2[n] = r[2], r3[n] = r[3], r4[n] = r[4];
+    }
 
-        voice.ladderCachedCutoff[s] = f;
-        voice.ladderCachedResonance[s] = q;
-        voice.ladderG[s] = 1.0f - std::exp (-twoPiF * f * 1.08f / (float) sampleRate);
-        voice.ladderK[s] = 3.2f * std::pow ((q - 0.01f) / 1.99f, 1.15f);
-        countdown = 8;
-    }
-    else
+    for (size_t n = 0; n < size; ++n)
     {
-        --countdown;
+        const float feedback = clampValue (setup.rippleFeedbackBase + 0.06f * velocity[n], 0.0f, 0.42f);
+        const float p = clampValue (0.18f + 0.7f * cutoff[n] / 20000.0f, 0.06f, 0.94f);
+        const float c1 = clampValue (p, -0.98f, 0.98f);
+        const float c2 = clampValue (-0.82f * p, -0.98f, 0.98f);
+
+        const float v = signals[n];
+        const float u = v + feedback * r4[n];
+        const float y1 = r0[n] + c1 * (r1[n] - u);
+        r0[n] = u;
+        r1[n] = y1;
+        const float y2 = r2[n] + c2 * (r3[n] - y1);
+        r2[n] = y1;
+        r3[n] = y2;
+        const float e = y2 - u;
+        r4[n] += (e - r4[n]) * 0.09f;
+        signals[n] = clampValue (v + setup.rippleMix * e, -3.0f, 3.0f);
     }
+
+    for (size_t n = 0; n < size; ++n)
+        voices[n]->rippleStates = { r0[n], r1[n], r2[n], r3[n], r4[n] };
+}
+
+// A ladder slot's coefficients taken afresh, the rare branch of its cache check.
+void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float q, double sampleRate) noexcept
+{
+    // An empty cache means the stages were just cleared: their kept tanh start again.
+    if (voice.ladderCachedCutoff[s] < 0.0f)
+        for (size_t i = 0; i < 4; ++i)
+            voice.ladderStageTanh[s][i] = floatTanh (1.04f * voice.ladderStages[s][i]);
+
+    voice.ladderCachedCutoff[s] = f;
+    voice.ladderCachedResonance[s] = q;
+    voice.ladderG[s] = 1.0f - std::exp (-twoPiF * f * 1.08f / (float) sampleRate);
+    voice.ladderK[s] = 3.2f * std::pow ((q - 0.01f) / 1.99f, 1.15f);
+    voice.ladderRefreshCountdown[s] = 8;
 }
 
 // One sample of ladder slot s for each of count (at most voiceBatch) voices, in place on
@@ -106,7 +117,12 @@ void ladderVoices (QuorindVoice* const* voices, float* signals, const float* cut
         auto& voice = *voices[n];
         const float f = std::max (minimumCutoff, std::min ({ cutoffs[n], 19500.0f, cutoffCeiling }));
         const float q = resonances[n] < 0.01f ? 0.01f : std::min (resonances[n], 2.0f);
-        updateLadderCoefficients (voice, s, f, q, sampleRate);
+        auto& countdown = voice.ladderRefreshCountdown[s];
+        if (countdown < 1 || std::abs (voice.ladderCachedCutoff[s] - f) > std::max (0.006f * f, 8.0f)
+            || std::abs (voice.ladderCachedResonance[s] - q) > 0.0035f)
+            recomputeLadderCoefficients (voice, s, f, q, sampleRate);
+        else
+            --countdown;
 
         g[n] = voice.ladderG[s];
         k[n] = voice.ladderK[s];
@@ -203,8 +219,7 @@ void filterVoiceBatch (QuorindVoice* const* voices, const VoiceControls* const* 
                           call.sampleRate);
             break;
         case filter1Ripple:
-            for (size_t n = 0; n < size; ++n)
-                v[n] = processRipple (*voices[n], v[n], setup);
+            rippleVoices (voices, v.data(), count, setup);
             break;
         default:
             break;
@@ -290,6 +305,10 @@ FilterCallSetup prepareFilterCall (const RenderCallContext& call) noexcept
 
     setup.cutoffMacroFactor = std::exp2 (0.72f * frame.toneBipolar + 0.34f * a + 0.38f * frame.airBipolar
                                          - 0.42f * frame.warmthBipolar);
+    setup.baseCutoff = sound.cutoff * setup.cutoffMacroFactor;
+    setup.keyTrack = clamp01 (sound.filterKeyTrack);
+    setup.slowDriftDepth = clamp01 (sound.slowDriftAmount);
+    setup.motionLfoDepth = clamp01 (sound.internalMotion1);
     setup.resonanceMax = sound.filterModel == 0 ? 2.35f : 1.65f;
     setup.resonanceDriveFactor = 1.0f - 0.139999986f * std::min (d, 1.0f);
     setup.cutoffCeiling = filterCutoffCeiling (call.sampleRate);
@@ -311,7 +330,7 @@ FilterCallSetup prepareFilterCall (const RenderCallContext& call) noexcept
     return setup;
 }
 
-FilterSampleSetup prepareFilterSample (const FilterCallSetup&, const RenderCallContext& call,
+FilterSampleSetup prepareFilterSample (const FilterCallSetup& callSetup, const RenderCallContext& call,
                                        const SampleContext& sample) noexcept
 {
     const auto& frame = call.frame;
@@ -319,6 +338,17 @@ FilterSampleSetup prepareFilterSample (const FilterCallSetup&, const RenderCallC
     setup.allpassCoefficient = clampValue (0.42f + 0.1f * sample.lfoOutputs[2], -0.98f, 0.98f);
     setup.resonanceScale = 1.0f + 0.03f * frame.motionBipolar + 0.03f * sample.driftOffset;
     setup.motionTerm = sample.driftOffset * (0.18f + 0.24f * frame.motion);
+    setup.motionLfoTerm = 0.09f * sample.lfoOutputs[2] * callSetup.motionLfoDepth;
+
+    // The resonance target reads nothing of a voice: taken once here, not per voice, and
+    // only where the voices' refresh reads it.
+    if (sample.refresh)
+    {
+        const float r = clamp01 ((call.sound.resonance * setup.resonanceScale - 0.01f) / 1.99f);
+        const float q = clamp01 (0.56f * r + 0.44f * std::sqrt (r));
+        const float resonance = q * callSetup.resonanceDriveFactor * (callSetup.resonanceMax - 0.01f) + 0.01f;
+        setup.resonanceTarget = clampValue (resonance, minimumResonance, callSetup.resonanceMax);
+    }
     return setup;
 }
 
@@ -326,11 +356,10 @@ void refreshFilterTargets (QuorindVoice& voice, const FilterCallSetup& setup, co
                            const VoiceControls& controls, const RenderCallContext& call,
                            const SampleContext& sample) noexcept
 {
-    const auto& sound = call.sound;
     const float a = call.frame.aether;
 
-    float cutoff = sound.cutoff * setup.cutoffMacroFactor * filterModFactor (controls, sample)
-                 * fastmath::exponential2 (clamp01 (sound.filterKeyTrack) * (float) (voice.note - 60) / 12.0f)
+    float cutoff = setup.baseCutoff * filterModFactor (controls, sample)
+                 * fastmath::exponential2 (setup.keyTrack * (float) (voice.note - 60) / 12.0f)
                  * (1.0f + 4.0f * voice.env2Value * controls.filterEnvAmount) * (1.0f + voice.spreadOffset)
                  * (1.0f + voice.brightnessFollower * controls.env2Amount * (0.18f + 0.18f * controls.tone + 0.08f * controls.air));
 
@@ -339,17 +368,12 @@ void refreshFilterTargets (QuorindVoice& voice, const FilterCallSetup& setup, co
 
     cutoff = cutoff * (1.0f + 0.3f * voice.velocity * a);
 
-    const float m = 0.08f * voice.motionWalk * clamp01 (sound.slowDriftAmount)
-                  + 0.09f * sample.lfoOutputs[2] * clamp01 (sound.internalMotion1) + sampleSetup.motionTerm;
+    const float m = 0.08f * voice.motionWalk * setup.slowDriftDepth + sampleSetup.motionLfoTerm + sampleSetup.motionTerm;
     cutoff = cutoff * (1.0f + 0.06f * clamp01 (voice.env3Follower) + sample.randomOutputs[0])
            * (1.0f + clampValue (m, -0.55f, 0.85f));
 
-    const float r = clamp01 ((sound.resonance * sampleSetup.resonanceScale - 0.01f) / 1.99f);
-    const float q = clamp01 (0.56f * r + 0.44f * std::sqrt (r));
-    const float resonance = q * setup.resonanceDriveFactor * (setup.resonanceMax - 0.01f) + 0.01f;
-
     const float cutoffTarget = clampValue (cutoff, minimumCutoff, 20000.0f);
-    const float resonanceTarget = clampValue (resonance, minimumResonance, setup.resonanceMax);
+    const float resonanceTarget = sampleSetup.resonanceTarget;
     voice.smoothedCutoff = clampValue (voice.smoothedCutoff + (cutoffTarget - voice.smoothedCutoff) * smoothingStep,
                                        minimumCutoff, 20000.0f);
     voice.smoothedResonance = clampValue (voice.smoothedResonance + (resonanceTarget - voice.smoothedResonance) * smoothingStep,

@@ -18,6 +18,10 @@ float limitFilterCutoff (float cutoffHz, double sampleRate) noexcept;
 struct FilterCallSetup
 {
     float cutoffMacroFactor = 1.0f;
+    float baseCutoff = 1000.0f;   // the sound's cutoff x cutoffMacroFactor
+    float keyTrack = 0.0f;        // the sound's values the refresh takes within 0..1
+    float slowDriftDepth = 0.0f;
+    float motionLfoDepth = 0.0f;
     float resonanceMax = 2.35f;
     float resonanceDriveFactor = 1.0f;
     float cutoffCeiling = 20000.0f;
@@ -41,12 +45,14 @@ struct FilterCallSetup
 FilterCallSetup prepareFilterCall (const RenderCallContext& call) noexcept;
 
 // Values fixed for one sample, before the voices (all-pass coefficient, resonance scale,
-// motion term).
+// the voice-independent motion terms and the resonance target every voice shares).
 struct FilterSampleSetup
 {
     float allpassCoefficient = 0.42f;
     float resonanceScale = 1.0f;
     float motionTerm = 0.0f;
+    float motionLfoTerm = 0.0f;
+    float resonanceTarget = 0.7f; // set on refresh samples only
 };
 
 FilterSampleSetup prepareFilterSample (const FilterCallSetup& setup, const RenderCallContext& call,
