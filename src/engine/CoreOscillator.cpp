@@ -318,33 +318,86 @@ void pulseWavesOf (QuorindVoice& voice, const double* phases, const CoreOscillat
 }
 } // namespace
 
-float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, const CoreOscillatorCallSetup& setup) noexcept
+namespace
+{
+// Voices whose stacks go through a wave shape together; their phases fill a few whole
+// passes of the shape's loops.
+constexpr int voicesPerBatch = 8;
+
+// One oscillator of up to voicesPerBatch voices: every voice's stack through the shape's
+// loops together, so the voices' dependency chains overlap, then each voice's phases
+// advance and its values are summed in order.
+void renderOscillatorOfVoices (QuorindVoice* const* voices, int numVoices, bool secondOscillator,
+                               const CoreOscillatorCallSetup& setup, float* out) noexcept
 {
     const auto& oscillator = setup.oscillators[secondOscillator ? 1 : 0];
-    auto* const phases = (secondOscillator ? voice.osc2UnisonPhases : voice.osc1UnisonPhases).data();
-    const auto* const increments = (secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements).data();
     const int count = setup.count;
+    const auto phasesOf = [secondOscillator] (QuorindVoice& voice)
+    { return (secondOscillator ? voice.osc2UnisonPhases : voice.osc1UnisonPhases).data(); };
 
-    float values[maxCount];
+    float values[voicesPerBatch * maxCount];
     if (oscillator.wave == pulseWave)
-        pulseWavesOf (voice, phases, setup, values);
+    {
+        for (int v = 0; v < numVoices; ++v)
+            pulseWavesOf (*voices[v], phasesOf (*voices[v]), setup, values + v * count);
+    }
     else
-        waveShapesOf (phases, count, oscillator.shape, values);
+    {
+        double phases[voicesPerBatch * maxCount];
+        for (int v = 0; v < numVoices; ++v)
+            std::copy_n (phasesOf (*voices[v]), count, phases + v * count);
 
-    advancePhases (phases, increments, count);
+        const int total = numVoices * count;
+        for (int start = 0; start < total; start += maxCount)
+            waveShapesOf (phases + start, std::min (maxCount, total - start), oscillator.shape, values + start);
+    }
 
-    float sum = 0.0f;
-    for (int i = 0; i < count; ++i)
-        sum += values[i];
-    return sum / setup.rootOfCount;
+    for (int v = 0; v < numVoices; ++v)
+    {
+        auto& voice = *voices[v];
+        advancePhases (phasesOf (voice),
+                       (secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements).data(), count);
+
+        float sum = 0.0f;
+        for (int i = 0; i < count; ++i)
+            sum += values[v * count + i];
+        out[v] = sum / setup.rootOfCount;
+    }
+}
+} // namespace
+
+float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, const CoreOscillatorCallSetup& setup) noexcept
+{
+    QuorindVoice* const one[] { &voice };
+    float result;
+    renderOscillatorOfVoices (one, 1, secondOscillator, setup, &result);
+    return result;
+}
+
+void renderCoreOscillatorsOfVoices (QuorindVoice* const* voices, int numVoices, const CoreOscillatorCallSetup& setup,
+                                    float* oscillatorMixes) noexcept
+{
+    const float m = setup.mix;
+    for (int start = 0; start < numVoices; start += voicesPerBatch)
+    {
+        const int batch = std::min (voicesPerBatch, numVoices - start);
+        float first[voicesPerBatch] {}, second[voicesPerBatch] {};
+        if (setup.oscillators[0].runs)
+            renderOscillatorOfVoices (voices + start, batch, false, setup, first);
+        if (setup.oscillators[1].runs)
+            renderOscillatorOfVoices (voices + start, batch, true, setup, second);
+
+        for (int v = 0; v < batch; ++v)
+            oscillatorMixes[start + v] = ((1.0f - m) * first[v] + m * second[v]) * 0.85f;
+    }
 }
 
 float renderCoreOscillators (QuorindVoice& voice, const CoreOscillatorCallSetup& setup) noexcept
 {
-    const float m = setup.mix;
-    const float first = setup.oscillators[0].runs ? renderLegacyCoreOscillator (voice, false, setup) : 0.0f;
-    const float second = setup.oscillators[1].runs ? renderLegacyCoreOscillator (voice, true, setup) : 0.0f;
-    return ((1.0f - m) * first + m * second) * 0.85f;
+    QuorindVoice* const one[] { &voice };
+    float mix;
+    renderCoreOscillatorsOfVoices (one, 1, setup, &mix);
+    return mix;
 }
 
 float renderReducedQualitySine (QuorindVoice& voice, const CoreOscillatorCallSetup& setup, const RenderCallContext& call) noexcept

@@ -76,6 +76,11 @@ float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, co
 // oscillatorMix: the blend of both oscillators.
 float renderCoreOscillators (QuorindVoice& voice, const CoreOscillatorCallSetup& setup) noexcept;
 
+// oscillatorMix of several voices at once, each exactly as renderCoreOscillators gives it;
+// the voices' stacks share the wave shapes' loops, so their dependency chains overlap.
+void renderCoreOscillatorsOfVoices (QuorindVoice* const* voices, int numVoices, const CoreOscillatorCallSetup& setup,
+                                    float* oscillatorMixes) noexcept;
+
 // oscillatorMix under reducedQuality: one plain sine on the voice's first internal
 // phase, an octave step per 12 semitones of osc1Coarse, no unison and no oscillator 2.
 float renderReducedQualitySine (QuorindVoice& voice, const CoreOscillatorCallSetup& setup,

@@ -4,6 +4,7 @@
 #include "engine/MorphWavetableBank.h"
 #include "engine/WaveShapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace quorind;
@@ -126,8 +127,30 @@ ResonatorCallSetup prepareResonatorCall (const RenderCallContext& call) noexcept
     return setup;
 }
 
-EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, const RenderCallContext& call,
-                                      const ResonatorCallSetup& setup, const VoiceModulation&) noexcept
+namespace
+{
+// The sine sources' slots in a voice's row of angles (an unused slot holds 0).
+enum SineSlot
+{
+    modal1,
+    modal2,
+    modal3,
+    sineSource,
+    lowSine,
+    sineSlots = 8
+};
+
+// What a voice carries from stepping its sources to forming its outputs.
+struct VoiceSources
+{
+    int needed = 0;
+    Sources sources;
+};
+
+// The weights, the sources a voice needs, its table source, and its sine sources' phase
+// steps, leaving the sines' angles in its row.
+inline VoiceSources stepSources (QuorindVoice& voice, float oscillatorMix, const RenderCallContext& call,
+                          const ResonatorCallSetup& setup, EngineOutputs& outputs, float* angles) noexcept
 {
     // No per-voice route reaches the engine mixes, so only the resonance envelope moves them.
     const float e = clamp01 (voice.env3Follower);
@@ -135,17 +158,16 @@ EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, 
     const float w2 = clamp01 (setup.mixes[1] + 0.016f * e);
     const float w3 = clamp01 (setup.mixes[2] + 0.02f * e);
     const float sum = std::max (w1 + w2 + w3, 0.0001f);
-
-    EngineOutputs outputs;
     outputs.weight = { w1 / sum, w2 / sum, w3 / sum };
 
-    int needed = 0;
+    VoiceSources result;
+    int& needed = result.needed;
     for (size_t k = 0; k < 3; ++k)
         if (outputs.weight[k] > 0.0008f)
             needed |= sourcesOfMode[k][setup.modes[k]];
 
     const double f = voice.currentFrequency;
-    Sources sources;
+    auto& sources = result.sources;
     sources.oscillator = oscillatorMix;
 
     if ((needed & tableBit) != 0)
@@ -156,10 +178,6 @@ EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, 
         sources.table = readMorphTable (*setup.bank, position, phase) * setup.tableGain;
     }
 
-    // The sine sources' phases step first; their sines are then taken together in one loop
-    // (slots: modal 1 to 3, the sine source, the low sine; an unused slot holds 0).
-    enum { modal1, modal2, modal3, sineSource, lowSine, sineSlots = 8 };
-    float angles[sineSlots] {};
     auto& phases = voice.internalPhases;
     const bool ultraSaver = call.performanceMode == performanceUltraSaver;
 
@@ -191,17 +209,22 @@ EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, 
         angles[sineSource] = (float) phases[11];
     }
 
-    const bool lowSineNeeded = setup.modes[1] == 4;
-    if (lowSineNeeded)
+    if (setup.modes[1] == 4)
         angles[lowSine] = (float) phases[3];
 
-    float sines[sineSlots];
-    for (int i = 0; i < sineSlots; ++i)
-        sines[i] = fastmath::sine (angles[i]);
+    return result;
+}
+
+// The sine sources from their sines, then the three engine outputs.
+inline void formOutputs (VoiceSources& voiceSources, const float* sines, const RenderCallContext& call,
+                  const ResonatorCallSetup& setup, EngineOutputs& outputs) noexcept
+{
+    const int needed = voiceSources.needed;
+    auto& sources = voiceSources.sources;
 
     if ((needed & modalBit) != 0)
     {
-        if (ultraSaver)
+        if (call.performanceMode == performanceUltraSaver)
             sources.modal = 0.48f * setup.modalGain * sines[modal1];
         else if (call.reducedDetail)
             sources.modal = 0.52f * setup.modalGain * (0.74f * sines[modal1] + 0.24f * sines[modal2]);
@@ -213,11 +236,51 @@ EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, 
     if ((needed & sineBit) != 0)
         sources.sine = 0.4f * sines[sineSource] * setup.sineGain;
 
-    if (lowSineNeeded)
+    if (setup.modes[1] == 4)
         sources.lowSine = sines[lowSine];
 
     outputs.output = { engine1Output (setup.modes[0], sources), engine2Output (setup.modes[1], sources),
                        engine3Output (setup.modes[2], sources) };
+}
+
+// Voices whose sines are taken in one loop.
+constexpr int voicesPerBatch = 8;
+} // namespace
+
+void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* oscillatorMixes, int numVoices,
+                                     const RenderCallContext& call, const ResonatorCallSetup& setup,
+                                     EngineOutputs* outputs) noexcept
+{
+    for (int start = 0; start < numVoices; start += voicesPerBatch)
+    {
+        const int batch = std::min (voicesPerBatch, numVoices - start);
+
+        // Every voice's phases step first; the sines of all their angles are then taken in
+        // one loop, long after the angles were stored.
+        float angles[voicesPerBatch * sineSlots];
+        VoiceSources sources[voicesPerBatch];
+        for (int v = 0; v < batch; ++v)
+        {
+            std::fill_n (angles + v * sineSlots, (int) sineSlots, 0.0f);
+            sources[v] = stepSources (*voices[start + v], oscillatorMixes[start + v], call, setup, outputs[start + v],
+                                      angles + v * sineSlots);
+        }
+
+        float sines[voicesPerBatch * sineSlots];
+        for (int i = 0; i < batch * sineSlots; ++i)
+            sines[i] = fastmath::sine (angles[i]);
+
+        for (int v = 0; v < batch; ++v)
+            formOutputs (sources[v], sines + v * sineSlots, call, setup, outputs[start + v]);
+    }
+}
+
+EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, const RenderCallContext& call,
+                                      const ResonatorCallSetup& setup, const VoiceModulation&) noexcept
+{
+    QuorindVoice* const one[] { &voice };
+    EngineOutputs outputs;
+    renderResonatorEnginesOfVoices (one, &oscillatorMix, 1, call, setup, &outputs);
     return outputs;
 }
 

@@ -51,6 +51,12 @@ struct EngineOutputs
 EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, const RenderCallContext& call,
                                       const ResonatorCallSetup& setup, const VoiceModulation& modulation) noexcept;
 
+// The engines of several voices at once, each exactly as renderResonatorEngines gives it;
+// the sines of all their sources are taken in one loop.
+void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* oscillatorMixes, int numVoices,
+                                     const RenderCallContext& call, const ResonatorCallSetup& setup,
+                                     EngineOutputs* outputs) noexcept;
+
 struct NoiseOutputs
 {
     float noiseSignal = 0.0f;

@@ -165,6 +165,8 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
     std::array<VoiceModulation, numVoices> evaluatedModulation;
     std::array<QuorindVoice*, numVoices> workVoices;
     std::array<const VoiceModulation*, numVoices> workModulations;
+    std::array<float, numVoices> oscillatorMixes;
+    std::array<EngineOutputs, numVoices> engineOutputs;
     std::array<float, numVoices> modelOutputs;
     std::array<const VoiceControls*, numVoices> workControls;
     std::array<float, numVoices> filterSignals;
@@ -228,8 +230,8 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
         bool voicesAudible = false;
         int numWorking = 0;
 
-        // Sources: glide, followers, envelopes, early end, modulation, oscillators,
-        // resonator engines and noise.
+        // Sources: glide, followers, envelopes, early end, modulation and the control
+        // refresh.
         for (int v = 0; v < numCallVoices; ++v)
         {
             auto& voice = *callVoices[(size_t) v];
@@ -306,27 +308,41 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
                 refreshUnisonIncrements (voice, oscillatorSetup, call, sample);
             }
 
-            //======================================================================
-            // Sources, model and filters.
-            const float oscillatorMix = reducedQuality ? renderReducedQualitySine (voice, oscillatorSetup, call)
-                                                       : renderCoreOscillators (voice, oscillatorSetup);
+            workVoices[(size_t) numWorking] = &voice;
+            workModulations[(size_t) numWorking] = slot.modulation;
+            ++numWorking;
+        }
+
+        // The core oscillators and then the resonator engines of every voice at once, then
+        // each voice's noise, in voice order (the noise generator is shared).
+        if (reducedQuality)
+            for (int w = 0; w < numWorking; ++w)
+                oscillatorMixes[(size_t) w] = renderReducedQualitySine (*workVoices[(size_t) w], oscillatorSetup, call);
+        else
+            renderCoreOscillatorsOfVoices (workVoices.data(), numWorking, oscillatorSetup, oscillatorMixes.data());
+
+        if (! reducedModels)
+            renderResonatorEnginesOfVoices (workVoices.data(), oscillatorMixes.data(), numWorking, call, resonatorSetup,
+                                            engineOutputs.data());
+
+        for (int w = 0; w < numWorking; ++w)
+        {
+            auto& slot = work[(size_t) w];
+            auto& voice = *slot.voice;
 
             if (reducedModels)
             {
                 slot.engines = EngineOutputs {};
-                slot.engines.output[0] = oscillatorMix;
+                slot.engines.output[0] = oscillatorMixes[(size_t) w];
                 slot.engines.weight[0] = 1.0f;
             }
             else
             {
-                slot.engines = renderResonatorEngines (voice, oscillatorMix, call, resonatorSetup, voiceModulation);
+                slot.engines = engineOutputs[(size_t) w];
             }
 
             slot.noise = reducedQuality ? NoiseOutputs {}
                                         : renderVoiceNoise (voice, sharedNoiseState, pinkNoiseStates, call, resonatorSetup);
-            workVoices[(size_t) numWorking] = &voice;
-            workModulations[(size_t) numWorking] = slot.modulation;
-            ++numWorking;
         }
 
         // The physical model of every voice.

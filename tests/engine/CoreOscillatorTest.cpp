@@ -4,6 +4,7 @@
 #include "engine/WaveShapes.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -171,6 +172,63 @@ TEST (CoreOscillator, AStackOfPhasesGivesEachPhaseItsOwnValue)
     // The triangle's branch-free floor agrees with the library's, at and around whole numbers.
     for (double x : { 0.0, -0.0, 0.5, 1.0, 1.0 - 1.0e-16, 2.5, 3.5, -0.5, -1.0, -1.5, 1.0e12 + 0.5, 6.283185307179586 })
         EXPECT_EQ (quorind::floorOf (x), std::floor (x)) << x;
+}
+
+// Several voices go through the shapes together; each must come out, and move on, exactly
+// as it does alone, whatever the waves, the stack length and the number of voices.
+TEST (CoreOscillator, SeveralVoicesAtOnceEqualEachVoiceAlone)
+{
+    struct Case { int wave1, wave2, count, voices; float mix; };
+    const Case cases[] {
+        { 0, 2, 4, 16, 0.5f },   // the start-up sound's waves
+        { 1, 3, 16, 9, 0.3f },   // stacks that fill whole passes, more voices than a batch
+        { 4, 0, 3, 5, 0.7f },    // the pulse steps its own width
+        { 2, 4, 1, 3, 0.999f },  // oscillator 1 silent
+        { 3, 1, 7, 2, 0.0f },    // oscillator 2 silent
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceStageCall call;
+        call.sound.waveType = c.wave1;
+        call.sound.osc2WaveType = c.wave2;
+        call.sound.pulseWidth = 0.8f;
+        call.effectiveUnisonVoices = c.count;
+        call.frame.coreOscMix = c.mix;
+        const auto setup = prepareCoreOscillatorCall (call.context());
+
+        std::vector<QuorindVoice> together ((size_t) c.voices), alone ((size_t) c.voices);
+        std::vector<QuorindVoice*> pointers;
+        for (int v = 0; v < c.voices; ++v)
+        {
+            auto& voice = together[(size_t) v];
+            call.startVoice (voice, 40 + 5 * v);
+            updateVoicePhaseDelta (voice, call.sound, call.sampleRate, c.count);
+            for (int i = 0; i < 16; ++i)
+            {
+                voice.osc1UnisonPhases[(size_t) i] = std::fmod (0.7 * i + 1.3 * v, twoPi);
+                voice.osc2UnisonPhases[(size_t) i] = std::fmod (2.1 * i + 0.4 * v, twoPi);
+            }
+            voice.smoothedPulseWidth = 0.1f * (float) v;
+            alone[(size_t) v] = voice;
+            pointers.push_back (&voice);
+        }
+
+        for (int n = 0; n < 50; ++n)
+        {
+            std::vector<float> mixes ((size_t) c.voices);
+            renderCoreOscillatorsOfVoices (pointers.data(), c.voices, setup, mixes.data());
+            for (int v = 0; v < c.voices; ++v)
+            {
+                const auto& a = together[(size_t) v];
+                auto& b = alone[(size_t) v];
+                ASSERT_EQ (mixes[(size_t) v], renderCoreOscillators (b, setup)) << "voice " << v << ", sample " << n;
+                ASSERT_EQ (a.osc1UnisonPhases, b.osc1UnisonPhases);
+                ASSERT_EQ (a.osc2UnisonPhases, b.osc2UnisonPhases);
+                ASSERT_EQ (a.smoothedPulseWidth, b.smoothedPulseWidth);
+            }
+        }
+    }
 }
 
 TEST (CoreOscillator, APulseStepsItsWidthOncePerUnisonPhase)

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -170,6 +171,59 @@ TEST (ResonatorEngines, WeightsNormaliseAndOnlyNeededSourcesRun)
     EXPECT_NE (voice.internalPhases[10], phases[10]);
     EXPECT_EQ (voice.internalPhases[4], phases[4]);
     EXPECT_EQ (voice.internalPhases[11], phases[11]);
+}
+
+// Several voices at once (their sines in one loop) must give each voice, and move its
+// phases, exactly as it does alone, across modes, detail levels and voice walks.
+TEST (ResonatorEngines, SeveralVoicesAtOnceEqualEachVoiceAlone)
+{
+    struct Case { std::array<int, 3> modes; std::array<float, 3> mixes; int performanceMode; bool reducedDetail; int voices; };
+    const Case cases[] {
+        { { 1, 2, 1 }, { 0.44f, 0.34f, 0.22f }, 0, false, 16 },  // the start-up sound's engines
+        { { 4, 4, 4 }, { 0.5f, 0.5f, 0.5f }, 2, true, 3 },       // every source, two partials
+        { { 2, 1, 3 }, { 0.3f, 0.0f, 0.7f }, 3, true, 9 },       // one partial, more voices than a batch
+        { { 0, 0, 0 }, { 0.0f, 0.0f, 0.0f }, 0, false, 2 },      // nothing runs
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceStageCall call;
+        setEngines (call, c.modes, c.mixes);
+        call.performanceMode = c.performanceMode;
+        call.reducedDetail = c.reducedDetail;
+        const auto context = call.context();
+        const auto setup = prepareResonatorCall (context);
+
+        std::vector<QuorindVoice> together ((size_t) c.voices), alone ((size_t) c.voices);
+        std::vector<QuorindVoice*> pointers;
+        std::vector<float> mixes;
+        for (int v = 0; v < c.voices; ++v)
+        {
+            auto& voice = together[(size_t) v];
+            call.startVoice (voice, 36 + 4 * v, 0.1f + 0.05f * (float) v);
+            voice.env3Follower = 0.1f * (float) (v % 4);
+            voice.voiceRandom[0] = v % 2 == 0 ? 0.0f : 0.3f;
+            voice.voiceRandom[2] = v % 3 == 0 ? 0.0f : -0.2f;
+            for (size_t k = 0; k < voice.internalPhases.size(); ++k)
+                voice.internalPhases[k] = std::fmod (0.9 * (double) k + 0.5 * v, 2.0 * quorind::pi);
+            alone[(size_t) v] = voice;
+            pointers.push_back (&voice);
+            mixes.push_back (0.2f - 0.03f * (float) v);
+        }
+
+        for (int n = 0; n < 40; ++n)
+        {
+            std::vector<EngineOutputs> outputs ((size_t) c.voices);
+            renderResonatorEnginesOfVoices (pointers.data(), mixes.data(), c.voices, context, setup, outputs.data());
+            for (int v = 0; v < c.voices; ++v)
+            {
+                const auto expected = renderResonatorEngines (alone[(size_t) v], mixes[(size_t) v], context, setup, noModulation);
+                ASSERT_EQ (outputs[(size_t) v].output, expected.output) << "voice " << v << ", sample " << n;
+                ASSERT_EQ (outputs[(size_t) v].weight, expected.weight);
+                ASSERT_EQ (together[(size_t) v].internalPhases, alone[(size_t) v].internalPhases);
+            }
+        }
+    }
 }
 
 TEST (ResonatorEngines, TheModalClusterThinsOutWithTheDetail)
