@@ -227,6 +227,7 @@ void filterVoiceBatch (QuorindVoice* const* voices, const VoiceControls* const* 
 
     if (setup.filter2Mode >= 1)
     {
+        const auto filter2Type = filter2TypeOf (setup.filter2Mode);
         for (size_t n = 0; n < size; ++n)
         {
             auto& voice = *voices[n];
@@ -236,7 +237,8 @@ void filterVoiceBatch (QuorindVoice* const* voices, const VoiceControls* const* 
                                                      * (0.52f + voice.env2Value * (0.75f + 1.55f * controls[n]->env2Amount))
                                                      * voice.smoothedCutoff * setup.filter2CutoffScale,
                                                  30.0f, 20000.0f);
-                voice.filter2.setType (filter2TypeOf (setup.filter2Mode));
+                if (voice.filter2.getType() != filter2Type)
+                    voice.filter2.setType (filter2Type);
                 tune (voice.filter2, std::min (cutoff, setup.cutoffCeiling),
                       clampValue (0.86f * voice.smoothedResonance, minimumResonance, setup.resonanceMax));
             }
