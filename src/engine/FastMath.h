@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Single-precision sine, cosine, exponentials and tanh without the C library: inline,
 // branch-free (so a plain loop over a small array vectorises) and faithful, that is within
 // one unit in the last place of the exact value, over the argument ranges stated below.
@@ -202,5 +206,56 @@ template <std::size_t size>
 inline void hyperbolicTangents (std::array<float, size>& values) noexcept
 {
     hyperbolicTangents (values.data(), (int) size);
+}
+
+// tanh of every value in place, bit for bit hyperbolicTangent, with the kernel's operations
+// written out for SSE2's two double lanes (baseline x86-64): the compiler's vectorisation
+// of hyperbolicTangents spends much of its work on the 64-bit masks of the 9.1 limit and on
+// moving lanes, where here the limit is one minimum (minimum (9.1, NaN) keeps the NaN, as
+// the scalar form does). An odd count's last value, and every value without SSE2, takes the
+// scalar kernel.
+inline void hyperbolicTangentPairs (float* values, int count) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    using namespace detail;
+    const __m128d limit = _mm_set1_pd (9.1);
+    const __m128d magnitudeMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7FFFFFFFFFFFFFFFll));
+    const __m128d exponentScale = _mm_set1_pd (2.0 * thirtyTwoOverLn2);
+    const __m128d shifter = _mm_set1_pd (roundingShifter);
+    const __m128d reduction = _mm_set1_pd (ln2OverThirtyTwo);
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d c2 = _mm_set1_pd (1.0 / 2.0), c3 = _mm_set1_pd (1.0 / 6.0), c4 = _mm_set1_pd (1.0 / 24.0);
+    const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 ((int) 0x80000000u));
+
+    for (; i + 2 <= count; i += 2)
+    {
+        auto* pair = reinterpret_cast<__m64*> (values + i);
+        const __m128 x = _mm_loadl_pi (_mm_setzero_ps(), pair);
+        const __m128d a = _mm_min_pd (limit, _mm_and_pd (_mm_cvtps_pd (x), magnitudeMask));
+
+        // signedTanh: e^2a as 2^(k / 32) (1 + q), then ((2^n - 1) + 2^n q) / ((2^n + 1) + 2^n q).
+        const __m128d shifted = _mm_add_pd (_mm_mul_pd (a, exponentScale), shifter);
+        const __m128d k = _mm_sub_pd (shifted, shifter);
+        const __m128i kBits = _mm_castpd_si128 (shifted);
+        const auto lowIndex = (std::uint64_t) _mm_cvtsi128_si64 (kBits) & 31;
+        const auto highIndex = (std::uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (kBits, kBits)) & 31;
+        const __m128d entries = _mm_loadh_pd (_mm_load_sd (&twoToThirtySecondths[lowIndex]), &twoToThirtySecondths[highIndex]);
+        const __m128d power = _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (entries),
+                                                               _mm_slli_epi64 (_mm_srli_epi64 (kBits, 5), 52)));
+
+        const __m128d r = _mm_sub_pd (_mm_add_pd (a, a), _mm_mul_pd (k, reduction));
+        const __m128d r2 = _mm_mul_pd (r, r);
+        const __m128d q = _mm_add_pd (r, _mm_mul_pd (r2, _mm_add_pd (_mm_add_pd (c2, _mm_mul_pd (c3, r)), _mm_mul_pd (r2, c4))));
+        const __m128d scaledQ = _mm_mul_pd (power, q);
+        const __m128d ratio = _mm_div_pd (_mm_add_pd (_mm_sub_pd (power, one), scaledQ),
+                                          _mm_add_pd (_mm_add_pd (power, one), scaledQ));
+
+        const __m128 magnitude = _mm_cvtpd_ps (ratio);
+        _mm_storel_pi (pair, _mm_or_ps (_mm_andnot_ps (signMask, magnitude), _mm_and_ps (signMask, x)));
+    }
+#endif
+    for (; i < count; ++i)
+        values[i] = hyperbolicTangent (values[i]);
 }
 } // namespace quorind::fastmath

@@ -151,7 +151,7 @@ struct SaturatorBatch
     std::array<float, (size_t) (numQuorindVoices * perVoice)> values;
 
     float* of (size_t voice) noexcept { return values.data() + voice * (size_t) perVoice; }
-    void saturate (int voices) noexcept { fastmath::hyperbolicTangents (values.data(), voices * perVoice); }
+    void saturate (int voices) noexcept { fastmath::hyperbolicTangentPairs (values.data(), voices * perVoice); }
 };
 
 // One sample of the model for several voices that share their controls, in its stage
@@ -170,17 +170,23 @@ void renderModelVoices (QuorindVoice* const* voices, int count, const ModelContr
     const auto n = (size_t) count;
 
     // The string's controls, the call-level parts of the rest and the LFO part are in c.
-    // The exciter's per-voice controls and envelope; both lines' pitch and read, line B's
-    // loss filters; noise, contact filters and excitation; the modes' tuning; line A's
-    // loss filters.
+    // Both lines' pitch and read first, for every voice: their divisions are the longest
+    // chains of the sample's start, and the exciter's work fills their wait.
+    for (size_t j = 0; j < n; ++j)
+    {
+        auto& m = samples[j];
+        m.driftMix = sample.driftMix;
+        QuorindHalvoStringModel::readLineA (*voices[j], c, call.sampleRate, m);
+        QuorindHalvoStringModel::readLineB (*voices[j], c, call.sampleRate, m, first.of (j));
+    }
+
+    // The exciter's per-voice controls, envelope, noise and contact filters; the modes'
+    // tuning; line A's loss filters.
     for (size_t j = 0; j < n; ++j)
     {
         auto& voice = *voices[j];
         auto& m = samples[j];
-        m.driftMix = sample.driftMix;
         QuorindExciterModel::beginSample (voice, c, m);
-        QuorindHalvoStringModel::readLineA (voice, c, call.sampleRate, m);
-        QuorindHalvoStringModel::readLineB (voice, c, call.sampleRate, m, first.of (j));
         QuorindExciterModel::renderContacts (voice, c, m, first.of (j));
         QuorindHalvoBodyModel::tuneModes (c, call.sampleRateF, m);
         QuorindHalvoStringModel::filterLineA (voice, c, m);

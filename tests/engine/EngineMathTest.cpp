@@ -183,18 +183,23 @@ TEST (EngineMathTest, FloatTanhIsFaithfulForEveryArgument)
     EXPECT_EQ (floatTanh (-std::numeric_limits<float>::infinity()), -1.0f);
 }
 
-// The array form, whose limit is a bit mask, gives the scalar form's bits everywhere,
-// saturation, infinities, NaN and the sign of zero included.
+// The array forms, whose limit is a bit mask or a two-lane minimum, give the scalar form's
+// bits everywhere, saturation, infinities, NaN and the sign of zero included; the pair form
+// at every position of a batch of seven and of the short last batch.
 TEST (EngineMathTest, TanhOverAnArrayMatchesTheScalarForm)
 {
     std::array<float, 7> values {};
     std::size_t filled = 0;
     const auto flush = [&]
     {
-        auto batch = values;
+        auto batch = values, pairs = values;
         fastmath::hyperbolicTangents (batch);
+        fastmath::hyperbolicTangentPairs (pairs.data(), (int) filled);
         for (std::size_t i = 0; i < filled; ++i)
+        {
             ASSERT_TRUE (sameBits (batch[i], floatTanh (values[i]))) << values[i];
+            ASSERT_TRUE (sameBits (pairs[i], floatTanh (values[i]))) << values[i] << " at " << i << " of " << filled;
+        }
         filled = 0;
     };
 
