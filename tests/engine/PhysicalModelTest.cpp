@@ -415,6 +415,51 @@ TEST (PhysicalModelBody, ModesThatDoNotRunDecayAndResumeFromThere)
 }
 
 //==============================================================================
+// The controls that follow the LFOs are kept in the call's setup and taken again when an
+// LFO output moves: one setup kept over the samples must sound exactly like a fresh setup
+// at every sample, while the LFOs move, hold, move one at a time and return to 0.
+TEST (PhysicalModelLfos, ASetupKeptOverTheSamplesFollowsEveryLfoMove)
+{
+    VoiceStageCall call;
+    selectTypes (call, exciterBow, stringDual, bodyGlass);
+    call.modulationActive = true;
+    const auto context = call.context();
+    const auto keptSetup = preparePhysicalModelCall (context);
+
+    auto kept = std::make_unique<QuorindVoice>(), fresh = std::make_unique<QuorindVoice>();
+    for (auto* voice : { kept.get(), fresh.get() })
+    {
+        call.startVoice (*voice, 52, 0.9f);
+        voice->ampEnvelopeValue = 1.0f;
+    }
+
+    // The LFOs reach this sound's model (the test would prove nothing otherwise).
+    auto moved = keptSetup.controls;
+    followModelLfos (moved, context.frame, 0.5f, -0.5f);
+    EXPECT_NE (moved.lfo.modeGains[0], keptSetup.controls.lfo.modeGains[0]);
+    EXPECT_NE (moved.lfo.lineASlowCoef, keptSetup.controls.lfo.lineASlowCoef);
+
+    SampleContext sample;
+    for (int i = 0; i < 2400; ++i)
+    {
+        const int stretch = i / 300;
+        const float wave = std::sin (0.01f * (float) i);
+        sample.lfoOutputs[0] = stretch == 1 || stretch == 2 || stretch == 5 ? 0.9f * wave : 0.0f;
+        sample.lfoOutputs[1] = stretch == 2 || stretch == 3 ? -0.8f * wave : (stretch == 6 ? 0.5f : 0.0f);
+
+        const float output = renderPhysicalModel (*kept, keptSetup, context, sample, noModulation);
+        const float expected = renderPhysicalModel (*fresh, preparePhysicalModelCall (context), context, sample, noModulation);
+        ASSERT_EQ (output, expected) << "sample " << i;
+
+        for (auto* voice : { kept.get(), fresh.get() })
+        {
+            voice->secondsSinceNoteOn += context.dt;
+            voice->internalPhases[0] = advancePhase (voice->internalPhases[0], twoPi * voice->currentFrequency / context.sampleRate);
+        }
+    }
+}
+
+//==============================================================================
 // A voice whose matrix moves a model value hears the value raised by 0.35 x its offset
 // (within 0..1), exactly as if the sound held it; the other voices keep the call's values.
 TEST (PhysicalModelModulation, AVoicesOffsetActsLikeTheRaisedSoundValue)
