@@ -284,37 +284,57 @@ EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, 
     return outputs;
 }
 
-NoiseOutputs renderVoiceNoise (QuorindVoice& voice, std::uint32_t& sharedNoiseState,
+void renderVoiceNoiseOfVoices (QuorindVoice* const* voices, int numVoices, std::uint32_t& sharedNoiseState,
                                std::array<float, 3>& pinkNoiseStates, const RenderCallContext&,
+                               const ResonatorCallSetup& setup, NoiseOutputs* outputs) noexcept
+{
+    // The shared states in locals across the voices, so their chain never waits on a store.
+    std::uint32_t shared = sharedNoiseState;
+    std::array<float, 3> pink = pinkNoiseStates;
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        NoiseOutputs result;
+        float n = 0.0f;
+
+        if (setup.whiteMix > 0.00001f)
+            n = xorshiftNoise (shared) * setup.whiteMix;
+
+        if (setup.pinkMix > 0.00001f)
+            n += stepPinkNoise (pink, xorshiftNoise (shared)) * setup.pinkMix;
+
+        if (std::abs (n) > 0.000001f)
+        {
+            n *= setup.noiseColourGain;
+            auto& state = voices[v]->noiseFilterState();
+            state += (n - state) * setup.noiseFilterCoefficient;
+            result.noiseSignal = clampValue (0.09f * state, -1.0f, 1.0f);
+        }
+        else
+        {
+            result.noiseSignal = n;
+        }
+
+        if (setup.airNoiseEnabled)
+        {
+            const float white = xorshiftNoise (shared);
+            const float pinkAir = stepPinkNoise (pink, xorshiftNoise (shared));
+            result.airNoise = (0.56f * white + 0.44f * pinkAir) * setup.airNoiseLevel * setup.airNoiseMotion;
+        }
+
+        outputs[v] = result;
+    }
+
+    sharedNoiseState = shared;
+    pinkNoiseStates = pink;
+}
+
+NoiseOutputs renderVoiceNoise (QuorindVoice& voice, std::uint32_t& sharedNoiseState,
+                               std::array<float, 3>& pinkNoiseStates, const RenderCallContext& call,
                                const ResonatorCallSetup& setup) noexcept
 {
+    QuorindVoice* const one[] { &voice };
     NoiseOutputs outputs;
-    float n = 0.0f;
-
-    if (setup.whiteMix > 0.00001f)
-        n = xorshiftNoise (sharedNoiseState) * setup.whiteMix;
-
-    if (setup.pinkMix > 0.00001f)
-        n += stepPinkNoise (pinkNoiseStates, xorshiftNoise (sharedNoiseState)) * setup.pinkMix;
-
-    if (std::abs (n) > 0.000001f)
-    {
-        n *= setup.noiseColourGain;
-        auto& state = voice.noiseFilterState();
-        state += (n - state) * setup.noiseFilterCoefficient;
-        outputs.noiseSignal = clampValue (0.09f * state, -1.0f, 1.0f);
-    }
-    else
-    {
-        outputs.noiseSignal = n;
-    }
-
-    if (setup.airNoiseEnabled)
-    {
-        const float white = xorshiftNoise (sharedNoiseState);
-        const float pinkAir = stepPinkNoise (pinkNoiseStates, xorshiftNoise (sharedNoiseState));
-        outputs.airNoise = (0.56f * white + 0.44f * pinkAir) * setup.airNoiseLevel * setup.airNoiseMotion;
-    }
-
+    renderVoiceNoiseOfVoices (one, 1, sharedNoiseState, pinkNoiseStates, call, setup, &outputs);
     return outputs;
 }

@@ -167,6 +167,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
     std::array<const VoiceModulation*, numVoices> workModulations;
     std::array<float, numVoices> oscillatorMixes;
     std::array<EngineOutputs, numVoices> engineOutputs;
+    std::array<NoiseOutputs, numVoices> noiseOutputs;
     std::array<float, numVoices> modelOutputs;
     std::array<const VoiceControls*, numVoices> workControls;
     std::array<float, numVoices> filterSignals;
@@ -313,8 +314,8 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
             ++numWorking;
         }
 
-        // The core oscillators and then the resonator engines of every voice at once, then
-        // each voice's noise, in voice order (the noise generator is shared).
+        // The core oscillators, the resonator engines and the noise of every voice at once;
+        // the noise draws in voice order (the generator is shared).
         if (reducedQuality)
             for (int w = 0; w < numWorking; ++w)
                 oscillatorMixes[(size_t) w] = renderReducedQualitySine (*workVoices[(size_t) w], oscillatorSetup, call);
@@ -325,10 +326,13 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
             renderResonatorEnginesOfVoices (workVoices.data(), oscillatorMixes.data(), numWorking, call, resonatorSetup,
                                             engineOutputs.data());
 
+        if (! reducedQuality)
+            renderVoiceNoiseOfVoices (workVoices.data(), numWorking, sharedNoiseState, pinkNoiseStates, call, resonatorSetup,
+                                      noiseOutputs.data());
+
         for (int w = 0; w < numWorking; ++w)
         {
             auto& slot = work[(size_t) w];
-            auto& voice = *slot.voice;
 
             if (reducedModels)
             {
@@ -341,8 +345,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
                 slot.engines = engineOutputs[(size_t) w];
             }
 
-            slot.noise = reducedQuality ? NoiseOutputs {}
-                                        : renderVoiceNoise (voice, sharedNoiseState, pinkNoiseStates, call, resonatorSetup);
+            slot.noise = reducedQuality ? NoiseOutputs {} : noiseOutputs[(size_t) w];
         }
 
         // The physical model of every voice.
