@@ -208,6 +208,30 @@ inline void hyperbolicTangents (std::array<float, size>& values) noexcept
     hyperbolicTangents (values.data(), (int) size);
 }
 
+// sin(x) of every float angle (|x| <= 2^20), each the bits of sine; nothing in the loop
+// branches, so the sines of one sample vectorise. The angles stay floats up to the loop:
+// this compiler's block vectoriser (GCC 12) drops a (double) (float) round trip, so an
+// angle rounded to float and held as a double can reach the kernel unrounded.
+inline void sines (const float* angles, float* out, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = detail::sineQuadrant ((double) angles[i], 0);
+}
+
+// cos(x) of every float angle the same way, each the bits of cosine.
+inline void cosines (const float* angles, float* out, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = detail::sineQuadrant ((double) angles[i], 1);
+}
+
+// sin(x) of every double angle (|x| <= 2^20), each the bits of sineOfDouble.
+inline void sines (const double* angles, float* out, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = detail::sineQuadrant (angles[i], 0);
+}
+
 // tanh of every value in place, bit for bit hyperbolicTangent, with the kernel's operations
 // written out for SSE2's two double lanes (baseline x86-64): the compiler's vectorisation
 // of hyperbolicTangents spends much of its work on the 64-bit masks of the 9.1 limit and on

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineMath.h"
+#include "engine/WaveShapes.h"
 
 #include <algorithm>
 #include <array>
@@ -48,3 +49,40 @@ inline float readMorphTable (const MorphWavetableBank& bank, float position, dou
     return vlo + f * (vhi - vlo);
 }
 
+// count reads at once, each the bits of readMorphTable, for phases below 2^51 in magnitude:
+// the index maths of every read in branch-free loops that vectorise (a position's floor
+// by truncation, as x is never negative; a phase's by floorOf), then the table reads.
+template <std::size_t count>
+inline void readMorphTables (const MorphWavetableBank& bank, const float (&positions)[count],
+                             const double (&phases)[count], float (&out)[count]) noexcept
+{
+    constexpr int mask = MorphWavetableBank::tableLength - 1;
+    int lo[count], hi[count], j[count];
+    float f[count], g[count];
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const float x = positions[i] > 0.0f ? 3.0f * positions[i] : 0.0f;
+        lo[i] = (int) std::min (x, 3.0f);
+        hi[i] = (int) std::min (x, 2.0f) + 1;
+        f[i] = x - (float) lo[i];
+    }
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double cycles = phases[i] * (1.0 / quorind::twoPi);
+        const double u = (cycles - quorind::floorOf (cycles)) * MorphWavetableBank::tableLength;
+        j[i] = quorind::clampValue ((int) u, 0, mask);
+        g[i] = (float) (u - j[i]);
+    }
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto& tableLo = bank.tables[(size_t) lo[i]];
+        const auto& tableHi = bank.tables[(size_t) hi[i]];
+        const auto at = (size_t) j[i], next = (size_t) ((j[i] + 1) & mask);
+        const float vlo = tableLo[at] + g[i] * (tableLo[next] - tableLo[at]);
+        const float vhi = tableHi[at] + g[i] * (tableHi[next] - tableHi[at]);
+        out[i] = vlo + f[i] * (vhi - vlo);
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace quorind;
 
@@ -96,7 +97,133 @@ constexpr AuraVoicing auraVoicings[] {
     { 1.5f,  0.22f, 1, 2.0f, 0.16f, 2 }, // Metal Fifth
 };
 
-double fractionOf (double x) noexcept { return x - std::floor (x); }
+// frac(x) for |x| well below 2^51, without a branch (the grain clock's values stay near 0..2).
+double fractionOf (double x) noexcept { return x - floorOf (x); }
+
+void fillPartialWeights (ResonanceControlTerms& t) noexcept
+{
+    float norm = 0.0f;
+    for (int k = 1; k <= maxPartials; ++k)
+    {
+        t.partialWeights[(size_t) k] = 1.0f / std::pow ((float) k, t.partialExponent);
+        norm += t.partialWeights[(size_t) k];
+        t.partialNorms[(size_t) k] = norm;
+    }
+}
+
+// The control terms of one set of controls; the partial weights are taken from `reference`
+// when its exponent is the same.
+ResonanceControlTerms controlTermsOf (const VoiceControls& v, const PresetData& sound, const MacroFrame& frame,
+                                      const ResonanceCallSetup& setup, const ResonanceControlTerms* reference) noexcept
+{
+    const float glow = frame.glow;
+    const float motionK = kneeOfMotion (v.motion);
+    const auto levels = layerLevelsOf (v, sound, frame, 0.0f);
+    ResonanceControlTerms t;
+
+    t.weightDepth = 0.01f * v.internalMotion1 + setup.weightDepth;
+    t.gainOffset = 0.25f * (v.depth - frame.depth);
+
+    t.chorusLevel = levels.chorus;
+    t.partialLevel = levels.partials;
+    t.grainLevel = levels.grains;
+    t.noiseBandLevel = levels.noiseBand;
+    t.shimmerLevel = levels.shimmer;
+    t.auraLevelBase = sound.auraAmount + 0.26f * v.aether + 0.08f * v.air + 0.24f * glow;
+    t.glowLevel = levels.glow;
+    t.airTextureLevel = levels.airTexture;
+
+    t.auraRateScale = 0.65f + 1.3f * v.internalMotion2 + 0.4f * v.drift + 0.18f * v.motion;
+    t.auraBrightness = clamp01 (0.3f * glow + 0.22f * v.aether + 0.3f * v.tone + 0.44f * v.air);
+    t.auraWidth = clamp01 (0.62f * (1.0f - v.tone) + 0.1f * v.aether);
+    t.auraAether = v.aether;
+    t.auraShapeA = makeWaveShapeInputs (auraVoicings[setup.auraVoicing].shapeA, t.auraBrightness, t.auraWidth, v.aether);
+
+    t.walkScale = 0.55f + 0.45f * v.slowDriftAmount;
+    t.tiltBase = 0.58f * sound.harmonicTilt + 0.1f * v.drift + 0.26f * v.air;
+    t.jitterDepth = 0.04f + 0.04f * v.drift + 0.04f * v.motion;
+    t.jitterRate = (double) (0.34f + 0.22f * v.internalMotion2);
+    t.glowGain1 = 0.03f + 0.03f * (1.0f - v.tone);
+    t.glowGain2Base = 0.24f + 0.04f * v.aether;
+    t.glowGain3Base = 0.16f + 0.08f * v.aether;
+    t.glowGain7 = 0.01f + 0.02f * v.drift + 0.04f * v.air;
+    t.glowAir = 0.12f * v.air;
+
+    const float colour = clamp01 (0.52f * sound.airTextureColor + 0.3f * v.air + 0.08f * v.tone + 0.22f * glow);
+    t.colourInputCoefficient = 0.0018f + 0.0025f * v.motion + 0.012f * colour;
+    t.colourSmoothCoefficient = 0.004f + 0.01f * colour;
+    t.colourGain = 0.06f + 0.05f * colour;
+
+    t.walkPitchDepth = 0.003f * v.slowDriftAmount;
+    t.chorusRatio = 0.5f + 0.4f * v.tone + 0.25f * v.air;
+    t.chorusSwayRate = (double) (0.7f + 0.45f * v.internalMotion2);
+    t.chorusPositionBase = 0.58f * v.aether + 0.18f * v.tone + 0.12f * v.air;
+    t.chorusDetuneRatio = (double) (0.35f + 0.22f * v.motion);
+    t.chorusSpread = clamp01 (1.65f * (0.16f * v.internalMotion2 + 0.28f * v.aether + 0.42f * v.tone + 0.3f * v.air - 0.34f));
+    t.chorusTone = clampValue (0.72f + 0.32f * v.tone + 0.24f * v.air - 0.08f * v.warmth, 0.45f, 1.35f);
+
+    t.partialRatio = 0.75f + 0.35f * v.tone + 0.22f * v.aether;
+    t.partialSway = 0.1f + 0.18f * v.motion + 0.08f * v.internalMotion2;
+    t.partialSpread = clamp01 (1.55f * (0.12f * v.internalMotion1 + 0.22f * v.aether + 0.34f * v.drift + 0.34f * v.air - 0.3f));
+    t.partialTone = clampValue (0.75f + 0.2f * v.drift + 0.25f * v.air - 0.08f * v.warmth, 0.55f, 1.35f);
+    t.partialExponent = partialExponentOf (v, sound);
+    if (reference != nullptr && reference->partialExponent == t.partialExponent)
+    {
+        t.partialWeights = reference->partialWeights;
+        t.partialNorms = reference->partialNorms;
+    }
+    else
+    {
+        fillPartialWeights (t);
+    }
+
+    const float grainRate = clampValue (2.2f + 1.8f * v.internalMotion2 + 1.8f * v.drift + 6.0f * motionK, 1.6f, 18.0f);
+    t.grainStep = (double) grainRate / setup.sampleRate;
+    t.grainPositionBase = 0.58f * v.aether + 0.16f * v.tone + 0.12f * v.air;
+    t.grainSpan = (double) clampValue (0.07f + 0.04f * motionK + 0.08f * v.air + 0.14f * v.space, 0.04f, 0.28f);
+    t.grainWalkDepth = 0.1f * v.slowDriftAmount;
+    t.grainSpread = clamp01 (1.7f * (0.2f * v.internalMotion2 + 0.24f * motionK + 0.3f * v.air + 0.26f * v.tone - 0.33f));
+    t.grainOffset = (double) (0.014f + 0.014f * motionK + 0.026f * v.space);
+    t.grainTone = clampValue (0.74f + 0.18f * v.tone + 0.2f * v.air - 0.06f * v.warmth, 0.6f, 1.38f);
+
+    t.bandLowCoefficient = 0.0018f + 0.004f * v.motion + 0.01f * v.air;
+    t.bandHighCoefficient = 0.01f + 0.008f * v.air + 0.018f * v.tone;
+    t.bandRateBase = 0.18f + 0.72f * v.motion + 0.36f * v.internalMotion2;
+    t.bandTone = clampValue (0.74f + 0.24f * v.air + 0.22f * v.tone - 0.1f * v.warmth, 0.5f, 1.38f);
+
+    t.shimmerInputCoefficient = 0.008f + 0.006f * v.motion + 0.015f * v.air;
+    t.shimmerDrive = 0.55f + 0.35f * v.air + 0.18f * v.space;
+    t.shimmerSmoothCoefficient = 0.0016f + 0.002f * v.motion + 0.0045f * v.space;
+    t.shimmerRate = (double) (0.33f + 0.18f * v.motion);
+    t.shimmerTone = clampValue (0.76f + 0.1f * v.tone + 0.16f * v.space + 0.26f * v.air, 0.6f, 1.36f);
+    return t;
+}
+
+bool sameControls (const VoiceControls& a, const VoiceControls& b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (VoiceControls)) == 0;
+}
+
+// The sines and cosines of one voice and sample, gathered so that a few loops take them
+// all: those of float angles, those of double angles and the cosines.
+enum SineSlot
+{
+    layer2Sine, layer2Stack, glowJitter, glowFundamental, airSway, chorusSway,
+    seriesFirst, seriesSecond, partialAbove, partialBelow, bandSway, shimmerSway, numSineSlots
+};
+
+enum DoubleSineSlot
+{
+    auraSway,
+    partialSways, // .. partialSways + 9
+    numDoubleSineSlots = partialSways + maxPartials
+};
+
+enum CosineSlot { layer2StackCosine, seriesStepCosine, window1, window2, numCosineSlots };
+
+// Glow partials 2, 3, 5 and 7, whose angles need the jitter's sine.
+constexpr int numGlowSlots = 4;
+
 } // namespace
 
 ResonanceCallSetup prepareResonanceCall (const RenderCallContext& call) noexcept
@@ -144,16 +271,25 @@ ResonanceCallSetup prepareResonanceCall (const RenderCallContext& call) noexcept
     setup.limiterDepth = 0.12f + 0.1f * frame.depth + 0.06f * frame.preDrive;
     setup.outputCoefficient = timeCoefficient (0.01f, call.sampleRateF, 0.00025f);
 
-    setup.partialExponent = partialExponentOf (plain, sound);
-    for (int k = 1; k <= maxPartials; ++k)
-        setup.partialWeights[(size_t) k] = 1.0f / std::pow ((float) k, setup.partialExponent);
+    setup.auraVoicing = clampValue (sound.auraCharacter, 0, 3);
+    setup.auraScale = 0.08f + 0.07f * sound.auraMorph + 0.05f * frame.glow;
+    setup.auraFollow = 0.48f + 0.42f * sound.env3Amount;
+    setup.glowFollow = 0.56f + 0.3f * sound.env3Amount;
+    setup.airFollow = 0.44f + 0.26f * sound.env2Amount;
+    setup.partialFollow = 0.42f + 0.34f * sound.env3Amount;
+    setup.grainFollow = 0.32f + 0.22f * sound.env2Amount;
+    setup.shimmerFollow = 0.4f + 0.3f * sound.env2Amount;
 
+    setup.plainControls = plain;
+    setup.plainTerms = controlTermsOf (plain, sound, frame, setup, nullptr);
     return setup;
 }
 
-float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& setup, const VoiceControls& v,
-                              const VoiceModulation& modulation, const RenderCallContext& call,
-                              const SampleContext& sample) noexcept
+namespace
+{
+float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
+                       const VoiceControls& v, const VoiceModulation& modulation, const RenderCallContext& call,
+                       const SampleContext& sample) noexcept
 {
     const auto& sound = call.sound;
     const auto& frame = call.frame;
@@ -171,251 +307,326 @@ float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& set
     const auto advanceHz = [sampleRate] (double& phase, double hz) { phase = advancePhase (phase, twoPi * hz / sampleRate); };
     const auto white = [&voice] { return xorshiftNoise (voice.voiceNoiseState); };
 
+    const float auraLevel = clamp01 (t.auraLevelBase + 0.08f * voice.brightnessOffset);
+    const bool runsAura = on[auraLayer] && auraLevel > audibleLevel;
+    const bool runsGlow = on[glowLayer] && t.glowLevel > audibleLevel;
+    const bool runsAirTexture = on[airTextureLayer] && t.airTextureLevel > audibleLevel;
+    const bool runsChorus = on[tableChorusLayer] && t.chorusLevel > audibleLevel;
+    const bool runsPartials = on[partialLayer] && t.partialLevel > audibleLevel;
+    const bool runsGrains = on[grainLayer] && t.grainLevel > audibleLevel;
+    const bool runsNoiseBand = on[noiseBandLayer] && t.noiseBandLevel > audibleLevel;
+    const bool runsShimmer = on[shimmerLayer] && t.shimmerLevel > audibleLevel;
+
+    // Every sine and cosine of the sample is taken in one vectorising loop, so the layers
+    // first advance their phases and memories (in their order, which fixes the voice
+    // noise's draws) and leave their angles here; those of resting layers stay 0.
+    float sineAngles[numSineSlots] {};
+    double doubleSineAngles[numDoubleSineSlots] {};
+    float cosineAngles[numCosineSlots] {};
+
     //==============================================================================
     // Shared phases, the slow noise and the wobble of the filtered signal.
     if (on[slowLayer])
         advanceHz (phases[3], 0.5 * f);
     if (on[harmonicSlowLayer])
+    {
         advanceHz (phases[2], (double) setup.layer2Ratio * f * (double) (1.0f + 0.006f * driftOffset));
+        sineAngles[layer2Sine] = (float) phases[2];
+        sineAngles[layer2Stack] = cosineAngles[layer2StackCosine] = (float) (0.503 * phases[2] + 0.9);
+    }
     if (setup.advanceDrift)
         advanceHz (drift, (double) ((1.0f + 0.35f * voice.resonanceOffset) * setup.driftRate));
     if (setup.advanceSlowNoise)
         states[0] = 0.9965f * states[0] + 0.0035f * white();
 
-    const float filteredWeight = 1.0f + (0.01f * v.internalMotion1 + setup.weightDepth) * fastSine (bias + drift);
+    const float filteredWeight = 1.0f + t.weightDepth * fastSine (bias + drift);
 
-    float layer[12] {};
-
-    if (on[slowLayer])
-        layer[slowLayer] = triangleOfCycles (phases[3] / twoPi) * setup.amountB;
-
-    if (on[harmonicSlowLayer])
+    // Aura: the slow modulation phase (its pair of oscillators follows once its sine is known).
+    if (runsAura)
     {
-        const double q = phases[2];
-        const auto stack = sineCosineOf ((float) (0.503 * q + 0.9));
-        layer[harmonicSlowLayer] = (0.62f * sineOf (q) + 0.1f * triangleOfCycles ((2.01 * q + 1.7) / twoPi)
-                                    + 0.22f * harmonicStackOf (stack.sine, stack.cosine))
-                                 * setup.amountA;
-    }
-
-    if (on[slowNoiseLayer])
-        layer[slowNoiseLayer] = (0.7f + 0.3f * fastSine (0.43 * drift + 2.0)) * states[0] * setup.amountC;
-
-    const auto levels = layerLevelsOf (v, sound, frame, voice.brightnessOffset);
-    const float motionK = kneeOfMotion (v.motion);
-    const float slowDrift = v.slowDriftAmount;
-    const float glow = frame.glow;
-
-    //==============================================================================
-    // Aura: a pair of shaped oscillators chosen by the character.
-    if (on[auraLayer] && levels.aura > audibleLevel)
-    {
-        const float rate = clampValue ((1.0f + 0.2f * voice.resonanceOffset)
-                                           * (0.65f + 1.3f * v.internalMotion2 + 0.4f * v.drift + 0.18f * v.motion) * sound.auraRate,
-                                       0.004f, 0.45f);
+        const float rate = clampValue ((1.0f + 0.2f * voice.resonanceOffset) * t.auraRateScale * sound.auraRate, 0.004f, 0.45f);
         advanceHz (phases[7], rate);
-        const float s = 0.5f + 0.5f * fastmath::sineOfDouble (phases[7] + 0.9 * (double) voice.motionWalk);
-        const float m = sound.auraMorph * (0.1f + 0.22f * s + 0.08f * v.drift + 0.12f * driftOffset);
-
-        const auto& voicing = auraVoicings[clampValue (sound.auraCharacter, 0, 3)];
-        advanceHz (phases[0], (double) (voicing.baseA + voicing.slopeA * m) * f);
-        advanceHz (phases[6], (double) (voicing.baseB + voicing.slopeB * m) * f);
-
-        const float b = clamp01 (0.3f * glow + 0.22f * v.aether + 0.3f * v.tone + 0.44f * v.air);
-        const float w = clamp01 (0.62f * (1.0f - v.tone) + 0.1f * v.aether);
-        // The aura settings have no per-voice route, so only the combined offset moves kA.
-        const float kA = clampValue (1.0f + 1.2f * combined[0], 0.0f, 2.4f);
-
-        layer[auraLayer] = kA
-                         * (0.68f * waveByType (voicing.shapeA, phases[0], b, w, v.aether)
-                            + 0.32f * waveByType (voicing.shapeB, phases[6] + pi * (double) voice.brightnessOffset,
-                                                  b * (0.86f + 0.14f * s), w, v.aether))
-                         * (0.08f + 0.07f * sound.auraMorph + 0.05f * glow) * levels.aura
-                         * (0.16f + (0.48f + 0.42f * sound.env3Amount) * voice.filterFollower);
+        doubleSineAngles[auraSway] = phases[7] + 0.9 * (double) voice.motionWalk;
     }
 
-    //==============================================================================
-    // Harmonic glow: five partials with a tilt and a slow jitter.
-    if (on[glowLayer] && levels.glow > audibleLevel)
+    // Harmonic glow: its phase, the jitter and the fundamental.
+    float glowPhase = 0.0f;
+    if (runsGlow)
     {
         advanceHz (phases[1], f);
-        const auto p = (float) phases[1];
-        const float wk = clampValue ((0.55f + 0.45f * slowDrift) * voice.motionWalk + 0.85f * driftOffset, -1.0f, 1.0f);
-        const float tilt = clamp01 (0.58f * sound.harmonicTilt + 0.1f * v.drift + 0.26f * v.air + 0.08f * wk);
-        const float j = (0.04f + 0.04f * v.drift + 0.04f * v.motion)
-                      * sineOf ((double) (0.34f + 0.22f * v.internalMotion2) * phases[7] + 1.7 * bias);
-
-        const float sum = (0.03f + 0.03f * (1.0f - v.tone)) * fastmath::sine (p)
-                        + (0.24f + 0.04f * v.aether - 0.06f * tilt) * fastmath::sine (2.0f * p + 0.12f + j)
-                        + (0.16f + 0.08f * v.aether + 0.2f * j) * fastmath::sine (3.0f * p + 0.58f - 0.8f * j)
-                        + (0.08f + 0.06f * tilt + 0.12f * v.air) * fastmath::sine (5.0f * p + 1.04f + 0.2f * wk)
-                        + (0.01f + 0.02f * v.drift + 0.04f * v.air) * fastmath::sine (7.0f * p + 1.77f - 0.14f * wk);
-        const float kG = clampValue (1.0f + 1.1f * combined[1], 0.0f, 2.2f);
-
-        layer[glowLayer] = kG * sum * (0.1f + (0.56f + 0.3f * sound.env3Amount) * voice.filterFollower) * levels.glow
-                         * (0.18f + 0.08f * tilt + 0.06f * glow);
+        glowPhase = (float) phases[1];
+        sineAngles[glowJitter] = (float) (t.jitterRate * phases[7] + 1.7 * bias);
+        sineAngles[glowFundamental] = glowPhase;
     }
 
-    //==============================================================================
     // Air texture: twice-smoothed voice noise.
-    if (on[airTextureLayer] && levels.airTexture > audibleLevel)
+    if (runsAirTexture)
     {
-        const float colour = clamp01 (0.52f * sound.airTextureColor + 0.3f * v.air + 0.08f * v.tone + 0.22f * glow);
-        states[2] += (white() - states[2]) * (0.0018f + 0.0025f * v.motion + 0.012f * colour);
-        states[3] += (states[2] - states[3]) * (0.004f + 0.01f * colour);
-        const float kT = clampValue (1.0f + 1.1f * combined[2], 0.0f, 2.2f);
-
-        layer[airTextureLayer] = kT * (0.72f + 0.28f * sineOf (0.47 * drift + 2.1 * bias + 5.0 * (double) driftOffset))
-                               * (0.82f * states[3] + 0.18f * states[0]) * (0.06f + 0.05f * colour)
-                               * (0.14f + (0.44f + 0.26f * sound.env2Amount) * voice.brightnessFollower) * levels.airTexture;
+        states[2] += (white() - states[2]) * t.colourInputCoefficient;
+        states[3] += (states[2] - states[3]) * t.colourSmoothCoefficient;
+        sineAngles[airSway] = (float) (0.47 * drift + 2.1 * bias + 5.0 * (double) driftOffset);
     }
 
-    //==============================================================================
-    // Table chorus: the morph bank read at a wandering position, optionally three times.
-    if (on[tableChorusLayer] && levels.chorus > audibleLevel)
+    // Table chorus: its phase and the sway of its table position.
+    if (runsChorus)
     {
-        advanceHz (phases[4], (double) (0.5f + 0.4f * v.tone + 0.25f * v.air) * f
-                                  * (double) (1.0f + 0.006f * driftOffset + 0.003f * slowDrift * voice.motionWalk));
-        const double phase = phases[4];
-        const float sway = 0.5f + 0.5f * sineOf ((double) (0.7f + 0.45f * v.internalMotion2) * phases[7] + 1.5 * bias);
-        const float position = clamp01 (0.58f * v.aether + 0.18f * v.tone + 0.12f * v.air + 0.2f * sway + 0.1f * driftOffset);
-        const float position2 = clamp01 (position + 0.08f * driftOffset);
-        const double d = (double) (0.35f + 0.22f * v.motion) * f * twoPi / sampleRate;
-
-        float r0 = readMorphTable (bank, position, phase);
-        const float spread = clamp01 (1.65f * (0.16f * v.internalMotion2 + 0.28f * v.aether + 0.42f * v.tone
-                                               + 0.3f * v.air - 0.34f));
-        if (spread > audibleLevel)
-            r0 = r0 + spread * ((r0 + readMorphTable (bank, position2, phase + d) + readMorphTable (bank, position2, phase - d)) / 3.0f - r0);
-
-        layer[tableChorusLayer] = levels.chorus * r0
-                                * clampValue (0.72f + 0.32f * v.tone + 0.24f * v.air - 0.08f * v.warmth, 0.45f, 1.35f) * 0.26f;
+        advanceHz (phases[4], (double) t.chorusRatio * f
+                                  * (double) (1.0f + 0.006f * driftOffset + t.walkPitchDepth * voice.motionWalk));
+        sineAngles[chorusSway] = (float) (t.chorusSwayRate * phases[7] + 1.5 * bias);
     }
 
-    //==============================================================================
-    // Harmonic partials: up to ten, falling off with the tilt, each with its own sway.
-    if (on[partialLayer] && levels.partials > audibleLevel)
+    // Harmonic partials: the base phase; partial k sits at k q5 + (0.18 + 0.04 k) drift +
+    // 0.6 brightness and sways with (0.25 + 0.05 k) phase7 + 0.73 k + 1.2 bias.
+    double partialFrequency = 0.0, partialOffset = 0.0;
+    if (runsPartials)
     {
-        const double fA = (double) (0.75f + 0.35f * v.tone + 0.22f * v.aether) * f;
-        advanceHz (phases[5], fA * (double) (1.0f + 0.005f * driftOffset + 0.003f * slowDrift * voice.motionWalk));
+        partialFrequency = (double) t.partialRatio * f;
+        advanceHz (phases[5], partialFrequency * (double) (1.0f + 0.005f * driftOffset + t.walkPitchDepth * voice.motionWalk));
         const double q5 = phases[5];
+        const auto partialStep = (float) (q5 + (double) (0.04f * driftOffset));
+        const auto firstPartial = (float) (q5 + (double) (0.22f * driftOffset) + (double) (0.6f * voice.brightnessOffset));
+        sineAngles[seriesFirst] = firstPartial;
+        sineAngles[seriesSecond] = firstPartial + partialStep;
+        cosineAngles[seriesStepCosine] = partialStep;
 
-        int count = (int) (0.48 * sampleRate / std::max (fA, 30.0));
-        count = count < 3 ? 2 : std::min (count, maxPartials);
+        const double swayFirst = 0.3 * phases[7] + 0.73 + 1.2 * bias, swayStep = 0.05 * phases[7] + 0.73;
+        for (int k = 0; k < maxPartials; ++k)
+            doubleSineAngles[partialSways + k] = swayFirst + (double) k * swayStep;
 
-        const float exponent = partialExponentOf (v, sound);
-        const bool cachedWeights = exponent == setup.partialExponent;
-        const float sway = 0.1f + 0.18f * v.motion + 0.08f * v.internalMotion2;
-
-        // Partial k sits at k q5 + (0.18 + 0.04 k) drift + 0.6 brightness, and sways with
-        // (0.25 + 0.05 k) phase7 + 0.73 k + 1.2 bias: both arithmetic series in k.
-        float partialSines[maxPartials];
-        const double partialStep = q5 + (double) (0.04f * driftOffset);
-        const double firstPartial = q5 + (double) (0.22f * driftOffset) + (double) (0.6f * voice.brightnessOffset);
-        sineSeries ((float) firstPartial, (float) partialStep, count, partialSines);
-
-        float swaySines[maxPartials];
-        sineSeriesOfDouble (0.3 * phases[7] + 0.73 + 1.2 * bias, 0.05 * phases[7] + 0.73, count, swaySines);
-
-        float sum = 0.0f, norm = 0.0f;
-        for (int k = 1; k <= count; ++k)
-        {
-            const float weight = cachedWeights ? setup.partialWeights[(size_t) k] : 1.0f / std::pow ((float) k, exponent);
-            sum += partialSines[k - 1] * weight * (1.0f + sway * swaySines[k - 1]);
-            norm += weight;
-        }
-
-        float partials = sum / norm;
-        const float spread = clamp01 (1.55f * (0.12f * v.internalMotion1 + 0.22f * v.aether + 0.34f * v.drift
-                                               + 0.34f * v.air - 0.3f));
-        if (spread > audibleLevel)
-        {
-            const double offset = (double) (0.055f * driftOffset + 0.035f * voice.motionWalk * slowDrift);
-            const float above = floatTanh (1.08f * (partials + 0.14f * sineOf (q5 + offset)));
-            const float below = floatTanh (1.08f * (partials + 0.14f * sineOf (q5 - offset)));
-            partials = partials + spread * ((above + partials + below) / 3.0f - partials);
-        }
-
-        layer[partialLayer] = levels.partials * floatTanh (1.1f * partials)
-                            * clampValue (0.75f + 0.2f * v.drift + 0.25f * v.air - 0.08f * v.warmth, 0.55f, 1.35f)
-                            * (0.2f + (0.42f + 0.34f * sound.env3Amount) * voice.filterFollower) * 0.22f;
+        partialOffset = (double) (0.055f * driftOffset + 0.035f * voice.motionWalk * v.slowDriftAmount);
+        sineAngles[partialAbove] = (float) (q5 + partialOffset);
+        sineAngles[partialBelow] = (float) (q5 - partialOffset);
     }
 
-    //==============================================================================
-    // Table grains: two overlapping windowed reads that step to new random spots.
-    if (on[grainLayer] && levels.grains > audibleLevel)
+    // Table grains: the grain clock, which steps the random pairs, and the two windows.
+    double u1 = 0.0, u2 = 0.0;
+    if (runsGrains)
     {
-        const float rate = clampValue (2.2f + 1.8f * v.internalMotion2 + 1.8f * v.drift + 6.0f * motionK, 1.6f, 18.0f);
-        voice.resonanceStepPhase += (double) rate / sampleRate;
+        voice.resonanceStepPhase += t.grainStep;
         if (voice.resonanceStepPhase >= 1.0)
         {
             voice.resonanceStepPhase -= 1.0;
             voice.resonanceRandomA = voice.resonanceRandomANext;
             voice.resonanceRandomB = voice.resonanceRandomBNext;
             voice.resonanceRandomANext = 0.5f + 0.5f * white();
-            voice.resonanceRandomBNext = clamp01 (0.58f * v.aether + 0.16f * v.tone + 0.12f * v.air + 0.22f * white());
+            voice.resonanceRandomBNext = clamp01 (t.grainPositionBase + 0.22f * white());
         }
-
-        const double u1 = voice.resonanceStepPhase;
-        const double u2 = fractionOf (u1 + 0.5);
-        const float window1 = 0.5f - 0.5f * fastmath::cosine ((float) (twoPi * u1));
-        const float window2 = 0.5f - 0.5f * fastmath::cosine ((float) (twoPi * u2));
-        const auto span = (double) clampValue (0.07f + 0.04f * motionK + 0.08f * v.air + 0.14f * v.space, 0.04f, 0.28f);
-        const auto dw = (double) (0.08f * driftOffset + 0.1f * slowDrift * voice.motionWalk);
-        const float position1 = clamp01 (voice.resonanceRandomB);
-        const float position2 = clamp01 (voice.resonanceRandomBNext);
-        const auto startA = (double) voice.resonanceRandomA;
-        const auto startB = (double) voice.resonanceRandomANext;
-
-        // Both grains read at their cycle position moved by an offset (0 for the plain read).
-        const auto grains = [&] (double offset)
-        {
-            const double c1 = fractionOf (u1 + offset);
-            const double c2 = fractionOf (u2 + offset);
-            return 0.92f * (window1 * readMorphTable (bank, position1, twoPi * fractionOf (c1 * span + startA + dw + 1.0))
-                            + window2 * readMorphTable (bank, position2, twoPi * fractionOf (c2 * span + startB - dw + 1.0)));
-        };
-
-        float g6 = grains (0.0);
-        const float spread = clamp01 (1.7f * (0.2f * v.internalMotion2 + 0.24f * motionK + 0.3f * v.air + 0.26f * v.tone - 0.33f));
-        if (spread > audibleLevel)
-        {
-            const auto offset = (double) (0.014f + 0.014f * motionK + 0.026f * v.space);
-            g6 = g6 + spread * ((g6 + grains (offset) + grains (-offset)) / 3.0f - g6);
-        }
-
-        layer[grainLayer] = levels.grains * g6
-                          * clampValue (0.74f + 0.18f * v.tone + 0.2f * v.air - 0.06f * v.warmth, 0.6f, 1.38f)
-                          * (0.16f + (0.32f + 0.22f * sound.env2Amount) * voice.brightnessFollower) * 0.3f;
+        u1 = voice.resonanceStepPhase;
+        u2 = fractionOf (u1 + 0.5);
+        cosineAngles[window1] = (float) (twoPi * u1);
+        cosineAngles[window2] = (float) (twoPi * u2);
     }
 
-    //==============================================================================
-    // Noise band: voice noise split into a low and a band part, slowly swaying.
-    if (on[noiseBandLayer] && levels.noiseBand > audibleLevel)
+    // Noise band: voice noise split into a low and a band part.
+    if (runsNoiseBand)
     {
         const float n = white();
-        states[4] += (n - states[4]) * (0.0018f + 0.004f * v.motion + 0.01f * v.air);
-        states[5] += ((n - states[4]) - states[5]) * (0.01f + 0.008f * v.air + 0.018f * v.tone);
-        advanceHz (voice.resonanceDriftPhase, (double) (0.18f + 0.72f * v.motion + 0.36f * v.internalMotion2 + 0.08f * driftOffset));
+        states[4] += (n - states[4]) * t.bandLowCoefficient;
+        states[5] += ((n - states[4]) - states[5]) * t.bandHighCoefficient;
+        advanceHz (voice.resonanceDriftPhase, (double) (t.bandRateBase + 0.08f * driftOffset));
+        sineAngles[bandSway] = (float) (2.4 * bias + voice.resonanceDriftPhase);
+    }
 
-        layer[noiseBandLayer] = (0.38f * states[4] + 0.62f * states[5]) * levels.noiseBand
-                              * (0.76f + 0.24f * sineOf (2.4 * bias + voice.resonanceDriftPhase))
-                              * clampValue (0.74f + 0.24f * v.air + 0.22f * v.tone - 0.1f * v.warmth, 0.5f, 1.38f) * 0.2f;
+    // Shimmer: a slow swell of smoothed noise.
+    if (runsShimmer)
+    {
+        states[6] += (white() - states[6]) * t.shimmerInputCoefficient;
+        states[7] += (t.shimmerDrive * states[6] - states[7]) * t.shimmerSmoothCoefficient;
+        sineAngles[shimmerSway] = (float) (t.shimmerRate * drift + 3.1 * bias + 1.3 * (double) driftOffset);
+    }
+
+    float sines[numSineSlots], doubleSines[numDoubleSineSlots], cosines[numCosineSlots];
+    fastmath::sines (sineAngles, sines, numSineSlots);
+    fastmath::sines (doubleSineAngles, doubleSines, numDoubleSineSlots);
+    fastmath::cosines (cosineAngles, cosines, numCosineSlots);
+
+    //==============================================================================
+    // The layers' values.
+    float layer[12] {};
+
+    if (on[slowLayer])
+        layer[slowLayer] = triangleOfCycles (phases[3] / twoPi) * setup.amountB;
+
+    if (on[harmonicSlowLayer])
+        layer[harmonicSlowLayer] = (0.62f * sines[layer2Sine] + 0.1f * triangleOfCycles ((2.01 * phases[2] + 1.7) / twoPi)
+                                    + 0.22f * harmonicStackOf (sines[layer2Stack], cosines[layer2StackCosine]))
+                                 * setup.amountA;
+
+    if (on[slowNoiseLayer])
+        layer[slowNoiseLayer] = (0.7f + 0.3f * fastSine (0.43 * drift + 2.0)) * states[0] * setup.amountC;
+
+    //==============================================================================
+    // Aura: a pair of shaped oscillators chosen by the character.
+    if (runsAura)
+    {
+        const float s = 0.5f + 0.5f * doubleSines[auraSway];
+        const float m = sound.auraMorph * (0.1f + 0.22f * s + 0.08f * v.drift + 0.12f * driftOffset);
+
+        const auto& voicing = auraVoicings[setup.auraVoicing];
+        advanceHz (phases[0], (double) (voicing.baseA + voicing.slopeA * m) * f);
+        advanceHz (phases[6], (double) (voicing.baseB + voicing.slopeB * m) * f);
+
+        // The aura settings have no per-voice route, so only the combined offset moves kA.
+        const float kA = clampValue (1.0f + 1.2f * combined[0], 0.0f, 2.4f);
+        const auto shapeB = makeWaveShapeInputs (voicing.shapeB, t.auraBrightness * (0.86f + 0.14f * s), t.auraWidth, t.auraAether);
+
+        layer[auraLayer] = kA
+                         * (0.68f * waveByType (phases[0], t.auraShapeA)
+                            + 0.32f * waveByType (phases[6] + pi * (double) voice.brightnessOffset, shapeB))
+                         * setup.auraScale * auraLevel * (0.16f + setup.auraFollow * voice.filterFollower);
     }
 
     //==============================================================================
-    // Shimmer: a slow swell of smoothed noise.
-    if (on[shimmerLayer] && levels.shimmer > audibleLevel)
+    // Harmonic glow: five partials with a tilt and a slow jitter.
+    if (runsGlow)
     {
-        states[6] += (white() - states[6]) * (0.008f + 0.006f * v.motion + 0.015f * v.air);
-        states[7] += ((0.55f + 0.35f * v.air + 0.18f * v.space) * states[6] - states[7])
-                   * (0.0016f + 0.002f * v.motion + 0.0045f * v.space);
+        const float p = glowPhase;
+        const float wk = clampValue (t.walkScale * voice.motionWalk + 0.85f * driftOffset, -1.0f, 1.0f);
+        const float tilt = clamp01 (t.tiltBase + 0.08f * wk);
+        const float j = t.jitterDepth * sines[glowJitter];
 
-        layer[shimmerLayer] = states[7] * levels.shimmer
-                            * (0.74f + 0.26f * sineOf ((double) (0.33f + 0.18f * v.motion) * drift + 3.1 * bias + 1.3 * (double) driftOffset))
-                            * (0.18f + (0.4f + 0.3f * sound.env2Amount) * voice.brightnessFollower)
-                            * clampValue (0.76f + 0.1f * v.tone + 0.16f * v.space + 0.26f * v.air, 0.6f, 1.36f) * 0.24f;
+        const float glowAngles[numGlowSlots] { 2.0f * p + 0.12f + j, 3.0f * p + 0.58f - 0.8f * j, 5.0f * p + 1.04f + 0.2f * wk,
+                                               7.0f * p + 1.77f - 0.14f * wk };
+        float glowSines[numGlowSlots];
+        fastmath::sines (glowAngles, glowSines, numGlowSlots);
+
+        const float sum = t.glowGain1 * sines[glowFundamental]
+                        + (t.glowGain2Base - 0.06f * tilt) * glowSines[0]
+                        + (t.glowGain3Base + 0.2f * j) * glowSines[1]
+                        + (0.08f + 0.06f * tilt + t.glowAir) * glowSines[2]
+                        + t.glowGain7 * glowSines[3];
+        const float kG = clampValue (1.0f + 1.1f * combined[1], 0.0f, 2.2f);
+
+        layer[glowLayer] = kG * sum * (0.1f + setup.glowFollow * voice.filterFollower) * t.glowLevel
+                         * (0.18f + 0.08f * tilt + 0.06f * frame.glow);
     }
+
+    //==============================================================================
+    // Air texture.
+    if (runsAirTexture)
+    {
+        const float kT = clampValue (1.0f + 1.1f * combined[2], 0.0f, 2.2f);
+        layer[airTextureLayer] = kT * (0.72f + 0.28f * sines[airSway]) * (0.82f * states[3] + 0.18f * states[0]) * t.colourGain
+                               * (0.14f + setup.airFollow * voice.brightnessFollower) * t.airTextureLevel;
+    }
+
+    //==============================================================================
+    // Table chorus: the morph bank read at a wandering position, optionally three times.
+    if (runsChorus)
+    {
+        const double phase = phases[4];
+        const float sway = 0.5f + 0.5f * sines[chorusSway];
+        const float position = clamp01 (t.chorusPositionBase + 0.2f * sway + 0.1f * driftOffset);
+
+        float r0;
+        if (t.chorusSpread > audibleLevel)
+        {
+            const float position2 = clamp01 (position + 0.08f * driftOffset);
+            const double d = t.chorusDetuneRatio * f * twoPi / sampleRate;
+            const float positions[3] { position, position2, position2 };
+            const double readPhases[3] { phase, phase + d, phase - d };
+            float reads[3];
+            readMorphTables (bank, positions, readPhases, reads);
+            r0 = reads[0];
+            r0 = r0 + t.chorusSpread * ((r0 + reads[1] + reads[2]) / 3.0f - r0);
+        }
+        else
+        {
+            r0 = readMorphTable (bank, position, phase);
+        }
+
+        layer[tableChorusLayer] = t.chorusLevel * r0 * t.chorusTone * 0.26f;
+    }
+
+    //==============================================================================
+    // Harmonic partials: up to ten, falling off with the tilt, each with its own sway.
+    if (runsPartials)
+    {
+        int count = (int) (0.48 * sampleRate / std::max (partialFrequency, 30.0));
+        count = count < 3 ? 2 : std::min (count, maxPartials);
+
+        // The series by the three-term recurrence s(k+1) = 2 cos(step) s(k) - s(k-1).
+        float partialSines[maxPartials];
+        partialSines[0] = sines[seriesFirst];
+        partialSines[1] = sines[seriesSecond];
+        const float twiceCosine = 2.0f * cosines[seriesStepCosine];
+        for (int k = 2; k < count; ++k)
+            partialSines[k] = twiceCosine * partialSines[k - 1] - partialSines[k - 2];
+
+        float sum = 0.0f;
+        for (int k = 1; k <= count; ++k)
+            sum += partialSines[k - 1] * t.partialWeights[(size_t) k] * (1.0f + t.partialSway * doubleSines[partialSways + k - 1]);
+
+        float partials = sum / t.partialNorms[(size_t) count];
+        if (t.partialSpread > audibleLevel)
+        {
+            float edges[2] { 1.08f * (partials + 0.14f * sines[partialAbove]), 1.08f * (partials + 0.14f * sines[partialBelow]) };
+            fastmath::hyperbolicTangents (edges, 2);
+            partials = partials + t.partialSpread * ((edges[0] + partials + edges[1]) / 3.0f - partials);
+        }
+
+        layer[partialLayer] = t.partialLevel * floatTanh (1.1f * partials) * t.partialTone
+                            * (0.2f + setup.partialFollow * voice.filterFollower) * 0.22f;
+    }
+
+    //==============================================================================
+    // Table grains: two overlapping windowed reads that step to new random spots.
+    if (runsGrains)
+    {
+        const float windowA = 0.5f - 0.5f * cosines[window1];
+        const float windowB = 0.5f - 0.5f * cosines[window2];
+        const double span = t.grainSpan;
+        const auto dw = (double) (0.08f * driftOffset + t.grainWalkDepth * voice.motionWalk);
+
+        // Both grains read at their cycle position moved by 0 and, with the spread, by +o and
+        // -o: every read's table phase in one loop, then the reads. Grain 2's walk goes the
+        // other way; adding -dw is subtracting dw.
+        const double cyclePositions[2] { u1, u2 };
+        const double starts[2] { (double) voice.resonanceRandomA, (double) voice.resonanceRandomANext };
+        const double walks[2] { dw, -dw };
+        const double offsets[3] { 0.0, t.grainOffset, -t.grainOffset };
+        constexpr int maxReads = 6;
+        double readPhases[maxReads];
+        for (int r = 0; r < maxReads; ++r)
+        {
+            const double c = fractionOf (cyclePositions[r & 1] + offsets[r >> 1]);
+            readPhases[r] = twoPi * fractionOf (c * span + starts[r & 1] + walks[r & 1] + 1.0);
+        }
+
+        const float position1 = clamp01 (voice.resonanceRandomB);
+        const float position2 = clamp01 (voice.resonanceRandomBNext);
+        const auto grainPair = [windowA, windowB] (float read1, float read2) { return 0.92f * (windowA * read1 + windowB * read2); };
+
+        float g6;
+        if (t.grainSpread > audibleLevel)
+        {
+            const float positions[maxReads] { position1, position2, position1, position2, position1, position2 };
+            float reads[maxReads];
+            readMorphTables (bank, positions, readPhases, reads);
+            g6 = grainPair (reads[0], reads[1]);
+            g6 = g6 + t.grainSpread * ((g6 + grainPair (reads[2], reads[3]) + grainPair (reads[4], reads[5])) / 3.0f - g6);
+        }
+        else
+        {
+            const float positions[2] { position1, position2 };
+            const double plainPhases[2] { readPhases[0], readPhases[1] };
+            float reads[2];
+            readMorphTables (bank, positions, plainPhases, reads);
+            g6 = grainPair (reads[0], reads[1]);
+        }
+
+        layer[grainLayer] = t.grainLevel * g6 * t.grainTone * (0.16f + setup.grainFollow * voice.brightnessFollower) * 0.3f;
+    }
+
+    //==============================================================================
+    // Noise band and shimmer, slowly swaying.
+    if (runsNoiseBand)
+        layer[noiseBandLayer] = (0.38f * states[4] + 0.62f * states[5]) * t.noiseBandLevel * (0.76f + 0.24f * sines[bandSway])
+                              * t.bandTone * 0.2f;
+
+    if (runsShimmer)
+        layer[shimmerLayer] = states[7] * t.shimmerLevel * (0.74f + 0.26f * sines[shimmerSway])
+                            * (0.18f + setup.shimmerFollow * voice.brightnessFollower) * t.shimmerTone * 0.24f;
 
     //==============================================================================
     // The two groups, softly limited together and smoothed over 10 ms.
@@ -426,8 +637,21 @@ float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& set
                   + layer[auraLayer] + layer[glowLayer] + layer[airTextureLayer];
     const float limiter = clampValue (1.0f / (1.0f + setup.limiterDepth * (0.74f * std::abs (a) + 0.62f * std::abs (b))),
                                       0.48f, 1.0f);
-    const float gain = clampValue (1.0f + 0.85f * combined[3] + 0.25f * (v.depth - frame.depth), 0.0f, 2.0f);
+    const float gain = clampValue (1.0f + 0.85f * combined[3] + t.gainOffset, 0.0f, 2.0f);
 
     voice.resonanceOutput += ((a + b) * limiter * gain - voice.resonanceOutput) * setup.outputCoefficient;
     return filteredWeight;
+}
+} // namespace
+
+float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& setup, const VoiceControls& v,
+                              const VoiceModulation& modulation, const RenderCallContext& call,
+                              const SampleContext& sample) noexcept
+{
+    // A voice playing the plain controls takes the call's terms; a modulated one forms its own.
+    if (sameControls (v, setup.plainControls))
+        return resonanceSample (voice, setup, setup.plainTerms, v, modulation, call, sample);
+
+    const auto terms = controlTermsOf (v, call.sound, call.frame, setup, &setup.plainTerms);
+    return resonanceSample (voice, setup, terms, v, modulation, call, sample);
 }

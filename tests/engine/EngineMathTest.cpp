@@ -220,6 +220,57 @@ TEST (EngineMathTest, TanhOverAnArrayMatchesTheScalarForm)
     flush();
 }
 
+// The array sines and cosines give the scalar kernels' bits: float angles those of sine
+// and cosine, double angles (here the floats and the doubles between them) those of
+// sineOfDouble, at every position of a batch and for a short batch.
+TEST (EngineMathTest, SinesAndCosinesOverAnArrayMatchTheScalarKernels)
+{
+    std::array<float, 12> floatAngles {};
+    std::array<double, 11> doubleAngles {};
+    std::size_t filledFloats = 0, filledDoubles = 0;
+
+    const auto flushFloats = [&]
+    {
+        std::array<float, 12> sineValues {}, cosineValues {};
+        fastmath::sines (floatAngles.data(), sineValues.data(), (int) filledFloats);
+        fastmath::cosines (floatAngles.data(), cosineValues.data(), (int) filledFloats);
+        for (std::size_t i = 0; i < filledFloats; ++i)
+        {
+            ASSERT_TRUE (sameBits (sineValues[i], fastmath::sine (floatAngles[i]))) << floatAngles[i];
+            ASSERT_TRUE (sameBits (cosineValues[i], fastmath::cosine (floatAngles[i]))) << floatAngles[i];
+        }
+        filledFloats = 0;
+    };
+    const auto flushDoubles = [&]
+    {
+        std::array<float, 11> sineValues {};
+        fastmath::sines (doubleAngles.data(), sineValues.data(), (int) filledDoubles);
+        for (std::size_t i = 0; i < filledDoubles; ++i)
+            ASSERT_TRUE (sameBits (sineValues[i], fastmath::sineOfDouble (doubleAngles[i]))) << doubleAngles[i];
+        filledDoubles = 0;
+    };
+    const auto add = [&] (float x)
+    {
+        floatAngles[filledFloats++] = x;
+        if (filledFloats == floatAngles.size())
+            flushFloats();
+
+        for (const double between : { (double) x, (double) x + 0.3 * (double) (std::nextafter (x, 2.0f * x) - x) })
+        {
+            doubleAngles[filledDoubles++] = between;
+            if (filledDoubles == doubleAngles.size())
+                flushDoubles();
+        }
+    };
+
+    for (float end : { 1048576.0f, -1048576.0f })
+        sweepFloats (0.0f, end, 613, add);
+    for (float x : { -0.0f, piF / 4.0f, piF / 2.0f, piF, 1.5f * piF, twoPiF, 1.0e-30f })
+        add (x);
+    flushFloats();
+    flushDoubles();
+}
+
 TEST (EngineMathTest, FloatTanhStaysWithinAUnitInTheLastPlace)
 {
     for (float x = -12.0f; x < 12.0f; x += 0.000371f)

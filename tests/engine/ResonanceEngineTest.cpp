@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -105,6 +106,48 @@ TEST (MorphWavetableBank, ReadsInterpolateAcrossTablesAndWrapFromTheLastSample)
             << "position " << c.position << ", sample " << c.sampleIndex;
 }
 
+// The batched reads give the single read's bits across positions (negative, between and
+// past the tables) and phases (negative, across the wrap, several turns out).
+TEST (MorphWavetableBank, BatchedReadsMatchSingleReadsBitForBit)
+{
+    const auto& bank = getMorphWavetableBank();
+    constexpr std::size_t batch = 6;
+    float positions[batch] {};
+    double phases[batch] {};
+    std::size_t filled = 0;
+
+    const auto flush = [&]
+    {
+        float reads[batch];
+        readMorphTables (bank, positions, phases, reads);
+        for (std::size_t i = 0; i < filled; ++i)
+        {
+            const float single = readMorphTable (bank, positions[i], phases[i]);
+            ASSERT_EQ (std::memcmp (&reads[i], &single, sizeof (float)), 0)
+                << "position " << positions[i] << ", phase " << phases[i];
+        }
+        filled = 0;
+    };
+
+    for (float position = -0.25f; position <= 1.25f; position += 0.0371f)
+        for (double phase = -20.0; phase <= 20.0; phase += 0.01237)
+        {
+            positions[filled] = position;
+            phases[filled] = phase;
+            if (++filled == batch)
+                flush();
+        }
+    for (const double phase : { 0.0, -0.0, quorind::twoPi, std::nextafter (quorind::twoPi, 0.0), phaseOfSample (255.999999) })
+        for (const float position : { 0.0f, -0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f, 1.0e30f })
+        {
+            positions[filled] = position;
+            phases[filled] = phase;
+            if (++filled == batch)
+                flush();
+        }
+    flush();
+}
+
 //==============================================================================
 TEST (ResonanceEngine, StaysFiniteAndBoundedAcrossRatesAndNotes)
 {
@@ -198,4 +241,53 @@ TEST (ResonanceEngine, TheOutputFollowsItsTargetWithinTenMilliseconds)
     SampleContext sample;
     processResonanceEngine (voice, setup, plainControlsOf (call), noModulation, call.context(), sample);
     EXPECT_NEAR (voice.resonanceOutput, 100.0f * (1.0f - 1.0f / 480.0f), 0.01f);
+}
+
+// A voice whose controls are not the call's plain ones forms its own terms. Controls equal
+// in value (a -0 where the call has +0) must render the same bits as the plain ones; a
+// modulated value must be heard.
+TEST (ResonanceEngine, AVoiceWithItsOwnControlsRendersFromThemAlone)
+{
+    auto call = brightCall (48000.0);
+    call.sound.internalMotion3 = 0.0f;
+    call.rebuildFrame();
+    const auto context = call.context();
+    const auto setup = prepareResonanceCall (context);
+    const auto plain = plainControlsOf (call);
+    ASSERT_EQ (plain.internalMotion3, 0.0f);
+
+    struct Case { const char* name; VoiceControls controls; bool sameSound; };
+    auto signedZero = plain;
+    signedZero.internalMotion3 = -0.0f;
+    auto brighter = plain;
+    brighter.tone = std::min (1.0f, plain.tone + 0.2f);
+    brighter.air = std::max (0.0f, plain.air - 0.3f);
+    const Case cases[] { { "signed zero", signedZero, true }, { "modulated tone and air", brighter, false } };
+
+    for (const auto& c : cases)
+    {
+        QuorindVoice reference, voice;
+        for (auto* v : { &reference, &voice })
+        {
+            call.startVoice (*v, 57, 1.0f);
+            v->ampEnvelopeValue = 1.0f;
+            v->filterFollower = v->brightnessFollower = 1.0f;
+            v->brightnessOffset = 0.26f;
+            v->motionWalk = 0.4f;
+        }
+
+        bool identical = true;
+        for (int i = 0; i < 4000; ++i)
+        {
+            SampleContext sample;
+            sample.index = i;
+            sample.driftOffset = 0.05f * std::sin (0.001f * (float) i);
+            const float referenceWeight = processResonanceEngine (reference, setup, plain, noModulation, context, sample);
+            const float weight = processResonanceEngine (voice, setup, c.controls, noModulation, context, sample);
+            identical = identical && std::memcmp (&referenceWeight, &weight, sizeof (float)) == 0
+                     && std::memcmp (&reference.resonanceOutput, &voice.resonanceOutput, sizeof (float)) == 0;
+        }
+        EXPECT_EQ (identical, c.sameSound) << c.name;
+        EXPECT_TRUE (std::isfinite (voice.resonanceOutput)) << c.name;
+    }
 }
