@@ -6,15 +6,6 @@
 
 using namespace quorind;
 
-namespace
-{
-// Half away from zero: truncation of x + 0.5 carrying the sign of x.
-double roundHalfAway (double x) noexcept
-{
-    return x < 0.0 ? -std::trunc (-x + 0.5) : std::trunc (x + 0.5);
-}
-} // namespace
-
 void QuorindHalvoStringModel::prepareControls (ModelControls& controls, const ModelValues& v, const PresetData& sound,
                                                const MacroFrame& frame) noexcept
 {
@@ -97,9 +88,12 @@ void QuorindHalvoStringModel::prepareMixControls (ModelControls& controls) noexc
 
 int QuorindHalvoStringModel::lineLength (double sampleRate, double frequency) noexcept
 {
-    return (int) clampValue (roundHalfAway (sampleRate / frequency), (double) minimumLength, (double) maximumLength);
+    // Half away from zero, then the limits: for a period of 0.5 or more that is the truncation
+    // of period + 0.5, and whatever lies below the shortest length (a negative period too)
+    // ends on it either way, so the limits come first and the conversion truncates; one
+    // library trunc less in the chain that every line read waits for.
+    return (int) clampValue (sampleRate / frequency + 0.5, (double) minimumLength, (double) maximumLength);
 }
-
 
 void QuorindHalvoStringModel::followLfos (ModelControls& controls, const MacroFrame& frame) noexcept
 {
