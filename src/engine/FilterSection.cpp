@@ -104,7 +104,7 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
 // their signals, with the cutoff ceiling already taken. The voices step in lockstep, so
 // each tanh of the chain runs over all of them in one vectorised loop. Each stage's
 // tanh(1.04 x stage) is kept from the step that set the stage, since the next sample's
-// step needs exactly that value again: five tanh a sample instead of nine.
+// step needs exactly that value again: six tanh a sample instead of nine, in five passes.
 void ladderVoices (QuorindVoice* const* voices, float* signals, const float* cutoffs, const float* resonances,
                    int count, size_t s, float cutoffCeiling, double sampleRate) noexcept
 {

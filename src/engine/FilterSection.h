@@ -69,7 +69,8 @@ float formPreFilterSum (const EngineOutputs& engines, float modelOutput, const N
 
 // filteredSignal from preFilterSum for each of count voices (not called under
 // reducedQuality), the same as processFilterSection voice by voice: the section touches no
-// state shared between voices, so it runs stage by stage over all of them.
+// state shared between voices, so it runs stage by stage over all of them. The two signal
+// arrays may be one.
 void processFilterSectionVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
                                  const float* preFilterSums, float* filteredSignals, int count,
                                  const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
