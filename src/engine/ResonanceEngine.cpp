@@ -119,7 +119,7 @@ ResonanceControlTerms controlTermsOf (const VoiceControls& v, const PresetData& 
     const float glow = frame.glow;
     const float motionK = kneeOfMotion (v.motion);
     const auto levels = layerLevelsOf (v, sound, frame, 0.0f);
-    ResonanceControlTerms t;
+    ResonanceControlTerms t {};
 
     t.weightDepth = 0.01f * v.internalMotion1 + setup.weightDepth;
     t.gainOffset = 0.25f * (v.depth - frame.depth);
@@ -287,15 +287,29 @@ ResonanceCallSetup prepareResonanceCall (const RenderCallContext& call) noexcept
 
 namespace
 {
-float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
-                       const VoiceControls& v, const VoiceModulation& modulation, const RenderCallContext& call,
-                       const SampleContext& sample) noexcept
+// What the first pass over a voice leaves for the second, besides the angles.
+struct VoicePass
+{
+    const ResonanceControlTerms* terms;
+    float auraLevel, glowPhase, filteredWeight;
+    double partialFrequency, partialOffset, u1, u2;
+    bool runsAura, runsGlow, runsAirTexture, runsChorus, runsPartials, runsGrains, runsNoiseBand, runsShimmer;
+
+    // Left by the second pass for the last: the layers but the partials', which wait for
+    // the tanh of their argument.
+    float layers[12];
+    float partialArgument;
+};
+
+// The first pass: the phases and memories advance (in the layers' order, which fixes the
+// voice noise's draws) and the layers leave the angles of their sines and cosines, so that
+// a few loops can take those of every voice at once; those of resting layers are 0.
+void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
+                           const VoiceControls& v, const RenderCallContext& call, const SampleContext& sample,
+                           VoicePass& pass, float* sineAngles, double* doubleSineAngles, float* cosineAngles) noexcept
 {
     const auto& sound = call.sound;
-    const auto& frame = call.frame;
     const auto& on = setup.layersOn;
-    const auto& combined = modulation.combinedVoiceModulation;
-    const auto& bank = *setup.bank;
     const double sampleRate = setup.sampleRate;
     const double f = voice.currentFrequency;
     const float driftOffset = sample.driftOffset;
@@ -317,12 +331,9 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
     const bool runsNoiseBand = on[noiseBandLayer] && t.noiseBandLevel > audibleLevel;
     const bool runsShimmer = on[shimmerLayer] && t.shimmerLevel > audibleLevel;
 
-    // Every sine and cosine of the sample is taken in one vectorising loop, so the layers
-    // first advance their phases and memories (in their order, which fixes the voice
-    // noise's draws) and leave their angles here; those of resting layers stay 0.
-    float sineAngles[numSineSlots] {};
-    double doubleSineAngles[numDoubleSineSlots] {};
-    float cosineAngles[numCosineSlots] {};
+    std::fill_n (sineAngles, numSineSlots, 0.0f);
+    std::fill_n (doubleSineAngles, numDoubleSineSlots, 0.0);
+    std::fill_n (cosineAngles, numCosineSlots, 0.0f);
 
     //==============================================================================
     // Shared phases, the slow noise and the wobble of the filtered signal.
@@ -435,14 +446,52 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
         sineAngles[shimmerSway] = (float) (t.shimmerRate * drift + 3.1 * bias + 1.3 * (double) driftOffset);
     }
 
-    float sines[numSineSlots], doubleSines[numDoubleSineSlots], cosines[numCosineSlots];
-    fastmath::sines (sineAngles, sines, numSineSlots);
-    fastmath::sines (doubleSineAngles, doubleSines, numDoubleSineSlots);
-    fastmath::cosines (cosineAngles, cosines, numCosineSlots);
+    pass.terms = &t;
+    pass.auraLevel = auraLevel;
+    pass.glowPhase = glowPhase;
+    pass.filteredWeight = filteredWeight;
+    pass.partialFrequency = partialFrequency;
+    pass.partialOffset = partialOffset;
+    pass.u1 = u1;
+    pass.u2 = u2;
+    pass.runsAura = runsAura;
+    pass.runsGlow = runsGlow;
+    pass.runsAirTexture = runsAirTexture;
+    pass.runsChorus = runsChorus;
+    pass.runsPartials = runsPartials;
+    pass.runsGrains = runsGrains;
+    pass.runsNoiseBand = runsNoiseBand;
+    pass.runsShimmer = runsShimmer;
+}
+
+// The second pass: the layers' values from the sines and cosines, all but the partials'
+// final tanh.
+void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass,
+                             const VoiceControls& v, const VoiceModulation& modulation, const RenderCallContext& call,
+                             const SampleContext& sample, const float* sines, const float* doubleSines,
+                             const float* cosines) noexcept
+{
+    const auto& sound = call.sound;
+    const auto& frame = call.frame;
+    const auto& on = setup.layersOn;
+    const auto& combined = modulation.combinedVoiceModulation;
+    const auto& bank = *setup.bank;
+    const auto& t = *pass.terms;
+    const double sampleRate = setup.sampleRate;
+    const double f = voice.currentFrequency;
+    const float driftOffset = sample.driftOffset;
+    auto& phases = voice.internalPhases;
+    auto& states = voice.resonanceStates;
+    const double drift = voice.resonancePhases[0];
+    const double u1 = pass.u1, u2 = pass.u2;
+
+    const auto advanceHz = [sampleRate] (double& phase, double hz) { phase = advancePhase (phase, twoPi * hz / sampleRate); };
 
     //==============================================================================
     // The layers' values.
-    float layer[12] {};
+    float* const layer = pass.layers;
+    std::fill_n (layer, 12, 0.0f);
+    pass.partialArgument = 0.0f;
 
     if (on[slowLayer])
         layer[slowLayer] = triangleOfCycles (phases[3] / twoPi) * setup.amountB;
@@ -457,7 +506,7 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
 
     //==============================================================================
     // Aura: a pair of shaped oscillators chosen by the character.
-    if (runsAura)
+    if (pass.runsAura)
     {
         const float s = 0.5f + 0.5f * doubleSines[auraSway];
         const float m = sound.auraMorph * (0.1f + 0.22f * s + 0.08f * v.drift + 0.12f * driftOffset);
@@ -473,14 +522,14 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
         layer[auraLayer] = kA
                          * (0.68f * waveByType (phases[0], t.auraShapeA)
                             + 0.32f * waveByType (phases[6] + pi * (double) voice.brightnessOffset, shapeB))
-                         * setup.auraScale * auraLevel * (0.16f + setup.auraFollow * voice.filterFollower);
+                         * setup.auraScale * pass.auraLevel * (0.16f + setup.auraFollow * voice.filterFollower);
     }
 
     //==============================================================================
     // Harmonic glow: five partials with a tilt and a slow jitter.
-    if (runsGlow)
+    if (pass.runsGlow)
     {
-        const float p = glowPhase;
+        const float p = pass.glowPhase;
         const float wk = clampValue (t.walkScale * voice.motionWalk + 0.85f * driftOffset, -1.0f, 1.0f);
         const float tilt = clamp01 (t.tiltBase + 0.08f * wk);
         const float j = t.jitterDepth * sines[glowJitter];
@@ -503,7 +552,7 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
 
     //==============================================================================
     // Air texture.
-    if (runsAirTexture)
+    if (pass.runsAirTexture)
     {
         const float kT = clampValue (1.0f + 1.1f * combined[2], 0.0f, 2.2f);
         layer[airTextureLayer] = kT * (0.72f + 0.28f * sines[airSway]) * (0.82f * states[3] + 0.18f * states[0]) * t.colourGain
@@ -512,7 +561,7 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
 
     //==============================================================================
     // Table chorus: the morph bank read at a wandering position, optionally three times.
-    if (runsChorus)
+    if (pass.runsChorus)
     {
         const double phase = phases[4];
         const float sway = 0.5f + 0.5f * sines[chorusSway];
@@ -540,9 +589,9 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
 
     //==============================================================================
     // Harmonic partials: up to ten, falling off with the tilt, each with its own sway.
-    if (runsPartials)
+    if (pass.runsPartials)
     {
-        int count = (int) (0.48 * sampleRate / std::max (partialFrequency, 30.0));
+        int count = (int) (0.48 * sampleRate / std::max (pass.partialFrequency, 30.0));
         count = count < 3 ? 2 : std::min (count, maxPartials);
 
         // The series by the three-term recurrence s(k+1) = 2 cos(step) s(k) - s(k-1).
@@ -565,13 +614,12 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
             partials = partials + t.partialSpread * ((edges[0] + partials + edges[1]) / 3.0f - partials);
         }
 
-        layer[partialLayer] = t.partialLevel * floatTanh (1.1f * partials) * t.partialTone
-                            * (0.2f + setup.partialFollow * voice.filterFollower) * 0.22f;
+        pass.partialArgument = 1.1f * partials;
     }
 
     //==============================================================================
     // Table grains: two overlapping windowed reads that step to new random spots.
-    if (runsGrains)
+    if (pass.runsGrains)
     {
         const float windowA = 0.5f - 0.5f * cosines[window1];
         const float windowB = 0.5f - 0.5f * cosines[window2];
@@ -620,16 +668,28 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
 
     //==============================================================================
     // Noise band and shimmer, slowly swaying.
-    if (runsNoiseBand)
+    if (pass.runsNoiseBand)
         layer[noiseBandLayer] = (0.38f * states[4] + 0.62f * states[5]) * t.noiseBandLevel * (0.76f + 0.24f * sines[bandSway])
                               * t.bandTone * 0.2f;
 
-    if (runsShimmer)
+    if (pass.runsShimmer)
         layer[shimmerLayer] = states[7] * t.shimmerLevel * (0.74f + 0.26f * sines[shimmerSway])
                             * (0.18f + setup.shimmerFollow * voice.brightnessFollower) * t.shimmerTone * 0.24f;
 
-    //==============================================================================
-    // The two groups, softly limited together and smoothed over 10 ms.
+}
+
+// The last pass: the partials' layer from its tanh, then the two groups, softly limited
+// together and smoothed over 10 ms into resonanceOutput; returns filteredWeight.
+float finishResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, float partialTanh,
+                             const VoiceModulation& modulation) noexcept
+{
+    const auto& t = *pass.terms;
+    float* const layer = pass.layers;
+    if (pass.runsPartials)
+        layer[partialLayer] = t.partialLevel * partialTanh * t.partialTone * (0.2f + setup.partialFollow * voice.filterFollower)
+                            * 0.22f;
+
+    const auto& combined = modulation.combinedVoiceModulation;
     const float e = voice.ampEnvelopeValue;
     const float a = e * (layer[partialLayer] + layer[tableChorusLayer] + layer[grainLayer] + layer[noiseBandLayer])
                   + layer[shimmerLayer];
@@ -640,7 +700,24 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
     const float gain = clampValue (1.0f + 0.85f * combined[3] + t.gainOffset, 0.0f, 2.0f);
 
     voice.resonanceOutput += ((a + b) * limiter * gain - voice.resonanceOutput) * setup.outputCoefficient;
-    return filteredWeight;
+    return pass.filteredWeight;
+}
+// One voice through both passes, its sines taken alone.
+float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
+                       const VoiceControls& v, const VoiceModulation& modulation, const RenderCallContext& call,
+                       const SampleContext& sample) noexcept
+{
+    VoicePass pass;
+    float sineAngles[numSineSlots], cosineAngles[numCosineSlots];
+    double doubleSineAngles[numDoubleSineSlots];
+    beginResonanceSample (voice, setup, t, v, call, sample, pass, sineAngles, doubleSineAngles, cosineAngles);
+
+    float sines[numSineSlots], doubleSines[numDoubleSineSlots], cosines[numCosineSlots];
+    fastmath::sines (sineAngles, sines, numSineSlots);
+    fastmath::sines (doubleSineAngles, doubleSines, numDoubleSineSlots);
+    fastmath::cosines (cosineAngles, cosines, numCosineSlots);
+    resonanceLayers (voice, setup, pass, v, modulation, call, sample, sines, doubleSines, cosines);
+    return finishResonanceSample (voice, setup, pass, floatTanh (pass.partialArgument), modulation);
 }
 } // namespace
 
@@ -654,4 +731,54 @@ float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& set
 
     const auto terms = controlTermsOf (v, call.sound, call.frame, setup, &setup.plainTerms);
     return resonanceSample (voice, setup, terms, v, modulation, call, sample);
+}
+
+void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                   const VoiceModulation* const* modulations, int count, const ResonanceCallSetup& setup,
+                                   const RenderCallContext& call, const SampleContext& sample,
+                                   float* filteredWeights) noexcept
+{
+    // Up to sixteen voices a batch: each voice's first pass, every sine and cosine of the
+    // batch in three loops, each voice's layers, the partials' tanh in one loop and each
+    // voice's sum, so the voices' chains overlap.
+    constexpr int batch = 16;
+    VoicePass passes[batch];
+    ResonanceControlTerms ownTerms[batch];
+    float sineAngles[batch * numSineSlots], cosineAngles[batch * numCosineSlots];
+    double doubleSineAngles[batch * numDoubleSineSlots];
+    float sines[batch * numSineSlots], doubleSines[batch * numDoubleSineSlots], cosines[batch * numCosineSlots];
+
+    for (int first = 0; first < count; first += batch)
+    {
+        const int n = std::min (batch, count - first);
+        for (int i = 0; i < n; ++i)
+        {
+            const VoiceControls& v = *controls[first + i];
+            const ResonanceControlTerms* terms = &setup.plainTerms;
+            if (! sameControls (v, setup.plainControls))
+            {
+                ownTerms[i] = controlTermsOf (v, call.sound, call.frame, setup, &setup.plainTerms);
+                terms = &ownTerms[i];
+            }
+            beginResonanceSample (*voices[first + i], setup, *terms, v, call, sample, passes[i], sineAngles + i * numSineSlots,
+                                  doubleSineAngles + i * numDoubleSineSlots, cosineAngles + i * numCosineSlots);
+        }
+
+        fastmath::sines (sineAngles, sines, n * numSineSlots);
+        fastmath::sines (doubleSineAngles, doubleSines, n * numDoubleSineSlots);
+        fastmath::cosines (cosineAngles, cosines, n * numCosineSlots);
+
+        float partialTanhs[batch];
+        for (int i = 0; i < n; ++i)
+        {
+            resonanceLayers (*voices[first + i], setup, passes[i], *controls[first + i], *modulations[first + i], call, sample,
+                             sines + i * numSineSlots, doubleSines + i * numDoubleSineSlots, cosines + i * numCosineSlots);
+            partialTanhs[i] = passes[i].partialArgument;
+        }
+
+        fastmath::hyperbolicTangents (partialTanhs, n);
+        for (int i = 0; i < n; ++i)
+            filteredWeights[first + i] = finishResonanceSample (*voices[first + i], setup, passes[i], partialTanhs[i],
+                                                                *modulations[first + i]);
+    }
 }

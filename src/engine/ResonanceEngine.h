@@ -11,41 +11,42 @@ struct MorphWavetableBank;
 // What a voice's controls decide together with the sound and the frame: every term of the
 // layers that no per-voice or per-sample value enters, each formed exactly as the layer
 // forms it. Taken once per call for the plain controls, which every voice plays while its
-// modulation matrix does not run.
+// modulation matrix does not run. No member initialisers: a batch keeps one per voice
+// unfilled until a modulated voice needs it.
 struct ResonanceControlTerms
 {
-    float weightDepth = 0.0f;        // wobble depth of filteredWeight
-    float gainOffset = 0.0f;         // the output gain's depth term
+    float weightDepth;        // wobble depth of filteredWeight
+    float gainOffset;         // the output gain's depth term
 
     // Levels of layers 4 to 11; the aura's without the voice's brightness offset.
-    float chorusLevel = 0.0f, partialLevel = 0.0f, grainLevel = 0.0f, noiseBandLevel = 0.0f;
-    float shimmerLevel = 0.0f, auraLevelBase = 0.0f, glowLevel = 0.0f, airTextureLevel = 0.0f;
+    float chorusLevel, partialLevel, grainLevel, noiseBandLevel;
+    float shimmerLevel, auraLevelBase, glowLevel, airTextureLevel;
 
-    float auraRateScale = 0.0f, auraBrightness = 0.0f, auraWidth = 0.0f, auraAether = 0.0f;
+    float auraRateScale, auraBrightness, auraWidth, auraAether;
     WaveShapeInputs auraShapeA;
 
-    float walkScale = 0.0f, tiltBase = 0.0f, jitterDepth = 0.0f;
-    double jitterRate = 0.0;
-    float glowGain1 = 0.0f, glowGain2Base = 0.0f, glowGain3Base = 0.0f, glowGain7 = 0.0f, glowAir = 0.0f;
+    float walkScale, tiltBase, jitterDepth;
+    double jitterRate;
+    float glowGain1, glowGain2Base, glowGain3Base, glowGain7, glowAir;
 
-    float colourInputCoefficient = 0.0f, colourSmoothCoefficient = 0.0f, colourGain = 0.0f;
+    float colourInputCoefficient, colourSmoothCoefficient, colourGain;
 
-    float walkPitchDepth = 0.0f;     // pitch wobble of the chorus and partials by the walk
-    float chorusRatio = 0.0f, chorusPositionBase = 0.0f, chorusSpread = 0.0f, chorusTone = 0.0f;
-    double chorusSwayRate = 0.0, chorusDetuneRatio = 0.0;
+    float walkPitchDepth;     // pitch wobble of the chorus and partials by the walk
+    float chorusRatio, chorusPositionBase, chorusSpread, chorusTone;
+    double chorusSwayRate, chorusDetuneRatio;
 
-    float partialRatio = 0.0f, partialSway = 0.0f, partialSpread = 0.0f, partialTone = 0.0f;
-    float partialExponent = 1.0f;
-    std::array<float, 11> partialWeights {};   // 1 / k^e for k = 1..10
-    std::array<float, 11> partialNorms {};     // their running sums
+    float partialRatio, partialSway, partialSpread, partialTone;
+    float partialExponent;
+    std::array<float, 11> partialWeights;   // 1 / k^e for k = 1..10
+    std::array<float, 11> partialNorms;     // their running sums
 
-    double grainStep = 0.0, grainSpan = 0.0, grainOffset = 0.0;
-    float grainPositionBase = 0.0f, grainWalkDepth = 0.0f, grainSpread = 0.0f, grainTone = 0.0f;
+    double grainStep, grainSpan, grainOffset;
+    float grainPositionBase, grainWalkDepth, grainSpread, grainTone;
 
-    float bandLowCoefficient = 0.0f, bandHighCoefficient = 0.0f, bandRateBase = 0.0f, bandTone = 0.0f;
+    float bandLowCoefficient, bandHighCoefficient, bandRateBase, bandTone;
 
-    float shimmerInputCoefficient = 0.0f, shimmerDrive = 0.0f, shimmerSmoothCoefficient = 0.0f, shimmerTone = 0.0f;
-    double shimmerRate = 0.0;
+    float shimmerInputCoefficient, shimmerDrive, shimmerSmoothCoefficient, shimmerTone;
+    double shimmerRate;
 };
 
 // The resonance engine: eleven layers of sympathetic sound driven by the voice's pitch,
@@ -78,7 +79,7 @@ struct ResonanceCallSetup
     float partialFollow = 0.0f, grainFollow = 0.0f, shimmerFollow = 0.0f;
 
     VoiceControls plainControls {};
-    ResonanceControlTerms plainTerms;
+    ResonanceControlTerms plainTerms {};
 };
 
 ResonanceCallSetup prepareResonanceCall (const RenderCallContext& call) noexcept;
@@ -88,3 +89,11 @@ ResonanceCallSetup prepareResonanceCall (const RenderCallContext& call) noexcept
 float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& setup, const VoiceControls& controls,
                               const VoiceModulation& modulation, const RenderCallContext& call,
                               const SampleContext& sample) noexcept;
+
+// processResonanceEngine for several voices of one sample, each with its controls and
+// modulation; filteredWeights receives each voice's filteredWeight. The voices' sines and
+// cosines are taken together.
+void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                   const VoiceModulation* const* modulations, int count, const ResonanceCallSetup& setup,
+                                   const RenderCallContext& call, const SampleContext& sample,
+                                   float* filteredWeights) noexcept;

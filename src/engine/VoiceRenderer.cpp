@@ -171,6 +171,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
     std::array<float, numVoices> modelOutputs;
     std::array<const VoiceControls*, numVoices> workControls;
     std::array<float, numVoices> filterSignals;
+    std::array<float, numVoices> resonanceWeights;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
 
@@ -401,15 +402,25 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
             work[(size_t) numFinishing++] = slot;
         }
 
-        // The resonance engine of every voice still sounding.
-        for (int w = 0; w < numFinishing; ++w)
+        // The resonance engine of every voice still sounding, all voices in one call.
+        if (reducedQuality)
         {
-            auto& slot = work[(size_t) w];
-            if (reducedQuality)
-                slot.voice->resonanceOutput *= 0.96f;
-            else
-                slot.filteredWeight = processResonanceEngine (*slot.voice, resonanceSetup, slot.controls, *slot.modulation,
-                                                              call, sample);
+            for (int w = 0; w < numFinishing; ++w)
+                work[(size_t) w].voice->resonanceOutput *= 0.96f;
+        }
+        else
+        {
+            for (int w = 0; w < numFinishing; ++w)
+            {
+                const auto& slot = work[(size_t) w];
+                workVoices[(size_t) w] = slot.voice;
+                workControls[(size_t) w] = &slot.controls;
+                workModulations[(size_t) w] = slot.modulation;
+            }
+            processResonanceEngineVoices (workVoices.data(), workControls.data(), workModulations.data(), numFinishing,
+                                          resonanceSetup, call, sample, resonanceWeights.data());
+            for (int w = 0; w < numFinishing; ++w)
+                work[(size_t) w].filteredWeight = resonanceWeights[(size_t) w];
         }
 
         // The output stage of every voice: ramp, carry, DC blocker, pan and side.

@@ -4,6 +4,7 @@
 #include "engine/VoiceStageFixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -289,5 +290,67 @@ TEST (ResonanceEngine, AVoiceWithItsOwnControlsRendersFromThemAlone)
         }
         EXPECT_EQ (identical, c.sameSound) << c.name;
         EXPECT_TRUE (std::isfinite (voice.resonanceOutput)) << c.name;
+    }
+}
+
+// Voices taken together (more than one batch of sixteen, one of them modulated) render
+// each exactly as that voice alone, state and weight included.
+TEST (ResonanceEngine, VoicesTogetherRenderAsEachAlone)
+{
+    auto call = brightCall (44100.0);
+    const auto context = call.context();
+    const auto setup = prepareResonanceCall (context);
+    const auto plain = plainControlsOf (call);
+    auto modulated = plain;
+    modulated.tone = 0.3f;
+
+    constexpr int count = 19;
+    std::array<QuorindVoice, count> together, alone;
+    std::array<VoiceControls, count> controls;
+    std::array<VoiceModulation, count> modulations {};
+    for (int i = 0; i < count; ++i)
+    {
+        for (auto* v : { &together[(size_t) i], &alone[(size_t) i] })
+        {
+            call.startVoice (*v, 30 + 4 * i, 1.0f);
+            v->ampEnvelopeValue = 1.0f;
+            v->filterFollower = v->brightnessFollower = 0.8f;
+            v->brightnessOffset = 0.02f * (float) i;
+            v->motionWalk = 0.1f * (float) (i % 5);
+        }
+        controls[(size_t) i] = i == 7 ? modulated : plain;
+        modulations[(size_t) i].combinedVoiceModulation = { 0.01f * (float) i, -0.02f, 0.03f, 0.1f };
+    }
+
+    std::array<QuorindVoice*, count> voices;
+    std::array<const VoiceControls*, count> controlsOf;
+    std::array<const VoiceModulation*, count> modulationsOf;
+    for (int i = 0; i < count; ++i)
+    {
+        voices[(size_t) i] = &together[(size_t) i];
+        controlsOf[(size_t) i] = &controls[(size_t) i];
+        modulationsOf[(size_t) i] = &modulations[(size_t) i];
+    }
+
+    for (int n = 0; n < 3000; ++n)
+    {
+        SampleContext sample;
+        sample.index = n;
+        sample.driftOffset = 0.04f * std::sin (0.002f * (float) n);
+        std::array<float, count> weights {};
+        processResonanceEngineVoices (voices.data(), controlsOf.data(), modulationsOf.data(), count, setup, context, sample,
+                                      weights.data());
+
+        for (int i = 0; i < count; ++i)
+        {
+            auto& a = alone[(size_t) i];
+            const auto& b = together[(size_t) i];
+            const float weight = processResonanceEngine (a, setup, controls[(size_t) i], modulations[(size_t) i], context, sample);
+            ASSERT_EQ (std::memcmp (&weight, &weights[(size_t) i], sizeof (float)), 0) << "voice " << i << ", sample " << n;
+            ASSERT_EQ (std::memcmp (&a.resonanceOutput, &b.resonanceOutput, sizeof (float)), 0) << "voice " << i << ", sample " << n;
+            ASSERT_EQ (a.internalPhases, b.internalPhases) << "voice " << i << ", sample " << n;
+            ASSERT_EQ (a.resonanceStates, b.resonanceStates) << "voice " << i << ", sample " << n;
+            ASSERT_EQ (a.voiceNoiseState, b.voiceNoiseState) << "voice " << i << ", sample " << n;
+        }
     }
 }
