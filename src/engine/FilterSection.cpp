@@ -47,38 +47,37 @@ constexpr int voiceBatch = 16;
 
 // The ripple of count (at most voiceBatch) voices, in place on their signals: two
 // first-order all-passes with a feedback of their difference, mixed onto the input. The
-// voices' memories are gathered so the arithmetic runs over all of them in one loop.
+// voices' coefficients and memories are gathered so the filter arithmetic runs over all of
+// them in one vectorised loop.
 void rippleVoices (QuorindVoice* const* voices, float* signals, int count, const FilterCallSetup& setup) noexcept
 {
     const auto size = (size_t) count;
-    std::array<float, voiceBatch> velocity, cutoff, r0, r1, r2, r3, r4;
+    std::array<float, voiceBatch> feedback, c1, c2, r0, r1, r2, r3, r4;
     for (size_t n = 0; n < size; ++n)
     {
         const auto& voice = *voices[n];
-        velocity[n] = voice.velocity;
-        cutoff[n] = voice.smoothedCutoff;
+        feedback[n] = clampValue (setup.rippleFeedbackBase + 0.06f * voice.velocity, 0.0f, 0.42f);
+        const float p = clampValue (0.18f + 0.7f * voice.smoothedCutoff / 20000.0f, 0.06f, 0.94f);
+        c1[n] = clampValue (p, -0.98f, 0.98f);
+        c2[n] = clampValue (-0.82f * p, -0.98f, 0.98f);
         const auto& r = voice.rippleStates;
         r0[n] = r[0], r1[n] = r[1], r2[n] = r[2], r3[n] = r[3], r4[n] = r[4];
     }
 
+    const float mix = setup.rippleMix;
     for (size_t n = 0; n < size; ++n)
     {
-        const float feedback = clampValue (setup.rippleFeedbackBase + 0.06f * velocity[n], 0.0f, 0.42f);
-        const float p = clampValue (0.18f + 0.7f * cutoff[n] / 20000.0f, 0.06f, 0.94f);
-        const float c1 = clampValue (p, -0.98f, 0.98f);
-        const float c2 = clampValue (-0.82f * p, -0.98f, 0.98f);
-
         const float v = signals[n];
-        const float u = v + feedback * r4[n];
-        const float y1 = r0[n] + c1 * (r1[n] - u);
+        const float u = v + feedback[n] * r4[n];
+        const float y1 = r0[n] + c1[n] * (r1[n] - u);
         r0[n] = u;
         r1[n] = y1;
-        const float y2 = r2[n] + c2 * (r3[n] - y1);
+        const float y2 = r2[n] + c2[n] * (r3[n] - y1);
         r2[n] = y1;
         r3[n] = y2;
         const float e = y2 - u;
         r4[n] += (e - r4[n]) * 0.09f;
-        signals[n] = clampValue (v + setup.rippleMix * e, -3.0f, 3.0f);
+        signals[n] = clampValue (v + mix * e, -3.0f, 3.0f);
     }
 
     for (size_t n = 0; n < size; ++n)
