@@ -66,48 +66,10 @@ void updateVoicePhaseDelta (QuorindVoice& voice, const PresetData& sound, double
     }
 }
 
-WaveShapeInputs makeWaveShapeInputs (int shape, float a, float b, float c) noexcept
-{
-    WaveShapeInputs inputs;
-    inputs.shape = clampValue (shape, 0, 4);
-
-    const auto setWidth = [&inputs] (float width)
-    {
-        fastmath::sineAndCosine (width, inputs.widthSine, inputs.widthCosine);
-    };
-
-    switch (inputs.shape)
-    {
-        case 0:
-        {
-            const float blend = clamp01 (0.74f * a);
-            const float warmth = 0.72f * b;
-            inputs.sineWeight = 0.62f - 0.2f * blend;
-            inputs.triangleWeight = warmth < 0.0f ? 0.28f : 0.28f + 0.2f * std::min (warmth, 1.0f);
-            inputs.harmonicWeight = 0.18f + 0.36f * blend;
-            inputs.reedWeight = 0.18f * clamp01 (0.58f * c);
-            setWidth ((0.28f + 0.16f * b) * piF);
-            break;
-        }
-        case 1:
-            inputs.gain = 0.74f + 0.36f * a;
-            break;
-        case 2:
-            inputs.gain = 0.82f + 0.22f * b;
-            break;
-        case 3:
-            inputs.gain = 0.58f + 0.3f * c;
-            setWidth ((0.31f + 0.15f * b) * piF);
-            break;
-        default:
-            break;
-    }
-
-    return inputs;
-}
-
 namespace
 {
+using namespace waveShapes;
+
 void sinesAndCosinesOf (const double* phases, int count, float* sines, float* cosines) noexcept
 {
     for (int i = 0; i < count; ++i)
@@ -116,32 +78,11 @@ void sinesAndCosinesOf (const double* phases, int count, float* sines, float* co
     }
 }
 
-// 1.7 (sin p - 0.42 sin(p + width)) before its tanh, the second sine by angle addition.
-inline float reedArgumentOf (float sine, float cosine, const WaveShapeInputs& inputs) noexcept
-{
-    const float shifted = sine * inputs.widthCosine + cosine * inputs.widthSine;
-    return 1.7f * (sine - 0.42f * shifted);
-}
-
 void reedArgumentsOf (const float* sines, const float* cosines, int count, const WaveShapeInputs& inputs,
                       float* out) noexcept
 {
     for (int i = 0; i < count; ++i)
         out[i] = reedArgumentOf (sines[i], cosines[i], inputs);
-}
-
-inline float blendedWaveOf (double phase, float sine, float cosine, float reed, const WaveShapeInputs& inputs) noexcept
-{
-    return 0.86f * (inputs.sineWeight * sine + inputs.triangleWeight * triangleOfCycles (phase / twoPi)
-                    + inputs.harmonicWeight * harmonicStackOf (sine, cosine) + inputs.reedWeight * reed);
-}
-
-inline float subOctaveBlendOf (double phase) noexcept
-{
-    float halfSine, halfCosine;
-    fastmath::sineAndCosine ((float) (0.5 * phase), halfSine, halfCosine);
-    return 0.42f * harmonicStackOf (halfSine, halfCosine) + 0.52f * fastmath::sine ((float) phase)
-         + 0.16f * triangleOfCycles (2.0 * phase / twoPi);
 }
 } // namespace
 
@@ -185,36 +126,6 @@ void waveShapesOf (const double* phases, int count, const WaveShapeInputs& input
             fastmath::hyperbolicTangents (out, count);
             break;
     }
-}
-
-// One phase without the stack's loops and buffers; the same operations, so the same bits.
-float waveByType (double p, const WaveShapeInputs& inputs) noexcept
-{
-    using fastmath::hyperbolicTangent;
-    float sine, cosine;
-
-    switch (inputs.shape)
-    {
-        case 0:
-            fastmath::sineAndCosine ((float) p, sine, cosine);
-            return hyperbolicTangent (
-                blendedWaveOf (p, sine, cosine, hyperbolicTangent (reedArgumentOf (sine, cosine, inputs)), inputs));
-        case 1:
-            fastmath::sineAndCosine ((float) p, sine, cosine);
-            return inputs.gain * harmonicStackOf (sine, cosine);
-        case 2:
-            return inputs.gain * triangleOfCycles (p / twoPi);
-        case 3:
-            fastmath::sineAndCosine ((float) p, sine, cosine);
-            return hyperbolicTangent (reedArgumentOf (sine, cosine, inputs)) * inputs.gain;
-        default:
-            return hyperbolicTangent (subOctaveBlendOf (p));
-    }
-}
-
-float waveByType (int shape, double p, float a, float b, float c) noexcept
-{
-    return waveByType (p, makeWaveShapeInputs (shape, a, b, c));
 }
 
 CoreOscillatorCallSetup prepareCoreOscillatorCall (const RenderCallContext& call) noexcept

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/EngineMath.h"
 #include "engine/QuorindVoice.h"
 #include "engine/RenderContext.h"
+#include "engine/WaveShapes.h"
 
+#include <algorithm>
 #include <array>
 
 // The two core oscillators of a voice, each a stack of up to 16 unison phases.
@@ -16,9 +19,6 @@ int computeEffectiveUnisonVoices (int unisonVoices, int performanceMode, int act
 void updateVoicePhaseDelta (QuorindVoice& voice, const PresetData& sound, double sampleRate,
                             int effectiveUnisonVoices) noexcept;
 
-// One sample of wave shape 0..4 at a phase in radians.
-float waveByType (int shape, double phase, float a, float b, float c) noexcept;
-
 // What a shape derives from its inputs alone (its weights and gains, the sine and cosine of
 // the reed's width), so that a stack of phases derives it once.
 struct WaveShapeInputs
@@ -30,8 +30,107 @@ struct WaveShapeInputs
     float widthCosine = 1.0f, widthSine = 0.0f;        // reed width (shapes 0 and 3)
 };
 
-WaveShapeInputs makeWaveShapeInputs (int shape, float a, float b, float c) noexcept;
-float waveByType (double phase, const WaveShapeInputs& inputs) noexcept;
+// The pieces of the shapes shared by one phase and a stack of them.
+namespace waveShapes
+{
+// 1.7 (sin p - 0.42 sin(p + width)) before its tanh, the second sine by angle addition.
+inline float reedArgumentOf (float sine, float cosine, const WaveShapeInputs& inputs) noexcept
+{
+    const float shifted = sine * inputs.widthCosine + cosine * inputs.widthSine;
+    return 1.7f * (sine - 0.42f * shifted);
+}
+
+inline float blendedWaveOf (double phase, float sine, float cosine, float reed, const WaveShapeInputs& inputs) noexcept
+{
+    return 0.86f * (inputs.sineWeight * sine + inputs.triangleWeight * quorind::triangleOfCycles (phase / quorind::twoPi)
+                    + inputs.harmonicWeight * quorind::harmonicStackOf (sine, cosine) + inputs.reedWeight * reed);
+}
+
+// Sub-octave blend: the stack an octave down, sin p from its own angle.
+inline float subOctaveBlendOf (double phase) noexcept
+{
+    float halfSine, halfCosine;
+    quorind::fastmath::sineAndCosine ((float) (0.5 * phase), halfSine, halfCosine);
+    return 0.42f * quorind::harmonicStackOf (halfSine, halfCosine) + 0.52f * quorind::fastmath::sine ((float) phase)
+         + 0.16f * quorind::triangleOfCycles (2.0 * phase / quorind::twoPi);
+}
+} // namespace waveShapes
+
+// Inline, like the shapes below, so a caller evaluating a phase or two a sample (the
+// resonance engine's aura) overlaps their chains without a call between them.
+inline WaveShapeInputs makeWaveShapeInputs (int shape, float a, float b, float c) noexcept
+{
+    using namespace quorind;
+    WaveShapeInputs inputs;
+    inputs.shape = clampValue (shape, 0, 4);
+
+    const auto setWidth = [&inputs] (float width)
+    {
+        fastmath::sineAndCosine (width, inputs.widthSine, inputs.widthCosine);
+    };
+
+    switch (inputs.shape)
+    {
+        case 0:
+        {
+            const float blend = clamp01 (0.74f * a);
+            const float warmth = 0.72f * b;
+            inputs.sineWeight = 0.62f - 0.2f * blend;
+            inputs.triangleWeight = warmth < 0.0f ? 0.28f : 0.28f + 0.2f * std::min (warmth, 1.0f);
+            inputs.harmonicWeight = 0.18f + 0.36f * blend;
+            inputs.reedWeight = 0.18f * clamp01 (0.58f * c);
+            setWidth ((0.28f + 0.16f * b) * piF);
+            break;
+        }
+        case 1:
+            inputs.gain = 0.74f + 0.36f * a;
+            break;
+        case 2:
+            inputs.gain = 0.82f + 0.22f * b;
+            break;
+        case 3:
+            inputs.gain = 0.58f + 0.3f * c;
+            setWidth ((0.31f + 0.15f * b) * piF);
+            break;
+        default:
+            break;
+    }
+
+    return inputs;
+}
+
+// One phase without the stack's loops and buffers; the same operations, so the same bits.
+inline float waveByType (double p, const WaveShapeInputs& inputs) noexcept
+{
+    using namespace quorind;
+    using namespace waveShapes;
+    using fastmath::hyperbolicTangent;
+    float sine, cosine;
+
+    switch (inputs.shape)
+    {
+        case 0:
+            fastmath::sineAndCosine ((float) p, sine, cosine);
+            return hyperbolicTangent (
+                blendedWaveOf (p, sine, cosine, hyperbolicTangent (reedArgumentOf (sine, cosine, inputs)), inputs));
+        case 1:
+            fastmath::sineAndCosine ((float) p, sine, cosine);
+            return inputs.gain * harmonicStackOf (sine, cosine);
+        case 2:
+            return inputs.gain * triangleOfCycles (p / twoPi);
+        case 3:
+            fastmath::sineAndCosine ((float) p, sine, cosine);
+            return hyperbolicTangent (reedArgumentOf (sine, cosine, inputs)) * inputs.gain;
+        default:
+            return hyperbolicTangent (subOctaveBlendOf (p));
+    }
+}
+
+// One sample of wave shape 0..4 at a phase in radians.
+inline float waveByType (int shape, double phase, float a, float b, float c) noexcept
+{
+    return waveByType (phase, makeWaveShapeInputs (shape, a, b, c));
+}
 
 // The shape at every phase of a stack (count at most 16), each shape in one pass of plain
 // loops over the phases.

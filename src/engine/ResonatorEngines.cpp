@@ -251,6 +251,9 @@ void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* o
                                      const RenderCallContext& call, const ResonatorCallSetup& setup,
                                      EngineOutputs* outputs) noexcept
 {
+    // A voice's row holds the low sine only where RES2 plays it; otherwise four slots.
+    const int slots = setup.modes[1] == 4 ? (int) sineSlots : (int) lowSine;
+
     for (int start = 0; start < numVoices; start += voicesPerBatch)
     {
         const int batch = std::min (voicesPerBatch, numVoices - start);
@@ -261,17 +264,17 @@ void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* o
         VoiceSources sources[voicesPerBatch];
         for (int v = 0; v < batch; ++v)
         {
-            std::fill_n (angles + v * sineSlots, (int) sineSlots, 0.0f);
+            std::fill_n (angles + v * slots, slots, 0.0f);
             sources[v] = stepSources (*voices[start + v], oscillatorMixes[start + v], call, setup, outputs[start + v],
-                                      angles + v * sineSlots);
+                                      angles + v * slots);
         }
 
         float sines[voicesPerBatch * sineSlots];
-        for (int i = 0; i < batch * sineSlots; ++i)
+        for (int i = 0; i < batch * slots; ++i)
             sines[i] = fastmath::sine (angles[i]);
 
         for (int v = 0; v < batch; ++v)
-            formOutputs (sources[v], sines + v * sineSlots, call, setup, outputs[start + v]);
+            formOutputs (sources[v], sines + v * slots, call, setup, outputs[start + v]);
     }
 }
 
@@ -284,57 +287,37 @@ EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, 
     return outputs;
 }
 
-void renderVoiceNoiseOfVoices (QuorindVoice* const* voices, int numVoices, std::uint32_t& sharedNoiseState,
-                               std::array<float, 3>& pinkNoiseStates, const RenderCallContext&,
-                               const ResonatorCallSetup& setup, NoiseOutputs* outputs) noexcept
-{
-    // The shared states in locals across the voices, so their chain never waits on a store.
-    std::uint32_t shared = sharedNoiseState;
-    std::array<float, 3> pink = pinkNoiseStates;
-
-    for (int v = 0; v < numVoices; ++v)
-    {
-        NoiseOutputs result;
-        float n = 0.0f;
-
-        if (setup.whiteMix > 0.00001f)
-            n = xorshiftNoise (shared) * setup.whiteMix;
-
-        if (setup.pinkMix > 0.00001f)
-            n += stepPinkNoise (pink, xorshiftNoise (shared)) * setup.pinkMix;
-
-        if (std::abs (n) > 0.000001f)
-        {
-            n *= setup.noiseColourGain;
-            auto& state = voices[v]->noiseFilterState();
-            state += (n - state) * setup.noiseFilterCoefficient;
-            result.noiseSignal = clampValue (0.09f * state, -1.0f, 1.0f);
-        }
-        else
-        {
-            result.noiseSignal = n;
-        }
-
-        if (setup.airNoiseEnabled)
-        {
-            const float white = xorshiftNoise (shared);
-            const float pinkAir = stepPinkNoise (pink, xorshiftNoise (shared));
-            result.airNoise = (0.56f * white + 0.44f * pinkAir) * setup.airNoiseLevel * setup.airNoiseMotion;
-        }
-
-        outputs[v] = result;
-    }
-
-    sharedNoiseState = shared;
-    pinkNoiseStates = pink;
-}
-
 NoiseOutputs renderVoiceNoise (QuorindVoice& voice, std::uint32_t& sharedNoiseState,
-                               std::array<float, 3>& pinkNoiseStates, const RenderCallContext& call,
+                               std::array<float, 3>& pinkNoiseStates, const RenderCallContext&,
                                const ResonatorCallSetup& setup) noexcept
 {
-    QuorindVoice* const one[] { &voice };
     NoiseOutputs outputs;
-    renderVoiceNoiseOfVoices (one, 1, sharedNoiseState, pinkNoiseStates, call, setup, &outputs);
+    float n = 0.0f;
+
+    if (setup.whiteMix > 0.00001f)
+        n = xorshiftNoise (sharedNoiseState) * setup.whiteMix;
+
+    if (setup.pinkMix > 0.00001f)
+        n += stepPinkNoise (pinkNoiseStates, xorshiftNoise (sharedNoiseState)) * setup.pinkMix;
+
+    if (std::abs (n) > 0.000001f)
+    {
+        n *= setup.noiseColourGain;
+        auto& state = voice.noiseFilterState();
+        state += (n - state) * setup.noiseFilterCoefficient;
+        outputs.noiseSignal = clampValue (0.09f * state, -1.0f, 1.0f);
+    }
+    else
+    {
+        outputs.noiseSignal = n;
+    }
+
+    if (setup.airNoiseEnabled)
+    {
+        const float white = xorshiftNoise (sharedNoiseState);
+        const float pinkAir = stepPinkNoise (pinkNoiseStates, xorshiftNoise (sharedNoiseState));
+        outputs.airNoise = (0.56f * white + 0.44f * pinkAir) * setup.airNoiseLevel * setup.airNoiseMotion;
+    }
+
     return outputs;
 }

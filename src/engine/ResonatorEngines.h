@@ -69,9 +69,3 @@ struct NoiseOutputs
 NoiseOutputs renderVoiceNoise (QuorindVoice& voice, std::uint32_t& sharedNoiseState,
                                std::array<float, 3>& pinkNoiseStates, const RenderCallContext& call,
                                const ResonatorCallSetup& setup) noexcept;
-
-// The noise of several voices, drawn in the order given, each exactly as renderVoiceNoise
-// gives it.
-void renderVoiceNoiseOfVoices (QuorindVoice* const* voices, int numVoices, std::uint32_t& sharedNoiseState,
-                               std::array<float, 3>& pinkNoiseStates, const RenderCallContext& call,
-                               const ResonatorCallSetup& setup, NoiseOutputs* outputs) noexcept;

@@ -167,7 +167,6 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
     std::array<const VoiceModulation*, numVoices> workModulations;
     std::array<float, numVoices> oscillatorMixes;
     std::array<EngineOutputs, numVoices> engineOutputs;
-    std::array<NoiseOutputs, numVoices> noiseOutputs;
     std::array<float, numVoices> modelOutputs;
     std::array<const VoiceControls*, numVoices> workControls;
     std::array<float, numVoices> filterSignals;
@@ -232,8 +231,8 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
         bool voicesAudible = false;
         int numWorking = 0;
 
-        // Sources: glide, followers, envelopes, early end, modulation and the control
-        // refresh.
+        // Sources: glide, followers, envelopes, early end, modulation, the control refresh
+        // and noise.
         for (int v = 0; v < numCallVoices; ++v)
         {
             auto& voice = *callVoices[(size_t) v];
@@ -310,13 +309,16 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
                 refreshUnisonIncrements (voice, oscillatorSetup, call, sample);
             }
 
+            // The noise here, in voice order (the generator is shared): its chain through the
+            // generator then overlaps the voices' other work.
+            slot.noise = reducedQuality ? NoiseOutputs {}
+                                        : renderVoiceNoise (voice, sharedNoiseState, pinkNoiseStates, call, resonatorSetup);
             workVoices[(size_t) numWorking] = &voice;
             workModulations[(size_t) numWorking] = slot.modulation;
             ++numWorking;
         }
 
-        // The core oscillators, the resonator engines and the noise of every voice at once;
-        // the noise draws in voice order (the generator is shared).
+        // The core oscillators and the resonator engines of every voice at once.
         if (reducedQuality)
             for (int w = 0; w < numWorking; ++w)
                 oscillatorMixes[(size_t) w] = renderReducedQualitySine (*workVoices[(size_t) w], oscillatorSetup, call);
@@ -326,10 +328,6 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
         if (! reducedModels)
             renderResonatorEnginesOfVoices (workVoices.data(), oscillatorMixes.data(), numWorking, call, resonatorSetup,
                                             engineOutputs.data());
-
-        if (! reducedQuality)
-            renderVoiceNoiseOfVoices (workVoices.data(), numWorking, sharedNoiseState, pinkNoiseStates, call, resonatorSetup,
-                                      noiseOutputs.data());
 
         for (int w = 0; w < numWorking; ++w)
         {
@@ -346,7 +344,6 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
                 slot.engines = engineOutputs[(size_t) w];
             }
 
-            slot.noise = reducedQuality ? NoiseOutputs {} : noiseOutputs[(size_t) w];
         }
 
         // The physical model of every voice.

@@ -115,52 +115,6 @@ TEST (ResonatorEngines, NoiseDrawsFollowSlotOrderWhitePinkThenAir)
     }
 }
 
-// Several voices' noise at once draws from the shared generator in the order given, as
-// calling each voice in turn does, with and without the air noise.
-TEST (ResonatorEngines, NoiseOfSeveralVoicesAtOnceEqualsEachVoiceInTurn)
-{
-    for (const float air : { 0.0f, 1.0f })
-    {
-        VoiceStageCall call;
-        call.sound.whiteNoiseMix = 0.3f;
-        call.sound.pinkNoiseMix = 0.4f;
-        call.sound.air = air;
-        call.sound.aether = air;
-        call.sound.motion = 1.0f;
-        call.rebuildFrame();
-        const auto context = call.context();
-        const auto setup = prepareResonatorCall (context);
-        ASSERT_EQ (setup.airNoiseEnabled, air > 0.0f);
-
-        constexpr int numVoices = 5;
-        std::vector<QuorindVoice> together (numVoices), inTurn (numVoices);
-        std::vector<QuorindVoice*> pointers;
-        for (auto& voice : together)
-        {
-            call.startVoice (voice);
-            pointers.push_back (&voice);
-        }
-        inTurn = together;
-        std::uint32_t sharedTogether = 0x13579BDFu, sharedInTurn = sharedTogether;
-        std::array<float, 3> pinkTogether { 0.1f, -0.2f, 0.3f }, pinkInTurn = pinkTogether;
-
-        for (int n = 0; n < 20; ++n)
-        {
-            NoiseOutputs outputs[numVoices];
-            renderVoiceNoiseOfVoices (pointers.data(), numVoices, sharedTogether, pinkTogether, context, setup, outputs);
-            for (int v = 0; v < numVoices; ++v)
-            {
-                const auto expected = renderVoiceNoise (inTurn[(size_t) v], sharedInTurn, pinkInTurn, context, setup);
-                ASSERT_EQ (outputs[v].noiseSignal, expected.noiseSignal) << "voice " << v << ", sample " << n;
-                ASSERT_EQ (outputs[v].airNoise, expected.airNoise);
-                ASSERT_EQ (together[(size_t) v].noiseFilterState(), inTurn[(size_t) v].noiseFilterState());
-            }
-            ASSERT_EQ (sharedTogether, sharedInTurn);
-            ASSERT_EQ (pinkTogether, pinkInTurn);
-        }
-    }
-}
-
 TEST (ResonatorEngines, NoiseFilterCornerIsHeldBetween1HzAnd045TimesTheRate)
 {
     struct Case { float cutoff; double rate; double corner; };
