@@ -350,11 +350,17 @@ void QuorindHalvoBodyModel::mixBodyVoices (const ModelControls& controls, ModelS
               + b.bodyAirWeight * second[bandVoice] * f.bodyAirAmount;
 }
 
+void QuorindHalvoBodyModel::takeNote (const ModelControls& controls, float velocity, ModelNoteControls& note) noexcept
+{
+    note.levelShape = clampValue (0.16f + 0.16f * velocity + 0.16f * controls.exciter.strikeForce
+                                      + 0.18f * controls.string.resonanceDepth,
+                                  0.0f, 0.74f);
+}
+
 float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelControls& controls,
                                         const ModelSample& m) noexcept
 {
     const auto& b = controls.body;
-    const auto& e = controls.exciter;
     const auto& s = controls.string;
     const auto& f = controls.lfo;
     const auto& p = s.profile;
@@ -377,9 +383,7 @@ float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelCo
                              * (b.ringOvertoneWeight * m.ringSignal + f.bandOvertoneWeight * m.bodyBandState
                                 + f.toneOvertoneWeight * m.bodyToneState);
 
-    const float levelShape = clampValue (0.16f + 0.16f * voice.velocity + 0.16f * e.strikeForce + 0.18f * s.resonanceDepth,
-                                         0.0f, 0.74f);
-
-    return p.outputTrim * clampValue (0.24f + 0.52f * m.exciterEnvelope + 0.34f * amp, 0.18f, 1.0f) * levelShape * f.driveGain
+    return p.outputTrim * clampValue (0.24f + 0.52f * m.exciterEnvelope + 0.34f * amp, 0.18f, 1.0f) * m.note->levelShape
+         * f.driveGain
          * (lineTerm + bowTerm + dampTerm + sendTerm + overtoneTerm) * f.balance;
 }

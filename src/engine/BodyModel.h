@@ -47,6 +47,9 @@ public:
     static void mixBodyVoices (const ModelControls& controls, ModelSample& sample, const float* secondSaturators,
                                const float* fourthSaturators) noexcept;
 
+    // The output mix's level shape, which follows the voice's velocity alone.
+    static void takeNote (const ModelControls& controls, float velocity, ModelNoteControls& note) noexcept;
+
     // modelOutput from the line taps, the body, the coloration states and the ring signal.
     static float mixOutput (const QuorindVoice& voice, const ModelControls& controls,
                             const ModelSample& sample) noexcept;

@@ -124,21 +124,41 @@ void QuorindExciterModel::followLfos (ModelControls& controls) noexcept
     f.bowPhaseScale = 1.12f + 0.42f * f.pitchBrightness + 0.2f * e.drivenBrightness;
 }
 
-void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
+void QuorindExciterModel::takeNote (const ModelControls& controls, float velocity, ModelNoteControls& note) noexcept
 {
     const auto& e = controls.exciter;
-    const float velocity = voice.velocity;
 
     const float energyOffset = clamp01 (e.energyOffsetPart + e.energyVelocityWeight * velocity) - 0.44f;
-    m.clickLevel = clamp01 (0.34f * e.dampedEnergy + clamp01 (e.profile.clickBase + 0.22f * e.clickMix + 0.12f * energyOffset));
-    m.strike = clamp01 (e.strikeVelocityWeight * velocity + e.strikePart);
+    note.clickLevel = clamp01 (0.34f * e.dampedEnergy + clamp01 (e.profile.clickBase + 0.22f * e.clickMix + 0.12f * energyOffset));
+    const float strike = clamp01 (e.strikeVelocityWeight * velocity + e.strikePart);
+    note.strike = strike;
+    note.envelopeRate = -(76.0f - 54.0f * strike);
+    note.hitScale = strike * (0.18f + 0.82f * velocity);
+
+    note.noiseCoefA = clampValue (0.06f + 0.14f * e.toneColor + 0.12f * strike + 0.18f * e.drivenBrightness
+                                      + 0.1f * e.strikeForce - 0.13f * e.softness,
+                                  0.01f, 0.86f);
+    note.noiseCoefB = clampValue (0.045f + 0.16f * e.toneColor + 0.12f * strike + 0.18f * e.drivenBrightness
+                                      + 0.1f * e.strikeForce - 0.05f * e.softness,
+                                  0.01f, 0.72f);
+
+    note.thumpScale = (0.12f + 0.34f * velocity) * e.thumpLevel;
+    note.clickNoiseWeight = 0.18f + 0.62f * note.clickLevel;
+    note.bowSineWeight = 0.36f + 0.44f * strike;
+}
+
+void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelControls& controls,
+                                       const ModelNoteControls& note, ModelSample& m) noexcept
+{
+    const auto& e = controls.exciter;
+    m.note = &note;
 
     // Falls from 1 at the note's start and has no release stage of its own.
     // Below -104 the exponential is 0 in single precision; the library would take its
     // slow underflow path every sample once the envelope has died away.
-    const float exponent = -(76.0f - 54.0f * m.strike) * (float) voice.secondsSinceNoteOn * e.timeScale * e.envelopeDamping;
+    const float exponent = note.envelopeRate * (float) voice.secondsSinceNoteOn * e.timeScale * e.envelopeDamping;
     m.exciterEnvelope = exponent < -104.0f ? 0.0f : fastmath::exponential (exponent);
-    m.hitAmplitude = m.strike * (0.18f + 0.82f * velocity) * m.exciterEnvelope;
+    m.hitAmplitude = note.hitScale * m.exciterEnvelope;
 }
 
 void QuorindExciterModel::renderContacts (QuorindVoice& voice, const ModelControls& controls, ModelSample& m,
@@ -147,14 +167,9 @@ void QuorindExciterModel::renderContacts (QuorindVoice& voice, const ModelContro
     const auto& e = controls.exciter;
     const float hit = m.hitAmplitude;
 
+    const auto& note = *m.note;
+    const float noiseCoefA = note.noiseCoefA, noiseCoefB = note.noiseCoefB;
     m.white = xorshiftNoise (voice.voiceNoiseState);
-
-    const float noiseCoefA = clampValue (0.06f + 0.14f * e.toneColor + 0.12f * m.strike + 0.18f * e.drivenBrightness
-                                             + 0.1f * e.strikeForce - 0.13f * e.softness,
-                                         0.01f, 0.86f);
-    const float noiseCoefB = clampValue (0.045f + 0.16f * e.toneColor + 0.12f * m.strike + 0.18f * e.drivenBrightness
-                                             + 0.1f * e.strikeForce - 0.05f * e.softness,
-                                         0.01f, 0.72f);
 
     // The states in locals, stored once: stores into the voice between the steps would
     // put store-to-load round trips into the sample's dependency chains.
@@ -184,7 +199,7 @@ void QuorindExciterModel::renderContacts (QuorindVoice& voice, const ModelContro
     firstSaturators[modelSaturators::thump] = e.thumpDrive * pad;
 
     // The smoothed noise leads without hitAmplitude: this part of the strike never decays.
-    m.strikeNoise = noiseSmooth * (0.18f + 0.62f * m.clickLevel)
+    m.strikeNoise = noiseSmooth * note.clickNoiseWeight
                   + e.padStrikeWeight * hit * pad * e.padSoftWeight
                   + e.malletStrikeWeight * mallet * hit
                   + e.pluckStrikeWeight * hit * pluck;
@@ -196,17 +211,16 @@ void QuorindExciterModel::renderContacts (QuorindVoice& voice, const ModelContro
     const float amp = voice.ampEnvelopeValue;
     m.bowPressure = e.bowPressureBase * amp * e.bowMotionScale;
     const float bowPhase = (float) voice.internalPhases[0] * controls.lfo.bowPhaseScale;
-    const float bowSignal = fastmath::sine (bowPhase) * (0.36f + 0.44f * m.strike)
+    const float bowSignal = fastmath::sine (bowPhase) * note.bowSineWeight
                           + e.scrapeMotionWeight * (0.08f * m.white + 0.66f * bowNoise + 0.18f * noiseSmooth)
                                 * e.scrapeLevel * amp;
     m.bow = e.bowWeight * m.bowPressure * bowSignal;
 }
 
-void QuorindExciterModel::finishExcitation (const QuorindVoice& voice, const ModelControls& controls, ModelSample& m,
+void QuorindExciterModel::finishExcitation (const ModelControls& controls, ModelSample& m,
                                             const float* firstSaturators) noexcept
 {
     const auto& e = controls.exciter;
-    const float thump = (0.12f + 0.34f * voice.velocity) * e.thumpLevel * m.hitAmplitude
-                      * firstSaturators[modelSaturators::thump];
+    const float thump = m.note->thumpScale * m.hitAmplitude * firstSaturators[modelSaturators::thump];
     m.excitation = e.excitationWeight * (thump + m.strikeNoise) + m.burst + m.bow;
 }

@@ -18,8 +18,13 @@ public:
     // pitchBrightness and the bow's phase scale for the LFO outputs in controls.lfo.
     static void followLfos (ModelControls& controls) noexcept;
 
-    // The voice's strike, click level and envelope for this sample.
-    static void beginSample (const QuorindVoice& voice, const ModelControls& controls, ModelSample& sample) noexcept;
+    // The exciter's values that follow the voice's velocity alone.
+    static void takeNote (const ModelControls& controls, float velocity, ModelNoteControls& note) noexcept;
+
+    // The voice's envelope for this sample, from its note controls (which the sample keeps
+    // for the stages after).
+    static void beginSample (const QuorindVoice& voice, const ModelControls& controls, const ModelNoteControls& note,
+                             ModelSample& sample) noexcept;
 
     // The voice's noise draw, the noise and contact filters and every part of the
     // excitation but the thump, whose saturator argument goes to the first batch.
@@ -27,6 +32,6 @@ public:
                                 float* firstSaturators) noexcept;
 
     // The excitation signal, with the thump saturated by the first batch.
-    static void finishExcitation (const QuorindVoice& voice, const ModelControls& controls, ModelSample& sample,
+    static void finishExcitation (const ModelControls& controls, ModelSample& sample,
                                   const float* firstSaturators) noexcept;
 };

@@ -4,6 +4,8 @@
 #include "engine/ExciterModel.h"
 #include "engine/StringModel.h"
 
+#include <cstring>
+
 using namespace quorind;
 
 namespace
@@ -128,6 +130,34 @@ void followModelLfos (ModelControls& controls, const MacroFrame& frame, float lf
     takeLfoControls (controls, frame);
 }
 
+ModelNoteControls prepareNoteControls (const ModelControls& controls, float velocity) noexcept
+{
+    ModelNoteControls note;
+    note.velocity = velocity;
+    QuorindExciterModel::takeNote (controls, velocity, note);
+    QuorindHalvoBodyModel::takeNote (controls, velocity, note);
+    return note;
+}
+
+const ModelNoteControls& PhysicalModelSetup::noteFor (float velocity) const noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &velocity, sizeof bits);
+    const auto slot = (size_t) ((bits * 0x9E3779B1u) >> 27);
+    static_assert (numNoteSlots == 32, "the hash gives five bits");
+
+    // Compared by bits: a NaN velocity is found again too, and 0 and -0 stay apart.
+    auto& note = notes[slot];
+    std::uint32_t takenBits;
+    std::memcpy (&takenBits, &note.velocity, sizeof takenBits);
+    if (! noteTaken[slot] || takenBits != bits)
+    {
+        note = prepareNoteControls (controls, velocity);
+        noteTaken[slot] = true;
+    }
+    return note;
+}
+
 PhysicalModelSetup preparePhysicalModelCall (const RenderCallContext& call) noexcept
 {
     return { prepareModelControls (takeModelValues (call.sound, nullptr), call) };
@@ -158,8 +188,9 @@ struct SaturatorBatch
 // order. The voices go through it stage by stage, so one voice's long dependency chain
 // does not hold up another's, and the tanh of a stage are taken for all of them at once;
 // the voices' states are their own, so the order among them does not matter.
-void renderModelVoices (QuorindVoice* const* voices, int count, const ModelControls& c, const RenderCallContext& call,
-                        const SampleContext& sample, float* const* outputs) noexcept
+void renderModelVoices (QuorindVoice* const* voices, const ModelNoteControls* const* notes, int count,
+                        const ModelControls& c, const RenderCallContext& call, const SampleContext& sample,
+                        float* const* outputs) noexcept
 {
     std::array<ModelSample, numQuorindVoices> samples;
     SaturatorBatch<modelSaturators::numFirst> first;
@@ -186,7 +217,7 @@ void renderModelVoices (QuorindVoice* const* voices, int count, const ModelContr
     {
         auto& voice = *voices[j];
         auto& m = samples[j];
-        QuorindExciterModel::beginSample (voice, c, m);
+        QuorindExciterModel::beginSample (voice, c, *notes[j], m);
         QuorindExciterModel::renderContacts (voice, c, m, first.of (j));
         QuorindHalvoBodyModel::tuneModes (c, call.sampleRateF, m);
         QuorindHalvoStringModel::filterLineA (voice, c, m);
@@ -197,7 +228,7 @@ void renderModelVoices (QuorindVoice* const* voices, int count, const ModelContr
     // The excitation's thump and the coloration filters.
     for (size_t j = 0; j < n; ++j)
     {
-        QuorindExciterModel::finishExcitation (*voices[j], c, samples[j], first.of (j));
+        QuorindExciterModel::finishExcitation (c, samples[j], first.of (j));
         QuorindHalvoBodyModel::colorLineA (*voices[j], c, samples[j], first.of (j), second.of (j));
     }
     second.saturate (count);
@@ -237,10 +268,12 @@ float renderModulatedVoice (QuorindVoice& voice, const VoiceModulation& modulati
 {
     auto controls = prepareModelControls (takeModelValues (call.sound, &modulation), call);
     followModelLfos (controls, call.frame, sample.lfoOutputs[0], sample.lfoOutputs[1]);
+    const auto note = prepareNoteControls (controls, voice.velocity);
     QuorindVoice* voices[] { &voice };
+    const ModelNoteControls* notes[] { &note };
     float output = 0.0f;
     float* outputs[] { &output };
-    renderModelVoices (voices, 1, controls, call, sample, outputs);
+    renderModelVoices (voices, notes, 1, controls, call, sample, outputs);
     return output;
 }
 } // namespace
@@ -257,9 +290,10 @@ float renderPhysicalModel (QuorindVoice& voice, const PhysicalModelSetup& setup,
 
     followModelLfos (setup.controls, call.frame, sample.lfoOutputs[0], sample.lfoOutputs[1]);
     QuorindVoice* voices[] { &voice };
+    const ModelNoteControls* notes[] { &setup.noteFor (voice.velocity) };
     float output = 0.0f;
     float* outputs[] { &output };
-    renderModelVoices (voices, 1, setup.controls, call, sample, outputs);
+    renderModelVoices (voices, notes, 1, setup.controls, call, sample, outputs);
     return output;
 }
 
@@ -268,6 +302,8 @@ void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulati
                                 const SampleContext& sample, float* outputs) noexcept
 {
     std::array<QuorindVoice*, numQuorindVoices> running;
+    std::array<ModelNoteControls, numQuorindVoices> notes;
+    std::array<const ModelNoteControls*, numQuorindVoices> runningNotes;
     std::array<float*, numQuorindVoices> runningOutputs;
     int n = 0;
 
@@ -291,6 +327,13 @@ void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulati
     if (n == 0)
         return;
 
+    // Copies: two velocities may share a slot of the setup's table.
+    for (size_t j = 0; j < (size_t) n; ++j)
+    {
+        notes[j] = setup.noteFor (running[j]->velocity);
+        runningNotes[j] = &notes[j];
+    }
+
     followModelLfos (setup.controls, call.frame, sample.lfoOutputs[0], sample.lfoOutputs[1]);
-    renderModelVoices (running.data(), n, setup.controls, call, sample, runningOutputs.data());
+    renderModelVoices (running.data(), runningNotes.data(), n, setup.controls, call, sample, runningOutputs.data());
 }

@@ -14,6 +14,15 @@
 struct PhysicalModelSetup
 {
     mutable ModelControls controls;
+
+    // The note controls of the velocities met during the call, each in the slot its bits
+    // hash to (a velocity found elsewhere is taken again), so a note's values are taken
+    // once rather than at every sample.
+    static constexpr int numNoteSlots = 32;
+    mutable std::array<ModelNoteControls, numNoteSlots> notes {};
+    mutable std::array<bool, numNoteSlots> noteTaken {};
+
+    const ModelNoteControls& noteFor (float velocity) const noexcept;
 };
 
 PhysicalModelSetup preparePhysicalModelCall (const RenderCallContext& call) noexcept;
@@ -26,6 +35,9 @@ ModelValues takeModelValues (const PresetData& sound, const VoiceModulation* mod
 // the plain sound, and a modulated voice does for itself), their LFO part for LFO
 // outputs of 0.
 ModelControls prepareModelControls (const ModelValues& values, const RenderCallContext& call) noexcept;
+
+// The values of a note at a velocity, from the model's controls.
+ModelNoteControls prepareNoteControls (const ModelControls& controls, float velocity) noexcept;
 
 // The controls' LFO part retaken for these LFO outputs, unless it was taken for them.
 void followModelLfos (ModelControls& controls, const MacroFrame& frame, float lfo1, float lfo2) noexcept;

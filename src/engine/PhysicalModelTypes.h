@@ -153,15 +153,25 @@ struct ModelControls
     ModelLfoControls lfo;
 };
 
+// The values that depend only on a voice's velocity (and the call's controls), the same at
+// every sample of a note.
+struct ModelNoteControls
+{
+    float velocity = 0.0f; // the velocity they were taken for
+    float strike, clickLevel, envelopeRate, hitScale, noiseCoefA, noiseCoefB, thumpScale, clickNoiseWeight,
+          bowSineWeight, levelShape;
+};
+
 //==============================================================================
 // The signals of one voice and sample, in the order they arise; each stage writes its
 // own before a later one reads it, so nothing is cleared up front.
 struct ModelSample
 {
     float driftMix = 0.0f;
+    const ModelNoteControls* note = nullptr;
 
     // exciter, before the string is read
-    float clickLevel, strike, exciterEnvelope, hitAmplitude;
+    float exciterEnvelope, hitAmplitude;
 
     // line A pitch and read
     double baseFrequency, detune;

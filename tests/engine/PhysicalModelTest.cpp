@@ -293,7 +293,8 @@ TEST (PhysicalModelString, TheBassStringClampsBelowAboutMidi30At96Kilohertz)
         const auto context = run.call.context();
         const auto controls = preparePhysicalModelCall (context).controls;
         ModelSample m {};
-        QuorindExciterModel::beginSample (*run.voice, controls, m);
+        const auto note = prepareNoteControls (controls, run.voice->velocity);
+        QuorindExciterModel::beginSample (*run.voice, controls, note, m);
         QuorindHalvoStringModel::readLineA (*run.voice, controls, c.sampleRate, m);
 
         EXPECT_EQ (m.lengthA == QuorindHalvoStringModel::maximumLength, c.clamped) << c.sampleRate << " " << c.note;
@@ -312,7 +313,8 @@ TEST (PhysicalModelString, LineAIsReadBehindItsWritePositionAndWrittenWhereTheIn
     const auto context = run.call.context();
     const auto setup = preparePhysicalModelCall (context);
     ModelSample m {};
-    QuorindExciterModel::beginSample (voice, setup.controls, m);
+    const auto note = prepareNoteControls (setup.controls, voice.velocity);
+    QuorindExciterModel::beginSample (voice, setup.controls, note, m);
     QuorindHalvoStringModel::readLineA (voice, setup.controls, context.sampleRate, m);
 
     // A marker where line A is read (stage 4) reaches its loss low-pass in the same sample.
@@ -340,10 +342,11 @@ TEST (PhysicalModelExciter, TheEnvelopeStartsAtOneAndTheStrikeNoiseNeverDecays)
     auto& voice = *run.voice;
     const auto controls = preparePhysicalModelCall (run.call.context()).controls;
 
+    const auto note = prepareNoteControls (controls, voice.velocity);
     ModelSample first {};
-    QuorindExciterModel::beginSample (voice, controls, first);
+    QuorindExciterModel::beginSample (voice, controls, note, first);
     EXPECT_EQ (first.exciterEnvelope, 1.0f);
-    EXPECT_FLOAT_EQ (first.hitAmplitude, first.strike * (0.18f + 0.82f * 0.7f));
+    EXPECT_FLOAT_EQ (first.hitAmplitude, note.strike * (0.18f + 0.82f * 0.7f));
 
     // A minute later, with the amp envelope closed, the hit and the bow are gone; the
     // smoothed noise still drives the string.
@@ -352,15 +355,15 @@ TEST (PhysicalModelExciter, TheEnvelopeStartsAtOneAndTheStrikeNoiseNeverDecays)
     voice.stringStates[6] = 0.2f;
     ModelSample late {};
     std::array<float, modelSaturators::numFirst> saturators {};
-    QuorindExciterModel::beginSample (voice, controls, late);
+    QuorindExciterModel::beginSample (voice, controls, note, late);
     QuorindExciterModel::renderContacts (voice, controls, late, saturators.data());
     fastmath::hyperbolicTangents (saturators);
-    QuorindExciterModel::finishExcitation (voice, controls, late, saturators.data());
+    QuorindExciterModel::finishExcitation (controls, late, saturators.data());
 
     EXPECT_EQ (late.hitAmplitude, 0.0f);
     EXPECT_NE (late.excitation, 0.0f);
     EXPECT_FLOAT_EQ (late.excitation, (0.78f + 0.38f * controls.exciter.sendLevel) * late.noiseSmooth
-                                          * (0.18f + 0.62f * late.clickLevel));
+                                          * (0.18f + 0.62f * note.clickLevel));
 }
 
 //==============================================================================
@@ -455,6 +458,47 @@ TEST (PhysicalModelLfos, ASetupKeptOverTheSamplesFollowsEveryLfoMove)
         {
             voice->secondsSinceNoteOn += context.dt;
             voice->internalPhases[0] = advancePhase (voice->internalPhases[0], twoPi * voice->currentFrequency / context.sampleRate);
+        }
+    }
+}
+
+// A note's velocity-bound values are kept in the call's setup, in a small table where two
+// velocities may meet in one slot: many voices of distinct velocities rendered together
+// must each sound exactly as with a setup of their own.
+TEST (PhysicalModelNotes, ManyVelocitiesInOneSampleKeepTheirOwnNoteValues)
+{
+    constexpr int numVelocities = 24;
+    VoiceStageCall call;
+    selectTypes (call, exciterHammer, stringPure, bodyWood);
+    call.activeVoices = numVelocities;
+    const auto context = call.context();
+    const auto sharedSetup = preparePhysicalModelCall (context);
+
+    std::vector<std::unique_ptr<QuorindVoice>> together, alone;
+    std::vector<QuorindVoice*> pointers;
+    std::vector<const VoiceModulation*> modulations ((size_t) numVelocities, &noModulation);
+    for (int k = 0; k < numVelocities; ++k)
+        for (auto* set : { &together, &alone })
+        {
+            set->push_back (std::make_unique<QuorindVoice>());
+            call.startVoice (*set->back(), 40 + k, 0.04f * (float) (k + 1));
+            set->back()->ampEnvelopeValue = 1.0f;
+        }
+    for (auto& voice : together)
+        pointers.push_back (voice.get());
+
+    std::vector<float> outputs ((size_t) numVelocities);
+    for (int i = 0; i < 64; ++i)
+    {
+        renderPhysicalModelVoices (pointers.data(), modulations.data(), numVelocities, sharedSetup, context,
+                                   SampleContext {}, outputs.data());
+        for (size_t k = 0; k < (size_t) numVelocities; ++k)
+        {
+            const float expected = renderPhysicalModel (*alone[k], preparePhysicalModelCall (context), context,
+                                                        SampleContext {}, noModulation);
+            ASSERT_EQ (outputs[k], expected) << "velocity " << alone[k]->velocity << " sample " << i;
+            together[k]->secondsSinceNoteOn += context.dt;
+            alone[k]->secondsSinceNoteOn += context.dt;
         }
     }
 }
