@@ -147,30 +147,26 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
     const VoiceControls plainControls = plainVoiceControls (frame, sound);
     const bool voiceMatrixRuns = call.modulationActive && modulation.voiceRoutes.count > 0;
 
-    // What a voice's sources leave for its model and for the rest of its chain. The
-    // voices run stage group by stage group within a sample: a voice's chain touches no
-    // state of another voice, and the generator the voices share is drawn from only
-    // before the model, in voice order as before.
-    struct VoiceSampleWork
+    // The voices working in this sample, as parallel lists that each stage takes whole: a
+    // stage runs over every voice before the next stage starts, so the voices' dependency
+    // chains overlap and the stages' loops vectorise across voices. A voice's chain
+    // touches no state of another voice; the noise generator the voices share is drawn in
+    // voice order, as it would be voice by voice.
+    struct VoiceBatch
     {
-        QuorindVoice* voice;
-        const VoiceModulation* modulation;
-        VoiceControls controls;
-        EngineOutputs engines;
-        NoiseOutputs noise;
-        float filteredSignal = 0.0f;
-        float filteredWeight = 1.0f;
+        int size = 0;
+        std::array<QuorindVoice*, numVoices> voices;
+        std::array<const VoiceModulation*, numVoices> modulation;
+        std::array<const VoiceControls*, numVoices> controls;
+        std::array<float, numVoices> oscillatorMix, modelOutput, signal, resonanceWeight;
+        std::array<EngineOutputs, numVoices> engines;
+        std::array<NoiseOutputs, numVoices> noise;
+
+        // Storage the lists point into, by the voice's place when the sample started.
+        std::array<VoiceControls, numVoices> controlsStore;
+        std::array<VoiceModulation, numVoices> modulationStore;
     };
-    std::array<VoiceSampleWork, numVoices> work;
-    std::array<VoiceModulation, numVoices> evaluatedModulation;
-    std::array<QuorindVoice*, numVoices> workVoices;
-    std::array<const VoiceModulation*, numVoices> workModulations;
-    std::array<float, numVoices> oscillatorMixes;
-    std::array<EngineOutputs, numVoices> engineOutputs;
-    std::array<float, numVoices> modelOutputs;
-    std::array<const VoiceControls*, numVoices> workControls;
-    std::array<float, numVoices> filterSignals;
-    std::array<float, numVoices> resonanceWeights;
+    VoiceBatch batch;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
 
@@ -229,7 +225,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
 
         float mixLeft = 0.0f, mixRight = 0.0f;
         bool voicesAudible = false;
-        int numWorking = 0;
+        batch.size = 0;
 
         // Sources: glide, followers, envelopes, early end, modulation, the control refresh
         // and noise.
@@ -289,19 +285,18 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
 
             voice.env3Follower += (voice.env3Value - voice.env3Follower) * (voice.env3Value >= voice.env3Follower ? 0.0036f : 0.0018f);
 
-            auto& slot = work[(size_t) numWorking];
-            slot.voice = &voice;
-            slot.modulation = &noVoiceModulation;
+            const auto w = (size_t) batch.size++;
+            batch.voices[w] = &voice;
+            batch.modulation[w] = &noVoiceModulation;
+            batch.controls[w] = &plainControls;
             if (voiceMatrixRuns)
             {
-                auto& evaluated = evaluatedModulation[(size_t) numWorking];
-                evaluated = evaluateVoiceModulation (voice, modulation, call, sample);
-                slot.modulation = &evaluated;
+                batch.modulationStore[w] = evaluateVoiceModulation (voice, modulation, call, sample);
+                batch.modulation[w] = &batch.modulationStore[w];
+                batch.controlsStore[w] = modulatedVoiceControls (plainControls, frame, sound, batch.modulationStore[w]);
+                batch.controls[w] = &batch.controlsStore[w];
             }
-            const VoiceModulation& voiceModulation = *slot.modulation;
-            slot.controls = voiceMatrixRuns ? modulatedVoiceControls (plainControls, frame, sound, voiceModulation)
-                                            : plainControls;
-            const VoiceControls& controls = slot.controls;
+            const VoiceControls& controls = *batch.controls[w];
 
             if (sample.refresh)
             {
@@ -311,68 +306,52 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
 
             // The noise here, in voice order (the generator is shared): its chain through the
             // generator then overlaps the voices' other work.
-            slot.noise = reducedQuality ? NoiseOutputs {}
-                                        : renderVoiceNoise (voice, sharedNoiseState, pinkNoiseStates, call, resonatorSetup);
-            workVoices[(size_t) numWorking] = &voice;
-            workModulations[(size_t) numWorking] = slot.modulation;
-            ++numWorking;
+            batch.noise[w] = reducedQuality ? NoiseOutputs {}
+                                            : renderVoiceNoise (voice, sharedNoiseState, pinkNoiseStates, call, resonatorSetup);
         }
+        const int numWorking = batch.size;
 
         // The core oscillators and the resonator engines of every voice at once.
         if (reducedQuality)
             for (int w = 0; w < numWorking; ++w)
-                oscillatorMixes[(size_t) w] = renderReducedQualitySine (*workVoices[(size_t) w], oscillatorSetup, call);
+                batch.oscillatorMix[(size_t) w] = renderReducedQualitySine (*batch.voices[(size_t) w], oscillatorSetup, call);
         else
-            renderCoreOscillatorsOfVoices (workVoices.data(), numWorking, oscillatorSetup, oscillatorMixes.data());
+            renderCoreOscillatorsOfVoices (batch.voices.data(), numWorking, oscillatorSetup, batch.oscillatorMix.data());
 
-        if (! reducedModels)
-            renderResonatorEnginesOfVoices (workVoices.data(), oscillatorMixes.data(), numWorking, call, resonatorSetup,
-                                            engineOutputs.data());
-
-        for (int w = 0; w < numWorking; ++w)
+        if (reducedModels)
         {
-            auto& slot = work[(size_t) w];
-
-            if (reducedModels)
+            for (int w = 0; w < numWorking; ++w)
             {
-                slot.engines = EngineOutputs {};
-                slot.engines.output[0] = oscillatorMixes[(size_t) w];
-                slot.engines.weight[0] = 1.0f;
+                auto& engines = batch.engines[(size_t) w];
+                engines = EngineOutputs {};
+                engines.output[0] = batch.oscillatorMix[(size_t) w];
+                engines.weight[0] = 1.0f;
             }
-            else
-            {
-                slot.engines = engineOutputs[(size_t) w];
-            }
-
+        }
+        else
+        {
+            renderResonatorEnginesOfVoices (batch.voices.data(), batch.oscillatorMix.data(), numWorking, call, resonatorSetup,
+                                            batch.engines.data());
         }
 
         // The physical model of every voice.
-        renderPhysicalModelVoices (workVoices.data(), workModulations.data(), numWorking, modelSetup, call, sample,
-                                   modelOutputs.data());
+        renderPhysicalModelVoices (batch.voices.data(), batch.modulation.data(), numWorking, modelSetup, call, sample,
+                                   batch.modelOutput.data());
 
         // The filter section of every voice, preFilterSum into filteredSignal.
-        for (int w = 0; w < numWorking; ++w)
-        {
-            const auto& slot = work[(size_t) w];
-            filterSignals[(size_t) w] = formPreFilterSum (slot.engines, modelOutputs[(size_t) w], slot.noise);
-            workControls[(size_t) w] = &slot.controls;
-        }
+        for (size_t w = 0; w < (size_t) numWorking; ++w)
+            batch.signal[w] = formPreFilterSum (batch.engines[w], batch.modelOutput[w], batch.noise[w]);
         if (! reducedQuality)
-            processFilterSectionVoices (workVoices.data(), workControls.data(), filterSignals.data(), filterSignals.data(),
+            processFilterSectionVoices (batch.voices.data(), batch.controls.data(), batch.signal.data(), batch.signal.data(),
                                         numWorking, filterSetup, filterSample, call, sample);
 
-        // Level and the saver modes' end; the voices still sounding move to the front of the
-        // work list.
+        // Level, audibility and the saver modes' end; the voices still sounding close up at
+        // the front of the lists.
         int numFinishing = 0;
-        for (int w = 0; w < numWorking; ++w)
+        for (size_t w = 0; w < (size_t) numWorking; ++w)
         {
-            auto& slot = work[(size_t) w];
-            auto& voice = *slot.voice;
+            auto& voice = *batch.voices[w];
 
-            const float filteredSignal = filterSignals[(size_t) w];
-
-            //======================================================================
-            // Level, audibility and the saver modes' end.
             {
                 const float target = (voice.velocity * voice.ampVelocityAmount + 1.0f - voice.ampVelocityAmount) * voice.ampEnvelopeValue;
                 const float k = voice.outputLevel < target ? riseCoefficient : fallCoefficient;
@@ -394,40 +373,32 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
                 }
             }
 
-            slot.filteredSignal = filteredSignal;
-            slot.filteredWeight = 1.0f;
-            work[(size_t) numFinishing++] = slot;
+            const auto f = (size_t) numFinishing++;
+            batch.voices[f] = batch.voices[w];
+            batch.controls[f] = batch.controls[w];
+            batch.modulation[f] = batch.modulation[w];
+            batch.signal[f] = batch.signal[w];
         }
 
-        // The resonance engine of every voice still sounding, all voices in one call.
+        // The resonance engine of every voice still sounding.
         if (reducedQuality)
         {
             for (int w = 0; w < numFinishing; ++w)
-                work[(size_t) w].voice->resonanceOutput *= 0.96f;
+                batch.voices[(size_t) w]->resonanceOutput *= 0.96f;
         }
         else
         {
-            for (int w = 0; w < numFinishing; ++w)
-            {
-                const auto& slot = work[(size_t) w];
-                workVoices[(size_t) w] = slot.voice;
-                workControls[(size_t) w] = &slot.controls;
-                workModulations[(size_t) w] = slot.modulation;
-            }
-            processResonanceEngineVoices (workVoices.data(), workControls.data(), workModulations.data(), numFinishing,
-                                          resonanceSetup, call, sample, resonanceWeights.data());
-            for (int w = 0; w < numFinishing; ++w)
-                work[(size_t) w].filteredWeight = resonanceWeights[(size_t) w];
+            processResonanceEngineVoices (batch.voices.data(), batch.controls.data(), batch.modulation.data(), numFinishing,
+                                          resonanceSetup, call, sample, batch.resonanceWeight.data());
         }
 
         // The output stage of every voice: ramp, carry, DC blocker, pan and side.
-        for (int w = 0; w < numFinishing; ++w)
+        for (size_t w = 0; w < (size_t) numFinishing; ++w)
         {
-            const auto& slot = work[(size_t) w];
-            auto& voice = *slot.voice;
-            const VoiceControls& controls = slot.controls;
-            const float filteredSignal = slot.filteredSignal;
-            const float filteredWeight = slot.filteredWeight;
+            auto& voice = *batch.voices[w];
+            const VoiceControls& controls = *batch.controls[w];
+            const float filteredSignal = batch.signal[w];
+            const float filteredWeight = reducedQuality ? 1.0f : batch.resonanceWeight[w];
 
             //======================================================================
             // Output stage: ramp, carry, DC blocker, pan and side, into the mix.
