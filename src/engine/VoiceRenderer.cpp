@@ -159,6 +159,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
         std::array<const VoiceModulation*, numVoices> modulation;
         std::array<const VoiceControls*, numVoices> controls;
         std::array<float, numVoices> oscillatorMix, modelOutput, signal, resonanceWeight;
+        std::array<float, numVoices> pan, side, leftGain, rightGain;
         std::array<EngineOutputs, numVoices> engines;
         std::array<NoiseOutputs, numVoices> noise;
 
@@ -433,19 +434,9 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
             voice.sideSmoother += (sideTarget - voice.sideSmoother) * sideCoefficient;
             voice.panSmoother += (panTarget - voice.panSmoother) * panCoefficient;
 
-            if (mode == performanceUltraSaver)
-            {
-                const float both = voiceSample * 0.98f * 1.15f;
-                mixLeft += both;
-                mixRight += both;
-            }
-            else
-            {
-                const float p = voice.panSmoother;
-                const float q = voice.sideSmoother;
-                mixLeft += 1.15f * (std::sqrt ((1.0f - p) * 0.5f) * voiceSample + q);
-                mixRight += 1.15f * (std::sqrt ((1.0f + p) * 0.5f) * voiceSample - q);
-            }
+            batch.signal[w] = voiceSample;
+            batch.pan[w] = voice.panSmoother;
+            batch.side[w] = voice.sideSmoother;
 
             if (! voice.ampEnvelope.isActive() && ! voice.env2Envelope.isActive() && std::abs (voice.outputLevel) < 0.0005f)
             {
@@ -456,6 +447,30 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
                 voice.secondsSinceNoteOn += dt;
                 if (voice.released)
                     voice.secondsSinceRelease += dt;
+            }
+        }
+
+        // Into the mix in voice order, the pan law's square roots of all voices in one loop.
+        if (mode == performanceUltraSaver)
+        {
+            for (size_t w = 0; w < (size_t) numFinishing; ++w)
+            {
+                const float both = batch.signal[w] * 0.98f * 1.15f;
+                mixLeft += both;
+                mixRight += both;
+            }
+        }
+        else
+        {
+            for (size_t w = 0; w < (size_t) numFinishing; ++w)
+            {
+                batch.leftGain[w] = std::sqrt ((1.0f - batch.pan[w]) * 0.5f);
+                batch.rightGain[w] = std::sqrt ((1.0f + batch.pan[w]) * 0.5f);
+            }
+            for (size_t w = 0; w < (size_t) numFinishing; ++w)
+            {
+                mixLeft += 1.15f * (batch.leftGain[w] * batch.signal[w] + batch.side[w]);
+                mixRight += 1.15f * (batch.rightGain[w] * batch.signal[w] - batch.side[w]);
             }
         }
 
