@@ -254,8 +254,9 @@ inline void hyperbolicTangentPairs (float* values, int count) noexcept
 
     for (; i + 2 <= count; i += 2)
     {
-        auto* pair = reinterpret_cast<__m64*> (values + i);
-        const __m128 x = _mm_loadl_pi (_mm_setzero_ps(), pair);
+        // Two single loads: the values were mostly just stored one by one, and a load
+        // spanning two such stores waits for both to reach the cache instead of forwarding.
+        const __m128 x = _mm_unpacklo_ps (_mm_load_ss (values + i), _mm_load_ss (values + i + 1));
         const __m128d a = _mm_min_pd (limit, _mm_and_pd (_mm_cvtps_pd (x), magnitudeMask));
 
         // signedTanh: e^2a as 2^(k / 32) (1 + q), then ((2^n - 1) + 2^n q) / ((2^n + 1) + 2^n q).
@@ -276,7 +277,8 @@ inline void hyperbolicTangentPairs (float* values, int count) noexcept
                                           _mm_add_pd (_mm_add_pd (power, one), scaledQ));
 
         const __m128 magnitude = _mm_cvtpd_ps (ratio);
-        _mm_storel_pi (pair, _mm_or_ps (_mm_andnot_ps (signMask, magnitude), _mm_and_ps (signMask, x)));
+        _mm_storel_pi (reinterpret_cast<__m64*> (values + i),
+                       _mm_or_ps (_mm_andnot_ps (signMask, magnitude), _mm_and_ps (signMask, x)));
     }
 #endif
     for (; i < count; ++i)
