@@ -246,20 +246,19 @@ void renderModelVoices (QuorindVoice* const* voices, const ModelNoteControls* co
     }
     fourth.saturate (count);
 
-    // Body mix and what both lines are to take.
+    // Body mix, the output mix and what both lines are to take: the output does not wait
+    // for the lines' saturators, which only the samples to come read.
     for (size_t j = 0; j < n; ++j)
     {
         QuorindHalvoBodyModel::mixBodyVoices (c, samples[j], second.of (j), fourth.of (j));
         QuorindHalvoStringModel::feedLines (c, samples[j], first.of (j), last.of (j));
+        *outputs[j] = QuorindHalvoBodyModel::mixOutput (*voices[j], c, samples[j]);
     }
     last.saturate (count);
 
-    // Both lines' writes, with the advance of their write positions; the output mix.
+    // Both lines' writes, with the advance of their write positions.
     for (size_t j = 0; j < n; ++j)
-    {
         QuorindHalvoStringModel::writeLines (*voices[j], last.of (j));
-        *outputs[j] = QuorindHalvoBodyModel::mixOutput (*voices[j], c, samples[j]);
-    }
 }
 
 // A voice whose matrix moves a model value works from its own controls, alone.
