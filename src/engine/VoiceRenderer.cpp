@@ -307,16 +307,17 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
 
             // The noise here, in voice order (the generator is shared): its chain through the
             // generator then overlaps the voices' other work.
+            // The saver modes' single sine is short enough to go with the voice's other work.
+            if (reducedQuality)
+                batch.oscillatorMix[w] = renderReducedQualitySine (voice, oscillatorSetup, call);
+
             batch.noise[w] = reducedQuality ? NoiseOutputs {}
                                             : renderVoiceNoise (voice, sharedNoiseState, pinkNoiseStates, call, resonatorSetup);
         }
         const int numWorking = batch.size;
 
         // The core oscillators and the resonator engines of every voice at once.
-        if (reducedQuality)
-            for (int w = 0; w < numWorking; ++w)
-                batch.oscillatorMix[(size_t) w] = renderReducedQualitySine (*batch.voices[(size_t) w], oscillatorSetup, call);
-        else
+        if (! reducedQuality)
             renderCoreOscillatorsOfVoices (batch.voices.data(), numWorking, oscillatorSetup, batch.oscillatorMix.data());
 
         if (reducedModels)
