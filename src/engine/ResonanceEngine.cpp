@@ -221,6 +221,9 @@ enum DoubleSineSlot
 
 enum CosineSlot { layer2StackCosine, seriesStepCosine, window1, window2, numCosineSlots };
 
+// The phases each layer advances, by the step it takes.
+enum StepSlot { slowStep, harmonicStep, driftStep, auraStep, glowStep, chorusStep, partialBaseStep, bandStep, numSteps };
+
 // Glow partials 2, 3, 5 and 7, whose angles need the jitter's sine.
 constexpr int numGlowSlots = 4;
 
@@ -292,13 +295,17 @@ struct VoicePass
 {
     const ResonanceControlTerms* terms;
     float auraLevel, glowPhase, filteredWeight;
-    double partialFrequency, partialOffset, u1, u2;
+    double partialOffset, u1, u2;
+    int partialCount;
     bool runsAura, runsGlow, runsAirTexture, runsChorus, runsPartials, runsGrains, runsNoiseBand, runsShimmer;
 
     // Left by the second pass for the last: the layers but the partials', which wait for
     // the tanh of their argument.
     float layers[12];
     float partialArgument;
+
+    // Left by the middle pass: the aura's sway and its first oscillator's wave.
+    float auraSway, auraWaveA;
 };
 
 // The first pass: the phases and memories advance (in the layers' order, which fixes the
@@ -318,7 +325,6 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     auto& states = voice.resonanceStates;
     double& drift = voice.resonancePhases[0];
 
-    const auto advanceHz = [sampleRate] (double& phase, double hz) { phase = advancePhase (phase, twoPi * hz / sampleRate); };
     const auto white = [&voice] { return xorshiftNoise (voice.voiceNoiseState); };
 
     const float auraLevel = clamp01 (t.auraLevelBase + 0.08f * voice.brightnessOffset);
@@ -331,6 +337,23 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     const bool runsNoiseBand = on[noiseBandLayer] && t.noiseBandLevel > audibleLevel;
     const bool runsShimmer = on[shimmerLayer] && t.shimmerLevel > audibleLevel;
 
+    // Every phase's step (also of resting layers) in one loop, so the divisions go two at
+    // a time.
+    const double partialFrequency = (double) t.partialRatio * f;
+    const double frequencies[numSteps] {
+        0.5 * f,
+        (double) setup.layer2Ratio * f * (double) (1.0f + 0.006f * driftOffset),
+        (double) ((1.0f + 0.35f * voice.resonanceOffset) * setup.driftRate),
+        (double) clampValue ((1.0f + 0.2f * voice.resonanceOffset) * t.auraRateScale * sound.auraRate, 0.004f, 0.45f),
+        f,
+        (double) t.chorusRatio * f * (double) (1.0f + 0.006f * driftOffset + t.walkPitchDepth * voice.motionWalk),
+        partialFrequency * (double) (1.0f + 0.005f * driftOffset + t.walkPitchDepth * voice.motionWalk),
+        (double) (t.bandRateBase + 0.08f * driftOffset)
+    };
+    double steps[numSteps];
+    for (int i = 0; i < numSteps; ++i)
+        steps[i] = twoPi * frequencies[i] / sampleRate;
+
     std::fill_n (sineAngles, numSineSlots, 0.0f);
     std::fill_n (doubleSineAngles, numDoubleSineSlots, 0.0);
     std::fill_n (cosineAngles, numCosineSlots, 0.0f);
@@ -338,15 +361,15 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     //==============================================================================
     // Shared phases, the slow noise and the wobble of the filtered signal.
     if (on[slowLayer])
-        advanceHz (phases[3], 0.5 * f);
+        phases[3] = advancePhase (phases[3], steps[slowStep]);
     if (on[harmonicSlowLayer])
     {
-        advanceHz (phases[2], (double) setup.layer2Ratio * f * (double) (1.0f + 0.006f * driftOffset));
+        phases[2] = advancePhase (phases[2], steps[harmonicStep]);
         sineAngles[layer2Sine] = (float) phases[2];
         sineAngles[layer2Stack] = cosineAngles[layer2StackCosine] = (float) (0.503 * phases[2] + 0.9);
     }
     if (setup.advanceDrift)
-        advanceHz (drift, (double) ((1.0f + 0.35f * voice.resonanceOffset) * setup.driftRate));
+        drift = advancePhase (drift, steps[driftStep]);
     if (setup.advanceSlowNoise)
         states[0] = 0.9965f * states[0] + 0.0035f * white();
 
@@ -355,8 +378,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     // Aura: the slow modulation phase (its pair of oscillators follows once its sine is known).
     if (runsAura)
     {
-        const float rate = clampValue ((1.0f + 0.2f * voice.resonanceOffset) * t.auraRateScale * sound.auraRate, 0.004f, 0.45f);
-        advanceHz (phases[7], rate);
+        phases[7] = advancePhase (phases[7], steps[auraStep]);
         doubleSineAngles[auraSway] = phases[7] + 0.9 * (double) voice.motionWalk;
     }
 
@@ -364,7 +386,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     float glowPhase = 0.0f;
     if (runsGlow)
     {
-        advanceHz (phases[1], f);
+        phases[1] = advancePhase (phases[1], steps[glowStep]);
         glowPhase = (float) phases[1];
         sineAngles[glowJitter] = (float) (t.jitterRate * phases[7] + 1.7 * bias);
         sineAngles[glowFundamental] = glowPhase;
@@ -381,18 +403,19 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     // Table chorus: its phase and the sway of its table position.
     if (runsChorus)
     {
-        advanceHz (phases[4], (double) t.chorusRatio * f
-                                  * (double) (1.0f + 0.006f * driftOffset + t.walkPitchDepth * voice.motionWalk));
+        phases[4] = advancePhase (phases[4], steps[chorusStep]);
         sineAngles[chorusSway] = (float) (t.chorusSwayRate * phases[7] + 1.5 * bias);
     }
 
     // Harmonic partials: the base phase; partial k sits at k q5 + (0.18 + 0.04 k) drift +
     // 0.6 brightness and sways with (0.25 + 0.05 k) phase7 + 0.73 k + 1.2 bias.
-    double partialFrequency = 0.0, partialOffset = 0.0;
+    double partialOffset = 0.0;
+    int partialCount = 0;
     if (runsPartials)
     {
-        partialFrequency = (double) t.partialRatio * f;
-        advanceHz (phases[5], partialFrequency * (double) (1.0f + 0.005f * driftOffset + t.walkPitchDepth * voice.motionWalk));
+        phases[5] = advancePhase (phases[5], steps[partialBaseStep]);
+        partialCount = (int) (0.48 * sampleRate / std::max (partialFrequency, 30.0));
+        partialCount = partialCount < 3 ? 2 : std::min (partialCount, maxPartials);
         const double q5 = phases[5];
         const auto partialStep = (float) (q5 + (double) (0.04f * driftOffset));
         const auto firstPartial = (float) (q5 + (double) (0.22f * driftOffset) + (double) (0.6f * voice.brightnessOffset));
@@ -434,7 +457,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
         const float n = white();
         states[4] += (n - states[4]) * t.bandLowCoefficient;
         states[5] += ((n - states[4]) - states[5]) * t.bandHighCoefficient;
-        advanceHz (voice.resonanceDriftPhase, (double) (t.bandRateBase + 0.08f * driftOffset));
+        voice.resonanceDriftPhase = advancePhase (voice.resonanceDriftPhase, steps[bandStep]);
         sineAngles[bandSway] = (float) (2.4 * bias + voice.resonanceDriftPhase);
     }
 
@@ -450,7 +473,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     pass.auraLevel = auraLevel;
     pass.glowPhase = glowPhase;
     pass.filteredWeight = filteredWeight;
-    pass.partialFrequency = partialFrequency;
+    pass.partialCount = partialCount;
     pass.partialOffset = partialOffset;
     pass.u1 = u1;
     pass.u2 = u2;
@@ -464,14 +487,55 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     pass.runsShimmer = runsShimmer;
 }
 
+// The glow's walk term, clamped to -1..1.
+float glowWalkOf (const ResonanceControlTerms& t, const QuorindVoice& voice, float driftOffset) noexcept
+{
+    return clampValue (t.walkScale * voice.motionWalk + 0.85f * driftOffset, -1.0f, 1.0f);
+}
+
+// The middle pass, once the first sines are known: the aura's sway moves its oscillators'
+// phases, and the glow's upper partials get their angles (0 while it rests), so that both
+// can be taken for every voice at once.
+void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, const VoiceControls& v,
+                        const RenderCallContext& call, const SampleContext& sample, const float* sines,
+                        const float* doubleSines, float* glowAngles) noexcept
+{
+    const auto& t = *pass.terms;
+    const double sampleRate = setup.sampleRate;
+    const double f = voice.currentFrequency;
+    const float driftOffset = sample.driftOffset;
+    auto& phases = voice.internalPhases;
+
+    if (pass.runsAura)
+    {
+        const float s = 0.5f + 0.5f * doubleSines[auraSway];
+        const float m = call.sound.auraMorph * (0.1f + 0.22f * s + 0.08f * v.drift + 0.12f * driftOffset);
+
+        const auto& voicing = auraVoicings[setup.auraVoicing];
+        phases[0] = advancePhase (phases[0], twoPi * ((double) (voicing.baseA + voicing.slopeA * m) * f) / sampleRate);
+        phases[6] = advancePhase (phases[6], twoPi * ((double) (voicing.baseB + voicing.slopeB * m) * f) / sampleRate);
+        pass.auraSway = s;
+    }
+
+    std::fill_n (glowAngles, numGlowSlots, 0.0f);
+    if (pass.runsGlow)
+    {
+        const float p = pass.glowPhase;
+        const float wk = glowWalkOf (t, voice, driftOffset);
+        const float j = t.jitterDepth * sines[glowJitter];
+        glowAngles[0] = 2.0f * p + 0.12f + j;
+        glowAngles[1] = 3.0f * p + 0.58f - 0.8f * j;
+        glowAngles[2] = 5.0f * p + 1.04f + 0.2f * wk;
+        glowAngles[3] = 7.0f * p + 1.77f - 0.14f * wk;
+    }
+}
+
 // The second pass: the layers' values from the sines and cosines, all but the partials'
 // final tanh.
 void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass,
-                             const VoiceControls& v, const VoiceModulation& modulation, const RenderCallContext& call,
-                             const SampleContext& sample, const float* sines, const float* doubleSines,
-                             const float* cosines) noexcept
+                      const VoiceModulation& modulation, const RenderCallContext& call, const SampleContext& sample,
+                      const float* sines, const float* doubleSines, const float* cosines, const float* glowSines) noexcept
 {
-    const auto& sound = call.sound;
     const auto& frame = call.frame;
     const auto& on = setup.layersOn;
     const auto& combined = modulation.combinedVoiceModulation;
@@ -484,8 +548,6 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     auto& states = voice.resonanceStates;
     const double drift = voice.resonancePhases[0];
     const double u1 = pass.u1, u2 = pass.u2;
-
-    const auto advanceHz = [sampleRate] (double& phase, double hz) { phase = advancePhase (phase, twoPi * hz / sampleRate); };
 
     //==============================================================================
     // The layers' values.
@@ -508,19 +570,15 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     // Aura: a pair of shaped oscillators chosen by the character.
     if (pass.runsAura)
     {
-        const float s = 0.5f + 0.5f * doubleSines[auraSway];
-        const float m = sound.auraMorph * (0.1f + 0.22f * s + 0.08f * v.drift + 0.12f * driftOffset);
-
+        const float s = pass.auraSway;
         const auto& voicing = auraVoicings[setup.auraVoicing];
-        advanceHz (phases[0], (double) (voicing.baseA + voicing.slopeA * m) * f);
-        advanceHz (phases[6], (double) (voicing.baseB + voicing.slopeB * m) * f);
 
         // The aura settings have no per-voice route, so only the combined offset moves kA.
         const float kA = clampValue (1.0f + 1.2f * combined[0], 0.0f, 2.4f);
         const auto shapeB = makeWaveShapeInputs (voicing.shapeB, t.auraBrightness * (0.86f + 0.14f * s), t.auraWidth, t.auraAether);
 
         layer[auraLayer] = kA
-                         * (0.68f * waveByType (phases[0], t.auraShapeA)
+                         * (0.68f * pass.auraWaveA
                             + 0.32f * waveByType (phases[6] + pi * (double) voice.brightnessOffset, shapeB))
                          * setup.auraScale * pass.auraLevel * (0.16f + setup.auraFollow * voice.filterFollower);
     }
@@ -529,15 +587,9 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     // Harmonic glow: five partials with a tilt and a slow jitter.
     if (pass.runsGlow)
     {
-        const float p = pass.glowPhase;
-        const float wk = clampValue (t.walkScale * voice.motionWalk + 0.85f * driftOffset, -1.0f, 1.0f);
+        const float wk = glowWalkOf (t, voice, driftOffset);
         const float tilt = clamp01 (t.tiltBase + 0.08f * wk);
         const float j = t.jitterDepth * sines[glowJitter];
-
-        const float glowAngles[numGlowSlots] { 2.0f * p + 0.12f + j, 3.0f * p + 0.58f - 0.8f * j, 5.0f * p + 1.04f + 0.2f * wk,
-                                               7.0f * p + 1.77f - 0.14f * wk };
-        float glowSines[numGlowSlots];
-        fastmath::sines (glowAngles, glowSines, numGlowSlots);
 
         const float sum = t.glowGain1 * sines[glowFundamental]
                         + (t.glowGain2Base - 0.06f * tilt) * glowSines[0]
@@ -591,8 +643,7 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     // Harmonic partials: up to ten, falling off with the tilt, each with its own sway.
     if (pass.runsPartials)
     {
-        int count = (int) (0.48 * sampleRate / std::max (pass.partialFrequency, 30.0));
-        count = count < 3 ? 2 : std::min (count, maxPartials);
+        const int count = pass.partialCount;
 
         // The series by the three-term recurrence s(k+1) = 2 cos(step) s(k) - s(k-1).
         float partialSines[maxPartials];
@@ -716,7 +767,14 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
     fastmath::sines (sineAngles, sines, numSineSlots);
     fastmath::sines (doubleSineAngles, doubleSines, numDoubleSineSlots);
     fastmath::cosines (cosineAngles, cosines, numCosineSlots);
-    resonanceLayers (voice, setup, pass, v, modulation, call, sample, sines, doubleSines, cosines);
+
+    float glowAngles[numGlowSlots], glowSines[numGlowSlots];
+    auraAndGlowInputs (voice, setup, pass, v, call, sample, sines, doubleSines, glowAngles);
+    fastmath::sines (glowAngles, glowSines, numGlowSlots);
+    if (pass.runsAura)
+        pass.auraWaveA = waveByType (voice.internalPhases[0], t.auraShapeA);
+
+    resonanceLayers (voice, setup, pass, modulation, call, sample, sines, doubleSines, cosines, glowSines);
     return finishResonanceSample (voice, setup, pass, floatTanh (pass.partialArgument), modulation);
 }
 } // namespace
@@ -739,8 +797,9 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
                                    float* filteredWeights) noexcept
 {
     // Up to sixteen voices a batch: each voice's first pass, every sine and cosine of the
-    // batch in three loops, each voice's layers, the partials' tanh in one loop and each
-    // voice's sum, so the voices' chains overlap.
+    // batch in three loops, each voice's aura phases and glow angles, the glow's sines and
+    // the aura's first wave of every voice at once, each voice's layers, the partials' tanh
+    // in one loop and each voice's sum, so the voices' chains overlap.
     constexpr int batch = 16;
     VoicePass passes[batch];
     ResonanceControlTerms ownTerms[batch];
@@ -768,11 +827,46 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
         fastmath::sines (doubleSineAngles, doubleSines, n * numDoubleSineSlots);
         fastmath::cosines (cosineAngles, cosines, n * numCosineSlots);
 
+        // The aura's first oscillator of every voice on the call's terms in one stack of
+        // phases; a modulated voice's alone.
+        float glowAngles[batch * numGlowSlots], glowSines[batch * numGlowSlots];
+        double auraPhases[batch];
+        float auraWaves[batch];
+        int auraVoices[batch];
+        int numAuraVoices = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            auto& voice = *voices[first + i];
+            auto& pass = passes[i];
+            auraAndGlowInputs (voice, setup, pass, *controls[first + i], call, sample, sines + i * numSineSlots,
+                               doubleSines + i * numDoubleSineSlots, glowAngles + i * numGlowSlots);
+            if (! pass.runsAura)
+                continue;
+            if (pass.terms == &setup.plainTerms)
+            {
+                auraPhases[numAuraVoices] = voice.internalPhases[0];
+                auraVoices[numAuraVoices++] = i;
+            }
+            else
+            {
+                pass.auraWaveA = waveByType (voice.internalPhases[0], pass.terms->auraShapeA);
+            }
+        }
+
+        fastmath::sines (glowAngles, glowSines, n * numGlowSlots);
+        if (numAuraVoices > 0)
+        {
+            waveShapesOf (auraPhases, numAuraVoices, setup.plainTerms.auraShapeA, auraWaves);
+            for (int k = 0; k < numAuraVoices; ++k)
+                passes[auraVoices[k]].auraWaveA = auraWaves[k];
+        }
+
         float partialTanhs[batch];
         for (int i = 0; i < n; ++i)
         {
-            resonanceLayers (*voices[first + i], setup, passes[i], *controls[first + i], *modulations[first + i], call, sample,
-                             sines + i * numSineSlots, doubleSines + i * numDoubleSineSlots, cosines + i * numCosineSlots);
+            resonanceLayers (*voices[first + i], setup, passes[i], *modulations[first + i], call, sample,
+                             sines + i * numSineSlots, doubleSines + i * numDoubleSineSlots, cosines + i * numCosineSlots,
+                             glowSines + i * numGlowSlots);
             partialTanhs[i] = passes[i].partialArgument;
         }
 
