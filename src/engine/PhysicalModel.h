@@ -16,8 +16,9 @@ struct PhysicalModelSetup
     mutable ModelControls controls;
 
     // The note controls of the velocities met during the call, each in the slot its bits
-    // hash to (a velocity found elsewhere is taken again), so a note's values are taken
-    // once rather than at every sample.
+    // hash to, so a note's values are taken once rather than at every sample. A velocity
+    // whose slot holds another takes the slot over, so a reference from noteFor holds
+    // only until the next lookup.
     static constexpr int numNoteSlots = 32;
     mutable std::array<ModelNoteControls, numNoteSlots> notes {};
     mutable std::array<bool, numNoteSlots> noteTaken {};

@@ -170,7 +170,7 @@ struct ModelSample
     float driftMix = 0.0f;
     const ModelNoteControls* note = nullptr;
 
-    // exciter, before the string is read
+    // exciter envelope
     float exciterEnvelope, hitAmplitude;
 
     // line A pitch and read
