@@ -132,6 +132,78 @@ inline float waveByType (int shape, double phase, float a, float b, float c) noe
     return waveByType (phase, makeWaveShapeInputs (shape, a, b, c));
 }
 
+// makeWaveShapeInputs (inputs.shape, a, b, c) from inputs made with the same b and c: only
+// the terms a enters are formed again, so the reed width's sine and cosine are kept.
+inline WaveShapeInputs withFirstShapeInput (WaveShapeInputs inputs, float a) noexcept
+{
+    if (inputs.shape == 0)
+    {
+        const float blend = quorind::clamp01 (0.74f * a);
+        inputs.sineWeight = 0.62f - 0.2f * blend;
+        inputs.harmonicWeight = 0.18f + 0.36f * blend;
+    }
+    else if (inputs.shape == 1)
+    {
+        inputs.gain = 0.74f + 0.36f * a;
+    }
+    return inputs;
+}
+
+// waveByType (phases[i], inputs[i]) for count phases (at most 16) whose inputs share one
+// shape: the sines, cosines and tanh of every phase in loops that vectorise. The angles
+// stay floats up to the sine loops (see fastmath::sines).
+inline void waveShapesOfInputs (const double* phases, const WaveShapeInputs* inputs, int count, float* out) noexcept
+{
+    using namespace quorind;
+    using namespace waveShapes;
+    constexpr int maxCount = QuorindVoice::maxUnisonVoices;
+    count = std::min (count, maxCount);
+    if (count <= 0)
+        return;
+
+    const int shape = inputs[0].shape;
+    if (shape == 2)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = inputs[i].gain * triangleOfCycles (phases[i] / twoPi);
+        return;
+    }
+    if (shape == 4)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = subOctaveBlendOf (phases[i]);
+        fastmath::hyperbolicTangents (out, count);
+        return;
+    }
+
+    float angles[maxCount], sines[maxCount], cosines[maxCount];
+    for (int i = 0; i < count; ++i)
+        angles[i] = (float) phases[i];
+    fastmath::sines (angles, sines, count);
+    fastmath::cosines (angles, cosines, count);
+
+    if (shape == 1)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = inputs[i].gain * harmonicStackOf (sines[i], cosines[i]);
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+        out[i] = reedArgumentOf (sines[i], cosines[i], inputs[i]);
+    fastmath::hyperbolicTangents (out, count);
+    if (shape == 3)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] *= inputs[i].gain;
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+        out[i] = blendedWaveOf (phases[i], sines[i], cosines[i], out[i], inputs[i]);
+    fastmath::hyperbolicTangents (out, count);
+}
+
 // The shape at every phase of a stack (count at most 16), each shape in one pass of plain
 // loops over the phases.
 void waveShapesOf (const double* phases, int count, const WaveShapeInputs& inputs, float* out) noexcept;

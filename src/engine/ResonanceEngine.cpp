@@ -136,8 +136,8 @@ ResonanceControlTerms controlTermsOf (const VoiceControls& v, const PresetData& 
     t.auraRateScale = 0.65f + 1.3f * v.internalMotion2 + 0.4f * v.drift + 0.18f * v.motion;
     t.auraBrightness = clamp01 (0.3f * glow + 0.22f * v.aether + 0.3f * v.tone + 0.44f * v.air);
     t.auraWidth = clamp01 (0.62f * (1.0f - v.tone) + 0.1f * v.aether);
-    t.auraAether = v.aether;
     t.auraShapeA = makeWaveShapeInputs (auraVoicings[setup.auraVoicing].shapeA, t.auraBrightness, t.auraWidth, v.aether);
+    t.auraShapeB = makeWaveShapeInputs (auraVoicings[setup.auraVoicing].shapeB, t.auraBrightness, t.auraWidth, v.aether);
 
     t.walkScale = 0.55f + 0.45f * v.slowDriftAmount;
     t.tiltBase = 0.58f * sound.harmonicTilt + 0.1f * v.drift + 0.26f * v.air;
@@ -304,8 +304,8 @@ struct VoicePass
     float layers[12];
     float partialArgument;
 
-    // Left by the middle pass: the aura's sway and its first oscillator's wave.
-    float auraSway, auraWaveA;
+    // Left by the middle pass: the aura's sway and its oscillators' waves.
+    float auraSway, auraWaveA, auraWaveB;
 };
 
 // The first pass: the phases and memories advance (in the layers' order, which fixes the
@@ -487,6 +487,16 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     pass.runsShimmer = runsShimmer;
 }
 
+// The aura's second oscillator once the middle pass has moved its phase: the phase it is
+// read at and its shape, whose brightness the sway moves.
+void auraSecondOscillatorOf (const QuorindVoice& voice, const VoicePass& pass, double& phase,
+                             WaveShapeInputs& inputs) noexcept
+{
+    const auto& t = *pass.terms;
+    phase = voice.internalPhases[6] + pi * (double) voice.brightnessOffset;
+    inputs = withFirstShapeInput (t.auraShapeB, t.auraBrightness * (0.86f + 0.14f * pass.auraSway));
+}
+
 // The glow's walk term, clamped to -1..1.
 float glowWalkOf (const ResonanceControlTerms& t, const QuorindVoice& voice, float driftOffset) noexcept
 {
@@ -570,17 +580,9 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     // Aura: a pair of shaped oscillators chosen by the character.
     if (pass.runsAura)
     {
-        const float s = pass.auraSway;
-        const auto& voicing = auraVoicings[setup.auraVoicing];
-
         // The aura settings have no per-voice route, so only the combined offset moves kA.
         const float kA = clampValue (1.0f + 1.2f * combined[0], 0.0f, 2.4f);
-        const auto shapeB = makeWaveShapeInputs (voicing.shapeB, t.auraBrightness * (0.86f + 0.14f * s), t.auraWidth, t.auraAether);
-
-        layer[auraLayer] = kA
-                         * (0.68f * pass.auraWaveA
-                            + 0.32f * waveByType (phases[6] + pi * (double) voice.brightnessOffset, shapeB))
-                         * setup.auraScale * pass.auraLevel * (0.16f + setup.auraFollow * voice.filterFollower);
+        layer[auraLayer] = kA * (0.68f * pass.auraWaveA + 0.32f * pass.auraWaveB) * setup.auraScale * pass.auraLevel * (0.16f + setup.auraFollow * voice.filterFollower);
     }
 
     //==============================================================================
@@ -772,7 +774,13 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
     auraAndGlowInputs (voice, setup, pass, v, call, sample, sines, doubleSines, glowAngles);
     fastmath::sines (glowAngles, glowSines, numGlowSlots);
     if (pass.runsAura)
+    {
         pass.auraWaveA = waveByType (voice.internalPhases[0], t.auraShapeA);
+        double phaseB;
+        WaveShapeInputs shapeB;
+        auraSecondOscillatorOf (voice, pass, phaseB, shapeB);
+        pass.auraWaveB = waveByType (phaseB, shapeB);
+    }
 
     resonanceLayers (voice, setup, pass, modulation, call, sample, sines, doubleSines, cosines, glowSines);
     return finishResonanceSample (voice, setup, pass, floatTanh (pass.partialArgument), modulation);
@@ -798,7 +806,7 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
 {
     // Up to sixteen voices a batch: each voice's first pass, every sine and cosine of the
     // batch in three loops, each voice's aura phases and glow angles, the glow's sines and
-    // the aura's first wave of every voice at once, each voice's layers, the partials' tanh
+    // the aura's two waves of every voice at once, each voice's layers, the partials' tanh
     // in one loop and each voice's sum, so the voices' chains overlap.
     constexpr int batch = 16;
     VoicePass passes[batch];
@@ -828,12 +836,14 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
         fastmath::cosines (cosineAngles, cosines, n * numCosineSlots);
 
         // The aura's first oscillator of every voice on the call's terms in one stack of
-        // phases; a modulated voice's alone.
+        // phases (a modulated voice's alone), its second of every voice in another, each
+        // voice with the shape its sway brightens.
         float glowAngles[batch * numGlowSlots], glowSines[batch * numGlowSlots];
-        double auraPhases[batch];
+        double auraPhases[batch], auraPhasesB[batch];
+        WaveShapeInputs auraShapesB[batch];
         float auraWaves[batch];
-        int auraVoices[batch];
-        int numAuraVoices = 0;
+        int auraVoices[batch], auraVoicesB[batch];
+        int numAuraVoices = 0, numAuraVoicesB = 0;
         for (int i = 0; i < n; ++i)
         {
             auto& voice = *voices[first + i];
@@ -842,6 +852,8 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
                                doubleSines + i * numDoubleSineSlots, glowAngles + i * numGlowSlots);
             if (! pass.runsAura)
                 continue;
+            auraSecondOscillatorOf (voice, pass, auraPhasesB[numAuraVoicesB], auraShapesB[numAuraVoicesB]);
+            auraVoicesB[numAuraVoicesB++] = i;
             if (pass.terms == &setup.plainTerms)
             {
                 auraPhases[numAuraVoices] = voice.internalPhases[0];
@@ -859,6 +871,12 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
             waveShapesOf (auraPhases, numAuraVoices, setup.plainTerms.auraShapeA, auraWaves);
             for (int k = 0; k < numAuraVoices; ++k)
                 passes[auraVoices[k]].auraWaveA = auraWaves[k];
+        }
+        if (numAuraVoicesB > 0)
+        {
+            waveShapesOfInputs (auraPhasesB, auraShapesB, numAuraVoicesB, auraWaves);
+            for (int k = 0; k < numAuraVoicesB; ++k)
+                passes[auraVoicesB[k]].auraWaveB = auraWaves[k];
         }
 
         float partialTanhs[batch];

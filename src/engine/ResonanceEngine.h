@@ -22,8 +22,9 @@ struct ResonanceControlTerms
     float chorusLevel, partialLevel, grainLevel, noiseBandLevel;
     float shimmerLevel, auraLevelBase, glowLevel, airTextureLevel;
 
-    float auraRateScale, auraBrightness, auraWidth, auraAether;
+    float auraRateScale, auraBrightness, auraWidth;
     WaveShapeInputs auraShapeA;
+    WaveShapeInputs auraShapeB;   // its brightness terms formed again each sample by the sway
 
     float walkScale, tiltBase, jitterDepth;
     double jitterRate;

@@ -174,6 +174,43 @@ TEST (CoreOscillator, AStackOfPhasesGivesEachPhaseItsOwnValue)
         EXPECT_EQ (quorind::floorOf (x), std::floor (x)) << x;
 }
 
+// A stack whose phases each brighten their shape by their own first input (the resonance
+// aura's second oscillator): the inputs re-formed from one set must equal freshly made
+// ones, and every phase must come out as waveByType gives it alone, whatever the length.
+TEST (CoreOscillator, AStackWithAFirstInputPerPhaseGivesEachPhaseItsOwnShape)
+{
+    constexpr int maxCount = QuorindVoice::maxUnisonVoices;
+    for (int shape = 0; shape <= 4; ++shape)
+    {
+        const float b = 0.45f, c = 0.8f;
+        const auto base = makeWaveShapeInputs (shape, 0.2f, b, c);
+        for (int count = 1; count <= maxCount; ++count)
+        {
+            double phases[maxCount];
+            WaveShapeInputs inputs[maxCount];
+            float values[maxCount];
+            for (int i = 0; i < count; ++i)
+            {
+                // The first inputs run past both ends of the blend's clamp.
+                const float a = -0.3f + 0.13f * (float) ((i * 7 + count) % maxCount);
+                phases[i] = std::fmod (0.91 + 2.377 * i * count, twoPi) - (i % 3 == 0 ? twoPi : 0.0);
+                inputs[i] = withFirstShapeInput (base, a);
+
+                const auto fresh = makeWaveShapeInputs (shape, a, b, c);
+                ASSERT_EQ (inputs[i].shape, fresh.shape);
+                for (auto field : { &WaveShapeInputs::gain, &WaveShapeInputs::sineWeight, &WaveShapeInputs::triangleWeight,
+                                    &WaveShapeInputs::harmonicWeight, &WaveShapeInputs::reedWeight,
+                                    &WaveShapeInputs::widthCosine, &WaveShapeInputs::widthSine })
+                    ASSERT_EQ (inputs[i].*field, fresh.*field) << "shape " << shape << ", a " << a;
+            }
+
+            waveShapesOfInputs (phases, inputs, count, values);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ (values[i], waveByType (phases[i], inputs[i])) << "shape " << shape << ", phase " << i << " of " << count;
+        }
+    }
+}
+
 // Several voices go through the shapes together; each must come out, and move on, exactly
 // as it does alone, whatever the waves, the stack length and the number of voices.
 TEST (CoreOscillator, SeveralVoicesAtOnceEqualEachVoiceAlone)
