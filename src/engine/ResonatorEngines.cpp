@@ -129,74 +129,110 @@ ResonatorCallSetup prepareResonatorCall (const RenderCallContext& call) noexcept
 
 namespace
 {
-// The sine sources' slots in a voice's row of angles (an unused slot holds 0).
+// The sine sources' slots in a voice's row of angles (an unused slot holds 0); the third
+// partial and the low sine take a slot only in calls that play them.
 enum SineSlot
 {
     modal1,
     modal2,
-    modal3,
     sineSource,
-    lowSine,
-    sineSlots = 8
+    maxSineSlots = 5
 };
 
-// What a voice carries from stepping its sources to forming its outputs.
-struct VoiceSources
+// Voices whose stages run together: their table reads share one pass of index maths and
+// their sines one loop.
+constexpr int voicesPerBatch = 4;
+
+// What each stage of a batch takes from a call, read once rather than per voice.
+struct BatchTerms
 {
-    int needed = 0;
-    Sources sources;
+    int sourcesOfEngine[3];
+    bool ultraSaver, reducedDetail, lowSineRuns;
+    int modal3Slot, lowSineSlot;
 };
 
-// The weights, the sources a voice needs, its table source, and its sine sources' phase
-// steps, leaving the sines' angles in its row.
-inline VoiceSources stepSources (QuorindVoice& voice, float oscillatorMix, const RenderCallContext& call,
-                          const ResonatorCallSetup& setup, EngineOutputs& outputs, float* angles) noexcept
+// The weights and the sources every voice needs.
+inline void weighVoices (QuorindVoice* const* voices, int batch, const ResonatorCallSetup& setup, const BatchTerms& terms,
+                         EngineOutputs* outputs, int* needed) noexcept
 {
-    // No per-voice route reaches the engine mixes, so only the resonance envelope moves them.
-    const float e = clamp01 (voice.env3Follower);
-    const float w1 = clamp01 (setup.mixes[0] + 0.02f * e);
-    const float w2 = clamp01 (setup.mixes[1] + 0.016f * e);
-    const float w3 = clamp01 (setup.mixes[2] + 0.02f * e);
-    const float sum = std::max (w1 + w2 + w3, 0.0001f);
-    outputs.weight = { w1 / sum, w2 / sum, w3 / sum };
-
-    VoiceSources result;
-    int& needed = result.needed;
-    for (size_t k = 0; k < 3; ++k)
-        if (outputs.weight[k] > 0.0008f)
-            needed |= sourcesOfMode[k][setup.modes[k]];
-
-    const double f = voice.currentFrequency;
-    auto& sources = result.sources;
-    sources.oscillator = oscillatorMix;
-
-    if ((needed & tableBit) != 0)
+    for (int v = 0; v < batch; ++v)
     {
+        // No per-voice route reaches the engine mixes, so only the resonance envelope moves them.
+        const float e = clamp01 (voices[v]->env3Follower);
+        const float w1 = clamp01 (setup.mixes[0] + 0.02f * e);
+        const float w2 = clamp01 (setup.mixes[1] + 0.016f * e);
+        const float w3 = clamp01 (setup.mixes[2] + 0.02f * e);
+        const float sum = std::max (w1 + w2 + w3, 0.0001f);
+        auto& weight = outputs[v].weight;
+        weight = { w1 / sum, w2 / sum, w3 / sum };
+
+        int sources = 0;
+        for (size_t k = 0; k < 3; ++k)
+            if (weight[k] > 0.0008f)
+                sources |= terms.sourcesOfEngine[k];
+        needed[v] = sources;
+    }
+}
+
+// The table source of every voice that needs it: the phases step voice by voice, then
+// all the reads' index maths go through one pass (a voice without the table reads at 0
+// and its result is dropped).
+inline void readTables (QuorindVoice* const* voices, int batch, const int* needed, const RenderCallContext& call,
+                        const ResonatorCallSetup& setup, Sources* sources) noexcept
+{
+    float positions[voicesPerBatch] {};
+    double phases[voicesPerBatch] {};
+    bool any = false;
+
+    for (int v = 0; v < batch; ++v)
+    {
+        if ((needed[v] & tableBit) == 0)
+            continue;
+
+        auto& voice = *voices[v];
         auto& phase = voice.internalPhases[4];
-        phase = advancePhase (phase, f * (double) setup.tableRate * twoPi * call.dt);
-        const float position = clamp01 (setup.tablePositionBase + 0.1f * voice.velocity * voice.filterVelocityAmount);
-        sources.table = readMorphTable (*setup.bank, position, phase) * setup.tableGain;
+        phase = advancePhase (phase, voice.currentFrequency * (double) setup.tableRate * twoPi * call.dt);
+        phases[v] = phase;
+        positions[v] = clamp01 (setup.tablePositionBase + 0.1f * voice.velocity * voice.filterVelocityAmount);
+        any = true;
     }
 
+    if (! any)
+        return;
+
+    float values[voicesPerBatch];
+    readMorphTables (*setup.bank, positions, phases, values);
+    for (int v = 0; v < batch; ++v)
+        if ((needed[v] & tableBit) != 0)
+            sources[v].table = values[v] * setup.tableGain;
+}
+
+// The modal and sine sources' phase steps of a voice, leaving their angles in its row.
+inline void stepSinePhases (QuorindVoice& voice, int needed, const RenderCallContext& call,
+                            const ResonatorCallSetup& setup, const BatchTerms& terms, float* angles) noexcept
+{
+    const double f = voice.currentFrequency;
     auto& phases = voice.internalPhases;
-    const bool ultraSaver = call.performanceMode == performanceUltraSaver;
 
     if ((needed & modalBit) != 0)
     {
         const float walk = voice.voiceRandom[0];
         const double r = walk == 0.0f ? setup.modalRatio : cachedRatio (voice, 0, 2.4f * walk + setup.modalPitch, 12.0);
-        phases[8] = advancePhase (phases[8], r * f * twoPi * call.dt);
-        angles[modal1] = (float) phases[8];
+        const double p8 = advancePhase (phases[8], r * f * twoPi * call.dt);
+        phases[8] = p8;
+        angles[modal1] = (float) p8;
 
-        if (! ultraSaver)
+        if (! terms.ultraSaver)
         {
-            phases[9] = advancePhase (phases[9], (double) (1.507f + 0.022f * walk) * r * f * twoPi * call.dt);
-            angles[modal2] = (float) phases[9];
+            const double p9 = advancePhase (phases[9], (double) (1.507f + 0.022f * walk) * r * f * twoPi * call.dt);
+            phases[9] = p9;
+            angles[modal2] = (float) p9;
 
-            if (! call.reducedDetail)
+            if (! terms.reducedDetail)
             {
-                phases[10] = advancePhase (phases[10], (double) (2.273f + 0.028f * voice.voiceRandom[2]) * r * f * twoPi * call.dt);
-                angles[modal3] = (float) phases[10];
+                const double p10 = advancePhase (phases[10], (double) (2.273f + 0.028f * voice.voiceRandom[2]) * r * f * twoPi * call.dt);
+                phases[10] = p10;
+                angles[terms.modal3Slot] = (float) p10;
             }
         }
     }
@@ -205,76 +241,80 @@ inline VoiceSources stepSources (QuorindVoice& voice, float oscillatorMix, const
     {
         const float walk = voice.voiceRandom[2];
         const double r = walk == 0.0f ? setup.sineRatio : cachedRatio (voice, 1, 18.0f * walk + setup.sineDetune, 1200.0);
-        phases[11] = advancePhase (phases[11], r * f * twoPi * call.dt);
-        angles[sineSource] = (float) phases[11];
+        const double p11 = advancePhase (phases[11], r * f * twoPi * call.dt);
+        phases[11] = p11;
+        angles[sineSource] = (float) p11;
     }
 
-    if (setup.modes[1] == 4)
-        angles[lowSine] = (float) phases[3];
-
-    return result;
+    if (terms.lowSineRuns)
+        angles[terms.lowSineSlot] = (float) phases[3];
 }
 
 // The sine sources from their sines, then the three engine outputs.
-inline void formOutputs (VoiceSources& voiceSources, const float* sines, const RenderCallContext& call,
-                  const ResonatorCallSetup& setup, EngineOutputs& outputs) noexcept
+inline void formOutputs (int needed, Sources& sources, const float* sines, const ResonatorCallSetup& setup,
+                         const BatchTerms& terms, EngineOutputs& outputs) noexcept
 {
-    const int needed = voiceSources.needed;
-    auto& sources = voiceSources.sources;
-
     if ((needed & modalBit) != 0)
     {
-        if (call.performanceMode == performanceUltraSaver)
+        if (terms.ultraSaver)
             sources.modal = 0.48f * setup.modalGain * sines[modal1];
-        else if (call.reducedDetail)
+        else if (terms.reducedDetail)
             sources.modal = 0.52f * setup.modalGain * (0.74f * sines[modal1] + 0.24f * sines[modal2]);
         else
             sources.modal = 0.54f * setup.modalGain
-                          * (0.64f * sines[modal1] + 0.24f * sines[modal2] + 0.16f * sines[modal3]);
+                          * (0.64f * sines[modal1] + 0.24f * sines[modal2] + 0.16f * sines[terms.modal3Slot]);
     }
 
     if ((needed & sineBit) != 0)
         sources.sine = 0.4f * sines[sineSource] * setup.sineGain;
 
-    if (setup.modes[1] == 4)
-        sources.lowSine = sines[lowSine];
+    if (terms.lowSineRuns)
+        sources.lowSine = sines[terms.lowSineSlot];
 
     outputs.output = { engine1Output (setup.modes[0], sources), engine2Output (setup.modes[1], sources),
                        engine3Output (setup.modes[2], sources) };
 }
-
-// Voices whose sines are taken in one loop.
-constexpr int voicesPerBatch = 8;
 } // namespace
 
 void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* oscillatorMixes, int numVoices,
                                      const RenderCallContext& call, const ResonatorCallSetup& setup,
                                      EngineOutputs* outputs) noexcept
 {
-    // A voice's row holds the low sine only where RES2 plays it; otherwise four slots.
-    const int slots = setup.modes[1] == 4 ? (int) sineSlots : (int) lowSine;
+    BatchTerms terms;
+    for (size_t k = 0; k < 3; ++k)
+        terms.sourcesOfEngine[k] = sourcesOfMode[k][setup.modes[k]];
+    terms.ultraSaver = call.performanceMode == performanceUltraSaver;
+    terms.reducedDetail = call.reducedDetail;
+    terms.lowSineRuns = setup.modes[1] == 4;
+    terms.modal3Slot = sineSource + 1;
+    terms.lowSineSlot = terms.modal3Slot + (terms.reducedDetail ? 0 : 1);
+    const int slots = terms.lowSineSlot + (terms.lowSineRuns ? 1 : 0);
 
     for (int start = 0; start < numVoices; start += voicesPerBatch)
     {
         const int batch = std::min (voicesPerBatch, numVoices - start);
+        QuorindVoice* const* group = voices + start;
+        EngineOutputs* groupOutputs = outputs + start;
+
+        int needed[voicesPerBatch];
+        weighVoices (group, batch, setup, terms, groupOutputs, needed);
+
+        Sources sources[voicesPerBatch];
+        for (int v = 0; v < batch; ++v)
+            sources[v].oscillator = oscillatorMixes[start + v];
+        readTables (group, batch, needed, call, setup, sources);
 
         // Every voice's phases step first; the sines of all their angles are then taken in
         // one loop, long after the angles were stored.
-        float angles[voicesPerBatch * sineSlots];
-        VoiceSources sources[voicesPerBatch];
+        float angles[voicesPerBatch * maxSineSlots] {};
         for (int v = 0; v < batch; ++v)
-        {
-            std::fill_n (angles + v * slots, slots, 0.0f);
-            sources[v] = stepSources (*voices[start + v], oscillatorMixes[start + v], call, setup, outputs[start + v],
-                                      angles + v * slots);
-        }
+            stepSinePhases (*group[v], needed[v], call, setup, terms, angles + v * slots);
 
-        float sines[voicesPerBatch * sineSlots];
-        for (int i = 0; i < batch * slots; ++i)
-            sines[i] = fastmath::sine (angles[i]);
+        float sines[voicesPerBatch * maxSineSlots];
+        fastmath::sines (angles, sines, batch * slots);
 
         for (int v = 0; v < batch; ++v)
-            formOutputs (sources[v], sines + v * slots, call, setup, outputs[start + v]);
+            formOutputs (needed[v], sources[v], sines + v * slots, setup, terms, groupOutputs[v]);
     }
 }
 

@@ -181,6 +181,7 @@ TEST (ResonatorEngines, SeveralVoicesAtOnceEqualEachVoiceAlone)
     const Case cases[] {
         { { 1, 2, 1 }, { 0.44f, 0.34f, 0.22f }, 0, false, 16 },  // the start-up sound's engines
         { { 4, 4, 4 }, { 0.5f, 0.5f, 0.5f }, 2, true, 3 },       // every source, two partials
+        { { 4, 4, 4 }, { 0.5f, 0.6f, 0.4f }, 0, false, 5 },      // every source and partial, a batch and one
         { { 2, 1, 3 }, { 0.3f, 0.0f, 0.7f }, 3, true, 9 },       // one partial, more voices than a batch
         { { 0, 0, 0 }, { 0.0f, 0.0f, 0.0f }, 0, false, 2 },      // nothing runs
     };
