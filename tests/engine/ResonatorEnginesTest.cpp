@@ -292,3 +292,53 @@ TEST (ResonatorEngines, TheTableSourceReadsTheBankAtTheMacroPosition)
     EXPECT_NEAR (position, 0.94f, 1e-6f);
     EXPECT_FLOAT_EQ (outputs.output[0], 1.05f * readMorphTable (*setup.bank, position, step) * setup.tableGain);
 }
+
+// Each sample's table source is the bank's read at the phase just stepped, bit for bit,
+// through wraps of the phase and at both ends of the position range.
+TEST (ResonatorEngines, TheTableSourceIsTheBankReadAtEveryStep)
+{
+    struct Case { float aether; float velocityAmount; int note; double startPhase; };
+    const Case cases[] {
+        { 1.0f, 1.0f, 60, 0.0 },                         // position 0.94
+        { 0.0f, 0.0f, 108, 2.0 * quorind::pi - 1e-9 },   // lowest position, a wrap at once
+        { 1.0f, 2.0f, 96, 6.0 },                         // held at 1: the last table alone
+        { 0.5f, 0.3f, 30, 3.0 },                         // a low note between tables
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceStageCall call;
+        call.sound.aether = c.aether;
+        call.rebuildFrame();
+        setEngines (call, { 1, 0, 0 }, { 1.0f, 0.0f, 0.0f });
+        std::vector<QuorindVoice> voices (3);
+        std::vector<QuorindVoice*> pointers;
+        for (auto& voice : voices)
+        {
+            call.startVoice (voice, c.note, 1.0f);
+            voice.filterVelocityAmount = c.velocityAmount;
+            voice.internalPhases[4] = c.startPhase;
+            pointers.push_back (&voice);
+        }
+        voices[1].internalPhases[4] = 0.5 * c.startPhase;
+
+        const auto context = call.context();
+        const auto setup = prepareResonatorCall (context);
+        const float position = quorind::clamp01 (setup.tablePositionBase + 0.1f * c.velocityAmount);
+        const float mixes[3] {};
+
+        for (int n = 0; n < 3000; ++n)
+        {
+            EngineOutputs outputs[3];
+            renderResonatorEnginesOfVoices (pointers.data(), mixes, 3, context, setup, outputs);
+            for (size_t v = 0; v < 3; ++v)
+            {
+                const double phase = voices[v].internalPhases[4];
+                ASSERT_GE (phase, 0.0);
+                ASSERT_LT (phase, quorind::twoPi);
+                ASSERT_EQ (outputs[v].output[0], 1.05f * (readMorphTable (*setup.bank, position, phase) * setup.tableGain))
+                    << "note " << c.note << ", voice " << v << ", sample " << n;
+            }
+        }
+    }
+}
