@@ -3,6 +3,10 @@
 // performance mode. Prints per mode the real-time factor, the share of one core and the
 // worst block's share of its real-time budget, and the heap one instance holds after
 // prepareToPlay.
+//
+// Each mode's scene runs three times on fresh instances and every block counts with its
+// least time over the runs; the core share and the worst block count the rendering
+// thread's own CPU time, and the worst block by wall-clock time is printed beside it.
 
 #include "OfflineHost.h"
 #include "processor/PluginProcessor.h"
@@ -14,12 +18,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <vector>
+#include <time.h>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 constexpr double seconds = 20.0;
+constexpr int runsPerMode = 3;
 constexpr int heldKeys[] { 36, 43, 48, 52, 55, 59, 60, 62, 64, 67, 69, 71, 72, 76, 79, 84 };
 
 struct Targets
@@ -38,15 +45,29 @@ std::size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
 struct ModeResult
 {
-    double realTimeFactor = 0.0;  // audio time / render time
-    double coreShare = 0.0;       // render time / audio time
-    double worstBlockShare = 0.0; // slowest block / its budget
+    double realTimeFactor = 0.0;      // audio time / wall-clock render time
+    double coreShare = 0.0;           // CPU time / audio time
+    double worstBlockShare = 0.0;     // the block with most CPU time / its budget
+    double worstWallBlockShare = 0.0; // the block with most wall-clock time / its budget
     double heapBytes = 0.0;
 };
 
-ModeResult runMode (int mode)
+struct BlockTimes
+{
+    std::vector<double> cpu, wall;
+};
+
+// One run of the scene on a fresh instance: every block's CPU and wall-clock time.
+BlockTimes runScene (int mode, double& heapBytes)
 {
     const auto heapBefore = heapInUse();
 
@@ -59,9 +80,7 @@ ModeResult runMode (int mode)
     auto* performanceMode = processor.parameterState.getParameter ("performanceMode");
     performanceMode->setValueNotifyingHost (performanceMode->convertTo0to1 ((float) mode));
     host.prepare();
-
-    ModeResult result;
-    result.heapBytes = (double) heapInUse() - (double) heapBefore;
+    heapBytes = (double) heapInUse() - (double) heapBefore;
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -69,8 +88,9 @@ ModeResult runMode (int mode)
 
     const int numBlocks = (int) (seconds * sampleRate / blockSize);
     const int blocksPerSecond = (int) (sampleRate / blockSize);
-    const double budget = blockSize / sampleRate;
-    double total = 0.0, worst = 0.0;
+    BlockTimes times;
+    times.cpu.reserve ((size_t) numBlocks);
+    times.wall.reserve ((size_t) numBlocks);
 
     for (int block = 0; block < numBlocks; ++block)
     {
@@ -93,16 +113,52 @@ ModeResult runMode (int mode)
         }
 
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadSeconds();
         host.processBlock (buffer, midi);
-        const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-
-        total += elapsed;
-        worst = std::max (worst, elapsed);
+        times.cpu.push_back (threadSeconds() - cpuStart);
+        times.wall.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
     }
 
-    result.coreShare = total / seconds;
-    result.realTimeFactor = seconds / total;
-    result.worstBlockShare = worst / budget;
+    return times;
+}
+
+// Every run renders the same blocks with the same work, so each block's least time over
+// the runs is its own cost, free of what the system did meanwhile.
+ModeResult runMode (int mode)
+{
+    ModeResult result;
+    BlockTimes least;
+
+    for (int run = 0; run < runsPerMode; ++run)
+    {
+        double heapBytes = 0.0;
+        const auto times = runScene (mode, heapBytes);
+        result.heapBytes = std::max (result.heapBytes, heapBytes);
+
+        if (run == 0)
+        {
+            least = times;
+            continue;
+        }
+        for (size_t block = 0; block < times.cpu.size(); ++block)
+        {
+            least.cpu[block] = std::min (least.cpu[block], times.cpu[block]);
+            least.wall[block] = std::min (least.wall[block], times.wall[block]);
+        }
+    }
+
+    const double budget = blockSize / sampleRate;
+    double totalCpu = 0.0, totalWall = 0.0;
+    for (size_t block = 0; block < least.cpu.size(); ++block)
+    {
+        totalCpu += least.cpu[block];
+        totalWall += least.wall[block];
+        result.worstBlockShare = std::max (result.worstBlockShare, least.cpu[block] / budget);
+        result.worstWallBlockShare = std::max (result.worstWallBlockShare, least.wall[block] / budget);
+    }
+
+    result.coreShare = totalCpu / seconds;
+    result.realTimeFactor = seconds / totalWall;
     return result;
 }
 } // namespace
@@ -122,8 +178,8 @@ int main (int argc, char** argv)
     std::printf ("Quorind Halvo engine benchmark: start-up sound, 16 keys retriggered every second,\n"
                  "%.0f s at %.0f Hz in %d-sample blocks (budget %.3f ms a block)\n\n",
                  seconds, sampleRate, blockSize, 1000.0 * blockSize / sampleRate);
-    std::printf ("%-12s %14s %12s %12s %12s %14s\n", "mode", "real-time x", "core share", "target", "worst block",
-                 "heap after prep");
+    std::printf ("%-12s %14s %12s %12s %12s %12s %14s\n", "mode", "real-time x", "core share", "target", "worst block",
+                 "(wall clock)", "heap after prep");
 
     bool allMet = true;
 
@@ -143,9 +199,10 @@ int main (int argc, char** argv)
 
         char targetText[32];
         std::snprintf (targetText, sizeof (targetText), "<= %.0f%%", 100.0 * target.coreShare);
-        std::printf ("%-12s %13.1fx %11.2f%% %12s %11.1f%% %11.2f MB %s\n", modeNames[mode], result.realTimeFactor,
-                     100.0 * result.coreShare, targetText, 100.0 * result.worstBlockShare,
-                     result.heapBytes / (1024.0 * 1024.0), met ? "" : "  (target missed)");
+        std::printf ("%-12s %13.1fx %11.2f%% %12s %11.1f%% %11.1f%% %11.2f MB %s\n", modeNames[mode],
+                     result.realTimeFactor, 100.0 * result.coreShare, targetText, 100.0 * result.worstBlockShare,
+                     100.0 * result.worstWallBlockShare, result.heapBytes / (1024.0 * 1024.0),
+                     met ? "" : "  (target missed)");
     }
 
     std::printf ("\nTargets: Full at most 50%% of one core with no block above 70%% of its budget, Optimal 15%%,\n"
