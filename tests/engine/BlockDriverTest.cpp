@@ -78,7 +78,9 @@ TEST_F (BlockDriverTest, MidiEventsActAtTheirOffsetsOnHeldCountsAndVoices)
 
         EXPECT_TRUE (midi.isEmpty());
         if (testCase.silent)
+        {
             EXPECT_EQ (buffer.getMagnitude (0, blockSize), 0.0f);
+        }
 
         const auto& engine = engineOf (host);
         for (const auto& [key, count] : testCase.heldCounts)
@@ -109,7 +111,9 @@ TEST_F (BlockDriverTest, MidiEventsActAtTheirOffsetsOnHeldCountsAndVoices)
             ASSERT_NE (voice, nullptr);
             EXPECT_EQ (std::lround (voice->secondsSinceNoteOn * 48000.0), testCase.renderedSamplesOfFirstKey);
             if (voice->released)
+            {
                 EXPECT_EQ (voice->secondsSinceRelease, voice->secondsSinceNoteOn);
+            }
         }
     }
 }

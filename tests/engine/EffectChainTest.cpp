@@ -236,7 +236,9 @@ TEST_F (EffectChainTest, TheSaverModesClearTheModulationLevelsAfterEveryBlock)
             // Lines and settings keep their contents.
             EXPECT_EQ (e.ensembleLines[0].back(), 0.25f);
             if (channels == 1)
+            {
                 EXPECT_EQ (e.dimensionSettings, settings);
+            }
         }
 }
 

@@ -592,7 +592,9 @@ TEST (PhysicalModelSkip, TheModelRestsWithoutTouchingTheVoice)
         EXPECT_EQ (isPhysicalModelSkipped (voice, context), c.skipped);
         EXPECT_EQ (sameModelState (voice, *before), c.skipped) << c.sampleRate << " " << c.reducedDetail;
         if (c.skipped)
+        {
             EXPECT_EQ (output, 0.0f);
+        }
     }
 }
 

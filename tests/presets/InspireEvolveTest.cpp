@@ -216,7 +216,9 @@ TEST_F (InspireEvolveTest, FinishedSoundsAreMusicallySafe)
 
         for (const auto& field : getSoundFieldTable())
             if (field.kind == SoundFieldKind::Float)
+            {
                 ASSERT_TRUE (std::isfinite (field.floatIn (sound))) << field.identifier;
+            }
     }
 }
 
@@ -271,7 +273,9 @@ TEST_F (EvolveGenerator, NudgesStayInsideTheirBoundsAndOccasionalChangesStayLega
             else
                 EXPECT_EQ (s.ensembleAmount, 0.0f);
             if (s.ensemble && start.ensembleAmount == 0.0f)
+            {
                 EXPECT_TRUE (within (s.ensembleAmount, 0.32f, 0.52f));
+            }
 
             for (auto value : { s.air, s.warmth, s.motion, s.depth, s.chorusAmount, s.reverbAmount, s.halvoBodyWood })
                 EXPECT_TRUE (within (value, 0.0f, 1.0f));
