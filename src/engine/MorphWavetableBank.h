@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 // Four single-cycle waves of 256 samples, each normalised to its peak; one bank per
 // process, built once and read-only afterwards.
@@ -49,14 +50,17 @@ inline float readMorphTable (const MorphWavetableBank& bank, float position, dou
     return vlo + f * (vhi - vlo);
 }
 
-// count reads at once, each the bits of readMorphTable, for phases below 2^51 in magnitude:
+// count reads at once, each the bits of readMorphTable, for phases below 2^45 in magnitude:
 // the index maths of every read in branch-free loops that vectorise (a position's floor
-// by truncation, as x is never negative; a phase's by floorOf), then the table reads.
+// by truncation, as x is never negative), then the table reads. The index comes from
+// phase x (256 / 2 pi) directly: scaling by the table length is exact, so frac(cycles) x 256
+// and its whole part are the fraction of that product and its whole part modulo 256.
 template <std::size_t count>
 inline void readMorphTables (const MorphWavetableBank& bank, const float (&positions)[count],
                              const double (&phases)[count], float (&out)[count]) noexcept
 {
     constexpr int mask = MorphWavetableBank::tableLength - 1;
+    constexpr double indexScale = (1.0 / quorind::twoPi) * MorphWavetableBank::tableLength;
     int lo[count], hi[count], j[count];
     float f[count], g[count];
 
@@ -66,14 +70,11 @@ inline void readMorphTables (const MorphWavetableBank& bank, const float (&posit
         lo[i] = (int) std::min (x, 3.0f);
         hi[i] = (int) std::min (x, 2.0f) + 1;
         f[i] = x - (float) lo[i];
-    }
 
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        const double cycles = phases[i] * (1.0 / quorind::twoPi);
-        const double u = (cycles - quorind::floorOf (cycles)) * MorphWavetableBank::tableLength;
-        j[i] = quorind::clampValue ((int) u, 0, mask);
-        g[i] = (float) (u - j[i]);
+        const double u = phases[i] * indexScale;
+        const double whole = quorind::floorOf (u);
+        j[i] = (int) (std::int64_t) whole & mask;
+        g[i] = (float) (u - whole);
     }
 
     for (std::size_t i = 0; i < count; ++i)

@@ -200,38 +200,12 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
     if (! any)
         return;
 
-    // The bits of readMorphTable with the index taken from phase x (256 / 2 pi) directly:
-    // scaling by the table length is exact, so frac(cycles) x 256 and its whole part are
-    // the fraction of that product and its whole part modulo 256; no clamp is needed.
-    constexpr int mask = MorphWavetableBank::tableLength - 1;
-    constexpr double indexScale = (1.0 / twoPi) * MorphWavetableBank::tableLength;
-    int lo[voicesPerBatch], hi[voicesPerBatch], j[voicesPerBatch];
-    float f[voicesPerBatch], g[voicesPerBatch];
-    for (int v = 0; v < voicesPerBatch; ++v)
-    {
-        const float x = positions[v] > 0.0f ? 3.0f * positions[v] : 0.0f;
-        lo[v] = (int) std::min (x, 3.0f);
-        hi[v] = (int) std::min (x, 2.0f) + 1;
-        f[v] = x - (float) lo[v];
-
-        const double u = phases[v] * indexScale;
-        const double whole = floorOf (u);
-        j[v] = (int) (std::int64_t) whole & mask;
-        g[v] = (float) (u - whole);
-    }
+    float reads[voicesPerBatch];
+    readMorphTables (*setup.bank, positions, phases, reads);
 
     for (int v = 0; v < batch; ++v)
-    {
-        if ((needed[v] & tableBit) == 0)
-            continue;
-
-        const auto& tableLo = setup.bank->tables[(size_t) lo[v]];
-        const auto& tableHi = setup.bank->tables[(size_t) hi[v]];
-        const auto at = (size_t) j[v], next = (size_t) ((j[v] + 1) & mask);
-        const float vlo = tableLo[at] + g[v] * (tableLo[next] - tableLo[at]);
-        const float vhi = tableHi[at] + g[v] * (tableHi[next] - tableHi[at]);
-        sources[v].table = (vlo + f[v] * (vhi - vlo)) * setup.tableGain;
-    }
+        if ((needed[v] & tableBit) != 0)
+            sources[v].table = reads[v] * setup.tableGain;
 }
 
 // The modal and sine sources' phase steps of a voice, leaving their angles in its row.
