@@ -159,7 +159,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
         std::array<const VoiceModulation*, numVoices> modulation;
         std::array<const VoiceControls*, numVoices> controls;
         std::array<float, numVoices> oscillatorMix, modelOutput, signal, resonanceWeight;
-        std::array<float, numVoices> pan, side, leftGain, rightGain;
+        std::array<float, numVoices> voiceSample, pan, side, leftGain, rightGain;
         std::array<EngineOutputs, numVoices> engines;
         std::array<NoiseOutputs, numVoices> noise;
 
@@ -305,12 +305,12 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
                 refreshUnisonIncrements (voice, oscillatorSetup, call, sample);
             }
 
-            // The noise here, in voice order (the generator is shared): its chain through the
-            // generator then overlaps the voices' other work.
             // The saver modes' single sine is short enough to go with the voice's other work.
             if (reducedQuality)
                 batch.oscillatorMix[w] = renderReducedQualitySine (voice, oscillatorSetup, call);
 
+            // The noise here, in voice order (the generator is shared): its chain through the
+            // generator then overlaps the voices' other work.
             batch.noise[w] = reducedQuality ? NoiseOutputs {}
                                             : renderVoiceNoise (voice, sharedNoiseState, pinkNoiseStates, call, resonatorSetup);
         }
@@ -435,7 +435,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
             voice.sideSmoother += (sideTarget - voice.sideSmoother) * sideCoefficient;
             voice.panSmoother += (panTarget - voice.panSmoother) * panCoefficient;
 
-            batch.signal[w] = voiceSample;
+            batch.voiceSample[w] = voiceSample;
             batch.pan[w] = voice.panSmoother;
             batch.side[w] = voice.sideSmoother;
 
@@ -456,7 +456,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
         {
             for (size_t w = 0; w < (size_t) numFinishing; ++w)
             {
-                const float both = batch.signal[w] * 0.98f * 1.15f;
+                const float both = batch.voiceSample[w] * 0.98f * 1.15f;
                 mixLeft += both;
                 mixRight += both;
             }
@@ -470,8 +470,8 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
             }
             for (size_t w = 0; w < (size_t) numFinishing; ++w)
             {
-                mixLeft += 1.15f * (batch.leftGain[w] * batch.signal[w] + batch.side[w]);
-                mixRight += 1.15f * (batch.rightGain[w] * batch.signal[w] - batch.side[w]);
+                mixLeft += 1.15f * (batch.leftGain[w] * batch.voiceSample[w] + batch.side[w]);
+                mixRight += 1.15f * (batch.rightGain[w] * batch.voiceSample[w] - batch.side[w]);
             }
         }
 
