@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineMath.h"
 #include "engine/MacroFrame.h"
 #include "processor/PresetData.h"
 
@@ -65,6 +66,18 @@ struct VoiceControls
     float env2Amount, env2Rate, filterEnvAmount;
     float internalMotion1, internalMotion2, internalMotion3, slowDriftAmount;
 };
+
+// The controls every voice plays while its modulation matrix does not run.
+inline VoiceControls plainVoiceControls (const MacroFrame& frame, const PresetData& sound) noexcept
+{
+    using quorind::clamp01;
+    return { clamp01 (frame.aether),  clamp01 (frame.drift),  clamp01 (frame.tone),
+             clamp01 (frame.motion),  clamp01 (frame.depth),  clamp01 (frame.width),
+             clamp01 (frame.space),   clamp01 (frame.air),    clamp01 (frame.warmth),
+             clamp01 (sound.env2Amount), clamp01 (sound.env2Rate), quorind::clampValue (sound.filterEnvAmount, 0.0f, 1.5f),
+             clamp01 (sound.internalMotion1), clamp01 (sound.internalMotion2), clamp01 (sound.internalMotion3),
+             clamp01 (sound.slowDriftAmount) };
+}
 
 // Per-voice modulation of one sample: an offset per per-voice target (indexed by target
 // number, 1..66) and the combined offsets; all 0 while the matrix does not run.

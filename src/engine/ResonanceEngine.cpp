@@ -66,15 +66,6 @@ LayerLevels layerLevelsOf (const VoiceControls& v, const PresetData& sound, cons
     return levels;
 }
 
-VoiceControls frameControls (const MacroFrame& frame, const PresetData& sound) noexcept
-{
-    return { clamp01 (frame.aether), clamp01 (frame.drift), clamp01 (frame.tone), clamp01 (frame.motion),
-             clamp01 (frame.depth),  clamp01 (frame.width), clamp01 (frame.space), clamp01 (frame.air),
-             clamp01 (frame.warmth), clamp01 (sound.env2Amount), clamp01 (sound.env2Rate),
-             clampValue (sound.filterEnvAmount, 0.0f, 1.5f), clamp01 (sound.internalMotion1),
-             clamp01 (sound.internalMotion2), clamp01 (sound.internalMotion3), clamp01 (sound.slowDriftAmount) };
-}
-
 float partialExponentOf (const VoiceControls& v, const PresetData& sound) noexcept
 {
     return 1.0f + 1.4f * clamp01 (0.66f * sound.harmonicTilt + 0.24f * v.air + 0.1f * v.tone);
@@ -246,7 +237,7 @@ ResonanceCallSetup prepareResonanceCall (const RenderCallContext& call) noexcept
     on[slowLayer] = setup.amountB > audibleLevel && ! call.reducedQuality;
     on[harmonicSlowLayer] = setup.amountA > audibleLevel && ! call.reducedQuality;
 
-    const auto plain = frameControls (frame, sound);
+    const auto plain = plainVoiceControls (frame, sound);
 
     if (! call.reducedDetail)
     {

@@ -46,18 +46,7 @@ float knee (float x, float threshold, float slope) noexcept
     return x > threshold ? threshold + (x - threshold) * slope : x;
 }
 
-// The voice's working copies with the modulation switch set: the plain values, clamped.
-VoiceControls plainVoiceControls (const MacroFrame& frame, const PresetData& sound) noexcept
-{
-    return { clamp01 (frame.aether),  clamp01 (frame.drift),  clamp01 (frame.tone),
-             clamp01 (frame.motion),  clamp01 (frame.depth),  clamp01 (frame.width),
-             clamp01 (frame.space),   clamp01 (frame.air),    clamp01 (frame.warmth),
-             clamp01 (sound.env2Amount), clamp01 (sound.env2Rate), clampValue (sound.filterEnvAmount, 0.0f, 1.5f),
-             clamp01 (sound.internalMotion1), clamp01 (sound.internalMotion2), clamp01 (sound.internalMotion3),
-             clamp01 (sound.slowDriftAmount) };
-}
-
-// The same with the voice's matrix offsets (targets 1..7, 63, 65, 66) applied.
+// The plain controls with the voice's matrix offsets (targets 1..7, 63, 65, 66) applied.
 VoiceControls modulatedVoiceControls (const VoiceControls& plain, const MacroFrame& frame, const PresetData& sound,
                                       const VoiceModulation& modulation) noexcept
 {
