@@ -1,7 +1,6 @@
 #include "engine/QuorindEngine.h"
 #include "engine/EffectChain.h"
 #include "engine/EngineMath.h"
-#include "processor/PluginProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +9,6 @@ using namespace quorind;
 
 namespace
 {
-EngineContext engineContextOf (const QuorindHalvoAudioProcessor& processor) noexcept
-{
-    return { processor.currentSound, processor.currentSampleRate, processor.currentPerformanceMode,
-             processor.modulationBypassState };
-}
-
 // The kill pass frees tails below this level before a note looks for a voice.
 float killThreshold (int performanceMode) noexcept
 {
@@ -28,42 +21,6 @@ int voiceLimit (int performanceMode) noexcept
     return limits[clampValue (performanceMode, 0, 3)];
 }
 } // namespace
-
-//==============================================================================
-void QuorindHalvoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
-{
-    currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    syncParametersToCurrentSound();
-
-    // A sound applied before preparation (construction, state restore) starts without a panic.
-    const auto seed = pendingPresetSeed.load();
-    currentSound.seed = seed;
-    presetApplyPending.store (false);
-
-    engine.prepare (engineContextOf (*this), seed, maximumExpectedSamplesPerBlock);
-}
-
-void QuorindHalvoAudioProcessor::releaseResources()
-{
-    engine.release (currentSound);
-}
-
-void QuorindHalvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    const juce::ScopedNoDenormals noDenormals;
-
-    syncParametersToCurrentSound();
-    const auto context = engineContextOf (*this);
-
-    if (presetApplyPending.exchange (false))
-    {
-        const auto seed = pendingPresetSeed.load();
-        currentSound.seed = seed;
-        engine.handOverSound (context, seed);
-    }
-
-    engine.processBlock (buffer, midi, context, outputGain);
-}
 
 //==============================================================================
 void QuorindEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,

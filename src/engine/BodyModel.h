@@ -3,7 +3,7 @@
 #include "engine/MacroFrame.h"
 #include "engine/PhysicalModelTypes.h"
 #include "engine/QuorindVoice.h"
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 
 // The modal body: type profile, body controls, coloration filters, up to four two-pole
 // mode resonators, the saturating body voices and the output mix that yields modelOutput.

@@ -3,7 +3,7 @@
 #include "engine/MacroFrame.h"
 #include "engine/PhysicalModelTypes.h"
 #include "engine/QuorindVoice.h"
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 
 // The exciter: type profile with its material variant, mixes, controls, envelope, noise,
 // contact filters and the excitation signal that drives both string lines and the body.

@@ -2,7 +2,7 @@
 
 #include "engine/EngineMath.h"
 #include "engine/MacroFrame.h"
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 #include "engine/MacroFrame.h"
 #include "engine/PhysicalModelTypes.h"
 #include "engine/QuorindVoice.h"
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 
 // The string waveguide: type profile, string controls and the two recirculating delay
 // lines of the voice. Line A carries the excitation and is read before the exciter runs

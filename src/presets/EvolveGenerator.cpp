@@ -1,7 +1,7 @@
 #include "presets/EvolveGenerator.h"
 #include "presets/GeneratorSteps.h"
 #include "processor/PluginProcessor.h"
-#include "processor/MusicalSafety.h"
+#include "sound/MusicalSafety.h"
 
 namespace
 {

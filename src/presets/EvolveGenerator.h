@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 #include <juce_core/juce_core.h>
 
 // EVOLVE between the capture and the finalisation: nudges most values inside fixed

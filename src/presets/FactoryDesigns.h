@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 #include <array>
 
 // The recipes of the 50 factory sounds: six banks (instrument families), each with its

@@ -1,5 +1,5 @@
 #include "presets/GeneratorSteps.h"
-#include "processor/MusicalSafety.h"
+#include "sound/MusicalSafety.h"
 
 #include <array>
 

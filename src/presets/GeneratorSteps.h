@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 #include <juce_core/juce_core.h>
 
 // The two steps every invented sound passes (factory bank, INSPIRE, EVOLVE):

@@ -1,5 +1,5 @@
 #include "processor/PluginProcessor.h"
-#include "presets/SoundFieldTable.h"
+#include "sound/SoundFieldTable.h"
 
 void QuorindHalvoAudioProcessor::setFloatParameter (const juce::String& parameterId, float plainValue)
 {

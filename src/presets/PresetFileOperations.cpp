@@ -3,6 +3,7 @@
 #include "presets/PresetFileReader.h"
 #include "presets/PresetFileWriter.h"
 #include "presets/SafeFileWrite.h"
+#include "sound/PresetNames.h"
 
 #include <algorithm>
 

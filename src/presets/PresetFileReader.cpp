@@ -1,6 +1,7 @@
 #include "presets/PresetFileReader.h"
 #include "presets/PresetFileFormat.h"
 #include "presets/SafeFileRead.h"
+#include "sound/PresetNames.h"
 
 namespace
 {
@@ -30,11 +31,6 @@ juce::ValueTree readPresetTreeFromFile (const juce::File& file)
         return juce::ValueTree::fromXml (*root);
 
     return {};
-}
-
-juce::String makeSingleLinePresetName (const juce::String& name)
-{
-    return name.replaceCharacters ("\r\n", "  ");
 }
 
 void completeNameAndCategoryFromFile (PresetData& sound, const juce::File& file)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 // True when the file's name ends in ".adpreset", in any letter case, on every platform.
@@ -12,10 +12,6 @@ bool hasPresetFileExtension (const juce::File& file);
 // never make the parser open another file; only the root element is parsed, as a
 // preset is one element and nesting would cost a stack frame per level.
 juce::ValueTree readPresetTreeFromFile (const juce::File& file);
-
-// A preset name from a file or a host state as one line: CR and LF become spaces, so
-// that a favourites key built from it stays on one line.
-juce::String makeSingleLinePresetName (const juce::String& name);
 
 // What the scan and the load dialog do after reading: an empty name becomes the file's
 // stem, an empty category "User".

@@ -1,6 +1,6 @@
 #include "presets/PresetFileWriter.h"
 #include "presets/PresetFileFormat.h"
-#include "presets/SoundFieldTable.h"
+#include "sound/SoundFieldTable.h"
 #include "processor/PluginProcessor.h"
 
 namespace

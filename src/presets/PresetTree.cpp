@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "presets/PresetFileReader.h"
-#include "presets/SoundFieldTable.h"
+#include "sound/SoundFieldTable.h"
+#include "sound/PresetNames.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presets/ArchetypeProfiles.h"
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 
 // The archetype step of INSPIRE: shapes `sound` after one archetype, drawing every value
 // inside the archetype's ranges from `random`.

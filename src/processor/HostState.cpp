@@ -1,5 +1,5 @@
 #include "processor/PluginProcessor.h"
-#include "presets/PresetFileReader.h"
+#include "sound/PresetNames.h"
 
 #include <climits>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "processor/ParameterBridge.h"
-#include "processor/MusicalSafety.h"
+#include "sound/MusicalSafety.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include "processor/PresetData.h"
-#include "presets/SoundFieldTable.h"
+#include "sound/PresetData.h"
+#include "sound/SoundFieldTable.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 #include "engine/QuorindEngine.h"
 #include "processor/ParameterBridge.h"
 #include "processor/SoundSnapshot.h"

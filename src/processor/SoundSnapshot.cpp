@@ -1,5 +1,5 @@
 #include "processor/SoundSnapshot.h"
-#include "presets/SoundFieldTable.h"
+#include "sound/SoundFieldTable.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 
 #include <array>
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "engine/PhysicalModel.h"
 #include "engine/StringModel.h"
 #include "engine/VoiceStageFixture.h"
-#include "presets/SoundFieldTable.h"
+#include "sound/SoundFieldTable.h"
 
 #include <gtest/gtest.h>
 

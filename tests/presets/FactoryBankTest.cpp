@@ -1,6 +1,6 @@
 #include "support/TempHome.h"
 
-#include "presets/SoundFieldTable.h"
+#include "sound/SoundFieldTable.h"
 #include "processor/PluginProcessor.h"
 
 #include <cstring>

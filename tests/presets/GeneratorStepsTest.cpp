@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "presets/GeneratorSteps.h"
-#include "presets/SoundFieldTable.h"
+#include "sound/SoundFieldTable.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "presets/EvolveGenerator.h"
 #include "presets/GeneratorSteps.h"
 #include "presets/RandomSoundGenerator.h"
-#include "presets/SoundFieldTable.h"
+#include "sound/SoundFieldTable.h"
 #include "support/ProcessorTest.h"
 #include "support/SoundRecordDiff.h"
 

@@ -2,7 +2,7 @@
 
 #include "presets/PresetFileReader.h"
 #include "presets/PresetFileWriter.h"
-#include "presets/SoundFieldTable.h"
+#include "sound/SoundFieldTable.h"
 #include "processor/PluginProcessor.h"
 #include "support/SoundRecordDiff.h"
 #include "support/ProcessorTest.h"

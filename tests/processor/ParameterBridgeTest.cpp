@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "presets/SoundFieldTable.h"
-#include "processor/MusicalSafety.h"
+#include "sound/SoundFieldTable.h"
+#include "sound/MusicalSafety.h"
 #include "processor/PluginProcessor.h"
 #include "support/SoundRecordDiff.h"
 #include "support/ProcessorTest.h"

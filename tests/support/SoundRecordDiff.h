@@ -1,7 +1,7 @@
 #pragma once
 
-#include "presets/SoundFieldTable.h"
-#include "processor/PresetData.h"
+#include "sound/SoundFieldTable.h"
+#include "sound/PresetData.h"
 
 #include <cstdint>
 #include <initializer_list>

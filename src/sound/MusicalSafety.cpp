@@ -1,4 +1,4 @@
-#include "processor/MusicalSafety.h"
+#include "sound/MusicalSafety.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 
 // Keeps every sound the engine plays inside fixed musical ranges: derives the model,
 // motion and effect values from the macros and the exciter, string and body steps,

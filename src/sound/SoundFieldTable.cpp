@@ -1,4 +1,4 @@
-#include "presets/SoundFieldTable.h"
+#include "sound/SoundFieldTable.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PresetData.h"
+#include "sound/PresetData.h"
 #include <array>
 
 // The one description of how a sound record's fields move: into the parameters

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "presets/SoundFieldTable.h"
-#include "processor/MusicalSafety.h"
+#include "sound/SoundFieldTable.h"
+#include "sound/MusicalSafety.h"
 #include "support/SoundRecordDiff.h"
 
 namespace

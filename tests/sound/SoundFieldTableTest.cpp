@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "presets/SoundFieldTable.h"
+#include "sound/SoundFieldTable.h"
 #include "processor/ParameterLayout.h"
 
 #include <map>
