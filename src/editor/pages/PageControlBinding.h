@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+class PageKnob;
+
+// The parameter attachments of one page. A page declares it after the controls it binds and
+// releases it first in its destructor, so no attachment ever outlives its control.
+class PageControlBinding
+{
+public:
+    explicit PageControlBinding (juce::AudioProcessorValueTreeState& parameterState);
+    ~PageControlBinding();
+
+    void bindKnob (const juce::String& parameterId, PageKnob& knob);
+    void bindButton (const juce::String& parameterId, juce::Button& button);
+    void bindComboBox (const juce::String& parameterId, juce::ComboBox& box);
+
+    // Combo attachments first, then buttons, then sliders, each list from its last entry.
+    void release();
+
+    size_t numSliderAttachments() const { return sliderAttachments.size(); }
+    size_t numButtonAttachments() const { return buttonAttachments.size(); }
+    size_t numComboAttachments() const { return comboAttachments.size(); }
+
+private:
+    using APVTS = juce::AudioProcessorValueTreeState;
+
+    APVTS& state;
+    std::vector<std::unique_ptr<APVTS::SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<APVTS::ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<APVTS::ComboBoxAttachment>> comboAttachments;
+
+    JUCE_DECLARE_NON_COPYABLE (PageControlBinding)
+};
+
+// How a page's combo boxes look: the pages' centred boxes, or the preset browser's
+// left-aligned filters, which also start on their first item.
+enum class PageComboStyle
+{
+    centred,
+    presetBrowser
+};
+
+// Refills a box with ids 1, 2, 3, ... (an empty text keeps its id but adds no item), then
+// gives it the page colours and the shared combo look. The item order must follow the bound
+// parameter's choices, since the attachment selects by position.
+void configurePageComboBox (juce::ComboBox& box, const juce::StringArray& items,
+                            PageComboStyle style = PageComboStyle::centred);
+
+// Seven-step knobs move their slider over 0..1 in sixths; the parameter keeps its own range.
+void makeSevenStepKnob (PageKnob& knob);
