@@ -1,6 +1,6 @@
 #include "presets/EvolveGenerator.h"
 #include "presets/GeneratorSteps.h"
-#include "processor/PluginProcessor.h"
+#include "presets/PresetLibrary.h"
 #include "sound/MusicalSafety.h"
 
 namespace
@@ -192,7 +192,7 @@ void mutateQuorindSound (PresetData& sound, juce::Random& random)
     blendMacrosWithBody (sound);
 }
 
-QuorindHalvoAudioProcessor::PresetData QuorindHalvoAudioProcessor::evolveCurrentQuorindPreset()
+PresetData PresetLibrary::evolveCurrentQuorindPreset()
 {
     auto sound = captureCurrentPresetData();
 

@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "presets/PresetLibrary.h"
 #include "presets/FactoryDesigns.h"
 #include "presets/GeneratorSteps.h"
 
@@ -162,7 +162,7 @@ PresetData buildFactoryPreset (int bank, int m)
 }
 } // namespace
 
-void QuorindHalvoAudioProcessor::ensureFactoryPresetsBuilt() const
+void PresetLibrary::ensureFactoryPresetsBuilt() const
 {
     if (! factoryPresets.empty())
         return;

@@ -1,7 +1,7 @@
 #include "presets/Favourites.h"
 #include "presets/SafeFileRead.h"
 #include "presets/SafeFileWrite.h"
-#include "processor/PluginProcessor.h"
+#include "presets/PresetLibrary.h"
 
 juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory)
 {
@@ -44,12 +44,12 @@ FavouritesFileContent readFavouritesFile (const juce::File& file)
 }
 
 //==============================================================================
-void QuorindHalvoAudioProcessor::loadFavourites()
+void PresetLibrary::loadFavourites()
 {
     favourites = readFavouritesFile (getUserPresetDirectory().getChildFile (favouritesFileName)).keys;
 }
 
-void QuorindHalvoAudioProcessor::toggleCurrentPresetFavourite()
+void PresetLibrary::toggleCurrentPresetFavourite()
 {
     juce::String key;
     bool wasFavourite = false;

@@ -1,7 +1,7 @@
-#include "processor/PluginProcessor.h"
+#include "presets/PresetLibrary.h"
 #include "sound/SoundFieldTable.h"
 
-void QuorindHalvoAudioProcessor::setFloatParameter (const juce::String& parameterId, float plainValue)
+void PresetLibrary::setFloatParameter (const juce::String& parameterId, float plainValue)
 {
     auto* parameter = parameterState.getParameter (parameterId);
     if (parameter == nullptr)
@@ -16,7 +16,7 @@ void QuorindHalvoAudioProcessor::setFloatParameter (const juce::String& paramete
     parameter->endChangeGesture();
 }
 
-void QuorindHalvoAudioProcessor::applyPresetData (const PresetData& sound)
+void PresetLibrary::applyPresetData (const PresetData& sound)
 {
     {
         // A host may save the state on another thread while this runs.

@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "presets/PresetLibrary.h"
 #include "presets/Favourites.h"
 
 // Read-only views of the combined preset list (factory presets, then user presets) for
@@ -28,7 +28,7 @@ bool isFoundUnder (const juce::String& category, const PresetData& preset, bool 
 }
 } // namespace
 
-QuorindHalvoAudioProcessor::PresetData QuorindHalvoAudioProcessor::getPresetData (int combinedIndex) const
+PresetData PresetLibrary::getPresetData (int combinedIndex) const
 {
     ensureFactoryPresetsBuilt();
 
@@ -42,7 +42,7 @@ QuorindHalvoAudioProcessor::PresetData QuorindHalvoAudioProcessor::getPresetData
                                       : userPresets[(size_t) (combinedIndex - numFactory)];
 }
 
-juce::StringArray QuorindHalvoAudioProcessor::getFactoryCategories() const
+juce::StringArray PresetLibrary::getFactoryCategories() const
 {
     ensureFactoryPresetsBuilt();
 
@@ -57,7 +57,7 @@ juce::StringArray QuorindHalvoAudioProcessor::getFactoryCategories() const
     return categories;
 }
 
-juce::StringArray QuorindHalvoAudioProcessor::getFactoryPresetNames (const juce::String& category) const
+juce::StringArray PresetLibrary::getFactoryPresetNames (const juce::String& category) const
 {
     ensureFactoryPresetsBuilt();
 
@@ -80,12 +80,12 @@ juce::StringArray QuorindHalvoAudioProcessor::getFactoryPresetNames (const juce:
     return favouritesFirst;
 }
 
-bool QuorindHalvoAudioProcessor::isPresetFavourite (const juce::String& presetName, bool isFactory) const
+bool PresetLibrary::isPresetFavourite (const juce::String& presetName, bool isFactory) const
 {
     return favourites.contains (makeFavouriteKey (presetName, isFactory), false);
 }
 
-int QuorindHalvoAudioProcessor::findFactoryPresetIndex (const juce::String& category, const juce::String& presetName) const
+int PresetLibrary::findFactoryPresetIndex (const juce::String& category, const juce::String& presetName) const
 {
     ensureFactoryPresetsBuilt();
 

@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "presets/PresetLibrary.h"
 #include "sound/SoundFieldTable.h"
 
 namespace
@@ -49,10 +49,10 @@ void storeConstant (const SoundField& field, PresetData& record)
 // What is playing, as a record: the values the user set for most of the sound, and the
 // engine's working values (after the safety step) for the rest. Name and category stay
 // at the record defaults for the caller to replace.
-QuorindHalvoAudioProcessor::PresetData QuorindHalvoAudioProcessor::captureCurrentPresetData() const
+PresetData PresetLibrary::captureCurrentPresetData() const
 {
     PresetData record;
-    const auto engineSound = getCurrentSoundSnapshot();
+    const auto engineSound = readPlayedSound();
 
     for (const auto& field : getSoundFieldTable())
     {

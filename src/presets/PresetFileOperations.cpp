@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "presets/PresetLibrary.h"
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetFileReader.h"
 #include "presets/PresetFileWriter.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-bool QuorindHalvoAudioProcessor::loadPresetFile (const juce::File& file)
+bool PresetLibrary::loadPresetFile (const juce::File& file)
 {
     const auto tree = readPresetTreeFromFile (file);
 
@@ -20,7 +20,7 @@ bool QuorindHalvoAudioProcessor::loadPresetFile (const juce::File& file)
     return true;
 }
 
-bool QuorindHalvoAudioProcessor::saveCurrentPresetToFile (const juce::File& chosenFile)
+bool PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
 {
     if (chosenFile == juce::File())
         return false;
@@ -47,7 +47,7 @@ bool QuorindHalvoAudioProcessor::saveCurrentPresetToFile (const juce::File& chos
     return true;
 }
 
-void QuorindHalvoAudioProcessor::addUserPresetAndMakeCurrent (const PresetData& sound)
+void PresetLibrary::addUserPresetAndMakeCurrent (const PresetData& sound)
 {
     int position = 0;
 

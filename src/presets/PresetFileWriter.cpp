@@ -1,7 +1,7 @@
 #include "presets/PresetFileWriter.h"
 #include "presets/PresetFileFormat.h"
 #include "sound/SoundFieldTable.h"
-#include "processor/PluginProcessor.h"
+#include "presets/PresetLibrary.h"
 
 namespace
 {
@@ -20,7 +20,7 @@ juce::var fieldValue (const SoundField& field, const PresetData& preset)
 }
 } // namespace
 
-juce::ValueTree QuorindHalvoAudioProcessor::presetDataToValueTree (const PresetData& preset) const
+juce::ValueTree PresetLibrary::presetDataToValueTree (const PresetData& preset) const
 {
     juce::ValueTree tree (PresetFileFormat::treeType);
 

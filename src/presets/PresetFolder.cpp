@@ -1,7 +1,7 @@
-#include "processor/PluginProcessor.h"
+#include "presets/PresetLibrary.h"
 #include "presets/PresetFileReader.h"
 
-juce::File QuorindHalvoAudioProcessor::getUserPresetDirectory() const
+juce::File PresetLibrary::getUserPresetDirectory() const
 {
     auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                       .getChildFile ("Bexom Audio")
@@ -11,7 +11,7 @@ juce::File QuorindHalvoAudioProcessor::getUserPresetDirectory() const
     return folder;
 }
 
-void QuorindHalvoAudioProcessor::scanUserPresetFolder()
+void PresetLibrary::scanUserPresetFolder()
 {
     userPresets.clear();
 

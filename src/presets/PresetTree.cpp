@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "presets/PresetLibrary.h"
 #include "presets/PresetFileReader.h"
 #include "sound/SoundFieldTable.h"
 #include "sound/PresetNames.h"
@@ -131,7 +131,7 @@ void readField (const SoundField& field, const juce::ValueTree& tree, PresetData
 }
 } // namespace
 
-QuorindHalvoAudioProcessor::PresetData QuorindHalvoAudioProcessor::valueTreeToPresetData (const juce::ValueTree& tree) const
+PresetData PresetLibrary::valueTreeToPresetData (const juce::ValueTree& tree) const
 {
     PresetData sound;
 

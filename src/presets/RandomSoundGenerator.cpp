@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "presets/PresetLibrary.h"
 #include "presets/RandomSoundGenerator.h"
 #include "presets/GeneratorSteps.h"
 
@@ -169,7 +169,7 @@ PresetData composeRandomQuorindSound (std::int64_t seed)
     return sound;
 }
 
-QuorindHalvoAudioProcessor::PresetData QuorindHalvoAudioProcessor::createRandomQuorindPreset()
+PresetData PresetLibrary::createRandomQuorindPreset()
 {
     auto sound = composeRandomQuorindSound (makeInspireSeed (presetGeneratorRandom));
 

@@ -6,16 +6,7 @@ QuorindHalvoAudioProcessor::QuorindHalvoAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterState (*this, nullptr, "QuorindHalvoFreeParameters", createParameterLayout())
 {
-    loadFavourites();
-    scanUserPresetFolder();
-    ensureFactoryPresetsBuilt();
-
-    if (! factoryPresets.empty() || ! userPresets.empty())
-    {
-        applyPresetData (! factoryPresets.empty() ? factoryPresets.front() : userPresets.front());
-        factoryPresetIndex = 0;
-        currentPresetIsFactory = ! factoryPresets.empty();
-    }
+    presetLibrary.loadAndApplyFirstPreset();
 }
 
 QuorindHalvoAudioProcessor::~QuorindHalvoAudioProcessor() = default;

@@ -5,6 +5,7 @@
 #include "engine/QuorindEngine.h"
 #include "processor/ParameterBridge.h"
 #include "processor/SoundSnapshot.h"
+#include "presets/PresetLibrary.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,43 +53,35 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     //==============================================================================
-    // Preset library operations (message thread).
-    void ensureFactoryPresetsBuilt() const;
-    void applyPresetData (const PresetData& sound);
-    juce::File getUserPresetDirectory() const;
-    PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
-    PresetData captureCurrentPresetData() const;
+    // Preset library operations (message thread), carried out by presetLibrary.
+    void ensureFactoryPresetsBuilt() const { presetLibrary.ensureFactoryPresetsBuilt(); }
+    void applyPresetData (const PresetData& sound) { presetLibrary.applyPresetData (sound); }
+    juce::File getUserPresetDirectory() const { return presetLibrary.getUserPresetDirectory(); }
+    PresetData valueTreeToPresetData (const juce::ValueTree& tree) const { return presetLibrary.valueTreeToPresetData (tree); }
+    PresetData captureCurrentPresetData() const { return presetLibrary.captureCurrentPresetData(); }
 
     // Browse queries over the combined index: factory presets first, then user presets.
-    PresetData getPresetData (int combinedIndex) const;
-    juce::StringArray getFactoryCategories() const;
-    juce::StringArray getFactoryPresetNames (const juce::String& category) const;
-    bool isPresetFavourite (const juce::String& presetName, bool isFactory) const;
-    int findFactoryPresetIndex (const juce::String& category, const juce::String& presetName) const;
+    PresetData getPresetData (int combinedIndex) const { return presetLibrary.getPresetData (combinedIndex); }
+    juce::StringArray getFactoryCategories() const { return presetLibrary.getFactoryCategories(); }
+    juce::StringArray getFactoryPresetNames (const juce::String& category) const { return presetLibrary.getFactoryPresetNames (category); }
+    bool isPresetFavourite (const juce::String& presetName, bool isFactory) const { return presetLibrary.isPresetFavourite (presetName, isFactory); }
+    int findFactoryPresetIndex (const juce::String& category, const juce::String& presetName) const { return presetLibrary.findFactoryPresetIndex (category, presetName); }
 
     // Preset files and favourites (message thread). Load and save do what the editor's
     // file dialogs complete with: on success the sound joins userPresets (replacing the
     // first of the same name), is applied and becomes the current preset; on failure
     // nothing changes and they return false.
-    juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
-    bool loadPresetFile (const juce::File& file);
-    bool saveCurrentPresetToFile (const juce::File& chosenFile);
-    void toggleCurrentPresetFavourite();
+    juce::ValueTree presetDataToValueTree (const PresetData& preset) const { return presetLibrary.presetDataToValueTree (preset); }
+    bool loadPresetFile (const juce::File& file) { return presetLibrary.loadPresetFile (file); }
+    bool saveCurrentPresetToFile (const juce::File& chosenFile) { return presetLibrary.saveCurrentPresetToFile (chosenFile); }
+    void toggleCurrentPresetFavourite() { presetLibrary.toggleCurrentPresetFavourite(); }
 
     // INSPIRE and EVOLVE: a new sound, named with generatedPresetCounter; applies nothing.
-    PresetData createRandomQuorindPreset();
-    PresetData evolveCurrentQuorindPreset();
+    PresetData createRandomQuorindPreset() { return presetLibrary.createRandomQuorindPreset(); }
+    PresetData evolveCurrentQuorindPreset() { return presetLibrary.evolveCurrentQuorindPreset(); }
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameterState;
-
-    int generatedPresetCounter = 1;
-    // Randomly seeded source of INSPIRE and EVOLVE; message thread only.
-    juce::Random presetGeneratorRandom;
-    int factoryPresetIndex = -1;
-    bool currentPresetIsFactory = true;
-    juce::String currentPresetName { "Resonant Origin" };
-    juce::String currentPresetCategory { "All Sounds" };
 
     double currentSampleRate = 44100.0;
     PresetData currentSound;
@@ -96,19 +89,29 @@ public:
     int modulationBypassState = 0;
     float outputGain = 1.0f;
 
+    // The hand-over of an applied sound: the seed is written first, then the flag with
+    // release ordering; the audio thread takes both at its next block.
     std::atomic<bool> presetApplyPending { false };
     std::atomic<std::int64_t> pendingPresetSeed { 1 };
-
-    mutable std::vector<PresetData> factoryPresets;
-    std::vector<PresetData> userPresets;
-    juce::StringArray favourites;
 
     // The synthesis engine: voices, effect objects and their state.
     QuorindEngine engine { parameterState };
 
-    // Guards the current-preset identity and the three preset lists against a host saving
-    // or restoring state on another thread. The audio thread never takes it.
-    mutable juce::CriticalSection presetListLock;
+    // The preset lists, favourites and current-preset identity with its lock.
+    PresetLibrary presetLibrary { parameterState, presetApplyPending, pendingPresetSeed,
+                                  [this] { return getCurrentSoundSnapshot(); } };
+
+    // The library's state under the names the editor and the host state use.
+    std::vector<PresetData>& factoryPresets = presetLibrary.factoryPresets;
+    std::vector<PresetData>& userPresets = presetLibrary.userPresets;
+    juce::StringArray& favourites = presetLibrary.favourites;
+    int& factoryPresetIndex = presetLibrary.factoryPresetIndex;
+    bool& currentPresetIsFactory = presetLibrary.currentPresetIsFactory;
+    juce::String& currentPresetName = presetLibrary.currentPresetName;
+    juce::String& currentPresetCategory = presetLibrary.currentPresetCategory;
+    int& generatedPresetCounter = presetLibrary.generatedPresetCounter;
+    juce::Random& presetGeneratorRandom = presetLibrary.presetGeneratorRandom;
+    juce::CriticalSection& presetListLock = presetLibrary.presetListLock;
 
     // Audio thread: turns the parameters into currentSound at the start of every block.
     void syncParametersToCurrentSound();
@@ -124,11 +127,6 @@ public:
 private:
     ParameterBridge parameterBridge { parameterState };
     SoundSnapshot currentSoundSnapshot;
-
-    void setFloatParameter (const juce::String& parameterId, float plainValue);
-    void loadFavourites();
-    void scanUserPresetFolder();
-    void addUserPresetAndMakeCurrent (const PresetData& sound);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorindHalvoAudioProcessor)
 };

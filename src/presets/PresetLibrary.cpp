@@ -1,0 +1,24 @@
+#include "presets/PresetLibrary.h"
+
+PresetLibrary::PresetLibrary (juce::AudioProcessorValueTreeState& parameters, std::atomic<bool>& applyPending,
+                              std::atomic<std::int64_t>& pendingSeed, std::function<PresetData()> playedSound)
+    : parameterState (parameters),
+      presetApplyPending (applyPending),
+      pendingPresetSeed (pendingSeed),
+      readPlayedSound (std::move (playedSound))
+{
+}
+
+void PresetLibrary::loadAndApplyFirstPreset()
+{
+    loadFavourites();
+    scanUserPresetFolder();
+    ensureFactoryPresetsBuilt();
+
+    if (! factoryPresets.empty() || ! userPresets.empty())
+    {
+        applyPresetData (! factoryPresets.empty() ? factoryPresets.front() : userPresets.front());
+        factoryPresetIndex = 0;
+        currentPresetIsFactory = ! factoryPresets.empty();
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include "sound/PresetData.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The preset lists, the favourites, the current-preset identity and the INSPIRE / EVOLVE
+// source, and every operation on them: applying a sound to the parameters, capturing the
+// live sound, browsing, preset files, favourites and the generators. Message thread,
+// except that a host may save or restore state on another thread: that path and every
+// write below take presetListLock. The audio thread never touches the library; it only
+// sees an applied sound through the seed and the flag the library sets.
+class PresetLibrary
+{
+public:
+    // `playedSound` reads the sound the last block played (numeric fields only). The
+    // library must not outlive anything it is given.
+    PresetLibrary (juce::AudioProcessorValueTreeState& parameters, std::atomic<bool>& applyPending,
+                   std::atomic<std::int64_t>& pendingSeed, std::function<PresetData()> playedSound);
+
+    // Start-up: favourites, the user preset folder and the factory bank, then the first
+    // preset of the combined list becomes the current one.
+    void loadAndApplyFirstPreset();
+
+    //==============================================================================
+    // Applying and capturing: the parameters, the seed and the flag as one sound.
+    void applyPresetData (const PresetData& sound);
+    PresetData captureCurrentPresetData() const;
+
+    // The factory bank, computed once on first use.
+    void ensureFactoryPresetsBuilt() const;
+
+    // Browse queries over the combined index: factory presets first, then user presets.
+    PresetData getPresetData (int combinedIndex) const;
+    juce::StringArray getFactoryCategories() const;
+    juce::StringArray getFactoryPresetNames (const juce::String& category) const;
+    bool isPresetFavourite (const juce::String& presetName, bool isFactory) const;
+    int findFactoryPresetIndex (const juce::String& category, const juce::String& presetName) const;
+
+    // Preset files and favourites.
+    juce::File getUserPresetDirectory() const;
+    juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
+    PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
+    bool loadPresetFile (const juce::File& file);
+    bool saveCurrentPresetToFile (const juce::File& chosenFile);
+    void toggleCurrentPresetFavourite();
+
+    // INSPIRE and EVOLVE: a new sound, named with generatedPresetCounter; applies nothing.
+    PresetData createRandomQuorindPreset();
+    PresetData evolveCurrentQuorindPreset();
+
+    //==============================================================================
+    mutable std::vector<PresetData> factoryPresets;
+    std::vector<PresetData> userPresets;
+    juce::StringArray favourites;
+
+    // The current-preset identity, saved with the host state.
+    int factoryPresetIndex = -1;
+    bool currentPresetIsFactory = true;
+    juce::String currentPresetName { "Resonant Origin" };
+    juce::String currentPresetCategory { "All Sounds" };
+
+    int generatedPresetCounter = 1;
+    // Randomly seeded source of INSPIRE and EVOLVE; message thread only.
+    juce::Random presetGeneratorRandom;
+
+    // Guards the current-preset identity and the three preset lists against a host saving
+    // or restoring state on another thread. The audio thread never takes it.
+    mutable juce::CriticalSection presetListLock;
+
+private:
+    juce::AudioProcessorValueTreeState& parameterState;
+    std::atomic<bool>& presetApplyPending;
+    std::atomic<std::int64_t>& pendingPresetSeed;
+    std::function<PresetData()> readPlayedSound;
+
+    void setFloatParameter (const juce::String& parameterId, float plainValue);
+    void loadFavourites();
+    void scanUserPresetFolder();
+    void addUserPresetAndMakeCurrent (const PresetData& sound);
+
+    JUCE_DECLARE_NON_COPYABLE (PresetLibrary)
+};
