@@ -1,9 +1,8 @@
 #include "processor/ParameterBridge.h"
-#include "sound/MusicalSafety.h"
 #include "processor/ParameterLayout.h"
-#include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -182,20 +181,4 @@ float ParameterBridge::readOutputGain() const noexcept
                                       : outputDefault;
     const float decibels = x < 0.0f ? -24.0f : std::min (x, 1.0f) * 33.0f - 24.0f;
     return juce::Decibels::decibelsToGain (decibels);
-}
-
-//==============================================================================
-void QuorindHalvoAudioProcessor::syncParametersToCurrentSound()
-{
-    currentPerformanceMode = parameterBridge.readPerformanceMode (currentPerformanceMode);
-    modulationBypassState = 1;
-    outputGain = parameterBridge.readOutputGain();
-    parameterBridge.readSound (currentSound);
-    applyFreeMusicalSafetyToQuorindSound (currentSound);
-    currentSoundSnapshot.publish (currentSound);
-}
-
-QuorindHalvoAudioProcessor::PresetData QuorindHalvoAudioProcessor::getCurrentSoundSnapshot() const
-{
-    return currentSoundSnapshot.read();
 }
