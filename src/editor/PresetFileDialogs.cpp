@@ -1,0 +1,144 @@
+#include "editor/PresetFileDialogs.h"
+
+namespace
+{
+const juce::String presetExtension { ".adpreset" };
+const juce::String presetPattern { "*.adpreset" };
+const juce::String defaultFileStem { "Quorind Halvo - Resonant String & Pluck Synth Preset" };
+
+constexpr int loadFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                        | juce::FileBrowserComponent::warnAboutOverwriting;
+
+std::unique_ptr<juce::FileChooser> makeChooser (const juce::String& title, const juce::File& start)
+{
+    return std::make_unique<juce::FileChooser> (title, start, presetPattern, true, false, nullptr);
+}
+} // namespace
+
+const juce::String PresetFileDialogs::loadTitle { "Load Quorind Halvo - Resonant String & Pluck Synth preset" };
+const juce::String PresetFileDialogs::saveTitle { "Save Quorind Halvo - Resonant String & Pluck Synth preset" };
+
+PresetFileDialogs::PresetFileDialogs (QuorindHalvoAudioProcessor& p, juce::Component& ownerEditor)
+    : processor (p), owner (ownerEditor)
+{
+    askBeforeReplacing = [this] (const juce::File& target, std::function<void()> replace)
+    {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace preset?",
+                                            target.getFileName() + " already exists in " + target.getParentDirectory().getFullPathName()
+                                                + ". Replace it with the current sound?",
+                                            "Replace", "Cancel", &owner,
+                                            juce::ModalCallbackFunction::create ([replace] (int result)
+                                            {
+                                                if (result != 0)
+                                                    replace();
+                                            }));
+    };
+
+    reportFailedSave = [this] (const juce::File& target)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset not saved",
+                                                "Could not write " + target.getFullPathName()
+                                                    + ". Check that the folder exists and can be written to.",
+                                                "OK", &owner);
+    };
+}
+
+PresetFileDialogs::~PresetFileDialogs()
+{
+    close();
+}
+
+juce::File PresetFileDialogs::presetFolder()
+{
+    // The library's folder, worked out here without creating it.
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Bexom Audio")
+        .getChildFile ("Quorind Halvo - Resonant String & Pluck Synth")
+        .getChildFile ("Presets");
+}
+
+juce::File PresetFileDialogs::proposedSaveFile (const juce::String& presetName)
+{
+    auto stem = juce::File::createLegalFileName (presetName);
+
+    if (stem.isEmpty())
+        stem = defaultFileStem;
+
+    return presetFolder().getChildFile (juce::File::createLegalFileName (stem + presetExtension));
+}
+
+juce::File PresetFileDialogs::saveTargetFor (const juce::File& chosen)
+{
+    return chosen.getFileName().endsWithIgnoreCase (presetExtension) ? chosen : chosen.withFileExtension (presetExtension);
+}
+
+void PresetFileDialogs::startLoad()
+{
+    if (! isOpen())
+        launch (makeChooser (loadTitle, presetFolder()), loadFlags, &PresetFileDialogs::completeLoad);
+}
+
+void PresetFileDialogs::startSave()
+{
+    if (! isOpen())
+        launch (makeChooser (saveTitle, proposedSaveFile (processor.currentPresetName)), saveFlags, &PresetFileDialogs::completeSave);
+}
+
+void PresetFileDialogs::launch (std::unique_ptr<juce::FileChooser> newChooser, int flags,
+                                void (PresetFileDialogs::*complete) (const juce::File&))
+{
+    chooser = std::move (newChooser);
+    chooser->launchAsync (flags, [this, complete, editor = juce::Component::SafePointer<juce::Component> (&owner)] (const juce::FileChooser& finished)
+    {
+        if (editor == nullptr)
+            return;
+
+        const auto chosen = finished.getResult();
+        close(); // `finished` is gone from here on
+        (this->*complete) (chosen);
+    });
+}
+
+void PresetFileDialogs::completeLoad (const juce::File& chosen)
+{
+    if (chosen == juce::File() || ! processor.loadPresetFile (chosen))
+        return;
+
+    if (onPresetFileApplied != nullptr)
+        onPresetFileApplied();
+}
+
+void PresetFileDialogs::completeSave (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto target = saveTargetFor (chosen);
+
+    // The dialog asked about the file the user confirmed; the forced extension may point
+    // at another one.
+    if (target != chosen && target.existsAsFile())
+    {
+        askBeforeReplacing (target, [this, chosen, editor = juce::Component::SafePointer<juce::Component> (&owner)]
+        {
+            if (editor != nullptr)
+                writePresetFile (chosen);
+        });
+        return;
+    }
+
+    writePresetFile (chosen);
+}
+
+void PresetFileDialogs::writePresetFile (const juce::File& chosen)
+{
+    if (! processor.saveCurrentPresetToFile (chosen))
+    {
+        reportFailedSave (saveTargetFor (chosen));
+        return;
+    }
+
+    if (onPresetFileApplied != nullptr)
+        onPresetFileApplied();
+}

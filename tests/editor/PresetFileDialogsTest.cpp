@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include "editor/PresetFileDialogs.h"
+#include "support/ProcessorTest.h"
+
+#include <dlfcn.h>
+#include <memory>
+
+namespace juce
+{
+// The framework's own message dispatch: tests run without a modal loop.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+void dispatchPendingMessages()
+{
+    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
+
+juce::String presetText (const juce::String& attributes, const juce::String& tag = "QUORIND_HALVO_PRESET")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<" + tag + " " + attributes + "/>\r\n";
+}
+
+template <typename Type>
+Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& matches = [] (Type&) { return true; })
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* typed = dynamic_cast<Type*> (child); typed != nullptr && matches (*typed))
+            return typed;
+        if (auto* found = findChild<Type> (*child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+class PresetFileDialogsTest : public ProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        dialogs = std::make_unique<PresetFileDialogs> (*processor, editor);
+        dialogs->onPresetFileApplied = [this] { ++appliedFiles; };
+        dialogs->askBeforeReplacing = [this] (const juce::File& target, std::function<void()> replace)
+        {
+            askedAbout.add (target.getFileName());
+            if (answerReplace)
+                replace();
+        };
+        dialogs->reportFailedSave = [this] (const juce::File& target) { failedSaves.add (target.getFileName()); };
+        elsewhere = home.getChildFile ("elsewhere");
+        ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+    }
+
+    void TearDown() override
+    {
+        dialogs.reset();
+        dispatchPendingMessages();
+        ProcessorTest::TearDown();
+    }
+
+    juce::File write (const juce::String& name, const juce::String& text)
+    {
+        const auto file = elsewhere.getChildFile (name);
+        file.replaceWithText (text, false, false, nullptr);
+        return file;
+    }
+
+    juce::StringArray userPresetNames() const
+    {
+        juce::StringArray names;
+        for (const auto& preset : processor->userPresets)
+            names.add (preset.name);
+        return names;
+    }
+
+    juce::Component editor;
+    std::unique_ptr<PresetFileDialogs> dialogs;
+    juce::File elsewhere;
+    int appliedFiles = 0;
+    bool answerReplace = false;
+    juce::StringArray askedAbout, failedSaves;
+};
+} // namespace
+
+TEST_F (PresetFileDialogsTest, TheSaveDialogProposesALegalNameInThePresetFolder)
+{
+    const std::pair<juce::String, juce::String> cases[] {
+        { "Night Pad", "Night Pad.adpreset" },
+        { "", "Quorind Halvo - Resonant String & Pluck Synth Preset.adpreset" },
+        { "../../.config/autostart/x", ".....configautostartx.adpreset" },
+        { "///", "Quorind Halvo - Resonant String & Pluck Synth Preset.adpreset" },
+        { "Warm.Pad", "Warm.Pad.adpreset" },
+    };
+
+    for (const auto& [name, fileName] : cases)
+    {
+        const auto proposed = PresetFileDialogs::proposedSaveFile (name);
+        EXPECT_EQ (proposed.getFileName(), fileName) << name;
+        EXPECT_EQ (proposed.getParentDirectory(), PresetFileDialogs::presetFolder()) << name;
+    }
+
+    EXPECT_EQ (PresetFileDialogs::presetFolder(), userPresetFolder());
+}
+
+TEST_F (PresetFileDialogsTest, LoadingAcceptsOnlyPresetFiles)
+{
+    struct Case { juce::File file; bool accepted; };
+    const Case cases[] {
+        { write ("good.adpreset", presetText ("name=\"Glass Rain\" tone=\"0.9\"")), true },
+        { write ("lower.adpreset", presetText ("name=\"x\"", "quorind_halvo_preset")), false },
+        { write ("text.adpreset", "tone=0.9"), false },
+        { elsewhere.getChildFile ("missing.adpreset"), false },
+        { elsewhere, false },
+        { juce::File(), false }, // cancelled
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = processor->userPresets.size();
+        const auto appliedBefore = appliedFiles;
+        dialogs->completeLoad (c.file);
+
+        EXPECT_EQ (processor->userPresets.size(), before + (c.accepted ? 1u : 0u)) << c.file.getFileName();
+        EXPECT_EQ (appliedFiles, appliedBefore + (c.accepted ? 1 : 0)) << c.file.getFileName();
+    }
+    EXPECT_EQ (processor->currentPresetName, "Glass Rain");
+
+    // The same name again replaces its entry; another name is appended.
+    dialogs->completeLoad (write ("again.adpreset", presetText ("name=\"Glass Rain\" category=\"Keys\"")));
+    dialogs->completeLoad (write ("other.adpreset", presetText ("name=\"Dust\"")));
+    EXPECT_EQ (userPresetNames(), juce::StringArray ("Glass Rain", "Dust"));
+    EXPECT_EQ (processor->userPresets.front().category, "Keys");
+    EXPECT_EQ (appliedFiles, 3);
+}
+
+TEST_F (PresetFileDialogsTest, SavingWritesReplacesAndAppends)
+{
+    dialogs->completeSave (elsewhere.getChildFile ("A"));
+    dialogs->completeSave (elsewhere.getChildFile ("B.adpreset"));
+    dialogs->completeSave (elsewhere.getChildFile ("A.adpreset")); // confirmed in the dialog itself
+    dialogs->completeSave (juce::File());                           // cancelled
+
+    EXPECT_TRUE (elsewhere.getChildFile ("A.adpreset").existsAsFile());
+    EXPECT_EQ (userPresetNames(), juce::StringArray ("A", "B"));
+    EXPECT_EQ (processor->currentPresetName, "A");
+    EXPECT_EQ (appliedFiles, 3);
+    EXPECT_TRUE (askedAbout.isEmpty());
+    EXPECT_TRUE (failedSaves.isEmpty());
+}
+
+TEST_F (PresetFileDialogsTest, AnotherExistingTargetIsReplacedOnlyWhenTheUserAgrees)
+{
+    const auto target = write ("Warm.adpreset", "old content");
+
+    for (const bool agree : { false, true })
+    {
+        answerReplace = agree;
+        dialogs->completeSave (elsewhere.getChildFile ("Warm.txt"));
+
+        EXPECT_EQ (askedAbout.size(), agree ? 2 : 1);
+        EXPECT_EQ (askedAbout[0], "Warm.adpreset");
+        EXPECT_EQ (target.loadFileAsString() == "old content", ! agree) << agree;
+        EXPECT_EQ (processor->userPresets.size(), agree ? 1u : 0u) << agree;
+        EXPECT_EQ (appliedFiles, agree ? 1 : 0) << agree;
+    }
+    EXPECT_FALSE (elsewhere.getChildFile ("Warm.txt").exists());
+}
+
+TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsReported)
+{
+    const auto notAFolder = write ("plain file", "x");
+    const auto before = processor->currentPresetName;
+    const auto indexBefore = processor->factoryPresetIndex;
+
+    dialogs->completeSave (notAFolder.getChildFile ("Inside"));
+
+    EXPECT_EQ (failedSaves, juce::StringArray ("Inside.adpreset"));
+    EXPECT_EQ (processor->currentPresetName, before);
+    EXPECT_EQ (processor->factoryPresetIndex, indexBefore);
+    EXPECT_TRUE (processor->userPresets.empty());
+    EXPECT_EQ (appliedFiles, 0);
+    EXPECT_EQ (notAFolder.loadFileAsString(), "x");
+}
+
+// The remaining tests drive the framework's own dialog, which it uses where the platform has none.
+class RunningPresetFileDialogTest : public PresetFileDialogsTest
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::FileChooser::isPlatformDialogAvailable())
+            GTEST_SKIP() << "a platform file dialog would open";
+        PresetFileDialogsTest::SetUp();
+        juce::Desktop::getInstance(); // loads the display library
+        ignoreXErrors();
+    }
+
+    // The framework leaves X errors to Xlib's default handler, which ends the process, unless
+    // it runs as an application; under a virtual display some window hints are refused.
+    static void ignoreXErrors()
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+    }
+
+    static juce::Component* runningDialog()
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        return modal.getNumModalComponents() == 1 ? modal.getModalComponent (0) : nullptr;
+    }
+};
+
+TEST_F (RunningPresetFileDialogTest, OneDialogAtATimeAndClosingTheOwnerClosesIt)
+{
+    dialogs->startLoad();
+    ASSERT_TRUE (dialogs->isOpen());
+    ASSERT_NE (runningDialog(), nullptr);
+    EXPECT_EQ (runningDialog()->getName(), PresetFileDialogs::loadTitle);
+
+    dialogs->startSave();
+    dialogs->startLoad();
+    ASSERT_NE (runningDialog(), nullptr);
+    EXPECT_EQ (runningDialog()->getName(), PresetFileDialogs::loadTitle);
+
+    dialogs.reset();
+    dispatchPendingMessages();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE (processor->userPresets.empty());
+    EXPECT_EQ (appliedFiles, 0);
+}
+
+TEST_F (RunningPresetFileDialogTest, TheChosenFileReachesTheCompletion)
+{
+    const auto file = write ("Chosen.adpreset", presetText ("name=\"Chosen\""));
+
+    dialogs->startLoad();
+    auto* dialog = runningDialog();
+    ASSERT_NE (dialog, nullptr);
+
+    auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
+    auto* openButton = findChild<juce::TextButton> (*dialog, [] (juce::TextButton& b) { return b.getButtonText() == "Open"; });
+    ASSERT_NE (browser, nullptr);
+    ASSERT_NE (openButton, nullptr);
+
+    browser->setFileName (file.getFullPathName());
+    openButton->onClick();
+    dispatchPendingMessages();
+
+    EXPECT_FALSE (dialogs->isOpen());
+    EXPECT_EQ (userPresetNames(), juce::StringArray ("Chosen"));
+    EXPECT_EQ (appliedFiles, 1);
+
+    // Cancelling a dialog changes nothing and leaves no chooser behind.
+    dialogs->startSave();
+    ASSERT_NE (runningDialog(), nullptr);
+    runningDialog()->exitModalState (0);
+    dispatchPendingMessages();
+    EXPECT_FALSE (dialogs->isOpen());
+    EXPECT_EQ (processor->userPresets.size(), 1u);
+}
