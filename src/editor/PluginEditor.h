@@ -2,22 +2,147 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/AboutOverlay.h"
+#include "editor/MacroOrb.h"
+#include "editor/MainSurfaceKnobTable.h"
+#include "editor/SmallMacroKnob.h"
+#include "editor/VisionCore.h"
+#include "editor/pages/PlaceholderPage.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
 class QuorindHalvoAudioProcessor;
 
-// Plain window of the design size until the painted surface lands.
-class QuorindHalvoAudioProcessorEditor : public juce::AudioProcessorEditor
+// The plug-in window: the main surface (two orbs, the body-type selector, 13 small knobs,
+// the output knob, the effect switches), the header and preset bar, and the seven detail
+// pages, built whole and kept hidden. Everything is laid out in a 1180 x 720 design space
+// and scaled to the window by one transform. Members are declared in construction order;
+// children are added in drawing order.
+class QuorindHalvoAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     static constexpr int designWidth = 1180;
     static constexpr int designHeight = 720;
 
+    enum class Page { Main, Exciter, Body, String, Motion, Fx, Matrix, Presets };
+    static constexpr int pageCount = 8;
+
     explicit QuorindHalvoAudioProcessorEditor (QuorindHalvoAudioProcessor&);
     ~QuorindHalvoAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Stores Main whatever page is asked for, then makes tabs, widgets, switches and pages agree.
+    void setActivePage (Page);
+
+    // The uniform scale-and-centre mapping of the design space onto a window of this size.
+    static juce::AffineTransform designTransformFor (int width, int height);
+
+    // The output knob's level text: v x 33 - 24 to one decimal, then " dB".
+    static juce::String outputLevelText (float value);
+
+    // Header and preset bar (called by the Presets page too).
+    void refreshPresetControls();
+    void updatePresetFavouriteButton();
+    void loadSelectedPreset();
+    void stepVisiblePreset (int delta);
+    void loadPresetFromDisk();
+    void saveCurrentPreset();
+
+    // Performance-mode display: the segment buttons and the restricted controls.
+    void updatePerformanceSegmentButtons();
+    void updatePerformanceRestrictedGui();
 
 private:
-    QuorindHalvoAudioProcessor& processor;
+    friend struct EditorTestAccess;
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    void timerCallback() override;
+
+    // Construction steps.
+    void configureHeaderAndPresetBar();
+    void addChildrenInDrawingOrder();
+    void createAboutOverlay();
+    void bindMainSurface();
+
+    void layOutChildren();
+    void bringEffectSwitchesToFront();
+    void paintMainSurface (juce::Graphics&);
+    void paintOutputKnob (juce::Graphics&);
+
+    std::array<juce::TextButton*, 4> effectSwitches() { return { &chorusToggle, &ensembleToggle, &dimensionToggle, &reverbToggle }; }
+    std::array<juce::TextButton*, 4> performanceButtons() { return { &fullButton, &optimalButton, &cpuSaverButton, &ultraSaverButton }; }
+    std::array<juce::Component*, 7> pages() { return { &enginePage, &morphPage, &envPage, &lfoPage, &fxPage, &matrixPage, &presetsPage }; }
+    // Every control the layout places and scales, pages aside.
+    std::vector<juce::Component*> laidOutControls();
+    // The 24 text buttons that wear the shared button look.
+    std::vector<juce::Button*> styledButtons();
+
+    template <std::size_t... index>
+    static std::array<SmallMacroKnob, sizeof...(index)> makeSmallKnobs (std::index_sequence<index...>)
+    {
+        return { SmallMacroKnob (mainSurfaceKnobs[index].caption, juce::Colour (mainSurfaceKnobs[index].accent))... };
+    }
+
+    QuorindHalvoAudioProcessor& processorRef;
+
+    MacroOrb exciterOrb { "EXCITER", juce::Colour (0xffaf6529) };
+    MacroOrb stringOrb { "STRING", juce::Colour (0xff135656) };
+    VisionCore visionCore { processorRef };
+
+    PlaceholderPage enginePage { processorRef };
+    PlaceholderPage morphPage { processorRef };
+    PlaceholderPage envPage { processorRef };
+    PlaceholderPage lfoPage { processorRef };
+    PlaceholderPage fxPage { processorRef };
+    PlaceholderPage matrixPage { processorRef };
+    PlaceholderPage presetsPage { processorRef };
+
+    // toneKnob ... reverbKnob, in the order of mainSurfaceKnobs.
+    std::array<SmallMacroKnob, mainSurfaceKnobs.size()> smallKnobs = makeSmallKnobs (std::make_index_sequence<mainSurfaceKnobs.size()>());
+
+    juce::Label titleLabel;
+    juce::Label subtitleLabel;
+    Page activePage = Page::Main;
+    std::array<juce::TextButton, pageCount> tabButtons;
+    juce::Slider outputSlider;
+    juce::TextButton aboutButton;
+    juce::TextButton previousButton;
+    juce::TextButton nextButton;
+    juce::TextButton favouriteButton;
+    juce::TextButton saveButton;
+    juce::TextButton loadButton;
+    juce::ComboBox categoryCombo;
+    juce::ComboBox presetCombo;
+    juce::TextButton inspireButton;
+    juce::TextButton spareButton1;
+    juce::TextButton evolveButton;
+    juce::Label performanceLabel;
+    juce::TextButton fullButton;
+    juce::TextButton optimalButton;
+    juce::TextButton cpuSaverButton;
+    juce::TextButton ultraSaverButton;
+    juce::TextButton spareButton2;
+    juce::TextButton spareButton3;
+    juce::TextButton chorusToggle;
+    juce::TextButton ensembleToggle;
+    juce::TextButton dimensionToggle;
+    juce::TextButton reverbToggle;
+
+    std::unique_ptr<SliderAttachment> aetherAttachment;
+    std::unique_ptr<SliderAttachment> driftAttachment;
+    std::unique_ptr<SliderAttachment> morphModeAttachment;
+    std::unique_ptr<SliderAttachment> outputAttachment;
+    std::vector<std::unique_ptr<SliderAttachment>> knobAttachments;
+    std::vector<std::unique_ptr<ButtonAttachment>> toggleAttachments;
+    std::unique_ptr<AboutOverlay> aboutOverlay;
+    std::shared_ptr<juce::FileChooser> fileChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorindHalvoAudioProcessorEditor)
 };

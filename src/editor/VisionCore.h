@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+
+class QuorindHalvoAudioProcessor;
+
+// Body-type selector between the two orbs: seven body types on a 292-degree arc around an
+// animated core whose colours follow the macros and effects. Its slider (0..6) is the value
+// model the editor binds to morphMode.
+class VisionCore : public juce::Component, private juce::Timer
+{
+public:
+    explicit VisionCore (QuorindHalvoAudioProcessor&);
+    ~VisionCore() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    static juce::String getModeName (int index);
+    static juce::Colour getModeColour (int index);
+
+    // The body type the slider shows: its value rounded half to even, clamped to 0..6.
+    int selectedType() const;
+
+    // The body type a pointer at an angle (degrees, clockwise from pointing right) selects.
+    static int typeForAngle (float degrees);
+
+    void updateModeLabel();
+
+    // The parameter values the core's colours are blended from, in reading order.
+    struct SoundInputs
+    {
+        float aether, drift, tone, motion, depth, width, space, air, warmth;
+        float glowAmount, sparkleAmount;
+        float chorusMix, ensembleMix, dimensionMix, reverbMix;
+    };
+    struct Palette
+    {
+        juce::Colour a, b, c;
+    };
+    static Palette blendPalette (const SoundInputs&);
+    SoundInputs readSoundInputs() const;
+
+    QuorindHalvoAudioProcessor& processorRef;
+    float animationPhase = 0.0f;
+    juce::Slider slider;
+    juce::Label coreLabel;
+    juce::Label modeLabel;
+
+private:
+    void timerCallback() override;
+    void selectFromPosition (juce::Point<float> position);
+
+    // Resolved once: painting never looks an identifier up. Null when the layout lacks one.
+    struct RawParameter
+    {
+        const std::atomic<float>* value = nullptr;
+        float fallback = 0.0f;
+        float read() const { return value != nullptr ? value->load() : fallback; }
+    };
+    enum RawIndex
+    {
+        rawAether, rawDrift, rawTone, rawMotion, rawDepth, rawWidth, rawSpace, rawAir, rawWarmth,
+        rawGlowAmount, rawSparkleAmount, rawChorusAmount, rawChorus, rawEnsembleAmount, rawEnsemble,
+        rawDimensionAmount, rawDimension, rawReverbAmount, rawReverb, rawCount
+    };
+    std::array<RawParameter, rawCount> rawParameters;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
+};

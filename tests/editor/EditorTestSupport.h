@@ -1,0 +1,115 @@
+#pragma once
+
+#include "editor/PluginEditor.h"
+#include "support/ProcessorTest.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace juce
+{
+// The framework's own step of its dispatch loop; this build has no modal loops to call it for us.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+// Runs the message loop for a while: timers, asynchronous updates and parameter changes
+// made on other threads reach the editor's widgets here.
+inline void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+// Paints a component and its children into an image with the software renderer.
+inline juce::Image paintIntoImage (juce::Component& component, int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+inline juce::Image paintIntoImage (juce::Component& component)
+{
+    return paintIntoImage (component, component.getWidth(), component.getHeight());
+}
+
+// Reaches the editor's private members; tests read and drive them as the editor's own code would.
+struct EditorTestAccess
+{
+    using Editor = QuorindHalvoAudioProcessorEditor;
+    using Page = Editor::Page;
+
+    static MacroOrb& exciterOrb (Editor& e) { return e.exciterOrb; }
+    static MacroOrb& stringOrb (Editor& e) { return e.stringOrb; }
+    static VisionCore& visionCore (Editor& e) { return e.visionCore; }
+    static SmallMacroKnob& smallKnob (Editor& e, int index) { return e.smallKnobs[(size_t) index]; }
+    static std::array<juce::Component*, 7> pages (Editor& e) { return e.pages(); }
+    static juce::Label& titleLabel (Editor& e) { return e.titleLabel; }
+    static juce::Label& subtitleLabel (Editor& e) { return e.subtitleLabel; }
+    static Page activePage (Editor& e) { return e.activePage; }
+    static juce::TextButton& tabButton (Editor& e, int index) { return e.tabButtons[(size_t) index]; }
+    static juce::Slider& outputSlider (Editor& e) { return e.outputSlider; }
+    static juce::TextButton& aboutButton (Editor& e) { return e.aboutButton; }
+    static juce::TextButton& previousButton (Editor& e) { return e.previousButton; }
+    static juce::TextButton& nextButton (Editor& e) { return e.nextButton; }
+    static juce::TextButton& favouriteButton (Editor& e) { return e.favouriteButton; }
+    static juce::TextButton& saveButton (Editor& e) { return e.saveButton; }
+    static juce::TextButton& loadButton (Editor& e) { return e.loadButton; }
+    static juce::ComboBox& categoryCombo (Editor& e) { return e.categoryCombo; }
+    static juce::ComboBox& presetCombo (Editor& e) { return e.presetCombo; }
+    static juce::TextButton& inspireButton (Editor& e) { return e.inspireButton; }
+    static juce::TextButton& evolveButton (Editor& e) { return e.evolveButton; }
+    static juce::Label& performanceLabel (Editor& e) { return e.performanceLabel; }
+    static std::array<juce::TextButton*, 4> performanceButtons (Editor& e) { return e.performanceButtons(); }
+    static std::array<juce::TextButton*, 3> spareButtons (Editor& e) { return { &e.spareButton1, &e.spareButton2, &e.spareButton3 }; }
+    static std::array<juce::TextButton*, 4> effectSwitches (Editor& e) { return e.effectSwitches(); }
+    static AboutOverlay* aboutOverlay (Editor& e) { return e.aboutOverlay.get(); }
+    static void setAboutOverlay (Editor& e, std::unique_ptr<AboutOverlay> overlay)
+    {
+        e.aboutOverlay = std::move (overlay);
+        e.addChildComponent (*e.aboutOverlay);
+    }
+    static void tick (Editor& e) { e.timerCallback(); }
+    static bool timerRunning (Editor& e) { return e.isTimerRunning(); }
+};
+
+// A processor in a temporary HOME with an editor open on it.
+class EditorTest : public ProcessorTest
+{
+protected:
+    using Editor = QuorindHalvoAudioProcessorEditor;
+    using Access = EditorTestAccess;
+
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        editor = std::make_unique<Editor> (*processor);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        ProcessorTest::TearDown();
+    }
+
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        auto* found = processor->parameterState.getParameter (id);
+        EXPECT_NE (found, nullptr) << id;
+        return *found;
+    }
+
+    float plainValue (const juce::String& id) { return processor->parameterState.getRawParameterValue (id)->load(); }
+
+    void setPlainValue (const juce::String& id, float plain)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (plain));
+    }
+
+    std::unique_ptr<Editor> editor;
+};
