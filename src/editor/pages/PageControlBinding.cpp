@@ -25,16 +25,19 @@ PageControlBinding::~PageControlBinding()
 void PageControlBinding::bindKnob (const juce::String& parameterId, PageKnob& knob)
 {
     sliderAttachments.push_back (std::make_unique<APVTS::SliderAttachment> (state, parameterId, knob.slider));
+    boundControls.push_back ({ BoundControl::Kind::knob, parameterId, 0 });
 }
 
 void PageControlBinding::bindButton (const juce::String& parameterId, juce::Button& button)
 {
     buttonAttachments.push_back (std::make_unique<APVTS::ButtonAttachment> (state, parameterId, button));
+    boundControls.push_back ({ BoundControl::Kind::button, parameterId, 0 });
 }
 
 void PageControlBinding::bindComboBox (const juce::String& parameterId, juce::ComboBox& box)
 {
     comboAttachments.push_back (std::make_unique<APVTS::ComboBoxAttachment> (state, parameterId, box));
+    boundControls.push_back ({ BoundControl::Kind::comboBox, parameterId, box.getNumItems() });
 }
 
 void PageControlBinding::release()

@@ -22,6 +22,16 @@ public:
     // Combo attachments first, then buttons, then sliders, each list from its last entry.
     void release();
 
+    // What was bound, in binding order, kept so a page's bindings can be checked against the
+    // parameter layout.
+    struct BoundControl
+    {
+        enum class Kind { knob, button, comboBox } kind;
+        juce::String parameterId;
+        int numItems; // a combo box's items when it was bound
+    };
+    const std::vector<BoundControl>& getBoundControls() const { return boundControls; }
+
     size_t numSliderAttachments() const { return sliderAttachments.size(); }
     size_t numButtonAttachments() const { return buttonAttachments.size(); }
     size_t numComboAttachments() const { return comboAttachments.size(); }
@@ -33,6 +43,7 @@ private:
     std::vector<std::unique_ptr<APVTS::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<APVTS::ButtonAttachment>> buttonAttachments;
     std::vector<std::unique_ptr<APVTS::ComboBoxAttachment>> comboAttachments;
+    std::vector<BoundControl> boundControls;
 
     JUCE_DECLARE_NON_COPYABLE (PageControlBinding)
 };

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <utility>
+
 // The rotary knob of every detail page: a transparent slider as the value model (pages attach
 // it to a parameter), a caption above, the formatted value below, and a dial it paints itself.
 class PageKnob : public juce::Component
@@ -56,3 +59,17 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PageKnob)
 };
+
+// Builds a page's knobs in one array from its knob table, in row order; a row type names its
+// caption, accent and style.
+template <typename Row, size_t numRows, size_t... index>
+std::array<PageKnob, numRows> makePageKnobs (const std::array<Row, numRows>& rows, std::index_sequence<index...>)
+{
+    return { { PageKnob (rows[index].caption, juce::Colour (rows[index].accent), rows[index].style)... } };
+}
+
+template <typename Row, size_t numRows>
+std::array<PageKnob, numRows> makePageKnobs (const std::array<Row, numRows>& rows)
+{
+    return makePageKnobs (rows, std::make_index_sequence<numRows>());
+}

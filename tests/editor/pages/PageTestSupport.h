@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/pages/PageControlBinding.h"
+#include "editor/pages/PageKnob.h"
 #include "support/ProcessorTest.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +61,56 @@ inline void paintAtEverySize (juce::Component& page)
     {
         page.setSize (size.x, size.y);
         paintWhole (page);
+    }
+}
+// Every identifier a page bound is a parameter of the layout of the kind its control needs:
+// knobs a number, buttons a switch, combo boxes a choice with one item per choice.
+inline void expectBindingsMatchTheLayout (const PageControlBinding& binding, juce::AudioProcessorValueTreeState& state)
+{
+    using Kind = PageControlBinding::BoundControl::Kind;
+    for (const auto& bound : binding.getBoundControls())
+    {
+        auto* parameter = state.getParameter (bound.parameterId);
+        ASSERT_NE (parameter, nullptr) << bound.parameterId;
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter);
+        auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter);
+        switch (bound.kind)
+        {
+            case Kind::knob:
+                EXPECT_TRUE (choice == nullptr && toggle == nullptr) << bound.parameterId;
+                break;
+            case Kind::button:
+                EXPECT_NE (toggle, nullptr) << bound.parameterId;
+                break;
+            case Kind::comboBox:
+                ASSERT_NE (choice, nullptr) << bound.parameterId;
+                EXPECT_EQ (choice->choices.size(), bound.numItems) << bound.parameterId;
+                break;
+        }
+    }
+}
+
+// The knob captions among a page's children, in child order.
+inline juce::StringArray knobCaptions (const juce::Component& page)
+{
+    juce::StringArray captions;
+    for (auto* child : page.getChildren())
+        if (auto* knob = dynamic_cast<PageKnob*> (child))
+            captions.add (knob->name);
+    return captions;
+}
+
+// A grid page at the design size: only the faint veil in the margins and gaps, the four
+// panels' dark bodies in the grid (sampled in the strip between a panel's card and its knobs).
+inline void expectVeilAndPanels (const juce::Image& page)
+{
+    for (auto margin : { juce::Point<int> (5, 5), juce::Point<int> (590, 360), juce::Point<int> (1175, 715) })
+        EXPECT_EQ (page.getPixelAt (margin.x, margin.y).getAlpha(), 0x14) << margin.toString();
+    for (auto inside : { juce::Point<int> (25, 190), juce::Point<int> (1155, 190), juce::Point<int> (25, 540), juce::Point<int> (1155, 540) })
+    {
+        const auto pixel = page.getPixelAt (inside.x, inside.y);
+        EXPECT_GT (pixel.getAlpha(), 0x80) << inside.toString();
+        EXPECT_LT (pixel.getBrightness(), 0.2f) << inside.toString();
     }
 }
 } // namespace pagetest
