@@ -10,7 +10,8 @@ namespace
 {
 juce::File fixtureFolder()
 {
-    return juce::File (__FILE__).getSiblingFile ("fixtures");
+    // Not __FILE__: a compiler cache may hand the compiler a relative source path.
+    return juce::File (QUORIND_TEST_SOURCE_DIR).getChildFile ("presets/fixtures");
 }
 
 class PresetFileWriterTest : public ProcessorTest
