@@ -7,6 +7,7 @@
 #include "editor/MainSurfaceKnobTable.h"
 #include "editor/SmallMacroKnob.h"
 #include "editor/VisionCore.h"
+#include "editor/pages/EnvPage.h"
 #include "editor/pages/PlaceholderPage.h"
 
 #include <array>
@@ -98,7 +99,7 @@ private:
 
     PlaceholderPage enginePage { processorRef };
     PlaceholderPage morphPage { processorRef };
-    PlaceholderPage envPage { processorRef };
+    EnvPage envPage { processorRef };
     PlaceholderPage lfoPage { processorRef };
     PlaceholderPage fxPage { processorRef };
     PlaceholderPage matrixPage { processorRef };
