@@ -1,10 +1,9 @@
 #include "editor/pages/FxPage.h"
 #include "editor/PerformanceModeControl.h"
 #include "editor/QuorindButtonLookAndFeel.h"
+#include "editor/pages/ModulationDisplay.h"
 #include "editor/pages/ModulePanel.h"
 #include "processor/PluginProcessor.h"
-
-#include <cmath>
 
 namespace
 {
@@ -208,13 +207,6 @@ void FxPage::timerCallback()
 
     updatePerformanceModeRestrictions();
 
-    // Nothing feeds modulation into these knobs, so any shown amount goes back to zero.
     for (auto& knob : knobs)
-    {
-        if (! (std::abs (knob->modulationDisplayValue) < 0.0005f))
-        {
-            knob->modulationDisplayValue = 0.0f;
-            knob->repaint();
-        }
-    }
+        settleModulationDisplay (*knob);
 }
