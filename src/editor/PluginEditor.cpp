@@ -81,6 +81,7 @@ QuorindHalvoAudioProcessorEditor::QuorindHalvoAudioProcessorEditor (QuorindHalvo
     bindMainSurface();
     refreshPresetControls();
     updatePerformanceRestrictedGui();
+    fxPage.updatePerformanceModeRestrictions();
     startTimer (timerIntervalMs);
 }
 

@@ -8,6 +8,9 @@
 #include "editor/SmallMacroKnob.h"
 #include "editor/VisionCore.h"
 #include "editor/pages/EnvPage.h"
+#include "editor/pages/FxPage.h"
+#include "editor/pages/LfoPage.h"
+#include "editor/pages/MatrixPage.h"
 #include "editor/pages/PlaceholderPage.h"
 
 #include <array>
@@ -100,9 +103,9 @@ private:
     PlaceholderPage enginePage { processorRef };
     PlaceholderPage morphPage { processorRef };
     EnvPage envPage { processorRef };
-    PlaceholderPage lfoPage { processorRef };
-    PlaceholderPage fxPage { processorRef };
-    PlaceholderPage matrixPage { processorRef };
+    LfoPage lfoPage { processorRef };
+    FxPage fxPage { processorRef };
+    MatrixPage matrixPage { processorRef };
     PlaceholderPage presetsPage { processorRef };
 
     // toneKnob ... reverbKnob, in the order of mainSurfaceKnobs.
