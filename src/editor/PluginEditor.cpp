@@ -89,7 +89,7 @@ QuorindHalvoAudioProcessorEditor::~QuorindHalvoAudioProcessorEditor()
 {
     // No tick may run on a half-destroyed editor.
     stopTimer();
-    fileChooser.reset();
+    presetFileDialogs.close();
     aboutOverlay.reset();
 
     // Attachments deregister from their widgets, so they go while the widgets still exist.

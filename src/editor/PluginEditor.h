@@ -5,6 +5,8 @@
 #include "editor/AboutOverlay.h"
 #include "editor/MacroOrb.h"
 #include "editor/MainSurfaceKnobTable.h"
+#include "editor/PresetBarController.h"
+#include "editor/PresetFileDialogs.h"
 #include "editor/SmallMacroKnob.h"
 #include "editor/VisionCore.h"
 #include "editor/pages/EnvPage.h"
@@ -74,6 +76,11 @@ private:
     void addChildrenInDrawingOrder();
     void createAboutOverlay();
     void bindMainSurface();
+
+    // Header and preset bar handlers.
+    void choosePerformanceMode (int mode);
+    void showAboutOverlay();
+    void refreshPresetsPage();
 
     void layOutChildren();
     void bringEffectSwitchesToFront();
@@ -146,7 +153,10 @@ private:
     std::vector<std::unique_ptr<SliderAttachment>> knobAttachments;
     std::vector<std::unique_ptr<ButtonAttachment>> toggleAttachments;
     std::unique_ptr<AboutOverlay> aboutOverlay;
-    std::shared_ptr<juce::FileChooser> fileChooser;
+    // The preset bar's behaviour over categoryCombo, presetCombo and favouriteButton, and the
+    // running preset file dialog, if any.
+    PresetBarController presetBar { processorRef, categoryCombo, presetCombo, favouriteButton };
+    PresetFileDialogs presetFileDialogs { processorRef, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorindHalvoAudioProcessorEditor)
 };

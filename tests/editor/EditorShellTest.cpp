@@ -154,6 +154,8 @@ TEST_F (EditorTest, ChildrenStackInDrawingOrderWithEffectSwitchesOnTop)
                                        &Access::evolveButton (*editor), &Access::performanceLabel (*editor) });
     for (auto* button : Access::performanceButtons (*editor))
         expected.push_back (button);
+    // The About overlay was added above these; every raise of the effect switches puts them over it.
+    expected.push_back (Access::aboutOverlay (*editor));
     for (auto* effectSwitch : Access::effectSwitches (*editor))
         expected.push_back (effectSwitch);
     // The framework's resizable corner stays on top of everything.

@@ -1,24 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "editor/EditorTestSupport.h"
+#include "editor/LenientXErrors.h"
 #include "editor/PresetFileDialogs.h"
-#include "support/ProcessorTest.h"
 
-#include <dlfcn.h>
 #include <memory>
-
-namespace juce
-{
-// The framework's own message dispatch: tests run without a modal loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
-void dispatchPendingMessages()
-{
-    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
-}
-
 juce::String presetText (const juce::String& attributes, const juce::String& tag = "QUORIND_HALVO_PRESET")
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<" + tag + " " + attributes + "/>\r\n";
@@ -59,7 +48,7 @@ protected:
     void TearDown() override
     {
         dialogs.reset();
-        dispatchPendingMessages();
+        runMessageLoop (20);
         ProcessorTest::TearDown();
     }
 
@@ -196,20 +185,7 @@ protected:
         if (juce::FileChooser::isPlatformDialogAvailable())
             GTEST_SKIP() << "a platform file dialog would open";
         PresetFileDialogsTest::SetUp();
-        juce::Desktop::getInstance(); // loads the display library
         ignoreXErrors();
-    }
-
-    // The framework leaves X errors to Xlib's default handler, which ends the process, unless
-    // it runs as an application; under a virtual display some window hints are refused.
-    static void ignoreXErrors()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
     }
 
     static juce::Component* runningDialog()
@@ -232,7 +208,7 @@ TEST_F (RunningPresetFileDialogTest, OneDialogAtATimeAndClosingTheOwnerClosesIt)
     EXPECT_EQ (runningDialog()->getName(), PresetFileDialogs::loadTitle);
 
     dialogs.reset();
-    dispatchPendingMessages();
+    runMessageLoop (20);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_TRUE (processor->userPresets.empty());
     EXPECT_EQ (appliedFiles, 0);
@@ -253,7 +229,7 @@ TEST_F (RunningPresetFileDialogTest, TheChosenFileReachesTheCompletion)
 
     browser->setFileName (file.getFullPathName());
     openButton->onClick();
-    dispatchPendingMessages();
+    runMessageLoop (20);
 
     EXPECT_FALSE (dialogs->isOpen());
     EXPECT_EQ (userPresetNames(), juce::StringArray ("Chosen"));
@@ -263,7 +239,7 @@ TEST_F (RunningPresetFileDialogTest, TheChosenFileReachesTheCompletion)
     dialogs->startSave();
     ASSERT_NE (runningDialog(), nullptr);
     runningDialog()->exitModalState (0);
-    dispatchPendingMessages();
+    runMessageLoop (20);
     EXPECT_FALSE (dialogs->isOpen());
     EXPECT_EQ (processor->userPresets.size(), 1u);
 }
