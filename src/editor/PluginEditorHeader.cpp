@@ -142,6 +142,7 @@ void QuorindHalvoAudioProcessorEditor::choosePerformanceMode (int mode)
     setPerformanceMode (processorRef.parameterState, mode);
     updatePerformanceSegmentButtons();
     updatePerformanceRestrictedGui();
+    fxPage.updatePerformanceModeRestrictions();
     // The Exciter page names the mode on its own performance button.
     enginePage.repaint();
 }
