@@ -243,3 +243,30 @@ TEST_F (RunningPresetFileDialogTest, TheChosenFileReachesTheCompletion)
     EXPECT_FALSE (dialogs->isOpen());
     EXPECT_EQ (processor->userPresets.size(), 1u);
 }
+
+TEST_F (RunningPresetFileDialogTest, TheUserIsAskedAndToldInAlertWindows)
+{
+    PresetFileDialogs plain (*processor, editor); // with its own prompts
+    plain.onPresetFileApplied = [this] { ++appliedFiles; };
+
+    plain.completeSave (write ("plain file", "x").getChildFile ("Inside"));
+    auto* failure = dynamic_cast<juce::AlertWindow*> (runningDialog());
+    ASSERT_NE (failure, nullptr);
+    EXPECT_EQ (failure->getName(), "Preset not saved");
+    failure->exitModalState (0);
+    runMessageLoop (20);
+
+    const auto target = write ("Warm.adpreset", "old content");
+    for (const int answer : { 0, 1 }) // Cancel, then Replace
+    {
+        plain.completeSave (elsewhere.getChildFile ("Warm.txt"));
+        auto* question = dynamic_cast<juce::AlertWindow*> (runningDialog());
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (question->getName(), "Replace preset?");
+        question->exitModalState (answer);
+        runMessageLoop (20);
+
+        EXPECT_EQ (target.loadFileAsString() == "old content", answer == 0);
+        EXPECT_EQ (appliedFiles, answer);
+    }
+}
