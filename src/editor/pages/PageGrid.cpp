@@ -51,3 +51,10 @@ void hideControl (juce::Component& control)
     control.setBounds (0, 0, 0, 0);
     control.setVisible (false);
 }
+
+juce::Rectangle<float> panelPictureCardArea (juce::Rectangle<int> panel)
+{
+    return juce::Rectangle<int> (panel.getX() + 20, panel.getY() + 16 + std::min (std::max (panel.getHeight() - 28, 0), 32),
+                                 std::max (panel.getWidth() - 40, 0), 104)
+        .toFloat();
+}

@@ -15,3 +15,6 @@ void placeKnobRow (const std::vector<juce::Component*>& knobs, int left, int wid
 
 // Gives a control empty bounds and hides it: the controls a page binds but does not show.
 void hideControl (juce::Component& control);
+
+// The live-picture card of an Exciter or Body panel: under the title, 104 px high.
+juce::Rectangle<float> panelPictureCardArea (juce::Rectangle<int> panel);
