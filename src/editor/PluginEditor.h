@@ -9,6 +9,7 @@
 #include "editor/PresetFileDialogs.h"
 #include "editor/SmallMacroKnob.h"
 #include "editor/VisionCore.h"
+#include "editor/pages/EnginePage.h"
 #include "editor/pages/EnvPage.h"
 #include "editor/pages/FxPage.h"
 #include "editor/pages/LfoPage.h"
@@ -107,7 +108,7 @@ private:
     MacroOrb stringOrb { "STRING", juce::Colour (0xff135656) };
     VisionCore visionCore { processorRef };
 
-    PlaceholderPage enginePage { processorRef };
+    EnginePage enginePage { processorRef };
     PlaceholderPage morphPage { processorRef };
     EnvPage envPage { processorRef };
     LfoPage lfoPage { processorRef };
