@@ -1,5 +1,4 @@
 #include "engine/QuorindEngine.h"
-#include "engine/EffectChain.h"
 #include "engine/EngineMath.h"
 
 #include <algorithm>
@@ -61,7 +60,7 @@ void QuorindEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         for (int channel = 0; channel < numChannels; ++channel)
             peak = std::max (peak, buffer.getMagnitude (channel, 0, numSamples));
 
-    processQuorindEffects (*this, context, buffer, peak);
+    processEffects (context, buffer, peak);
 
     if (std::abs (outputGain - 1.0f) > 0.000001f && ! buffer.hasBeenCleared())
         buffer.applyGain (outputGain);

@@ -2,7 +2,6 @@
 
 #include "engine/BandSaturation.h"
 #include "engine/EffectHelpers.h"
-#include "engine/QuorindEngine.h"
 
 using namespace quorind;
 
@@ -15,28 +14,47 @@ void stepChorusWetMix (float& wetMix, float target, double sampleRate) noexcept
         wetMix = 0.0f;
 }
 
-bool modulationEffectAudible (const QuorindEngine& engine, const EffectBlockControls& controls) noexcept
+bool modulationEffectAudible (float chorusWetMix, const EffectBlockControls& controls) noexcept
 {
-    return engine.chorusWetMix > 0.001f || controls.ensembleWet > 0.0001f || controls.dimensionWet > 0.0001f
+    return chorusWetMix > 0.001f || controls.ensembleWet > 0.0001f || controls.dimensionWet > 0.0001f
            || controls.glassWet > 0.0001f || controls.glowWet > 0.0001f;
 }
 } // namespace
 
-bool processChorusStage (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
-                         const EffectBlockControls& controls, float blockPeak) noexcept
+void ChorusStage::prepare (double sampleRate, int maximumBlockSize)
 {
-    stepChorusWetMix (engine.chorusWetMix, controls.chorusWetTarget, context.sampleRate);
+    chorus.prepare ({ sampleRate, (juce::uint32) std::max (1, maximumBlockSize), 2 });
+    reset();
+}
+
+void ChorusStage::syncFromSound (const PresetData& sound) noexcept
+{
+    chorus.setRate (sound.chorusRate);
+    chorus.setDepth (sound.chorusDepth);
+    chorus.setMix (1.0f);
+}
+
+void ChorusStage::reset() noexcept
+{
+    chorus.reset();
+    saturationBandStates.fill (0.0f);
+}
+
+bool ChorusStage::process (const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                           juce::AudioBuffer<float>& scratch, const EffectBlockControls& controls,
+                           float blockPeak) noexcept
+{
+    stepChorusWetMix (wetMix, controls.chorusWetTarget, context.sampleRate);
 
     if (buffer.getNumChannels() < 2)
         return false;
 
-    if (context.performanceMode < performanceCpuSaver && modulationEffectAudible (engine, controls))
-        processBandSaturation (engine.saturationBandStates, buffer, (float) context.sampleRate);
+    if (context.performanceMode < performanceCpuSaver && modulationEffectAudible (wetMix, controls))
+        processBandSaturation (saturationBandStates, buffer, (float) context.sampleRate);
 
     const int numSamples = buffer.getNumSamples();
-    auto& scratch = engine.effectScratchBuffer;
 
-    if (scratch.getNumChannels() < 2 || scratch.getNumSamples() < numSamples || ! (engine.chorusWetMix > 0.001f)
+    if (scratch.getNumChannels() < 2 || scratch.getNumSamples() < numSamples || ! (wetMix > 0.001f)
         || ! (blockPeak > 0.00003f))
         return false;
 
@@ -44,7 +62,6 @@ bool processChorusStage (QuorindEngine& engine, const EngineContext& context, ju
         scratch.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
     const auto& sound = context.sound;
-    auto& chorus = engine.chorusProcessor;
     chorus.setRate (clampValue (semitoneScale (12.0f * controls.offset (98)) * sound.chorusRate, 0.03f, 0.95f));
     chorus.setDepth (clampValue (clamp01 (sound.chorusDepth + 0.35f * controls.offset (99)) + 0.14f * controls.chorusEffect,
                                  0.05f, 0.95f));
@@ -55,7 +72,7 @@ bool processChorusStage (QuorindEngine& engine, const EngineContext& context, ju
     juce::dsp::AudioBlock<float> block (scratch.getArrayOfWritePointers(), 2, 0, (size_t) numSamples);
     chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
 
-    const float wet = engine.chorusWetMix;
+    const float wet = wetMix;
     for (int channel = 0; channel < 2; ++channel)
     {
         float* samples = buffer.getWritePointer (channel);

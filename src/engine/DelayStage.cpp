@@ -1,7 +1,6 @@
 #include "engine/DelayStage.h"
 
 #include "engine/EffectHelpers.h"
-#include "engine/QuorindEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,41 +36,64 @@ constexpr DelayCharacter delayCharacters[] {
 };
 
 constexpr int pingPong = 2;
-constexpr float maxDelaySamples = 191999.0f;
+constexpr float maxDelaySamples = (float) (DelayStage::lineCapacity - 1);
 } // namespace
 
-bool delayWillProcess (const EffectBlockControls& controls) noexcept
+void DelayStage::prepare (double sampleRate, int maximumBlockSize)
+{
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) std::max (1, maximumBlockSize), 1 };
+    lineLeft.prepare (spec);
+    lineRight.prepare (spec);
+    panic();
+}
+
+void DelayStage::panic() noexcept
+{
+    lineLeft.reset();
+    lineRight.reset();
+    filterStates.fill (0.0f);
+    modPhase = 0.0;
+    active = false;
+}
+
+void DelayStage::release() noexcept
+{
+    panic();
+    tailLevel = 0.0f;
+}
+
+bool DelayStage::willProcess (const EffectBlockControls& controls) noexcept
 {
     return controls.delayRuns && controls.delayMix > 0.001f;
 }
 
-void settleDelayActivity (QuorindEngine& engine, const EffectBlockControls& controls) noexcept
+void DelayStage::settleActivity (const EffectBlockControls& controls) noexcept
 {
-    if (! controls.delayRuns && engine.delayActive)
+    if (! controls.delayRuns && active)
     {
-        engine.delayLineLeft.reset();
-        engine.delayLineRight.reset();
-        engine.delayModPhase = 0.0;
-        engine.delayTailLevel = 0.0f;
-        engine.delayPendingSamples = 0;
-        engine.delayFilterStates.fill (0.0f);
+        lineLeft.reset();
+        lineRight.reset();
+        modPhase = 0.0;
+        tailLevel = 0.0f;
+        pendingSamples = 0;
+        filterStates.fill (0.0f);
     }
 
-    engine.delayActive = controls.delayRuns;
+    active = controls.delayRuns;
 
     // The hold only keeps a processing delay alive.
-    if (! delayWillProcess (controls))
-        engine.delayPendingSamples = 0;
+    if (! willProcess (controls))
+        pendingSamples = 0;
 }
 
-void processDelay (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
-                   const EffectBlockControls& controls, float blockPeak) noexcept
+void DelayStage::process (const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                          const EffectBlockControls& controls, float blockPeak) noexcept
 {
-    if (! delayWillProcess (controls))
+    if (! willProcess (controls))
     {
-        engine.delayTailLevel *= 0.94f;
-        if (engine.delayTailLevel < 0.00003f)
-            engine.delayTailLevel = 0.0f;
+        tailLevel *= 0.94f;
+        if (tailLevel < 0.00003f)
+            tailLevel = 0.0f;
         return;
     }
 
@@ -94,10 +116,10 @@ void processDelay (QuorindEngine& engine, const EngineContext& context, juce::Au
     const float ic = character.inputCross;
     const float mix = controls.delayMix;
 
-    auto& line1 = engine.delayLineLeft;
-    auto& line2 = engine.delayLineRight;
-    auto& st = engine.delayFilterStates; // high-pass 1, 2, low-pass 1, 2
-    double phase = engine.delayModPhase;
+    auto& line1 = lineLeft;
+    auto& line2 = lineRight;
+    auto& st = filterStates;
+    double phase = modPhase;
 
     const bool stereo = buffer.getNumChannels() >= 2;
     float* outL = buffer.getWritePointer (0);
@@ -146,12 +168,11 @@ void processDelay (QuorindEngine& engine, const EngineContext& context, juce::Au
         largestWet = std::max (largestWet, std::max (std::abs (wetL), std::abs (wetR)));
     }
 
-    engine.delayModPhase = phase;
-    engine.delayTailLevel = clamp01 (std::max (mix * largestWet, controls.signalPresent ? mix * blockPeak : 0.0f));
+    modPhase = phase;
+    tailLevel = clamp01 (std::max (mix * largestWet, controls.signalPresent ? mix * blockPeak : 0.0f));
 
     // Whatever audible went into the lines comes out within the longer of the two delays.
     const float longestDelay = std::max (delaySamples + swing, character.lengthRatio * delaySamples + 0.73f * swing);
-    engine.delayPendingSamples = mix * largestPush > 0.00003f
-                                     ? (int) std::ceil (std::min (longestDelay, maxDelaySamples)) + 2
-                                     : std::max (0, engine.delayPendingSamples - numSamples);
+    pendingSamples = mix * largestPush > 0.00003f ? (int) std::ceil (std::min (longestDelay, maxDelaySamples)) + 2
+                                                  : std::max (0, pendingSamples - numSamples);
 }

@@ -1,27 +1,49 @@
 #include "engine/Dimension.h"
 
 #include "engine/EffectHelpers.h"
-#include "engine/QuorindEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace quorind;
 
-bool processDimension (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
-                       const EffectBlockControls& controls) noexcept
+void Dimension::prepare (double sampleRate, int maximumBlockSize)
+{
+    const auto fourBlocks = (size_t) std::max (0, 4 * maximumBlockSize);
+    delay.prepare (std::max ((size_t) (0.09 * sampleRate) + 8, fourBlocks));
+}
+
+void Dimension::reset (const PresetData& sound) noexcept
+{
+    delay.reset (twoPi * 0.305);
+    filterStates.fill (0.0f);
+    settings = { sound.dimensionRate, sound.dimensionDepth, sound.dimensionSpread, sound.dimensionTone };
+    wetMix = 0.0f;
+}
+
+void Dimension::panic (const PresetData& sound) noexcept
+{
+    delay.clear();
+    reset (sound);
+}
+
+void Dimension::release (const PresetData& sound) noexcept
+{
+    delay.release();
+    filterStates.fill (0.0f);
+    wetMix = 0.0f;
+    settings = { sound.dimensionRate, sound.dimensionDepth, sound.dimensionSpread, sound.dimensionTone };
+}
+
+bool Dimension::process (const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                         const EffectBlockControls& controls) noexcept
 {
     if (controls.dimensionIdle)
         return false;
 
-    auto& leftLine = engine.dimensionLines[0];
-    auto& rightLine = engine.dimensionLines[1];
-    const auto length = (int) leftLine.size();
-
-    if (rightLine.size() != leftLine.size() || length < 8)
+    if (! delay.mayProcess (controls.dimensionWet, wetMix))
         return false;
-    if (! (controls.dimensionWet > 0.0001f || engine.dimensionWetMix > 0.0001f))
-        return false;
+    const int length = delay.length();
 
     const double sampleRate = std::max (context.sampleRate, 1.0);
     const float samplesPerMs = 0.001f * (float) sampleRate;
@@ -33,15 +55,15 @@ bool processDimension (QuorindEngine& engine, const EngineContext& context, juce
 
     const std::array<float, 4> targets { controls.dimensionRate, controls.dimensionDepth, controls.dimensionSpread,
                                          controls.dimensionTone };
-    auto settings = engine.dimensionSettings;
-    float wetMix = engine.dimensionWetMix;
-    auto filters = engine.dimensionFilterStates; // band left, right, high-pass left, right
+    auto smoothed = settings;
+    float wet = wetMix;
+    auto filters = filterStates;
 
-    float* left = leftLine.data();
-    float* right = rightLine.data();
-    int w = engine.dimensionWriteIndex;
-    double p1 = engine.dimensionPhases[0];
-    double p2 = engine.dimensionPhases[1];
+    float* left = delay.lines[0].data();
+    float* right = delay.lines[1].data();
+    int w = delay.writeIndex;
+    double p1 = delay.phases[0];
+    double p2 = delay.phases[1];
 
     float* outL = buffer.getWritePointer (0);
     float* outR = buffer.getWritePointer (1);
@@ -49,12 +71,12 @@ bool processDimension (QuorindEngine& engine, const EngineContext& context, juce
 
     for (int i = 0; i < numSamples; ++i)
     {
-        for (size_t k = 0; k < settings.size(); ++k)
-            settings[k] += (targets[k] - settings[k]) * c22;
-        wetMix += (controls.dimensionWet - wetMix) * c22;
+        for (size_t k = 0; k < smoothed.size(); ++k)
+            smoothed[k] += (targets[k] - smoothed[k]) * c22;
+        wet += (controls.dimensionWet - wet) * c22;
 
-        const float s = clamp01 (settings[2]);
-        const float swing = 0.35f + 5.8f * clamp01 (settings[1]);
+        const float s = clamp01 (smoothed[2]);
+        const float swing = 0.35f + 5.8f * clamp01 (smoothed[1]);
         const float cross = 0.01f + 0.055f * s;
         const double offset = (0.55f + 0.38f * s) * piF;
 
@@ -70,9 +92,7 @@ bool processDimension (QuorindEngine& engine, const EngineContext& context, juce
 
         const float xL = outL[i];
         const float xR = outR[i];
-        left[w] = (1.0f - cross) * xL + cross * xR;
-        right[w] = (1.0f - cross) * xR + cross * xL;
-        w = w + 1 < length ? w + 1 : 0;
+        ModulatedStereoDelay::writeCrossed (left, right, w, length, xL, xR, cross);
 
         const float wetL = 0.62f * tap1 + 0.38f * tap3;
         const float wetR = 0.62f * tap2 + 0.38f * tap4;
@@ -85,29 +105,24 @@ bool processDimension (QuorindEngine& engine, const EngineContext& context, juce
         const float mid = 0.42f * (filters[0] + filters[1]) / 2.0f;
         const float side = (filters[0] - filters[1]) / 2.0f * (1.0f + 1.25f * s);
 
-        const float wet = clampValue (wetMix, 0.0f, 0.62f);
-        outL[i] = xL * (1.0f - wet) + floatTanh (1.08f * (mid + side)) * wet;
-        outR[i] = xR * (1.0f - wet) + floatTanh (1.08f * (mid - side)) * wet;
+        const float wetLevel = clampValue (wet, 0.0f, 0.62f);
+        outL[i] = xL * (1.0f - wetLevel) + floatTanh (1.08f * (mid + side)) * wetLevel;
+        outR[i] = xR * (1.0f - wetLevel) + floatTanh (1.08f * (mid - side)) * wetLevel;
 
-        const float rate = settings[0] < 0.01f ? 0.01f : std::min (settings[0], 1.2f);
+        const float rate = smoothed[0] < 0.01f ? 0.01f : std::min (smoothed[0], 1.2f);
         p1 = advancePhase (p1, effectPhaseStep (rate, sampleRate));
         p2 = advancePhase (p2, effectPhaseStep (rate * (0.43f + 0.24f * s), sampleRate));
     }
 
-    engine.dimensionSettings = settings;
-    engine.dimensionWetMix = wetMix;
-    engine.dimensionPhases = { p1, p2 };
-    engine.dimensionWriteIndex = w;
-    engine.dimensionFilterStates = filters;
-    flushInaudibleStates (engine.dimensionFilterStates);
+    settings = smoothed;
+    wetMix = wet;
+    delay.phases = { p1, p2 };
+    delay.writeIndex = w;
+    filterStates = filters;
+    flushInaudibleStates (filterStates);
 
-    if (! controls.dimensionRuns && engine.dimensionWetMix <= 0.0001f)
-    {
-        std::fill (leftLine.begin(), leftLine.end(), 0.0f);
-        std::fill (rightLine.begin(), rightLine.end(), 0.0f);
-        engine.dimensionWriteIndex = 0;
-        engine.dimensionFilterStates = {};
-    }
+    if (delay.clearWhenFaded (controls.dimensionRuns, wetMix))
+        filterStates = {};
 
     return true;
 }

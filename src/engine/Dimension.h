@@ -1,12 +1,36 @@
 #pragma once
 
 #include "engine/EffectControls.h"
+#include "engine/ModulatedStereoDelay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+
 // The dimension: a four-tap modulated delay, band-limited and widened into the sides,
-// following its targets with its own per-sample smoothing. Stereo buffers only; returns
-// whether it processed audio in this block. Once faded out after its run decision failed,
-// it clears its lines and filters.
-bool processDimension (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
-                       const EffectBlockControls& controls) noexcept;
+// following its targets with its own per-sample smoothing.
+class Dimension
+{
+public:
+    // Sizes the lines for the rate and the largest block.
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    // Write index, phases, filters, wet level back to the start; settings from the sound.
+    void reset (const PresetData& sound) noexcept;
+
+    // Empties the lines as well.
+    void panic (const PresetData& sound) noexcept;
+
+    // Empties the lines without freeing them; the stage skips itself until prepared again.
+    void release (const PresetData& sound) noexcept;
+
+    // Stereo buffers only; returns whether it processed audio in this block. Once faded out
+    // after its run decision failed, it clears its lines and filters.
+    bool process (const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                  const EffectBlockControls& controls) noexcept;
+
+    ModulatedStereoDelay delay;
+    std::array<float, 4> filterStates {}; // band left, right, high-pass left, right
+    std::array<float, 4> settings { 0.18f, 0.44f, 0.72f, 0.62f }; // rate, depth, spread, tone
+    float wetMix = 0.0f;
+};

@@ -1,66 +1,42 @@
-#include "engine/EffectChain.h"
-
-#include "engine/ChorusStage.h"
-#include "engine/DelayStage.h"
-#include "engine/Dimension.h"
-#include "engine/EngineMath.h"
-#include "engine/Ensemble.h"
-#include "engine/GlassGlow.h"
 #include "engine/QuorindEngine.h"
-#include "engine/ReverbStage.h"
+
+#include "engine/EffectControls.h"
 
 using namespace quorind;
 
-namespace
-{
-// The saver modes cut the modulation effects' levels after every block; their lines,
-// filters and settings stay as they are.
-void clearSaverModeLevels (QuorindEngine& engine) noexcept
-{
-    engine.ensembleWetMix = 0.0f;
-    engine.dimensionWetMix = 0.0f;
-    silenceGlassGlow (engine);
-}
-} // namespace
-
-void processQuorindEffects (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
-                            float blockPeak) noexcept
+void QuorindEngine::processEffects (const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                                    float blockPeak) noexcept
 {
     if (buffer.getNumSamples() <= 0 || buffer.getNumChannels() <= 0)
         return;
 
-    auto controls = computeEffectBlockControls (engine, context, blockPeak);
+    auto controls = computeEffectBlockControls (*this, context, blockPeak);
 
-    bool modulationEffectsProcessed = processChorusStage (engine, context, buffer, controls, blockPeak);
+    bool modulationEffectsProcessed = chorusStage.process (context, buffer, effectScratchBuffer, controls, blockPeak);
 
     if (buffer.getNumChannels() >= 2)
     {
-        modulationEffectsProcessed |= processEnsemble (engine, context, buffer, controls);
-        modulationEffectsProcessed |= processDimension (engine, context, buffer, controls);
-        modulationEffectsProcessed |= processGlassGlow (engine, context, buffer, controls);
+        modulationEffectsProcessed |= ensemble.process (context, buffer, controls);
+        modulationEffectsProcessed |= dimension.process (context, buffer, controls);
+        modulationEffectsProcessed |= glassGlow.process (context, buffer, controls, textureNoiseState);
     }
 
+    // The saver modes cut the modulation effects' levels after every block; their lines,
+    // filters and settings stay as they are.
     if (context.performanceMode >= performanceCpuSaver)
-        clearSaverModeLevels (engine);
+    {
+        ensemble.wetMix = 0.0f;
+        dimension.wetMix = 0.0f;
+        glassGlow.silence();
+    }
 
-    decideReverbBlock (engine, context, buffer, controls);
-    settleDelayActivity (engine, controls);
+    reverb.decideBlock (context, buffer, effectScratchBuffer, controls);
+    delay.settleActivity (controls);
 
     // Nothing left to hear: the tail estimates keep their values.
-    if (! modulationEffectsProcessed && ! delayWillProcess (controls) && ! reverbWillProcess (controls))
+    if (! modulationEffectsProcessed && ! DelayStage::willProcess (controls) && ! ReverbStage::willProcess (controls))
         return;
 
-    processDelay (engine, context, buffer, controls, blockPeak);
-    processReverb (engine, context, buffer, controls, blockPeak);
-}
-
-void syncEffectChainFromSound (QuorindEngine& engine, const PresetData& sound) noexcept
-{
-    engine.chorusProcessor.setRate (sound.chorusRate);
-    engine.chorusProcessor.setDepth (sound.chorusDepth);
-    engine.chorusProcessor.setMix (1.0f);
-
-    engine.reverbParameters = makeReverbParameters (reverbCharacterFor (sound.reverbType), clamp01 (sound.reverbSize),
-                                                    clamp01 (sound.reverbDamp));
-    engine.reverbProcessor.setParameters (engine.reverbParameters);
+    delay.process (context, buffer, controls, blockPeak);
+    reverb.process (context, buffer, effectScratchBuffer, controls, blockPeak);
 }

@@ -51,23 +51,23 @@ EffectBlockControls computeEffectBlockControls (const QuorindEngine& engine, con
 
     //==============================================================================
     // Run decisions, from the levels the previous block left.
-    c.chorusRuns = c.chorusEffect > effectThreshold && (engine.chorusWetMix > audibleWet || c.signalPresent);
-    c.ensembleRuns = c.ensembleEffect > effectThreshold && (engine.ensembleWetMix > audibleWet || c.signalPresent);
-    c.dimensionRuns = c.dimensionEffect > effectThreshold && (engine.dimensionWetMix > audibleWet || c.signalPresent);
+    c.chorusRuns = c.chorusEffect > effectThreshold && (engine.chorusStage.wetMix > audibleWet || c.signalPresent);
+    c.ensembleRuns = c.ensembleEffect > effectThreshold && (engine.ensemble.wetMix > audibleWet || c.signalPresent);
+    c.dimensionRuns = c.dimensionEffect > effectThreshold && (engine.dimension.wetMix > audibleWet || c.signalPresent);
 
     c.glassGlowActive = fullModes && sound.sparkleGlowEnabled
-                        && (c.signalPresent || engine.glassLevel > audibleWet || engine.glowLevel > audibleWet);
-    c.glassGlowDecaying = ! c.glassGlowActive && (engine.glassLevel > silentWet || engine.glowLevel > silentWet);
+                        && (c.signalPresent || engine.glassGlow.glassLevel > audibleWet || engine.glassGlow.glowLevel > audibleWet);
+    c.glassGlowDecaying = ! c.glassGlowActive && (engine.glassGlow.glassLevel > silentWet || engine.glassGlow.glowLevel > silentWet);
 
     c.delayRuns = fullModes && sound.delayEnabled
-                  && (c.signalPresent || engine.delayTailLevel > signalThreshold || engine.delayPendingSamples > 0);
+                  && (c.signalPresent || engine.delay.tailLevel > signalThreshold || engine.delay.pendingSamples > 0);
 
     //==============================================================================
     // Targets.
     if (c.chorusRuns)
         c.chorusWetTarget = std::min (0.78f, clamp01 (sound.chorusMix + 0.35f * m (100)) * c.chorusEffect);
 
-    c.ensembleIdle = ! c.ensembleRuns && engine.ensembleWetMix <= silentWet;
+    c.ensembleIdle = ! c.ensembleRuns && engine.ensemble.wetMix <= silentWet;
     if (! c.ensembleIdle)
     {
         if (c.ensembleRuns)
@@ -78,7 +78,7 @@ EffectBlockControls computeEffectBlockControls (const QuorindEngine& engine, con
         c.ensembleSpread = clamp01 (sound.ensembleSpread + 0.35f * m (104));
     }
 
-    c.dimensionIdle = ! c.dimensionRuns && engine.dimensionWetMix <= silentWet;
+    c.dimensionIdle = ! c.dimensionRuns && engine.dimension.wetMix <= silentWet;
     if (! c.dimensionIdle)
     {
         if (c.dimensionRuns)
@@ -108,10 +108,10 @@ EffectBlockControls computeEffectBlockControls (const QuorindEngine& engine, con
     else
     {
         // Idle: the settings stay where they are.
-        c.glassColour = engine.glassSettings[1];
-        c.glassMotion = engine.glassSettings[2];
-        c.glowWarmth = engine.glowSettings[1];
-        c.glowBloom = engine.glowSettings[2];
+        c.glassColour = engine.glassGlow.glassSettings[1];
+        c.glassMotion = engine.glassGlow.glassSettings[2];
+        c.glowWarmth = engine.glassGlow.glowSettings[1];
+        c.glowBloom = engine.glassGlow.glowSettings[2];
     }
 
     if (c.delayRuns)

@@ -9,7 +9,7 @@ class QuorindEngine;
 // The control values of one block that every effect stage follows, computed once before
 // any audio is touched: the effect modulation offsets, the effective amounts, the run
 // decisions and the targets. The reverb's share is filled in after the modulation
-// effects (decideReverbBlock), since it reads nothing they change.
+// effects (ReverbStage::decideBlock), since it reads nothing they change.
 struct EffectBlockControls
 {
     static constexpr int firstEffectTarget = 97;

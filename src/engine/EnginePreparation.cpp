@@ -1,7 +1,6 @@
 #include "engine/QuorindEngine.h"
 
 #include "engine/CoreOscillator.h"
-#include "engine/EffectChain.h"
 #include "engine/EngineMath.h"
 #include "engine/FilterSection.h"
 #include "engine/MorphWavetableBank.h"
@@ -16,24 +15,6 @@ namespace
 std::uint32_t clockSeed (std::uint32_t constructionSeed) noexcept
 {
     return juce::Time::getMillisecondCounter() ^ constructionSeed;
-}
-
-// Refills both lines with zeros when their length is not the one wanted; returns whether
-// they were refilled.
-bool sizeLines (std::array<std::vector<float>, 2>& lines, size_t length)
-{
-    if (lines[0].size() == length && lines[1].size() == length)
-        return false;
-
-    for (auto& line : lines)
-        line.assign (length, 0.0f);
-    return true;
-}
-
-void zeroLines (std::array<std::vector<float>, 2>& lines) noexcept
-{
-    for (auto& line : lines)
-        std::fill (line.begin(), line.end(), 0.0f);
 }
 
 juce::dsp::StateVariableTPTFilterType stateVariableTypeFor (const PresetData& sound) noexcept
@@ -55,10 +36,9 @@ void QuorindEngine::prepare (const EngineContext& context, std::int64_t seed, in
 
     engineRandom.setSeed (seed);
 
-    slewLastOutput.fill (0.0f);
+    outputStage.resetSlew();
     randomSourceTargets.fill (0.0f);
     randomSourceSmoothed.fill (0.0f);
-    saturationBandStates.fill (0.0f);
     heldNoteCounts.fill (0);
 
     reseedRandomSources();
@@ -77,45 +57,15 @@ void QuorindEngine::prepare (const EngineContext& context, std::int64_t seed, in
         voice.filter2.prepare (voiceSpec);
     }
 
-    const auto fourBlocks = (size_t) std::max (0, 4 * maximumBlockSize);
-    if (sizeLines (ensembleLines, std::max ((size_t) (0.08 * sampleRate) + 8, fourBlocks)))
-        ensembleWriteIndex = 0;
-    if (sizeLines (dimensionLines, std::max ((size_t) (0.09 * sampleRate) + 8, fourBlocks)))
-        dimensionWriteIndex = 0;
-
-    const auto preDelayLength = std::max ((size_t) (1.2 * sampleRate), fourBlocks);
-    if (reverbPreLines[0].size() != preDelayLength)
-    {
-        for (auto& line : reverbPreLines)
-            line.assign (preDelayLength, 0.0f);
-        reverbPreWriteIndex = 0;
-    }
-
-    // The chorus always processes the two scratch channels, also on a mono output.
-    chorusProcessor.prepare ({ sampleRate, blockSize, 2 });
-    chorusProcessor.reset();
-
-    resetEnsembleState (sound);
-    resetDimensionState (sound);
-    resetGlassGlowState (sound);
-
-    const juce::dsp::ProcessSpec delaySpec { sampleRate, blockSize, 1 };
-    delayLineLeft.prepare (delaySpec);
-    delayLineRight.prepare (delaySpec);
-    delayLineLeft.reset();
-    delayLineRight.reset();
-    delayFilterStates.fill (0.0f);
-    delayModPhase = 0.0;
-    delayActive = false;
-
+    chorusStage.prepare (sampleRate, maximumBlockSize);
+    ensemble.prepare (sampleRate, maximumBlockSize);
+    ensemble.reset (sound);
+    dimension.prepare (sampleRate, maximumBlockSize);
+    dimension.reset (sound);
+    glassGlow.reset (sound);
+    delay.prepare (sampleRate, maximumBlockSize);
+    reverb.prepare (sampleRate, maximumBlockSize);
     effectScratchBuffer.setSize (2, (int) blockSize, false, false, true);
-
-    reverbPreFilterStates.fill (0.0f);
-    reverbToneStates.fill (0.0f);
-    reverbPreModPhase = 0.0;
-    reverbActive = false;
-    reverbProcessor.reset();
-    reverbProcessor.setSampleRate (sampleRate);
 
     // Built here, once per process, so that no render has to.
     getMorphWavetableBank();
@@ -129,44 +79,16 @@ void QuorindEngine::release (const PresetData& sound)
     for (auto& voice : voices)
         voice.reset();
 
-    slewLastOutput.fill (0.0f);
+    outputStage.resetSlew();
     lfoSmoothed.fill (0.0f);
     randomSourceTargets.fill (0.0f);
     randomSourceSmoothed.fill (0.0f);
-    saturationBandStates.fill (0.0f);
 
-    chorusProcessor.reset();
-
-    // Emptied but not freed: the stages that use the lines skip themselves until the next
-    // preparation sizes them again.
-    for (auto* lines : { &ensembleLines, &dimensionLines })
-        for (auto& line : *lines)
-            line.clear();
-    ensembleWriteIndex = 0;
-    dimensionWriteIndex = 0;
-    ensemblePhases = {};
-    dimensionPhases = {};
-    ensembleFilterStates.fill (0.0f);
-    dimensionFilterStates.fill (0.0f);
-    ensembleWetMix = 0.0f;
-    dimensionWetMix = 0.0f;
-    ensembleSettings = { sound.ensembleRate, sound.ensembleDepth, sound.ensembleSpread };
-    dimensionSettings = { sound.dimensionRate, sound.dimensionDepth, sound.dimensionSpread, sound.dimensionTone };
-
-    delayLineLeft.reset();
-    delayLineRight.reset();
-    delayFilterStates.fill (0.0f);
-    delayModPhase = 0.0;
-    delayTailLevel = 0.0f;
-    delayActive = false;
-
-    reverbProcessor.reset();
-    reverbPreFilterStates.fill (0.0f);
-    reverbToneStates.fill (0.0f);
-    reverbPreModPhase = 0.0;
-    reverbActive = false;
-    for (auto& line : reverbPreLines)
-        line.clear();
+    chorusStage.reset();
+    ensemble.release (sound);
+    dimension.release (sound);
+    delay.release();
+    reverb.release();
 
     effectiveUnisonVoices = 1;
 }
@@ -184,28 +106,15 @@ void QuorindEngine::panicQuorindVoices (const PresetData& sound)
     for (auto& voice : voices)
         voice.reset();
 
-    zeroLines (ensembleLines);
-    resetEnsembleState (sound);
-    zeroLines (dimensionLines);
-    resetDimensionState (sound);
-    resetGlassGlowState (sound);
-
-    zeroLines (reverbPreLines);
-    reverbPreWriteIndex = 0;
-    resetReverbPreStage();
+    ensemble.panic (sound);
+    dimension.panic (sound);
+    glassGlow.reset (sound);
+    reverb.panic();
 
     lfoPhases.fill (0.0);
     driftPhase = 0.0;
     lfoSmoothed.fill (0.0f);
-    texturePhase = 0.0;
-    texturePhaseStep = 0.0;
-    textureLevel = 0.0f;
-    textureTarget = 0.0f;
-    textureFilter = 0.0f;
-    texturePan = 0.0f;
-    textureCountdown = 0;
-    slewLastOutput.fill (0.0f);
-    saturationBandStates.fill (0.0f);
+    outputStage.panic (sound);
 
     sharedNoiseState = clockSeed (sharedNoiseSeed);
     textureNoiseState = clockSeed (textureNoiseSeed);
@@ -215,22 +124,17 @@ void QuorindEngine::panicQuorindVoices (const PresetData& sound)
     randomSourceTargets.fill (0.0f);
     randomSourceSmoothed.fill (0.0f);
 
-    smoothedCoreGain = sound.gain;
     effectiveUnisonVoices = clampValue (sound.unisonVoices, 1, 16);
 
-    chorusProcessor.reset();
-    delayLineLeft.reset();
-    delayLineRight.reset();
-    reverbProcessor.reset();
-    delayFilterStates.fill (0.0f);
-    delayModPhase = 0.0;
-    delayActive = false;
+    chorusStage.reset();
+    delay.panic();
 }
 
 void QuorindEngine::syncLegacyEngineFromSound (const EngineContext& context)
 {
     const auto& sound = context.sound;
-    syncEffectChainFromSound (*this, sound);
+    chorusStage.syncFromSound (sound);
+    reverb.syncFromSound (sound);
 
     const auto type = stateVariableTypeFor (sound);
     const float resonance = std::max (sound.resonance, 0.01f);
@@ -250,42 +154,6 @@ void QuorindEngine::syncLegacyEngineFromSound (const EngineContext& context)
 }
 
 //==============================================================================
-void QuorindEngine::resetEnsembleState (const PresetData& sound) noexcept
-{
-    ensembleWriteIndex = 0;
-    ensemblePhases = { 0.0, twoPi * 0.185 };
-    ensembleFilterStates.fill (0.0f);
-    ensembleSettings = { sound.ensembleRate, sound.ensembleDepth, sound.ensembleSpread };
-    ensembleWetMix = 0.0f;
-}
-
-void QuorindEngine::resetDimensionState (const PresetData& sound) noexcept
-{
-    dimensionWriteIndex = 0;
-    dimensionPhases = { 0.0, twoPi * 0.305 };
-    dimensionFilterStates.fill (0.0f);
-    dimensionSettings = { sound.dimensionRate, sound.dimensionDepth, sound.dimensionSpread, sound.dimensionTone };
-    dimensionWetMix = 0.0f;
-}
-
-void QuorindEngine::resetGlassGlowState (const PresetData& sound) noexcept
-{
-    glassGlowFilterStates.fill (0.0f);
-    glassSettings = { sound.sparkleAmount, sound.sparkleColor, sound.sparkleMotion };
-    glassLevel = 0.0f;
-    glowSettings = { sound.glowAmount, sound.glowWarmth, sound.glowBloom };
-    glowLevel = 0.0f;
-    glassGlowPhases = { 0.0, twoPi * 0.145 };
-}
-
-void QuorindEngine::resetReverbPreStage() noexcept
-{
-    reverbPreFilterStates.fill (0.0f);
-    reverbToneStates.fill (0.0f);
-    reverbPreModPhase = 0.0;
-    reverbActive = false;
-}
-
 void QuorindEngine::reseedRandomSources() noexcept
 {
     for (size_t i = 0; i < randomSourceStates.size(); ++i)

@@ -1,27 +1,49 @@
 #include "engine/Ensemble.h"
 
 #include "engine/EffectHelpers.h"
-#include "engine/QuorindEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace quorind;
 
-bool processEnsemble (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
-                      const EffectBlockControls& controls) noexcept
+void Ensemble::prepare (double sampleRate, int maximumBlockSize)
+{
+    const auto fourBlocks = (size_t) std::max (0, 4 * maximumBlockSize);
+    delay.prepare (std::max ((size_t) (0.08 * sampleRate) + 8, fourBlocks));
+}
+
+void Ensemble::reset (const PresetData& sound) noexcept
+{
+    delay.reset (twoPi * 0.185);
+    filterStates.fill (0.0f);
+    settings = { sound.ensembleRate, sound.ensembleDepth, sound.ensembleSpread };
+    wetMix = 0.0f;
+}
+
+void Ensemble::panic (const PresetData& sound) noexcept
+{
+    delay.clear();
+    reset (sound);
+}
+
+void Ensemble::release (const PresetData& sound) noexcept
+{
+    delay.release();
+    filterStates.fill (0.0f);
+    wetMix = 0.0f;
+    settings = { sound.ensembleRate, sound.ensembleDepth, sound.ensembleSpread };
+}
+
+bool Ensemble::process (const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                        const EffectBlockControls& controls) noexcept
 {
     if (controls.ensembleIdle)
         return false;
 
-    auto& leftLine = engine.ensembleLines[0];
-    auto& rightLine = engine.ensembleLines[1];
-    const auto length = (int) leftLine.size();
-
-    if (rightLine.size() != leftLine.size() || length < 8)
+    if (! delay.mayProcess (controls.ensembleWet, wetMix))
         return false;
-    if (! (controls.ensembleWet > 0.0001f || engine.ensembleWetMix > 0.0001f))
-        return false;
+    const int length = delay.length();
 
     const double sampleRate = std::max (context.sampleRate, 1.0);
     const float samplesPerMs = 0.001f * (float) sampleRate;
@@ -30,16 +52,15 @@ bool processEnsemble (QuorindEngine& engine, const EngineContext& context, juce:
 
     const std::array<float, 4> targets { controls.ensembleRate, controls.ensembleDepth, controls.ensembleSpread,
                                          controls.ensembleWet };
-    std::array<float, 4> smoothed { engine.ensembleSettings[0], engine.ensembleSettings[1],
-                                    engine.ensembleSettings[2], engine.ensembleWetMix };
+    std::array<float, 4> smoothed { settings[0], settings[1], settings[2], wetMix };
 
-    float* left = leftLine.data();
-    float* right = rightLine.data();
-    int w = engine.ensembleWriteIndex;
-    double p1 = engine.ensemblePhases[0];
-    double p2 = engine.ensemblePhases[1];
-    float filterL = engine.ensembleFilterStates[0];
-    float filterR = engine.ensembleFilterStates[1];
+    float* left = delay.lines[0].data();
+    float* right = delay.lines[1].data();
+    int w = delay.writeIndex;
+    double p1 = delay.phases[0];
+    double p2 = delay.phases[1];
+    float filterL = filterStates[0];
+    float filterR = filterStates[1];
 
     float* outL = buffer.getWritePointer (0);
     float* outR = buffer.getWritePointer (1);
@@ -68,9 +89,7 @@ bool processEnsemble (QuorindEngine& engine, const EngineContext& context, juce:
 
         const float xL = outL[i];
         const float xR = outR[i];
-        left[w] = (1.0f - cross) * xL + cross * xR;
-        right[w] = (1.0f - cross) * xR + cross * xL;
-        w = w + 1 < length ? w + 1 : 0;
+        ModulatedStereoDelay::writeCrossed (left, right, w, length, xL, xR, cross);
 
         const float wetL = 0.58f * tapA + 0.42f * tapC;
         const float wetR = 0.58f * tapB + 0.42f * tapD;
@@ -91,20 +110,15 @@ bool processEnsemble (QuorindEngine& engine, const EngineContext& context, juce:
         p2 = advancePhase (p2, effectPhaseStep (rate * (0.61f + 0.22f * s), sampleRate));
     }
 
-    engine.ensembleSettings = { smoothed[0], smoothed[1], smoothed[2] };
-    engine.ensembleWetMix = smoothed[3];
-    engine.ensemblePhases = { p1, p2 };
-    engine.ensembleWriteIndex = w;
-    engine.ensembleFilterStates = { filterL, filterR };
-    flushInaudibleStates (engine.ensembleFilterStates);
+    settings = { smoothed[0], smoothed[1], smoothed[2] };
+    wetMix = smoothed[3];
+    delay.phases = { p1, p2 };
+    delay.writeIndex = w;
+    filterStates = { filterL, filterR };
+    flushInaudibleStates (filterStates);
 
-    if (! controls.ensembleRuns && engine.ensembleWetMix <= 0.0001f)
-    {
-        std::fill (leftLine.begin(), leftLine.end(), 0.0f);
-        std::fill (rightLine.begin(), rightLine.end(), 0.0f);
-        engine.ensembleWriteIndex = 0;
-        engine.ensembleFilterStates = {};
-    }
+    if (delay.clearWhenFaded (controls.ensembleRuns, wetMix))
+        filterStates = {};
 
     return true;
 }

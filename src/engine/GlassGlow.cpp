@@ -1,7 +1,6 @@
 #include "engine/GlassGlow.h"
 
 #include "engine/EffectHelpers.h"
-#include "engine/QuorindEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +9,7 @@ using namespace quorind;
 
 namespace
 {
-// Pairs of left and right states in glassGlowFilterStates.
+// Pairs of left and right states in filterStates.
 enum GlassGlowState : size_t
 {
     glassHighPass = 0,
@@ -27,19 +26,29 @@ float coefficientAbove1Hz (float frequency, double sampleRate) noexcept
 }
 } // namespace
 
-void silenceGlassGlow (QuorindEngine& engine) noexcept
+void GlassGlow::reset (const PresetData& sound) noexcept
 {
-    engine.glassLevel = 0.0f;
-    engine.glowLevel = 0.0f;
-    engine.glassGlowFilterStates.fill (0.0f);
-    engine.glassGlowPhases = { 0.0, 0.29 * pi };
+    filterStates.fill (0.0f);
+    glassSettings = { sound.sparkleAmount, sound.sparkleColor, sound.sparkleMotion };
+    glassLevel = 0.0f;
+    glowSettings = { sound.glowAmount, sound.glowWarmth, sound.glowBloom };
+    glowLevel = 0.0f;
+    phases = { 0.0, twoPi * 0.145 };
 }
 
-bool processGlassGlow (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
-                       const EffectBlockControls& controls) noexcept
+void GlassGlow::silence() noexcept
+{
+    glassLevel = 0.0f;
+    glowLevel = 0.0f;
+    filterStates.fill (0.0f);
+    phases = { 0.0, 0.29 * pi };
+}
+
+bool GlassGlow::process (const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                         const EffectBlockControls& controls, std::uint32_t& noiseState) noexcept
 {
     constexpr float silent = 0.0001f;
-    if (! (controls.glassWet > silent || engine.glassLevel > silent || controls.glowWet > silent || engine.glowLevel > silent))
+    if (! (controls.glassWet > silent || glassLevel > silent || controls.glowWet > silent || glowLevel > silent))
         return false;
 
     const double sampleRate = std::max (context.sampleRate, 1.0);
@@ -56,14 +65,14 @@ bool processGlassGlow (QuorindEngine& engine, const EngineContext& context, juce
     const float cWarm = coefficientAbove1Hz (95.0f + 420.0f * warmthTarget, sampleRate);
     const float cMotion = coefficientAbove1Hz (5.0f + 22.0f * motionTarget, sampleRate);
 
-    auto glass = engine.glassSettings; // amount, colour, motion
-    auto glow = engine.glowSettings;   // amount, warmth, bloom
-    float glassLevel = engine.glassLevel;
-    float glowLevel = engine.glowLevel;
-    auto st = engine.glassGlowFilterStates;
-    double phaseL = engine.glassGlowPhases[0];
-    double phaseR = engine.glassGlowPhases[1];
-    std::uint32_t noiseState = engine.textureNoiseState;
+    auto glass = glassSettings;
+    auto glow = glowSettings;
+    float glassWet = glassLevel;
+    float glowWet = glowLevel;
+    auto st = filterStates;
+    double phaseL = phases[0];
+    double phaseR = phases[1];
+    std::uint32_t noise = noiseState;
 
     float* outL = buffer.getWritePointer (0);
     float* outR = buffer.getWritePointer (1);
@@ -74,11 +83,11 @@ bool processGlassGlow (QuorindEngine& engine, const EngineContext& context, juce
         glass[0] += (controls.glassAmount - glass[0]) * c18;
         glass[1] += (controls.glassColour - glass[1]) * c18;
         glass[2] += (controls.glassMotion - glass[2]) * c18;
-        glassLevel += (controls.glassWet - glassLevel) * c18;
+        glassWet += (controls.glassWet - glassWet) * c18;
         glow[0] += (controls.glowAmount - glow[0]) * c18;
         glow[1] += (controls.glowWarmth - glow[1]) * c18;
         glow[2] += (controls.glowBloom - glow[2]) * c18;
-        glowLevel += (controls.glowWet - glowLevel) * c18;
+        glowWet += (controls.glowWet - glowWet) * c18;
 
         const float x[2] { outL[i], outR[i] };
         float glowOut[2] {};
@@ -88,7 +97,7 @@ bool processGlassGlow (QuorindEngine& engine, const EngineContext& context, juce
         const float b = clamp01 (glow[2]);
         const float mo = clamp01 (glass[2]);
 
-        if (glowLevel > 0.00001f || g > 0.00001f)
+        if (glowWet > 0.00001f || g > 0.00001f)
         {
             const float w = clamp01 (glow[1]);
             for (size_t ch = 0; ch < 2; ++ch)
@@ -106,7 +115,7 @@ bool processGlassGlow (QuorindEngine& engine, const EngineContext& context, juce
         }
 
         const float a = clamp01 (glass[0]);
-        if (glassLevel > 0.00001f || a > 0.00001f)
+        if (glassWet > 0.00001f || a > 0.00001f)
         {
             const float c = clamp01 (glass[1]);
             float h[2];
@@ -118,7 +127,7 @@ bool processGlassGlow (QuorindEngine& engine, const EngineContext& context, juce
             }
 
             const float shimmer[2] { 0.62f + 0.38f * fastSine (phaseL), 0.62f + 0.38f * fastSine (phaseR) };
-            const float n = xorshiftNoise (noiseState) * a * a * 0.0022f;
+            const float n = xorshiftNoise (noise) * a * a * 0.0022f;
             const float drive = 1.18f + 1.26f * a + 0.44f * c;
             // The noise enters the two channels with opposite signs.
             const float t[2] { floatTanh ((h[0] + n) * drive), floatTanh ((h[1] - n) * drive) };
@@ -140,8 +149,8 @@ bool processGlassGlow (QuorindEngine& engine, const EngineContext& context, juce
             glassOut[1] = level * (k * st[glassColourLowPass + 1] - 0.32f * mo * st[glassMotionLowPass]);
         }
 
-        const float wG = clampValue (glowLevel, 0.0f, 0.48f);
-        const float wS = clampValue (glassLevel, 0.0f, 0.42f);
+        const float wG = clampValue (glowWet, 0.0f, 0.48f);
+        const float wS = clampValue (glassWet, 0.0f, 0.42f);
         const float norm = 1.0f / (1.0f + 0.26f * wG + 0.18f * wS);
         outL[i] = floatTanh (1.04f * (x[0] + wG * glowOut[0] + wS * glassOut[0])) * norm;
         outR[i] = floatTanh (1.04f * (x[1] + wG * glowOut[1] + wS * glassOut[1])) * norm;
@@ -152,17 +161,17 @@ bool processGlassGlow (QuorindEngine& engine, const EngineContext& context, juce
         phaseR = advancePhase (phaseR, effectPhaseStep (r2, sampleRate));
     }
 
-    engine.glassSettings = glass;
-    engine.glowSettings = glow;
-    engine.glassLevel = glassLevel;
-    engine.glowLevel = glowLevel;
-    engine.glassGlowFilterStates = st;
-    flushInaudibleStates (engine.glassGlowFilterStates);
-    engine.glassGlowPhases = { phaseL, phaseR };
-    engine.textureNoiseState = noiseState;
+    glassSettings = glass;
+    glowSettings = glow;
+    glassLevel = glassWet;
+    glowLevel = glowWet;
+    filterStates = st;
+    flushInaudibleStates (filterStates);
+    phases = { phaseL, phaseR };
+    noiseState = noise;
 
-    if (controls.glassWet <= silent && engine.glassLevel <= silent && controls.glowWet <= silent && engine.glowLevel <= silent)
-        silenceGlassGlow (engine);
+    if (controls.glassWet <= silent && glassLevel <= silent && controls.glowWet <= silent && glowLevel <= silent)
+        silence();
 
     return true;
 }

@@ -1,15 +1,14 @@
 #include "engine/LightReverb.h"
 
 #include "engine/EffectHelpers.h"
-#include "engine/QuorindEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace quorind;
 
-void processLightReverb (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
-                         const EffectBlockControls& controls, float blockPeak) noexcept
+float processLightReverb (std::array<float, 2>& states, const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                          const EffectBlockControls& controls, float blockPeak) noexcept
 {
     const auto& sound = context.sound;
     const float wet = std::min (0.28f, controls.reverbSend * clampValue (sound.reverbMix, 0.25f, 1.0f));
@@ -17,8 +16,8 @@ void processLightReverb (QuorindEngine& engine, const EngineContext& context, ju
     const float g = 0.68f + 0.18f * sound.reverbSize;
     const float gain = 0.16f + 0.22f * sound.reverbSize;
 
-    float sL = engine.reverbToneStates[0];
-    float sR = engine.reverbToneStates[1];
+    float sL = states[0];
+    float sR = states[1];
     float* outL = buffer.getWritePointer (0);
     float* outR = buffer.getWritePointer (1);
     const int numSamples = buffer.getNumSamples();
@@ -42,6 +41,6 @@ void processLightReverb (QuorindEngine& engine, const EngineContext& context, ju
         largest = std::max (largest, std::max (std::abs (yL), std::abs (yR)));
     }
 
-    engine.reverbToneStates = { sL, sR };
-    engine.reverbTailLevel = clamp01 (std::max (wet * largest, controls.signalPresent ? wet * blockPeak : 0.0f));
+    states = { sL, sR };
+    return clamp01 (std::max (wet * largest, controls.signalPresent ? wet * blockPeak : 0.0f));
 }

@@ -4,7 +4,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// Ultra Saver's reverb: two cross-coupled one-pole filters in reverbToneStates, added to the
-// dry signal. Stereo buffers only; updates the reverb tail estimate.
-void processLightReverb (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
-                         const EffectBlockControls& controls, float blockPeak) noexcept;
+#include <array>
+
+// Ultra Saver's reverb: two cross-coupled one-pole filters in `states`, added to the dry
+// signal. Stereo buffers only; returns the reverb's tail estimate.
+float processLightReverb (std::array<float, 2>& states, const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                          const EffectBlockControls& controls, float blockPeak) noexcept;

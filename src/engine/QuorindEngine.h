@@ -1,8 +1,15 @@
 #pragma once
 
+#include "engine/ChorusStage.h"
+#include "engine/DelayStage.h"
+#include "engine/Dimension.h"
+#include "engine/Ensemble.h"
+#include "engine/GlassGlow.h"
 #include "engine/MacroFrame.h"
+#include "engine/OutputStage.h"
 #include "engine/QuorindVoice.h"
 #include "engine/RenderContext.h"
+#include "engine/ReverbStage.h"
 #include "engine/TelemetryExchange.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,13 +27,13 @@
 // prepare and release run while no block runs; prepare is the only allocating operation.
 // Message thread: getEnvelopeTelemetrySnapshot and getLfoDisplayPhases.
 //
-// The members keep the names of the processor members they stand for; stages reach them
-// directly, so they are public.
+// Each effect stage and the output stage own their state; the engine holds them by value.
+// The voices' and the modulation's members keep the names of the processor members they
+// stand for; the voice and modulation functions reach them directly, so they are public.
 class QuorindEngine
 {
 public:
     static constexpr int numVoices = numQuorindVoices;
-    static constexpr int delayLineCapacity = 192000;
 
     // Resolves the live macro parameters once; the engine must not outlive `parameters`.
     explicit QuorindEngine (juce::AudioProcessorValueTreeState& parameters);
@@ -54,6 +61,12 @@ public:
     // telemetry. The MIDI buffer is left cleared.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const EngineContext& context,
                        float outputGain) noexcept;
+
+    // The effect chain, once per block over the whole rendered buffer, in place: effect
+    // modulation, band saturation and chorus, ensemble, dimension, glass and glow, delay,
+    // reverb. blockPeak is the block's largest magnitude (0 when nothing was rendered). Only
+    // channels 0 and 1 are touched; a mono buffer passes through every stage but the delay.
+    void processEffects (const EngineContext& context, juce::AudioBuffer<float>& buffer, float blockPeak) noexcept;
 
     // Adds every active voice into the buffer (one render segment), then the output stage.
     void renderQuorindVoices (juce::AudioBuffer<float>& buffer, const EngineContext& context) noexcept;
@@ -88,72 +101,25 @@ public:
     std::array<float, 3> lfoDisplayPhases {};
     std::array<std::int32_t, 128> heldNoteCounts {};
     juce::Random engineRandom;
-    float smoothedCoreGain = 0.78f;
 
-    juce::dsp::Chorus<float> chorusProcessor;
-    float chorusWetMix = 0.0f;
-
-    std::array<std::vector<float>, 2> ensembleLines;
-    int ensembleWriteIndex = 0;
-    std::array<double, 2> ensemblePhases {};
-    std::array<float, 2> ensembleFilterStates {};
-    std::array<float, 3> ensembleSettings { 0.11f, 0.58f, 0.72f };   // rate, depth, spread
-    float ensembleWetMix = 0.0f;
-
-    std::array<std::vector<float>, 2> dimensionLines;
-    int dimensionWriteIndex = 0;
-    std::array<double, 2> dimensionPhases {};
-    std::array<float, 4> dimensionFilterStates {};
-    std::array<float, 4> dimensionSettings { 0.18f, 0.44f, 0.72f, 0.62f }; // rate, depth, spread, tone
-    float dimensionWetMix = 0.0f;
-
-    std::array<float, 12> glassGlowFilterStates {};
-    std::array<float, 3> glassSettings { 0.22f, 0.62f, 0.28f }; // amount, colour, motion
-    float glassLevel = 0.0f;
-    std::array<float, 3> glowSettings { 0.28f, 0.60f, 0.38f };  // amount, warmth, bloom
-    float glowLevel = 0.0f;
-    std::array<double, 2> glassGlowPhases {};
-
-    using EffectDelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
-    EffectDelayLine delayLineLeft { delayLineCapacity };
-    EffectDelayLine delayLineRight { delayLineCapacity };
-    juce::Reverb reverbProcessor;
-    juce::Reverb::Parameters reverbParameters;
-    juce::AudioBuffer<float> effectScratchBuffer;
-    std::array<std::vector<float>, 2> reverbPreLines;
-    int reverbPreWriteIndex = 0;
-    std::array<float, 4> delayFilterStates {};
-    double delayModPhase = 0.0;
-    bool delayActive = false;
-    float delayTailLevel = 0.0f;
-    // Samples for which the delay lines may still hold input that has not come out yet; the
-    // tail estimate only sees what has come out, so a short sound would otherwise be cut.
-    int delayPendingSamples = 0;
-    std::array<float, 2> reverbPreFilterStates {};
-    std::array<float, 2> reverbToneStates {};
-    double reverbPreModPhase = 0.0;
-    bool reverbActive = false;
-    float reverbTailLevel = 0.0f;
-    int reverbPendingSamples = 0; // as delayPendingSamples, for the pre-delay and the reverb's combs
+    ChorusStage chorusStage;
+    Ensemble ensemble;
+    Dimension dimension;
+    GlassGlow glassGlow;
+    DelayStage delay;
+    ReverbStage reverb;
+    juce::AudioBuffer<float> effectScratchBuffer; // the chorus's and the full reverb's two channels
+    OutputStage outputStage;
 
     std::array<double, 3> lfoPhases {};
     double driftPhase = 0.0;
     std::array<float, 3> lfoSmoothed {};
-    double texturePhase = 0.0;
-    double texturePhaseStep = 0.0;
-    float textureLevel = 0.0f;
-    float textureTarget = 0.0f;
-    float textureFilter = 0.0f;
-    float texturePan = 0.0f;
-    int textureCountdown = 0;
-    std::array<float, 2> slewLastOutput {};
     std::uint32_t sharedNoiseState = sharedNoiseSeed;
     std::uint32_t textureNoiseState = textureNoiseSeed;
     std::array<float, 3> pinkNoiseStates {};
     std::array<std::uint32_t, 3> randomSourceStates { randomSourceSeeds };
     std::array<float, 3> randomSourceSmoothed {};
     std::array<float, 3> randomSourceTargets {};
-    std::array<float, 4> saturationBandStates {};
     int effectiveUnisonVoices = 4;
 
     static constexpr std::uint32_t sharedNoiseSeed = 0x2468ACE1u;
@@ -161,10 +127,6 @@ public:
     static constexpr std::array<std::uint32_t, 3> randomSourceSeeds { 0x1F2E3D4Cu, 0x5A697887u, 0x1234ABCDu };
 
 private:
-    void resetEnsembleState (const PresetData& sound) noexcept;
-    void resetDimensionState (const PresetData& sound) noexcept;
-    void resetGlassGlowState (const PresetData& sound) noexcept;
-    void resetReverbPreStage() noexcept;
     void reseedRandomSources() noexcept;
 
     MacroParameterSource macroSource;

@@ -2,7 +2,6 @@
 
 #include "engine/EffectHelpers.h"
 #include "engine/LightReverb.h"
-#include "engine/QuorindEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,25 +28,93 @@ bool scratchHolds (const juce::AudioBuffer<float>& scratch, int numSamples) noex
     return scratch.getNumChannels() >= 2 && scratch.getNumSamples() >= numSamples;
 }
 
-void clearReverb (QuorindEngine& engine) noexcept
+} // namespace
+
+const ReverbCharacter& reverbCharacterFor (int reverbType) noexcept
 {
-    for (auto& line : engine.reverbPreLines)
+    return reverbCharacters[clampValue (reverbType, 0, 5)];
+}
+
+juce::Reverb::Parameters makeReverbParameters (const ReverbCharacter& character, float size, float damping) noexcept
+{
+    juce::Reverb::Parameters parameters;
+    parameters.roomSize = clampValue (character.roomLow + size * (character.roomHigh - character.roomLow), 0.18f, 0.995f);
+    parameters.damping = clampValue (character.dampLow + damping * (character.dampHigh - character.dampLow), 0.05f, 0.9f);
+    parameters.wetLevel = 1.0f;
+    parameters.dryLevel = 0.0f;
+    parameters.width = character.width;
+    parameters.freezeMode = 0.0f;
+    return parameters;
+}
+
+//==============================================================================
+void ReverbStage::prepare (double sampleRate, int maximumBlockSize)
+{
+    const auto fourBlocks = (size_t) std::max (0, 4 * maximumBlockSize);
+    const auto preDelayLength = std::max ((size_t) (1.2 * sampleRate), fourBlocks);
+    if (preLines[0].size() != preDelayLength)
+    {
+        for (auto& line : preLines)
+            line.assign (preDelayLength, 0.0f);
+        preWriteIndex = 0;
+    }
+
+    resetPreStage();
+    processor.reset();
+    processor.setSampleRate (sampleRate);
+}
+
+void ReverbStage::syncFromSound (const PresetData& sound) noexcept
+{
+    parameters = makeReverbParameters (reverbCharacterFor (sound.reverbType), clamp01 (sound.reverbSize),
+                                       clamp01 (sound.reverbDamp));
+    processor.setParameters (parameters);
+}
+
+void ReverbStage::panic() noexcept
+{
+    for (auto& line : preLines)
         std::fill (line.begin(), line.end(), 0.0f);
-    engine.reverbPreWriteIndex = 0;
-    engine.reverbTailLevel = 0.0f;
-    engine.reverbPreFilterStates.fill (0.0f);
-    engine.reverbToneStates.fill (0.0f);
-    engine.reverbPreModPhase = 0.0;
-    engine.reverbPendingSamples = 0;
-    engine.reverbProcessor.reset();
+    preWriteIndex = 0;
+    resetPreStage();
+    processor.reset();
+}
+
+void ReverbStage::release() noexcept
+{
+    processor.reset();
+    resetPreStage();
+    for (auto& line : preLines)
+        line.clear();
+}
+
+void ReverbStage::resetPreStage() noexcept
+{
+    preFilterStates.fill (0.0f);
+    toneStates.fill (0.0f);
+    preModPhase = 0.0;
+    active = false;
+}
+
+void ReverbStage::clear() noexcept
+{
+    for (auto& line : preLines)
+        std::fill (line.begin(), line.end(), 0.0f);
+    preWriteIndex = 0;
+    tailLevel = 0.0f;
+    preFilterStates.fill (0.0f);
+    toneStates.fill (0.0f);
+    preModPhase = 0.0;
+    pendingSamples = 0;
+    processor.reset();
 }
 
 // Modulated pre-delay, then a high-pass and a low-pass, on the two scratch channels.
-void processPreStage (QuorindEngine& engine, const EngineContext& context, const ReverbCharacter& character,
-                      int numSamples) noexcept
+void ReverbStage::processPreStage (const EngineContext& context, const ReverbCharacter& character,
+                                   juce::AudioBuffer<float>& scratchBuffer, int numSamples) noexcept
 {
-    auto& leftLine = engine.reverbPreLines[0];
-    auto& rightLine = engine.reverbPreLines[1];
+    auto& leftLine = preLines[0];
+    auto& rightLine = preLines[1];
     const auto length = (int) std::min (leftLine.size(), rightLine.size());
     if (length <= 2)
         return;
@@ -58,11 +125,11 @@ void processPreStage (QuorindEngine& engine, const EngineContext& context, const
     const double phaseStep = effectPhaseStep (character.swingRateHz, context.sampleRate);
 
     float* lines[2] { leftLine.data(), rightLine.data() };
-    float* scratch[2] { engine.effectScratchBuffer.getWritePointer (0), engine.effectScratchBuffer.getWritePointer (1) };
-    auto& highPass = engine.reverbPreFilterStates;
-    auto& tone = engine.reverbToneStates;
-    int w = engine.reverbPreWriteIndex;
-    double phase = engine.reverbPreModPhase;
+    float* scratch[2] { scratchBuffer.getWritePointer (0), scratchBuffer.getWritePointer (1) };
+    auto& highPass = preFilterStates;
+    auto& tone = toneStates;
+    int w = preWriteIndex;
+    double phase = preModPhase;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -82,33 +149,33 @@ void processPreStage (QuorindEngine& engine, const EngineContext& context, const
         w = w + 1 < length ? w + 1 : 0;
     }
 
-    engine.reverbPreWriteIndex = w;
-    engine.reverbPreModPhase = phase;
+    preWriteIndex = w;
+    preModPhase = phase;
 }
 
-void processFullReverb (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
-                        const EffectBlockControls& controls, float blockPeak) noexcept
+void ReverbStage::processFull (const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                               juce::AudioBuffer<float>& scratch, const EffectBlockControls& controls,
+                               float blockPeak) noexcept
 {
     const auto& sound = context.sound;
     const int type = clampValue (sound.reverbType, 0, 5);
     const auto& character = reverbCharacters[type];
     const int numSamples = buffer.getNumSamples();
 
-    engine.reverbParameters = makeReverbParameters (character, clamp01 (sound.reverbSize + 0.35f * controls.offset (116)),
-                                                    clamp01 (sound.reverbDamp + 0.35f * controls.offset (117)));
-    engine.reverbProcessor.setParameters (engine.reverbParameters);
+    parameters = makeReverbParameters (character, clamp01 (sound.reverbSize + 0.35f * controls.offset (116)),
+                                       clamp01 (sound.reverbDamp + 0.35f * controls.offset (117)));
+    processor.setParameters (parameters);
 
-    auto& scratch = engine.effectScratchBuffer;
     for (int channel = 0; channel < 2; ++channel)
         scratch.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
     const bool preStage = context.performanceMode < performanceCpuSaver;
     if (preStage)
-        processPreStage (engine, context, character, numSamples);
+        processPreStage (context, character, scratch, numSamples);
 
     float* reverbL = scratch.getWritePointer (0);
     float* reverbR = scratch.getWritePointer (1);
-    engine.reverbProcessor.processStereo (reverbL, reverbR, numSamples);
+    processor.processStereo (reverbL, reverbR, numSamples);
 
     const float wet = controls.fullReverbWet;
     float* outL = buffer.getWritePointer (0);
@@ -138,45 +205,24 @@ void processFullReverb (QuorindEngine& engine, const EngineContext& context, juc
         largest = std::max (largest, std::max (std::abs (rL), std::abs (rR)));
     }
 
-    engine.reverbTailLevel = clamp01 (std::max (wet * largest, controls.signalPresent ? wet * blockPeak : 0.0f));
+    tailLevel = clamp01 (std::max (wet * largest, controls.signalPresent ? wet * blockPeak : 0.0f));
 
     // The framework reverb's combs hold their input for up to 40 ms before it comes out.
     const float holdMs = 40.0f + (preStage ? character.preDelayMs + character.preDelaySwingMs : 0.0f);
-    engine.reverbPendingSamples = controls.signalPresent
-                                      ? (int) std::ceil (holdMs * 0.001f * (float) context.sampleRate)
-                                      : std::max (0, engine.reverbPendingSamples - numSamples);
+    pendingSamples = controls.signalPresent ? (int) std::ceil (holdMs * 0.001f * (float) context.sampleRate)
+                                            : std::max (0, pendingSamples - numSamples);
 }
-} // namespace
-
-const ReverbCharacter& reverbCharacterFor (int reverbType) noexcept
-{
-    return reverbCharacters[clampValue (reverbType, 0, 5)];
-}
-
-juce::Reverb::Parameters makeReverbParameters (const ReverbCharacter& character, float size, float damping) noexcept
-{
-    juce::Reverb::Parameters parameters;
-    parameters.roomSize = clampValue (character.roomLow + size * (character.roomHigh - character.roomLow), 0.18f, 0.995f);
-    parameters.damping = clampValue (character.dampLow + damping * (character.dampHigh - character.dampLow), 0.05f, 0.9f);
-    parameters.wetLevel = 1.0f;
-    parameters.dryLevel = 0.0f;
-    parameters.width = character.width;
-    parameters.freezeMode = 0.0f;
-    return parameters;
-}
-
-void decideReverbBlock (QuorindEngine& engine, const EngineContext& context, const juce::AudioBuffer<float>& buffer,
-                        EffectBlockControls& controls) noexcept
+void ReverbStage::decideBlock (const EngineContext& context, const juce::AudioBuffer<float>& buffer,
+                               const juce::AudioBuffer<float>& scratch, EffectBlockControls& controls) noexcept
 {
     const bool stereo = buffer.getNumChannels() >= 2;
     const bool ultraSaver = context.performanceMode >= performanceUltraSaver;
     const bool sending = controls.reverbSend > 0.01f;
 
-    controls.reverbInput = engine.reverbTailLevel > signalThreshold || controls.signalPresent
-                           || engine.reverbPendingSamples > 0;
+    controls.reverbInput = tailLevel > signalThreshold || controls.signalPresent || pendingSamples > 0;
 
     controls.fullReverbWet = 0.0f;
-    if (stereo && scratchHolds (engine.effectScratchBuffer, buffer.getNumSamples()) && ! ultraSaver && sending
+    if (stereo && scratchHolds (scratch, buffer.getNumSamples()) && ! ultraSaver && sending
         && controls.reverbInput)
         controls.fullReverbWet = std::min (0.76f, clamp01 (context.sound.reverbMix + 0.35f * controls.offset (118))
                                                       * controls.reverbSend
@@ -184,37 +230,37 @@ void decideReverbBlock (QuorindEngine& engine, const EngineContext& context, con
 
     controls.lightReverbRuns = ultraSaver && stereo && sending && controls.reverbInput;
 
-    const bool active = sending && controls.reverbInput && (! ultraSaver || stereo);
-    if (! active && engine.reverbActive)
-        clearReverb (engine);
-    engine.reverbActive = active;
+    const bool runs = sending && controls.reverbInput && (! ultraSaver || stereo);
+    if (! runs && active)
+        clear();
+    active = runs;
 
     // The hold only keeps a processing full reverb alive.
     if (! (controls.fullReverbWet > 0.001f))
-        engine.reverbPendingSamples = 0;
+        pendingSamples = 0;
 }
 
-bool reverbWillProcess (const EffectBlockControls& controls) noexcept
+bool ReverbStage::willProcess (const EffectBlockControls& controls) noexcept
 {
     return controls.lightReverbRuns || controls.fullReverbWet > 0.001f;
 }
 
-void processReverb (QuorindEngine& engine, const EngineContext& context, juce::AudioBuffer<float>& buffer,
-                    const EffectBlockControls& controls, float blockPeak) noexcept
+void ReverbStage::process (const EngineContext& context, juce::AudioBuffer<float>& buffer,
+                           juce::AudioBuffer<float>& scratch, const EffectBlockControls& controls, float blockPeak) noexcept
 {
     if (controls.lightReverbRuns)
     {
-        processLightReverb (engine, context, buffer, controls, blockPeak);
+        tailLevel = processLightReverb (toneStates, context, buffer, controls, blockPeak);
         return;
     }
 
     if (controls.fullReverbWet > 0.001f)
     {
-        processFullReverb (engine, context, buffer, controls, blockPeak);
+        processFull (context, buffer, scratch, controls, blockPeak);
         return;
     }
 
-    engine.reverbTailLevel *= 0.96f;
-    if (engine.reverbTailLevel < signalThreshold)
-        engine.reverbTailLevel = 0.0f;
+    tailLevel *= 0.96f;
+    if (tailLevel < signalThreshold)
+        tailLevel = 0.0f;
 }

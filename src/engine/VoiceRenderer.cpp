@@ -164,7 +164,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
     std::array<float, shapingRunLength> runLeft, runRight;
     const auto shapeAndFold = [&] (int start, int count)
     {
-        shapeOutput (*this, shaping, runLeft.data(), runRight.data(), count);
+        outputStage.shape (shaping, runLeft.data(), runRight.data(), count);
 
         for (int j = 0; j < count; ++j)
         {
@@ -466,7 +466,7 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
 
         //==========================================================================
         // After the voices: glass texture, shaping, channel fold.
-        renderGlassTexture (*this, call, sample.driftOffset, voicesAudible, mixLeft, mixRight);
+        outputStage.renderGlassTexture (call, sample.driftOffset, voicesAudible, textureNoiseState, mixLeft, mixRight);
 
         // The shaping and the channel fold run on runs of samples.
         const int inRun = i % shapingRunLength;

@@ -115,14 +115,14 @@ TEST_F (DelayReverbTest, SwitchingTheDelayOffClearsItsLinesInTheSameBlock)
 
     auto buffer = noiseBlock (2, 0.5f);
     runChain (buffer, sound, performanceFull);
-    EXPECT_TRUE (engine().delayActive);
-    EXPECT_GT (engine().delayTailLevel, 0.0f);
+    EXPECT_TRUE (engine().delay.active);
+    EXPECT_GT (engine().delay.tailLevel, 0.0f);
 
     sound.delayEnabled = false;
     auto silent = silentBlock (2);
     runChain (silent, sound, performanceFull);
-    EXPECT_FALSE (engine().delayActive);
-    EXPECT_EQ (engine().delayTailLevel, 0.0f);
+    EXPECT_FALSE (engine().delay.active);
+    EXPECT_EQ (engine().delay.tailLevel, 0.0f);
     EXPECT_TRUE (isExactlySilent (silent));
 
     // Back on, the old echoes are gone.
@@ -217,16 +217,16 @@ TEST_F (DelayReverbTest, SwitchingTheReverbOffCutsItInTheNextBlock)
         auto buffer = noiseBlock (2, 0.5f);
         runChain (buffer, sound, performanceFull);
     }
-    ASSERT_TRUE (engine().reverbActive);
-    ASSERT_GT (engine().reverbTailLevel, 0.0f);
+    ASSERT_TRUE (engine().reverb.active);
+    ASSERT_GT (engine().reverb.tailLevel, 0.0f);
 
     sound.reverb = false;
     auto buffer = silentBlock (2);
     runChain (buffer, sound, performanceFull);
     EXPECT_TRUE (isExactlySilent (buffer));
-    EXPECT_FALSE (engine().reverbActive);
-    EXPECT_EQ (engine().reverbTailLevel, 0.0f);
-    for (const auto& line : engine().reverbPreLines)
+    EXPECT_FALSE (engine().reverb.active);
+    EXPECT_EQ (engine().reverb.tailLevel, 0.0f);
+    for (const auto& line : engine().reverb.preLines)
         EXPECT_TRUE (std::all_of (line.begin(), line.end(), [] (float x) { return x == 0.0f; }));
 
     // Switched on again in silence, nothing rings.
@@ -275,7 +275,7 @@ TEST_F (DelayReverbTest, TheSoundPushGivesTheFrameworkReverbItsCharacter)
         sound.reverbDamp = pushCase.damp;
         engine().syncLegacyEngineFromSound (contextFor (sound, performanceFull));
 
-        const auto& parameters = engine().reverbProcessor.getParameters();
+        const auto& parameters = engine().reverb.processor.getParameters();
         EXPECT_FLOAT_EQ (parameters.roomSize, pushCase.roomSize);
         EXPECT_FLOAT_EQ (parameters.damping, pushCase.damping);
         EXPECT_FLOAT_EQ (parameters.width, pushCase.width);

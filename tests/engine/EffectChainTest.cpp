@@ -50,11 +50,11 @@ TEST_F (EffectChainTest, WithoutSignalOnlyAnAudibleLevelKeepsAStageRunning)
     EXPECT_FALSE (c.chorusRuns || c.ensembleRuns || c.dimensionRuns || c.glassGlowActive || c.delayRuns);
     EXPECT_TRUE (c.ensembleIdle && c.dimensionIdle);
 
-    engine().chorusWetMix = 0.5f;
-    engine().ensembleWetMix = 0.0009f;
-    engine().dimensionWetMix = 0.0005f; // fading, not running
-    engine().glowLevel = 0.0009f;
-    engine().delayTailLevel = 0.0001f;
+    engine().chorusStage.wetMix = 0.5f;
+    engine().ensemble.wetMix = 0.0009f;
+    engine().dimension.wetMix = 0.0005f; // fading, not running
+    engine().glassGlow.glowLevel = 0.0009f;
+    engine().delay.tailLevel = 0.0001f;
     c = computeEffectBlockControls (engine(), contextFor (sound, 0), 0.0f);
     EXPECT_TRUE (c.chorusRuns && c.ensembleRuns && c.glassGlowActive && c.delayRuns);
     EXPECT_FALSE (c.dimensionRuns);
@@ -164,20 +164,20 @@ TEST_F (EffectChainTest, TheChorusFadeStepsOncePerBlockWhateverItsLength)
     for (const int length : { 16, blockSize })
     {
         prepareFor (sound);
-        engine().chorusWetMix = 0.0f;
+        engine().chorusStage.wetMix = 0.0f;
         auto buffer = noiseBlock (2, 0.3f, length);
         runChain (buffer, sound, performanceFull);
-        EXPECT_FLOAT_EQ (engine().chorusWetMix, target * step) << length;
+        EXPECT_FLOAT_EQ (engine().chorusStage.wetMix, target * step) << length;
 
         runChain (buffer, sound, performanceFull);
-        EXPECT_FLOAT_EQ (engine().chorusWetMix, target * step + (target - target * step) * step) << length;
+        EXPECT_FLOAT_EQ (engine().chorusStage.wetMix, target * step + (target - target * step) * step) << length;
     }
 
     // In a saver mode the amount is 0 and the chorus fades out by the same step.
-    engine().chorusWetMix = 0.5f;
+    engine().chorusStage.wetMix = 0.5f;
     auto buffer = noiseBlock (2, 0.3f);
     runChain (buffer, sound, performanceCpuSaver);
-    EXPECT_FLOAT_EQ (engine().chorusWetMix, 0.5f - 0.5f * step);
+    EXPECT_FLOAT_EQ (engine().chorusStage.wetMix, 0.5f - 0.5f * step);
 }
 
 TEST_F (EffectChainTest, ASilentBlockSkipsTheChorusProperButNotTheBandSaturation)
@@ -186,8 +186,8 @@ TEST_F (EffectChainTest, ASilentBlockSkipsTheChorusProperButNotTheBandSaturation
     sound.chorus = true;
     sound.chorusAmount = 0.6f;
     prepareFor (sound);
-    engine().chorusWetMix = 0.5f;
-    engine().saturationBandStates = { 0.2f, -0.2f, 0.1f, -0.1f };
+    engine().chorusStage.wetMix = 0.5f;
+    engine().chorusStage.saturationBandStates = { 0.2f, -0.2f, 0.1f, -0.1f };
 
     auto buffer = silentBlock (2);
     runChain (buffer, sound, performanceFull);
@@ -211,33 +211,33 @@ TEST_F (EffectChainTest, TheSaverModesClearTheModulationLevelsAfterEveryBlock)
             SCOPED_TRACE ("mode " + std::to_string (mode) + ", channels " + std::to_string (channels));
             prepareFor (sound);
             auto& e = engine();
-            e.ensembleWetMix = 0.5f;
-            e.dimensionWetMix = 0.4f;
-            e.glassLevel = 0.3f;
-            e.glowLevel = 0.2f;
-            e.glassGlowFilterStates.fill (0.1f);
-            e.glassGlowPhases = { 1.0, 2.0 };
-            e.ensembleFilterStates = { 0.05f, 0.05f };
-            std::fill (e.ensembleLines[0].begin(), e.ensembleLines[0].end(), 0.25f);
-            const auto settings = e.dimensionSettings;
+            e.ensemble.wetMix = 0.5f;
+            e.dimension.wetMix = 0.4f;
+            e.glassGlow.glassLevel = 0.3f;
+            e.glassGlow.glowLevel = 0.2f;
+            e.glassGlow.filterStates.fill (0.1f);
+            e.glassGlow.phases = { 1.0, 2.0 };
+            e.ensemble.filterStates = { 0.05f, 0.05f };
+            std::fill (e.ensemble.delay.lines[0].begin(), e.ensemble.delay.lines[0].end(), 0.25f);
+            const auto settings = e.dimension.settings;
 
             auto buffer = noiseBlock (channels, 0.2f);
             runChain (buffer, sound, mode);
 
-            EXPECT_EQ (e.ensembleWetMix, 0.0f);
-            EXPECT_EQ (e.dimensionWetMix, 0.0f);
-            EXPECT_EQ (e.glassLevel, 0.0f);
-            EXPECT_EQ (e.glowLevel, 0.0f);
-            for (const float state : e.glassGlowFilterStates)
+            EXPECT_EQ (e.ensemble.wetMix, 0.0f);
+            EXPECT_EQ (e.dimension.wetMix, 0.0f);
+            EXPECT_EQ (e.glassGlow.glassLevel, 0.0f);
+            EXPECT_EQ (e.glassGlow.glowLevel, 0.0f);
+            for (const float state : e.glassGlow.filterStates)
                 EXPECT_EQ (state, 0.0f);
-            EXPECT_EQ (e.glassGlowPhases[0], 0.0);
-            EXPECT_NEAR (e.glassGlowPhases[1], 0.29 * quorind::pi, 1.0e-12);
+            EXPECT_EQ (e.glassGlow.phases[0], 0.0);
+            EXPECT_NEAR (e.glassGlow.phases[1], 0.29 * quorind::pi, 1.0e-12);
 
             // Lines and settings keep their contents.
-            EXPECT_EQ (e.ensembleLines[0].back(), 0.25f);
+            EXPECT_EQ (e.ensemble.delay.lines[0].back(), 0.25f);
             if (channels == 1)
             {
-                EXPECT_EQ (e.dimensionSettings, settings);
+                EXPECT_EQ (e.dimension.settings, settings);
             }
         }
 }
@@ -252,7 +252,7 @@ TEST_F (EffectChainTest, AMonoBufferPassesThroughEveryStageButTheDelayUntouched)
     {
         SCOPED_TRACE ("mode " + std::to_string (mode));
         prepareFor (sound, mode);
-        engine().chorusWetMix = 0.0f;
+        engine().chorusStage.wetMix = 0.0f;
 
         for (int block = 0; block < 8; ++block)
         {
@@ -263,7 +263,7 @@ TEST_F (EffectChainTest, AMonoBufferPassesThroughEveryStageButTheDelayUntouched)
         }
 
         // The chorus wet mix still follows its target.
-        EXPECT_EQ (engine().chorusWetMix > 0.0f, mode < 2);
+        EXPECT_EQ (engine().chorusStage.wetMix > 0.0f, mode < 2);
     }
 }
 
@@ -320,10 +320,10 @@ TEST_F (EffectChainTest, EveryTailEndsInExactZeros)
 
         ASSERT_GE (silentFrom, 0) << "the tail never ended";
         EXPECT_GT (silentFrom, 0) << "the effects left no tail at all";
-        EXPECT_EQ (engine().reverbTailLevel, 0.0f);
-        EXPECT_EQ (engine().delayTailLevel, 0.0f);
-        EXPECT_FALSE (engine().reverbActive);
-        EXPECT_FALSE (engine().delayActive);
+        EXPECT_EQ (engine().reverb.tailLevel, 0.0f);
+        EXPECT_EQ (engine().delay.tailLevel, 0.0f);
+        EXPECT_FALSE (engine().reverb.active);
+        EXPECT_FALSE (engine().delay.active);
 
         for (int block = 0; block < 50; ++block)
         {
@@ -344,9 +344,9 @@ TEST_F (EffectChainTest, TheDefaultSoundRingsThroughEnsembleAndReverbAndEndsInEx
     renderBlock (stereoHost, { noteOnAt (0, 60) });
     for (int block = 0; block < 20; ++block)
         renderBlock (stereoHost);
-    EXPECT_GT (e.ensembleWetMix, 0.01f);
-    EXPECT_TRUE (e.reverbActive);
-    EXPECT_GT (e.reverbTailLevel, 0.0f);
+    EXPECT_GT (e.ensemble.wetMix, 0.01f);
+    EXPECT_TRUE (e.reverb.active);
+    EXPECT_GT (e.reverb.tailLevel, 0.0f);
 
     renderBlock (stereoHost, { noteOffAt (0, 60) });
 
@@ -375,24 +375,24 @@ TEST_F (EffectChainTest, TheEnsembleFadesWhenSwitchedOffThenClearsItsLines)
         auto buffer = noiseBlock (2, 0.4f);
         runChain (buffer, sound, performanceFull);
     }
-    ASSERT_GT (engine().ensembleWetMix, 0.1f);
+    ASSERT_GT (engine().ensemble.wetMix, 0.1f);
 
     sound.ensemble = false;
     int blocks = 0;
-    float previous = engine().ensembleWetMix;
-    while (engine().ensembleWetMix > 0.0001f && blocks < 1000)
+    float previous = engine().ensemble.wetMix;
+    while (engine().ensemble.wetMix > 0.0001f && blocks < 1000)
     {
         auto buffer = noiseBlock (2, 0.4f);
         runChain (buffer, sound, performanceFull);
-        ASSERT_LT (engine().ensembleWetMix, previous);
-        previous = engine().ensembleWetMix;
+        ASSERT_LT (engine().ensemble.wetMix, previous);
+        previous = engine().ensemble.wetMix;
         ++blocks;
     }
 
     ASSERT_GT (blocks, 1) << "the ensemble faded per sample, not at once";
-    for (const auto& line : engine().ensembleLines)
+    for (const auto& line : engine().ensemble.delay.lines)
         EXPECT_TRUE (std::all_of (line.begin(), line.end(), [] (float x) { return x == 0.0f; }));
-    EXPECT_EQ (engine().ensembleWriteIndex, 0);
+    EXPECT_EQ (engine().ensemble.delay.writeIndex, 0);
 
     // From now on the stage stays idle and leaves the signal alone.
     auto buffer = noiseBlock (2, 0.4f);
@@ -415,13 +415,13 @@ TEST_F (EffectChainTest, TheFirstDimensionTapNeverReadsAheadOfTheWritePosition)
     prepareFor (sound);
 
     auto& e = engine();
-    e.dimensionSettings = { 0.01f, 1.0f, 0.0f, 0.62f };
-    e.dimensionWetMix = 0.5f;
-    e.dimensionPhases = { 1.5 * quorind::pi, 0.0 };
-    auto& right = e.dimensionLines[1];
+    e.dimension.settings = { 0.01f, 1.0f, 0.0f, 0.62f };
+    e.dimension.wetMix = 0.5f;
+    e.dimension.delay.phases = { 1.5 * quorind::pi, 0.0 };
+    auto& right = e.dimension.delay.lines[1];
     const auto length = right.size();
-    right[((size_t) e.dimensionWriteIndex + 64) % length] = 1.0f;
-    right[((size_t) e.dimensionWriteIndex + 65) % length] = 1.0f;
+    right[((size_t) e.dimension.delay.writeIndex + 64) % length] = 1.0f;
+    right[((size_t) e.dimension.delay.writeIndex + 65) % length] = 1.0f;
 
     auto buffer = silentBlock (2, 1);
     runChain (buffer, sound, performanceFull);
@@ -444,8 +444,8 @@ TEST_F (EffectChainTest, GlassAndGlowColourTheSignalWhenTheSafetyStepIsBypassed)
         ASSERT_LE (largestMagnitude (buffer), 1.0f);
     }
 
-    EXPECT_NEAR (engine().glassLevel, 0.42f, 0.01f);
-    EXPECT_NEAR (engine().glowLevel, 0.48f, 0.01f);
+    EXPECT_NEAR (engine().glassGlow.glassLevel, 0.42f, 0.01f);
+    EXPECT_NEAR (engine().glassGlow.glowLevel, 0.48f, 0.01f);
 
     // Switched off, both levels glide out; at silence the stage resets its phases.
     sound.sparkleGlowEnabled = false;
@@ -454,7 +454,7 @@ TEST_F (EffectChainTest, GlassAndGlowColourTheSignalWhenTheSafetyStepIsBypassed)
         auto buffer = noiseBlock (2, 0.5f);
         runChain (buffer, sound, performanceFull);
     }
-    EXPECT_EQ (engine().glassLevel, 0.0f);
-    EXPECT_EQ (engine().glowLevel, 0.0f);
-    EXPECT_EQ (engine().glassGlowPhases[0], 0.0);
+    EXPECT_EQ (engine().glassGlow.glassLevel, 0.0f);
+    EXPECT_EQ (engine().glassGlow.glowLevel, 0.0f);
+    EXPECT_EQ (engine().glassGlow.phases[0], 0.0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EffectChain.h"
+#include "engine/QuorindEngine.h"
 #include "engine/EngineTestSupport.h"
 
 #include <algorithm>
@@ -41,7 +41,7 @@ protected:
         float peak = 0.0f;
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             peak = std::max (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
-        processQuorindEffects (engine(), contextFor (sound, mode), buffer, peak);
+        engine().processEffects (contextFor (sound, mode), buffer, peak);
     }
 
     // Every effect switched off and every modulation slot out of play.

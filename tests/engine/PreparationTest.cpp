@@ -34,9 +34,9 @@ TEST_F (PreparationTest, EffectLinesFollowTheRateAndTheBlockSize)
 
         for (int side = 0; side < 2; ++side)
         {
-            EXPECT_EQ (engine.ensembleLines[(size_t) side].size(), sizeCase.ensemble);
-            EXPECT_EQ (engine.dimensionLines[(size_t) side].size(), sizeCase.dimension);
-            EXPECT_EQ (engine.reverbPreLines[(size_t) side].size(), sizeCase.preDelay);
+            EXPECT_EQ (engine.ensemble.delay.lines[(size_t) side].size(), sizeCase.ensemble);
+            EXPECT_EQ (engine.dimension.delay.lines[(size_t) side].size(), sizeCase.dimension);
+            EXPECT_EQ (engine.reverb.preLines[(size_t) side].size(), sizeCase.preDelay);
         }
         EXPECT_EQ (engine.effectScratchBuffer.getNumChannels(), 2);
         EXPECT_GE (engine.effectScratchBuffer.getNumSamples(), sizeCase.block);
@@ -47,30 +47,30 @@ TEST_F (PreparationTest, APreparationKeepsLinesOfTheRightSizeAndAReleaseEmptiesT
 {
     auto& engine = processor().engine;
     processor().prepareToPlay (44100.0, 512);
-    engine.ensembleLines[0][5] = 0.5f;
-    engine.dimensionLines[1][7] = -0.5f;
-    engine.reverbPreLines[0][9] = 0.25f;
-    engine.ensembleWriteIndex = 11;
-    engine.reverbPreWriteIndex = 13;
+    engine.ensemble.delay.lines[0][5] = 0.5f;
+    engine.dimension.delay.lines[1][7] = -0.5f;
+    engine.reverb.preLines[0][9] = 0.25f;
+    engine.ensemble.delay.writeIndex = 11;
+    engine.reverb.preWriteIndex = 13;
 
     processor().prepareToPlay (44100.0, 512);
-    EXPECT_EQ (engine.ensembleLines[0][5], 0.5f);
-    EXPECT_EQ (engine.dimensionLines[1][7], -0.5f);
-    EXPECT_EQ (engine.reverbPreLines[0][9], 0.25f);
-    EXPECT_EQ (engine.ensembleWriteIndex, 0);
-    EXPECT_EQ (engine.reverbPreWriteIndex, 13); // reset only when resized
+    EXPECT_EQ (engine.ensemble.delay.lines[0][5], 0.5f);
+    EXPECT_EQ (engine.dimension.delay.lines[1][7], -0.5f);
+    EXPECT_EQ (engine.reverb.preLines[0][9], 0.25f);
+    EXPECT_EQ (engine.ensemble.delay.writeIndex, 0);
+    EXPECT_EQ (engine.reverb.preWriteIndex, 13); // reset only when resized
 
     processor().releaseResources();
-    EXPECT_TRUE (engine.ensembleLines[0].empty());
-    EXPECT_TRUE (engine.dimensionLines[1].empty());
-    EXPECT_TRUE (engine.reverbPreLines[0].empty());
+    EXPECT_TRUE (engine.ensemble.delay.lines[0].empty());
+    EXPECT_TRUE (engine.dimension.delay.lines[1].empty());
+    EXPECT_TRUE (engine.reverb.preLines[0].empty());
     EXPECT_EQ (engine.effectiveUnisonVoices, 1);
 
     processor().prepareToPlay (44100.0, 512);
-    EXPECT_EQ (engine.ensembleLines[0][5], 0.0f);
-    EXPECT_EQ (engine.dimensionLines[1][7], 0.0f);
-    EXPECT_EQ (engine.reverbPreLines[0][9], 0.0f);
-    EXPECT_EQ (engine.reverbPreWriteIndex, 0);
+    EXPECT_EQ (engine.ensemble.delay.lines[0][5], 0.0f);
+    EXPECT_EQ (engine.dimension.delay.lines[1][7], 0.0f);
+    EXPECT_EQ (engine.reverb.preLines[0][9], 0.0f);
+    EXPECT_EQ (engine.reverb.preWriteIndex, 0);
 }
 
 TEST_F (PreparationTest, PreparationResetsVoicesAndCountsAndPushesTheFilters)

@@ -42,7 +42,7 @@ TEST_F (VoiceRendererTest, ACallWithoutActiveVoicesChangesNothing)
     auto& host = preparedHost();
     auto& engine = engineOf (host);
     engine.driftPhase = 1.25;
-    engine.textureCountdown = 99;
+    engine.outputStage.textureCountdown = 99;
 
     juce::AudioBuffer<float> buffer (2, 64);
     for (int channel = 0; channel < 2; ++channel)
@@ -53,7 +53,7 @@ TEST_F (VoiceRendererTest, ACallWithoutActiveVoicesChangesNothing)
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.25f);
     EXPECT_EQ (buffer.findMinMax (1, 0, 64).getStart(), 0.25f);
     EXPECT_EQ (engine.driftPhase, 1.25);
-    EXPECT_EQ (engine.textureCountdown, 99);
+    EXPECT_EQ (engine.outputStage.textureCountdown, 99);
 }
 
 TEST_F (VoiceRendererTest, TheStereoPairFoldsIntoAnyChannelCount)
@@ -136,6 +136,6 @@ TEST_F (VoiceRendererTest, ANonFiniteMixLeavesSilenceAndAFiniteSlewMemory)
 
     for (int i = 0; i < 16; ++i)
         ASSERT_EQ (output.getSample (0, i), 0.0f);
-    EXPECT_EQ (engineOf (host).slewLastOutput[0], 0.0f);
-    EXPECT_EQ (engineOf (host).slewLastOutput[1], 0.0f);
+    EXPECT_EQ (engineOf (host).outputStage.slewLastOutput[0], 0.0f);
+    EXPECT_EQ (engineOf (host).outputStage.slewLastOutput[1], 0.0f);
 }

@@ -1,0 +1,50 @@
+#include "engine/ModulatedStereoDelay.h"
+
+#include <algorithm>
+
+void ModulatedStereoDelay::prepare (std::size_t length)
+{
+    if (lines[0].size() == length && lines[1].size() == length)
+        return;
+
+    for (auto& line : lines)
+        line.assign (length, 0.0f);
+    writeIndex = 0;
+}
+
+void ModulatedStereoDelay::release() noexcept
+{
+    for (auto& line : lines)
+        line.clear();
+    writeIndex = 0;
+    phases = {};
+}
+
+void ModulatedStereoDelay::reset (double secondPhase) noexcept
+{
+    writeIndex = 0;
+    phases = { 0.0, secondPhase };
+}
+
+void ModulatedStereoDelay::clear() noexcept
+{
+    for (auto& line : lines)
+        std::fill (line.begin(), line.end(), 0.0f);
+}
+
+bool ModulatedStereoDelay::mayProcess (float wetTarget, float wetMix) const noexcept
+{
+    if (lines[1].size() != lines[0].size() || length() < 8)
+        return false;
+    return wetTarget > 0.0001f || wetMix > 0.0001f;
+}
+
+bool ModulatedStereoDelay::clearWhenFaded (bool runs, float wetMix) noexcept
+{
+    if (runs || wetMix > 0.0001f)
+        return false;
+
+    clear();
+    writeIndex = 0;
+    return true;
+}
