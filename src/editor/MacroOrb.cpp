@@ -5,19 +5,20 @@
 #include <algorithm>
 #include <cmath>
 
+struct MacroOrb::StepStyle
+{
+    const char* name;
+    juce::uint32 colour;
+};
+
 namespace
 {
+using StepStyle = MacroOrb::StepStyle;
 constexpr int stepCount = 7;
 constexpr float arcStartDegrees = 124.0f;
 constexpr float arcSweepDegrees = 292.0f;
 constexpr float gapEndDegrees = 56.0f; // the arc's end, 416 degrees, seen from pointing right
 constexpr float deadZoneRadius = 12.0f;
-
-struct StepStyle
-{
-    const char* name;
-    juce::uint32 colour;
-};
 
 constexpr StepStyle exciterSteps[stepCount] = {
     { "Finger", 0xffe2b884 }, { "Pick", 0xffeca056 }, { "Felt", 0xffdab080 }, { "Wood", 0xffb47440 },
@@ -66,14 +67,20 @@ int MacroOrb::stepOfValue (double value)
     return std::clamp (juce::roundToInt ((float) value * 6.0f), 0, 6);
 }
 
+const StepStyle& MacroOrb::stepStyle (int step) const
+{
+    const StepStyle* column = isStringOrb() ? stringSteps : exciterSteps;
+    return column[std::clamp (step, 0, 6)];
+}
+
 juce::String MacroOrb::getStepName (int step) const
 {
-    return (isStringOrb() ? stringSteps : exciterSteps)[std::clamp (step, 0, 6)].name;
+    return stepStyle (step).name;
 }
 
 juce::Colour MacroOrb::stepColour (int step) const
 {
-    return juce::Colour ((isStringOrb() ? stringSteps : exciterSteps)[std::clamp (step, 0, 6)].colour);
+    return juce::Colour (stepStyle (step).colour);
 }
 
 //==============================================================================

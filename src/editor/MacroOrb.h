@@ -26,6 +26,8 @@ public:
 
     juce::String getStepName (int step) const;
 
+    struct StepStyle;
+
     const juce::String name;
     const juce::Colour accent;
     juce::Slider slider;
@@ -33,6 +35,7 @@ public:
 
 private:
     bool isStringOrb() const { return name == "STRING"; }
+    const StepStyle& stepStyle (int step) const;
     juce::Colour stepColour (int step) const;
     void updateValueFromMouse (juce::Point<float> position);
     void selectStep (int step);

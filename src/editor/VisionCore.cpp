@@ -103,8 +103,9 @@ void strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, floa
 VisionCore::VisionCore (QuorindHalvoAudioProcessor& processor)
     : processorRef (processor)
 {
-    for (size_t i = 0; i < rawParameters.size(); ++i)
-        rawParameters[i] = { processor.parameterState.getRawParameterValue (rawSources[i].parameterId), rawSources[i].fallback };
+    static_assert (std::size (rawSources) == rawCount);
+    for (const auto& source : rawSources)
+        rawParameters.emplace_back (processor.parameterState, source.parameterId, source.fallback);
 
     coreLabel.setText ("HALVO CORE", juce::dontSendNotification);
     coreLabel.setJustificationType (juce::Justification::centred);
@@ -222,16 +223,22 @@ void VisionCore::timerCallback()
     if (! isShowing())
         return;
 
+    advanceAnimation();
+    repaint();
+}
+
+void VisionCore::advanceAnimation()
+{
     animationPhase += phaseStep;
+    // Restarted rather than wrapped: the animation jumps back to its starting pose.
     if (animationPhase > phaseLimit)
         animationPhase = 0.0f;
-    repaint();
 }
 
 //==============================================================================
 VisionCore::SoundInputs VisionCore::readSoundInputs() const
 {
-    auto value = [this] (RawIndex index) { return rawParameters[(size_t) index].read(); };
+    auto value = [this] (RawIndex index) { return rawParameters[(size_t) index].get(); };
     auto mix = [&value] (RawIndex amount, RawIndex toggle) { return value (toggle) >= 0.5f ? value (amount) : 0.0f; };
 
     SoundInputs in {};

@@ -2,8 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
-#include <atomic>
+#include "editor/pages/RawParameter.h"
+
+#include <vector>
 
 class QuorindHalvoAudioProcessor;
 
@@ -33,6 +34,9 @@ public:
 
     void updateModeLabel();
 
+    // One animation step: the phase moves on and starts again from 0 beyond 32 pi.
+    void advanceAnimation();
+
     // The parameter values the core's colours are blended from, in reading order.
     struct SoundInputs
     {
@@ -57,20 +61,14 @@ private:
     void timerCallback() override;
     void selectFromPosition (juce::Point<float> position);
 
-    // Resolved once: painting never looks an identifier up. Null when the layout lacks one.
-    struct RawParameter
-    {
-        const std::atomic<float>* value = nullptr;
-        float fallback = 0.0f;
-        float read() const { return value != nullptr ? value->load() : fallback; }
-    };
+    // Resolved once: painting never looks an identifier up.
     enum RawIndex
     {
         rawAether, rawDrift, rawTone, rawMotion, rawDepth, rawWidth, rawSpace, rawAir, rawWarmth,
         rawGlowAmount, rawSparkleAmount, rawChorusAmount, rawChorus, rawEnsembleAmount, rawEnsemble,
         rawDimensionAmount, rawDimension, rawReverbAmount, rawReverb, rawCount
     };
-    std::array<RawParameter, rawCount> rawParameters;
+    std::vector<RawParameter> rawParameters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
 };

@@ -37,6 +37,28 @@ inline juce::Image paintIntoImage (juce::Component& component)
     return paintIntoImage (component, component.getWidth(), component.getHeight());
 }
 
+// The brightest pixel of the 3 x 3 square around a point: a thin stroke's anti-aliased edge
+// may fall either side of the pixel its geometry names.
+inline juce::Colour brightestAround (const juce::Image& image, int x, int y)
+{
+    juce::Colour brightest = image.getPixelAt (x, y);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+            const auto c = image.getPixelAt (x + dx, y + dy);
+            if (c.getRed() + c.getGreen() + c.getBlue() > brightest.getRed() + brightest.getGreen() + brightest.getBlue())
+                brightest = c;
+        }
+    return brightest;
+}
+
+// A mouse event at a point of a component, as the framework would deliver a press or drag there.
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, juce::Time(), position, juce::Time(), 1, false);
+}
+
 // Reaches the editor's private members; tests read and drive them as the editor's own code would.
 struct EditorTestAccess
 {
