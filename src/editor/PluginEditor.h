@@ -15,6 +15,7 @@
 #include "editor/pages/LfoPage.h"
 #include "editor/pages/MatrixPage.h"
 #include "editor/pages/PlaceholderPage.h"
+#include "editor/pages/PresetsPage.h"
 
 #include <array>
 #include <memory>
@@ -66,6 +67,8 @@ public:
 
 private:
     friend struct EditorTestAccess;
+    // The preset browser names a generated sound in the header's preset box.
+    friend class PresetsPage;
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -114,7 +117,7 @@ private:
     LfoPage lfoPage { processorRef };
     FxPage fxPage { processorRef };
     MatrixPage matrixPage { processorRef };
-    PlaceholderPage presetsPage { processorRef };
+    PresetsPage presetsPage { *this, processorRef };
 
     // toneKnob ... reverbKnob, in the order of mainSurfaceKnobs.
     std::array<SmallMacroKnob, mainSurfaceKnobs.size()> smallKnobs = makeSmallKnobs (std::make_index_sequence<mainSurfaceKnobs.size()>());

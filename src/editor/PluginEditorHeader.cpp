@@ -167,6 +167,8 @@ void QuorindHalvoAudioProcessorEditor::showAboutOverlay()
 
 void QuorindHalvoAudioProcessorEditor::refreshPresetsPage()
 {
+    presetsPage.refreshCategories();
+    presetsPage.rebuildPresetList (true);
     presetsPage.repaint();
 }
 
