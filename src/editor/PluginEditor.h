@@ -11,6 +11,7 @@
 #include "editor/VisionCore.h"
 #include "editor/pages/EnginePage.h"
 #include "editor/pages/EnvPage.h"
+#include "editor/pages/MorphPage.h"
 #include "editor/pages/FxPage.h"
 #include "editor/pages/LfoPage.h"
 #include "editor/pages/MatrixPage.h"
@@ -112,7 +113,7 @@ private:
     VisionCore visionCore { processorRef };
 
     EnginePage enginePage { processorRef };
-    PlaceholderPage morphPage { processorRef };
+    MorphPage morphPage { processorRef };
     EnvPage envPage { processorRef };
     LfoPage lfoPage { processorRef };
     FxPage fxPage { processorRef };
