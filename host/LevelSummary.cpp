@@ -2,21 +2,16 @@
 
 #include <cmath>
 
-LevelSummary measureLevels (const juce::AudioBuffer<float>& buffer, double sampleRate)
+void LevelMeter::add (const juce::AudioBuffer<float>& block)
 {
-    LevelSummary summary;
-    summary.numChannels = buffer.getNumChannels();
-    summary.sampleRate = sampleRate;
-    summary.seconds = sampleRate > 0.0 ? buffer.getNumSamples() / sampleRate : 0.0;
+    summary.numChannels = block.getNumChannels();
+    numSamples += block.getNumSamples();
 
-    double sumOfSquares = 0.0;
-    juce::int64 counted = 0;
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    for (int channel = 0; channel < block.getNumChannels(); ++channel)
     {
-        const float* samples = buffer.getReadPointer (channel);
+        const float* samples = block.getReadPointer (channel);
 
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int i = 0; i < block.getNumSamples(); ++i)
         {
             if (! std::isfinite (samples[i]))
             {
@@ -29,8 +24,23 @@ LevelSummary measureLevels (const juce::AudioBuffer<float>& buffer, double sampl
             ++counted;
         }
     }
+}
 
-    summary.rms = counted > 0 ? (float) std::sqrt (sumOfSquares / (double) counted) : 0.0f;
+LevelSummary LevelMeter::getSummary (double sampleRate) const
+{
+    auto result = summary;
+    result.sampleRate = sampleRate;
+    result.seconds = sampleRate > 0.0 ? (double) numSamples / sampleRate : 0.0;
+    result.rms = counted > 0 ? (float) std::sqrt (sumOfSquares / (double) counted) : 0.0f;
+    return result;
+}
+
+LevelSummary measureLevels (const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    LevelMeter meter;
+    meter.add (buffer);
+    auto summary = meter.getSummary (sampleRate);
+    summary.numChannels = buffer.getNumChannels();
     return summary;
 }
 

@@ -15,5 +15,18 @@ struct LevelSummary
 
 LevelSummary measureLevels (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
+// The same summary gathered block by block, for a render that is never held whole.
+class LevelMeter
+{
+public:
+    void add (const juce::AudioBuffer<float>& block);
+    LevelSummary getSummary (double sampleRate) const;
+
+private:
+    LevelSummary summary;
+    juce::int64 numSamples = 0, counted = 0;
+    double sumOfSquares = 0.0;
+};
+
 // One line: length, channels, rate, peak and RMS (linear and dBFS).
 juce::String describeLevels (const LevelSummary& summary);

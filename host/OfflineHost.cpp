@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace
@@ -31,6 +32,23 @@ constexpr DemoNote demoPhrase[] = {
     { 3.06, 1.44, 60, 0.65f },
     { 3.09, 1.41, 64, 0.65f },
 };
+
+// MidiBuffer::addEvent looks for its place from the buffer's start, so n events at one
+// sample cost n * n steps. An event at or after every other one goes straight to the end
+// of JUCE 7's storage instead: sample position, byte count, bytes.
+void appendInTimeOrder (juce::MidiBuffer& midi, const juce::MidiMessage& message, int offset)
+{
+    const int numBytes = message.getRawDataSize();
+
+    if (numBytes <= 0 || numBytes > std::numeric_limits<juce::uint16>::max())
+        return;
+
+    const auto position = (juce::int32) offset;
+    const auto size = (juce::uint16) numBytes;
+    midi.data.addArray (reinterpret_cast<const juce::uint8*> (&position), (int) sizeof (position));
+    midi.data.addArray (reinterpret_cast<const juce::uint8*> (&size), (int) sizeof (size));
+    midi.data.addArray (message.getRawData(), numBytes);
+}
 
 juce::AudioProcessor::BusesLayout outputLayout (bool mono)
 {
@@ -130,8 +148,24 @@ juce::AudioBuffer<float> OfflineHost::render (const juce::MidiMessageSequence& e
     if (numSamples < 0)
         throw std::invalid_argument ("negative render length");
 
+    juce::AudioBuffer<float> output (getNumOutputChannels(), numSamples);
+
+    render (events, (juce::int64) numSamples, [&output] (const juce::AudioBuffer<float>& block, juce::int64 blockStart)
+    {
+        for (int channel = 0; channel < output.getNumChannels(); ++channel)
+            output.copyFrom (channel, (int) blockStart, block, channel, 0, block.getNumSamples());
+        return true;
+    });
+
+    return output;
+}
+
+bool OfflineHost::render (const juce::MidiMessageSequence& events, juce::int64 numSamples, const BlockConsumer& consumer)
+{
+    if (numSamples < 0)
+        throw std::invalid_argument ("negative render length");
+
     const int numChannels = getNumOutputChannels();
-    juce::AudioBuffer<float> output (numChannels, numSamples);
     juce::AudioBuffer<float> block (numChannels, options.blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
@@ -139,12 +173,13 @@ juce::AudioBuffer<float> OfflineHost::render (const juce::MidiMessageSequence& e
     int nextEvent = 0;
     const int numEvents = events.getNumEvents();
 
-    for (int blockStart = 0; blockStart < numSamples; blockStart += options.blockSize)
+    for (juce::int64 blockStart = 0; blockStart < numSamples; blockStart += options.blockSize)
     {
-        const int blockLength = std::min (options.blockSize, numSamples - blockStart);
-        const auto blockEnd = (juce::int64) blockStart + blockLength;
+        const int blockLength = (int) std::min ((juce::int64) options.blockSize, numSamples - blockStart);
+        const auto blockEnd = blockStart + blockLength;
 
         midi.clear();
+        int lastOffset = 0;
 
         for (; nextEvent < numEvents; ++nextEvent)
         {
@@ -154,19 +189,28 @@ juce::AudioBuffer<float> OfflineHost::render (const juce::MidiMessageSequence& e
             if (position >= blockEnd)
                 break;
 
+            if (message.isMetaEvent())
+                continue;
+
             // An out-of-order event from an unsorted sequence plays at the block's start.
-            if (! message.isMetaEvent())
-                midi.addEvent (message, (int) std::max ((juce::int64) 0, position - blockStart));
+            const int offset = (int) std::max ((juce::int64) 0, position - blockStart);
+
+            if (offset >= lastOffset)
+                appendInTimeOrder (midi, message, offset);
+            else
+                midi.addEvent (message, offset);
+
+            lastOffset = std::max (lastOffset, offset);
         }
 
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, blockLength);
         processBlock (view, midi);
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            output.copyFrom (channel, blockStart, view, channel, 0, blockLength);
+        if (! consumer (view, blockStart))
+            return false;
     }
 
-    return output;
+    return true;
 }
 
 double OfflineHost::getDefaultLengthSeconds (const juce::MidiMessageSequence& events) const

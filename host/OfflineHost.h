@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 class QuorindHalvoAudioProcessor;
@@ -64,6 +65,13 @@ public:
     // sample offset in its block, events at or past the end are dropped and meta events
     // are skipped. The processor keeps its state between calls.
     juce::AudioBuffer<float> render (const juce::MidiMessageSequence& events, int numSamples);
+
+    // The same, handing each block to consumer as soon as it is processed instead of
+    // keeping it, so memory does not grow with the length. Stops when consumer returns
+    // false and then returns false. Events in one block cost time in proportion to
+    // their number, however many share a sample.
+    using BlockConsumer = std::function<bool (const juce::AudioBuffer<float>& block, juce::int64 blockStart)>;
+    bool render (const juce::MidiMessageSequence& events, juce::int64 numSamples, const BlockConsumer& consumer);
 
     // The last event's time plus the processor's tail, capped at maxDefaultTailSeconds.
     double getDefaultLengthSeconds (const juce::MidiMessageSequence& events) const;

@@ -1,24 +1,38 @@
 // quorind-render: renders MIDI through the instrument offline into a WAV file.
 
+#include "InputFile.h"
 #include "LevelSummary.h"
+#include "MidiFileLoader.h"
 #include "OfflineHost.h"
-#include "OutputFiles.h"
+#include "OutputTarget.h"
+#include "RenderProgress.h"
+#include "WavStreamWriter.h"
+#include "processor/HostStateBlob.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <csignal>
+#include <unistd.h>
 
 namespace
 {
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
+
+// Without --seconds the render follows the MIDI file, but never further than this.
+constexpr double maxDefaultSeconds = 600.0;
+
+// A state blob is a few kilobytes; anything far larger is not one.
+constexpr juce::int64 maxStateFileBytes = 64 * 1024 * 1024;
 
 const char* const usage =
     "Usage: quorind-render [options]\n"
@@ -34,7 +48,8 @@ const char* const usage =
     "  --block N           samples per processing block (default: 512)\n"
     "  --mono              render a mono output instead of stereo\n"
     "  --seconds S         length of the render (default: last MIDI event plus the\n"
-    "                      instrument's tail, at most 4 seconds of it)\n"
+    "                      instrument's tail, at most 4 seconds of it, and at most\n"
+    "                      10 minutes in all)\n"
     "  --state-in FILE     host state blob to restore before preparing\n"
     "  --state-out FILE    where to save the host state blob after rendering\n";
 
@@ -144,40 +159,21 @@ juce::Result parseArguments (const juce::StringArray& args, Settings& settings)
     return juce::Result::ok();
 }
 
-// All tracks merged, times in seconds, meta events left out.
-juce::Result loadMidiFile (const juce::File& file, juce::MidiMessageSequence& sequence)
-{
-    if (! file.existsAsFile())
-        return juce::Result::fail ("MIDI file not found: " + file.getFullPathName());
-
-    juce::FileInputStream stream (file);
-    if (stream.failedToOpen())
-        return juce::Result::fail ("cannot read MIDI file " + file.getFullPathName() + ": "
-                                   + stream.getStatus().getErrorMessage());
-
-    juce::MidiFile midiFile;
-    if (! midiFile.readFrom (stream))
-        return juce::Result::fail ("not a standard MIDI file: " + file.getFullPathName());
-
-    midiFile.convertTimestampTicksToSeconds();
-
-    for (int track = 0; track < midiFile.getNumTracks(); ++track)
-        for (const auto* event : *midiFile.getTrack (track))
-            if (! event->message.isMetaEvent())
-                sequence.addEvent (event->message);
-
-    sequence.sort();
-    sequence.updateMatchedPairs();
-    return juce::Result::ok();
-}
-
+// Read whole and checked as the instrument would restore it, so that a file the
+// instrument would silently ignore stops the command instead.
 juce::Result loadStateFile (const juce::File& file, juce::MemoryBlock& state)
 {
-    if (! file.existsAsFile())
-        return juce::Result::fail ("state file not found: " + file.getFullPathName());
+    const auto name = file.getFullPathName();
+
+    if (const auto checked = checkInputFile (file, "state file", maxStateFileBytes); checked.failed())
+        return checked;
 
     if (! file.loadFileAsData (state))
-        return juce::Result::fail ("cannot read state file " + file.getFullPathName());
+        return juce::Result::fail ("cannot read state file " + name);
+
+    std::unique_ptr<juce::XmlElement> xml;
+    if (const auto read = readHostStateBlob (state.getData(), state.getSize(), xml); read.failed())
+        return juce::Result::fail ("state file " + name + " is not a Quorind Halvo state: " + read.getErrorMessage());
 
     return juce::Result::ok();
 }
@@ -210,10 +206,10 @@ int run (const Settings& settings)
             return fail (loaded.getErrorMessage());
 
     // Refuse an unwritable destination before spending time on the render.
-    if (const auto writable = checkOutputTarget (settings.outFile); writable.failed())
+    if (const auto writable = OutputTarget::check (settings.outFile); writable.failed())
         return fail (writable.getErrorMessage());
     if (settings.stateOut)
-        if (const auto writable = checkOutputTarget (*settings.stateOut); writable.failed())
+        if (const auto writable = OutputTarget::check (*settings.stateOut); writable.failed())
             return fail (writable.getErrorMessage());
 
     const juce::ScopedJuceInitialiser_GUI juceSystem;
@@ -225,23 +221,55 @@ int run (const Settings& settings)
         if (settings.stateIn)
             host.restoreState (state);
 
-        const double seconds = settings.seconds.value_or (host.getDefaultLengthSeconds (events));
-        const double numSamples = std::round (seconds * settings.host.sampleRate);
+        double seconds = settings.seconds.value_or (host.getDefaultLengthSeconds (events));
 
-        if (numSamples > (double) INT_MAX)
-            return fail ("a render of " + juce::String (seconds) + " s at this sample rate is too long");
+        if (! settings.seconds && seconds > maxDefaultSeconds)
+        {
+            std::cerr << "quorind-render: note: the MIDI file runs to " << juce::String (seconds, 1)
+                      << " s; rendering its first " << juce::String (maxDefaultSeconds, 0)
+                      << " s (pass --seconds for a longer render)" << std::endl;
+            seconds = maxDefaultSeconds;
+        }
 
-        const auto audio = host.render (events, (int) numSamples);
+        const double sampleRate = settings.host.sampleRate;
+        const double numSamples = std::round (seconds * sampleRate);
+        const int numChannels = host.getNumOutputChannels();
 
-        if (const auto written = writeWavFile (settings.outFile, audio, settings.host.sampleRate); written.failed())
-            return fail (written.getErrorMessage());
+        if (numSamples > (double) INT64_MAX / 2 || ! WavStreamWriter::fits (numChannels, (juce::int64) numSamples))
+            return fail ("a render of " + juce::String (seconds) + " s at this sample rate is too long for a WAV file");
+
+        OutputTarget output (settings.outFile);
+        if (const auto opened = output.open(); opened.failed())
+            return fail (opened.getErrorMessage());
+
+        const auto writeFailure = "cannot write " + settings.outFile.getFullPathName();
+        WavStreamWriter wav (output.getStream(), numChannels, sampleRate, (juce::int64) numSamples);
+        if (! wav.writeHeader())
+            return fail (writeFailure);
+
+        LevelMeter meter;
+        RenderProgress progress (std::cerr, (double) (juce::int64) numSamples / sampleRate, ::isatty (STDERR_FILENO) != 0);
+
+        const bool rendered = host.render (events, (juce::int64) numSamples,
+                                           [&] (const juce::AudioBuffer<float>& block, juce::int64 blockStart)
+                                           {
+                                               meter.add (block);
+                                               progress.update ((double) (blockStart + block.getNumSamples()) / sampleRate);
+                                               return wav.write (block);
+                                           });
+        progress.finish();
+
+        if (! rendered || ! wav.isComplete())
+            return fail (writeFailure);
+        if (const auto committed = output.commit(); committed.failed())
+            return fail (committed.getErrorMessage());
 
         if (settings.stateOut)
-            if (const auto written = writeFileAtomically (*settings.stateOut, host.saveState()); written.failed())
+            if (const auto written = OutputTarget::write (*settings.stateOut, host.saveState()); written.failed())
                 return fail (written.getErrorMessage());
 
         std::cout << "Wrote " << settings.outFile.getFullPathName() << ": "
-                  << describeLevels (measureLevels (audio, settings.host.sampleRate)) << std::endl;
+                  << describeLevels (meter.getSummary (sampleRate)) << std::endl;
         return 0;
     }
     catch (const std::exception& error)
@@ -253,6 +281,10 @@ int run (const Settings& settings)
 
 int main (int argc, char* argv[])
 {
+    // A reader that closes its end of a pipe makes a write fail, which is reported,
+    // instead of ending the process without a word.
+    std::signal (SIGPIPE, SIG_IGN);
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));

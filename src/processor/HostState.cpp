@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/HostStateBlob.h"
 #include "sound/PresetNames.h"
 
 #include <climits>
@@ -93,12 +94,9 @@ void QuorindHalvoAudioProcessor::getStateInformation (juce::MemoryBlock& destDat
 
 void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
-        return;
-
-    // Checks the size, the magic and the length field and parses; any failure gives null.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
+    // A host expects silence on a blob that is not ours or is damaged: nothing changes.
+    std::unique_ptr<juce::XmlElement> xml;
+    if (sizeInBytes <= 0 || readHostStateBlob (data, (size_t) sizeInBytes, xml).failed())
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);

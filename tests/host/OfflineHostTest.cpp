@@ -1,8 +1,9 @@
 #include "LevelSummary.h"
 #include "OfflineHost.h"
-#include "OutputFiles.h"
+#include "OutputTarget.h"
 #include "processor/PluginProcessor.h"
 #include "support/StubProcessor.h"
+#include "support/RenderCommand.h"
 #include "support/TempHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -108,61 +109,6 @@ bool isExactlySilent (const juce::AudioBuffer<float>& buffer)
                 return false;
     return true;
 }
-
-//==============================================================================
-struct CommandResult
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-CommandResult runRender (const juce::StringArray& arguments)
-{
-    juce::StringArray command { QUORIND_RENDER_PATH };
-    command.addArray (arguments);
-
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return { -1, "could not start " QUORIND_RENDER_PATH };
-
-    CommandResult result;
-    result.output = process.readAllProcessOutput();
-    if (! process.waitForProcessToFinish (120000))
-        return { -1, "timed out\n" + result.output };
-    result.exitCode = (int) process.getExitCode();
-    return result;
-}
-
-// Runs the child with HOME in a temporary folder; "{home}" in an argument stands for it.
-class RenderCommandTest : public TempHomeTest
-{
-protected:
-    juce::StringArray expand (const std::vector<const char*>& arguments) const
-    {
-        juce::StringArray expanded;
-        for (const auto* argument : arguments)
-            expanded.add (juce::String (argument).replace ("{home}", home.getFullPathName()));
-        return expanded;
-    }
-
-    CommandResult run (const std::vector<const char*>& arguments) { return runRender (expand (arguments)); }
-
-    std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
-    {
-        return std::unique_ptr<juce::AudioFormatReader> (
-            juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
-    }
-
-    // Every file and folder under HOME, hidden ones included.
-    juce::String filesInHome() const
-    {
-        juce::StringArray names;
-        for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*", juce::File::findFilesAndDirectories))
-            names.add (entry.getFile().getRelativePathFrom (home));
-        names.sort (false);
-        return names.joinIntoString (", ");
-    }
-};
 
 using OfflineHostRenderTest = TempHomeTest;
 } // namespace
@@ -449,14 +395,14 @@ TEST_F (RenderCommandTest, AtomicWritesReplaceWholeFilesOrNothing)
     const auto target = home.getChildFile ("take.bin");
     ASSERT_TRUE (target.replaceWithText ("an older and much longer file"));
 
-    ASSERT_TRUE (writeFileAtomically (target, juce::MemoryBlock ("new", 3)).wasOk());
+    ASSERT_TRUE (OutputTarget::write (target, juce::MemoryBlock ("new", 3)).wasOk());
     EXPECT_EQ (target.loadFileAsString(), "new");
 
     const auto folder = home.getChildFile ("folder");
     ASSERT_TRUE (folder.createDirectory().wasOk());
-    EXPECT_TRUE (writeFileAtomically (folder, juce::MemoryBlock ("x", 1)).failed());
+    EXPECT_TRUE (OutputTarget::write (folder, juce::MemoryBlock ("x", 1)).failed());
     EXPECT_TRUE (folder.isDirectory());
 
-    EXPECT_TRUE (writeFileAtomically (home.getChildFile ("absent/take.bin"), juce::MemoryBlock ("x", 1)).failed());
+    EXPECT_TRUE (OutputTarget::write (home.getChildFile ("absent/take.bin"), juce::MemoryBlock ("x", 1)).failed());
     EXPECT_EQ (filesInHome(), "folder, take.bin") << "no temporary left behind";
 }

@@ -1,0 +1,20 @@
+#include "InputFile.h"
+
+#include <sys/stat.h>
+
+juce::Result checkInputFile (const juce::File& file, const juce::String& role, juce::int64 maxBytes)
+{
+    const auto name = file.getFullPathName();
+    struct stat status {};
+
+    if (::stat (name.toRawUTF8(), &status) != 0 || S_ISDIR (status.st_mode))
+        return juce::Result::fail (role + " not found: " + name);
+
+    if (! S_ISREG (status.st_mode))
+        return juce::Result::fail (role + " " + name + " is not a regular file");
+
+    if ((juce::int64) status.st_size > maxBytes)
+        return juce::Result::fail (role + " " + name + " is larger than " + juce::String (maxBytes / (1024 * 1024)) + " MiB");
+
+    return juce::Result::ok();
+}

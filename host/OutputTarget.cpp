@@ -1,0 +1,188 @@
+#include "OutputTarget.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+enum class TargetKind { newFile, regularFile, stream, folder, other };
+
+TargetKind kindOf (const juce::File& target)
+{
+    struct stat status {};
+
+    // stat follows symbolic links: a link counts as what it points to.
+    if (::stat (target.getFullPathName().toRawUTF8(), &status) != 0)
+        return TargetKind::newFile;
+
+    if (S_ISREG (status.st_mode))  return TargetKind::regularFile;
+    if (S_ISDIR (status.st_mode))  return TargetKind::folder;
+    if (S_ISCHR (status.st_mode) || S_ISFIFO (status.st_mode))  return TargetKind::stream;
+    return TargetKind::other;
+}
+
+// The file a link leads to, so that the rename replaces that file and leaves the link.
+juce::File withLinksResolved (const juce::File& target)
+{
+    char resolved[PATH_MAX];
+
+    if (::realpath (target.getFullPathName().toRawUTF8(), resolved) != nullptr)
+        return juce::File (juce::String::fromUTF8 (resolved));
+
+    return target;
+}
+
+// Writes straight to a descriptor, which may be a pipe: no seeking, partial writes resumed.
+class DescriptorOutputStream : public juce::OutputStream
+{
+public:
+    explicit DescriptorOutputStream (int descriptorToOwn) : descriptor (descriptorToOwn) {}
+    ~DescriptorOutputStream() override { ::close (descriptor); }
+
+    bool failed() const noexcept                       { return writeFailed; }
+
+    void flush() override {}
+    bool setPosition (juce::int64 newPosition) override { return newPosition == position; }
+    juce::int64 getPosition() override                  { return position; }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        auto* bytes = static_cast<const char*> (data);
+
+        while (numBytes > 0 && ! writeFailed)
+        {
+            const auto written = ::write (descriptor, bytes, numBytes);
+
+            if (written < 0)
+            {
+                writeFailed = errno != EINTR;
+                continue;
+            }
+
+            bytes += written;
+            numBytes -= (size_t) written;
+            position += written;
+        }
+
+        return ! writeFailed;
+    }
+
+private:
+    int descriptor;
+    juce::int64 position = 0;
+    bool writeFailed = false;
+};
+} // namespace
+
+OutputTarget::OutputTarget (const juce::File& targetFile) : target (targetFile)
+{
+}
+
+OutputTarget::~OutputTarget()
+{
+    // The stream closes before its temporary file is deleted.
+    stream.reset();
+    temporary.reset();
+}
+
+juce::Result OutputTarget::check (const juce::File& target)
+{
+    const auto name = target.getFullPathName();
+
+    switch (kindOf (target))
+    {
+        case TargetKind::folder:
+            return juce::Result::fail (name + " is a folder");
+        case TargetKind::other:
+            return juce::Result::fail (name + " is not a regular file, a character device or a FIFO");
+        case TargetKind::stream:
+            return ::access (name.toRawUTF8(), W_OK) == 0 ? juce::Result::ok()
+                                                            : juce::Result::fail ("cannot write " + name);
+        case TargetKind::newFile:
+        case TargetKind::regularFile:
+            break;
+    }
+
+    const auto folder = withLinksResolved (target).getParentDirectory();
+
+    if (! folder.isDirectory())
+        return juce::Result::fail ("folder " + folder.getFullPathName() + " does not exist");
+    if (! folder.hasWriteAccess() || (target.exists() && ! target.hasWriteAccess()))
+        return juce::Result::fail ("cannot write " + name);
+
+    return juce::Result::ok();
+}
+
+juce::Result OutputTarget::failure() const
+{
+    return juce::Result::fail ("cannot write " + target.getFullPathName());
+}
+
+juce::Result OutputTarget::open()
+{
+    if (const auto checked = check (target); checked.failed())
+        return checked;
+
+    if (kindOf (target) == TargetKind::stream)
+    {
+        // No O_CREAT, no O_TRUNC: the device or pipe is written, never made anew.
+        const int descriptor = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+
+        if (descriptor < 0)
+            return failure();
+
+        stream = std::make_unique<DescriptorOutputStream> (descriptor);
+        return juce::Result::ok();
+    }
+
+    temporary = std::make_unique<juce::TemporaryFile> (withLinksResolved (target), juce::TemporaryFile::useHiddenFile);
+    auto fileStream = std::make_unique<juce::FileOutputStream> (temporary->getFile());
+
+    if (fileStream->failedToOpen())
+        return failure();
+
+    stream = std::move (fileStream);
+    return juce::Result::ok();
+}
+
+juce::Result OutputTarget::commit()
+{
+    if (stream == nullptr)
+        return failure();
+
+    stream->flush();
+
+    bool written = true;
+    if (auto* fileStream = dynamic_cast<juce::FileOutputStream*> (stream.get()))
+        written = fileStream->getStatus().wasOk();
+    else if (auto* descriptorStream = dynamic_cast<DescriptorOutputStream*> (stream.get()))
+        written = ! descriptorStream->failed();
+
+    stream.reset();
+
+    if (! written)
+        return failure();
+
+    if (temporary != nullptr && ! temporary->overwriteTargetFileWithTemporary())
+        return failure();
+
+    temporary.reset();
+    return juce::Result::ok();
+}
+
+juce::Result OutputTarget::write (const juce::File& target, const juce::MemoryBlock& data)
+{
+    OutputTarget output (target);
+
+    if (const auto opened = output.open(); opened.failed())
+        return opened;
+
+    if (! output.getStream().write (data.getData(), data.getSize()))
+        return output.failure();
+
+    return output.commit();
+}
