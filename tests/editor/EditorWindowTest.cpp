@@ -9,7 +9,7 @@ void useLenientXErrorHandler()
 {
     using ErrorHandler = int (*) (void*, void*);
     using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-    if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+    if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
         if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
             set ([] (void*, void*) { return 0; });
 }
@@ -17,9 +17,10 @@ void useLenientXErrorHandler()
 
 TEST_F (EditorTest, RunsInARealWindowAnimatesItsSelectorAndDrawsTheSurface)
 {
+    useLenientXErrorHandler();
     editor->setVisible (true);
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    useLenientXErrorHandler();
+    useLenientXErrorHandler(); // the framework installs its own while it opens the display
     ASSERT_NE (editor->getPeer(), nullptr);
 
     runMessageLoop (400);
