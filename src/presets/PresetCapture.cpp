@@ -46,13 +46,13 @@ void storeConstant (const SoundField& field, PresetData& record)
 }
 } // namespace
 
-// What is playing, as a record: the values the user set for most of the sound, and the
-// engine's working values (after the safety step) for the rest. Name and category stay
-// at the record defaults for the caller to replace.
+// The current sound as a record of the values the user set: never the engine's working
+// copy, which the safety step has rewritten, so that applying a capture (or saving and
+// loading it) gives back the same parameters. Name and category stay at the record
+// defaults for the caller to replace.
 PresetData PresetLibrary::captureCurrentPresetData() const
 {
     PresetData record;
-    const auto engineSound = readPlayedSound();
 
     for (const auto& field : getSoundFieldTable())
     {
@@ -64,10 +64,6 @@ PresetData PresetLibrary::captureCurrentPresetData() const
                 storePlainValue (field, value != nullptr ? value->load() : defaultAsPlainValue (field), record);
                 break;
             }
-
-            case CaptureSource::EngineSnapshot:
-                field.copy (engineSound, record);
-                break;
 
             case CaptureSource::Constant:
                 storeConstant (field, record);

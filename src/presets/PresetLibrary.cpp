@@ -1,11 +1,10 @@
 #include "presets/PresetLibrary.h"
 
 PresetLibrary::PresetLibrary (juce::AudioProcessorValueTreeState& parameters, std::atomic<bool>& applyPending,
-                              std::atomic<std::int64_t>& pendingSeed, std::function<PresetData()> playedSound)
+                              std::atomic<std::int64_t>& pendingSeed)
     : parameterState (parameters),
       presetApplyPending (applyPending),
-      pendingPresetSeed (pendingSeed),
-      readPlayedSound (std::move (playedSound))
+      pendingPresetSeed (pendingSeed)
 {
 }
 

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 // The preset lists, the favourites, the current-preset identity and the INSPIRE / EVOLVE
@@ -17,10 +16,9 @@
 class PresetLibrary
 {
 public:
-    // `playedSound` reads the sound the last block played (numeric fields only). The
-    // library must not outlive anything it is given.
+    // The library must not outlive anything it is given.
     PresetLibrary (juce::AudioProcessorValueTreeState& parameters, std::atomic<bool>& applyPending,
-                   std::atomic<std::int64_t>& pendingSeed, std::function<PresetData()> playedSound);
+                   std::atomic<std::int64_t>& pendingSeed);
 
     // Start-up: favourites, the user preset folder and the factory bank, then the first
     // preset of the combined list becomes the current one.
@@ -76,7 +74,6 @@ private:
     juce::AudioProcessorValueTreeState& parameterState;
     std::atomic<bool>& presetApplyPending;
     std::atomic<std::int64_t>& pendingPresetSeed;
-    std::function<PresetData()> readPlayedSound;
 
     void setFloatParameter (const juce::String& parameterId, float plainValue);
     void loadFavourites();

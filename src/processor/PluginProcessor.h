@@ -98,8 +98,7 @@ public:
     QuorindEngine engine { parameterState };
 
     // The preset lists, favourites and current-preset identity with its lock.
-    PresetLibrary presetLibrary { parameterState, presetApplyPending, pendingPresetSeed,
-                                  [this] { return getCurrentSoundSnapshot(); } };
+    PresetLibrary presetLibrary { parameterState, presetApplyPending, pendingPresetSeed };
 
     // The library's state under the names the editor and the host state use.
     std::vector<PresetData>& factoryPresets = presetLibrary.factoryPresets;

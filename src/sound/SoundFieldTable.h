@@ -4,9 +4,8 @@
 #include <array>
 
 // The one description of how a sound record's fields move: into the parameters
-// (applying), out of the parameters and the engine (capturing), into a preset file
-// (writing) and back out of one (reading). Each of those walks this table, so a field
-// and its rules are declared once.
+// (applying), out of them (capturing), into a preset file (writing) and back out of one
+// (reading). Each of those walks this table, so a field and its rules are declared once.
 
 enum class SoundFieldKind
 {
@@ -18,9 +17,8 @@ enum class SoundFieldKind
 // Where a captured record takes a field from.
 enum class CaptureSource
 {
-    Parameter,      // the live parameter value, converted by kind and held in captureLimit
-    EngineSnapshot, // the engine's working sound as the last block left it (after the safety step)
-    Constant        // always 0 / off
+    Parameter, // the value as the user set it, converted by kind and held in captureLimit
+    Constant   // always 0 / off
 };
 
 // A closed range a value is held in; inactive rows leave values alone.

@@ -3,6 +3,8 @@
 #include "OfflineHost.h"
 #include "processor/PluginProcessor.h"
 
+#include <map>
+
 namespace
 {
 void setPlainValue (QuorindHalvoAudioProcessor& processor, const char* id, float value)
@@ -11,101 +13,141 @@ void setPlainValue (QuorindHalvoAudioProcessor& processor, const char* id, float
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void runOneBlock (OfflineHost& host)
+// A block with a few notes, so that the engine has played the sound and rewritten its
+// working copy through the safety step.
+void runBlocks (OfflineHost& host, int count)
 {
-    juce::AudioBuffer<float> buffer (host.getNumOutputChannels(), 64);
-    juce::MidiBuffer midi;
-    host.processBlock (buffer, midi);
+    juce::AudioBuffer<float> buffer (host.getNumOutputChannels(), 256);
+    for (int block = 0; block < count; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+            for (int key : { 48, 55, 64 })
+            {
+                const juce::uint8 on[] { 0x90, (juce::uint8) key, 100 };
+                midi.addEvent (on, 3, 10);
+            }
+        host.processBlock (buffer, midi);
+    }
+}
+
+std::map<juce::String, float> parameterValues (QuorindHalvoAudioProcessor& processor)
+{
+    std::map<juce::String, float> values;
+    for (auto* parameter : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            values[withId->paramID] = processor.parameterState.getRawParameterValue (withId->paramID)->load();
+    return values;
+}
+
+// Values the safety step would change or that the engine used to report otherwise.
+void setValuesTheEnginePlaysDifferently (QuorindHalvoAudioProcessor& processor)
+{
+    setPlainValue (processor, "delayEnabled", 1.0f);
+    setPlainValue (processor, "delayFeedback", 0.6f);
+    setPlainValue (processor, "delayMix", 0.4f);
+    setPlainValue (processor, "lfo2Enabled", 0.0f);
+    setPlainValue (processor, "softClipEnabled", 0.0f);
+    setPlainValue (processor, "filterBypass", 1.0f);
+    setPlainValue (processor, "cutoff", 2743.0f);
+    setPlainValue (processor, "filterDrive", 0.671f);
+    setPlainValue (processor, "noiseFilterCutoff", 5988.0f);
+    setPlainValue (processor, "gain", 1.6f);
+    setPlainValue (processor, "chorusMix", 0.9f);
+    setPlainValue (processor, "attack", 0.0f);
 }
 
 using PresetCaptureTest = TempHomeTest;
 } // namespace
 
-TEST_F (PresetCaptureTest, BeforeAnyBlockEngineFieldsAreRecordDefaults)
+// Capture takes every sound field as the user set it, so applying the capture changes no
+// parameter, whether or not the engine has played in between. Only the four fields the
+// record always holds at 0 / off move their parameters there.
+TEST_F (PresetCaptureTest, ApplyingACaptureLeavesEveryParameterAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        int factoryIndex;
+        bool unsafeValues;
+        int blocks;
+    };
+    const Case cases[] {
+        { "start-up sound, no block", -1, false, 0 },
+        { "start-up sound, blocks", -1, false, 8 },
+        { "factory sound 7, blocks", 7, false, 8 },
+        { "factory sound 23, no block", 23, false, 0 },
+        { "values the safety step changes, no block", 3, true, 0 },
+        { "values the safety step changes, blocks", 3, true, 8 },
+    };
+    const std::map<juce::String, float> heldAtZero { { "infinite", 0.0f }, { "breathe", 0.0f },
+                                                     { "lfo1Target", 0.0f }, { "lfo2Target", 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OfflineHost host;
+        auto& processor = host.getQuorindProcessor();
+        if (c.factoryIndex >= 0)
+            processor.applyPresetData (processor.factoryPresets[(size_t) c.factoryIndex]);
+        if (c.unsafeValues)
+            setValuesTheEnginePlaysDifferently (processor);
+        setPlainValue (processor, "lfo1Target", 5.0f);
+        setPlainValue (processor, "infinite", 1.0f);
+        runBlocks (host, c.blocks);
+
+        const auto before = parameterValues (processor);
+        processor.applyPresetData (processor.captureCurrentPresetData());
+        runBlocks (host, c.blocks);
+        const auto after = parameterValues (processor);
+
+        ASSERT_EQ (after.size(), 243u);
+        for (const auto& [id, value] : after)
+        {
+            const auto zero = heldAtZero.find (id);
+            EXPECT_EQ (value, zero != heldAtZero.end() ? zero->second : before.at (id)) << id;
+        }
+    }
+}
+
+TEST_F (PresetCaptureTest, CaptureTakesNameCategoryDefaultsAndThePendingSeed)
 {
     QuorindHalvoAudioProcessor processor;
     processor.currentPresetName = "Something Else";
+    processor.pendingPresetSeed = -123;
 
     const auto captured = processor.captureCurrentPresetData();
-    const PresetData defaults;
-    const auto& cedar = processor.factoryPresets.front();
-
     EXPECT_EQ (captured.name, "Resonant Origin");
     EXPECT_EQ (captured.category, "All Sounds");
-    EXPECT_EQ (captured.seed, cedar.seed);
-
-    // From the parameters: the applied factory sound.
-    EXPECT_EQ (captured.aether, cedar.aether);
-    EXPECT_EQ (captured.morphMode, cedar.morphMode);
-    EXPECT_NEAR (captured.halvoExciterTone, cedar.halvoExciterTone, 0.0005f); // on the 0.001 grid
-    // From the engine, which has not run yet.
-    EXPECT_EQ (captured.attack, defaults.attack);
-    EXPECT_EQ (captured.osc2Coarse, defaults.osc2Coarse);
-    EXPECT_EQ (captured.filter1Mode, defaults.filter1Mode);
+    EXPECT_EQ (captured.seed, -123);
 }
 
-TEST_F (PresetCaptureTest, EngineFieldsCarryWhatTheSafetyStepPlays)
+// Saving, loading and saving again writes the same file, however often it goes round and
+// whether or not the sound played in between.
+TEST_F (PresetCaptureTest, SaveLoadSaveWritesTheSameFileByteForByte)
 {
-    OfflineHost host;
-    auto& processor = host.getQuorindProcessor();
+    for (const int factoryIndex : { 0, 3, 41 })
+    {
+        SCOPED_TRACE ("factory sound " + std::to_string (factoryIndex));
+        OfflineHost host;
+        auto& processor = host.getQuorindProcessor();
+        processor.applyPresetData (processor.factoryPresets[(size_t) factoryIndex]);
+        runBlocks (host, 4);
 
-    setPlainValue (processor, "delayEnabled", 1.0f);
-    setPlainValue (processor, "delayMix", 0.4f);
-    setPlainValue (processor, "lfo2Enabled", 0.0f);
-    setPlainValue (processor, "softClipEnabled", 0.0f);
-    setPlainValue (processor, "filterBypass", 1.0f);
-    setPlainValue (processor, "pwmEnabled", 1.0f);
-    setPlainValue (processor, "sparkleGlowEnabled", 1.0f);
-    setPlainValue (processor, "infinite", 1.0f);
-    setPlainValue (processor, "breathe", 1.0f);
-    setPlainValue (processor, "lfo1Target", 5.0f);
-    setPlainValue (processor, "lfo2Target", 9.0f);
-    setPlainValue (processor, "osc2Coarse", 12.0f);
-    runOneBlock (host);
+        const auto file = home.getChildFile ("Round Trip.adpreset");
+        ASSERT_TRUE (processor.saveCurrentPresetToFile (file));
+        juce::MemoryBlock first;
+        ASSERT_TRUE (file.loadFileAsData (first));
 
-    const auto captured = processor.captureCurrentPresetData();
+        for (int round = 0; round < 4; ++round)
+        {
+            ASSERT_TRUE (processor.loadPresetFile (file));
+            runBlocks (host, round % 2 == 0 ? 4 : 0);
+            ASSERT_TRUE (processor.saveCurrentPresetToFile (file));
 
-    EXPECT_FALSE (captured.delayEnabled);
-    EXPECT_EQ (captured.delayFeedback, 0.0f);
-    EXPECT_EQ (captured.delayMix, 0.0f);
-    EXPECT_TRUE (captured.lfo2Enabled);
-    EXPECT_TRUE (captured.softClipEnabled);
-    EXPECT_FALSE (captured.filterBypass);
-    EXPECT_EQ (captured.osc2Coarse, 12);
-
-    // Taken from the parameters, not from what the engine plays.
-    EXPECT_TRUE (captured.pwmEnabled);
-    EXPECT_TRUE (captured.sparkleGlowEnabled);
-
-    EXPECT_FALSE (captured.infinite);
-    EXPECT_FALSE (captured.breathe);
-    EXPECT_EQ (captured.lfo1Target, 0);
-    EXPECT_EQ (captured.lfo2Target, 0);
-}
-
-TEST_F (PresetCaptureTest, AfterAnApplyAndBeforeABlockTheSoundsAreMixed)
-{
-    OfflineHost host;
-    auto& processor = host.getQuorindProcessor();
-    runOneBlock (host);
-
-    const auto& cedar = processor.factoryPresets[0];
-    const auto& bronze = processor.factoryPresets[1];
-    ASSERT_NE (cedar.waveType, bronze.waveType);
-    ASSERT_NE (cedar.morphMode, bronze.morphMode);
-
-    processor.applyPresetData (bronze);
-    const auto mixed = processor.captureCurrentPresetData();
-
-    EXPECT_EQ (mixed.morphMode, bronze.morphMode);   // parameter
-    EXPECT_EQ (mixed.waveType, cedar.waveType);      // engine, still the previous sound
-    EXPECT_EQ (mixed.seed, bronze.seed);
-
-    runOneBlock (host);
-    const auto settled = processor.captureCurrentPresetData();
-    EXPECT_EQ (settled.waveType, bronze.waveType);
-
-    // The seed is the pending one, not the field of the engine's record.
-    processor.pendingPresetSeed = 123;
-    EXPECT_EQ (processor.captureCurrentPresetData().seed, 123);
+            juce::MemoryBlock again;
+            ASSERT_TRUE (file.loadFileAsData (again));
+            ASSERT_EQ (again, first) << "round " << round;
+        }
+    }
 }

@@ -77,14 +77,13 @@ TEST (SoundFieldTable, SlotRowsFollowTheRouteIdentifiers)
     }
 }
 
-TEST (SoundFieldTable, CaptureTakes148ParametersAnd87EngineFieldsAndFourConstants)
+TEST (SoundFieldTable, CaptureTakesEveryFieldFromItsParameterButFourConstants)
 {
     std::map<CaptureSource, int> counts;
     for (const auto& field : getSoundFieldTable())
         ++counts[field.captureSource];
 
-    EXPECT_EQ (counts[CaptureSource::Parameter], 148);
-    EXPECT_EQ (counts[CaptureSource::EngineSnapshot], 87);
+    EXPECT_EQ (counts[CaptureSource::Parameter], 235);
     EXPECT_EQ (counts[CaptureSource::Constant], 4);
 
     for (const char* id : { "infinite", "breathe", "lfo1Target", "lfo2Target" })
