@@ -3,6 +3,7 @@
 #include "editor/QuorindButtonLookAndFeel.h"
 #include "editor/pages/ModulationDisplay.h"
 #include "editor/pages/ModulePanel.h"
+#include "editor/pages/PageKnobTable.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -63,18 +64,12 @@ FxPage::FxPage (QuorindHalvoAudioProcessor& p)
     for (size_t s = 0; s < toggles.size(); ++s)
         configureToggleButton (toggles[s], sectionTable[s].toggleText);
 
-    for (const auto& spec : knobTable)
-    {
-        knobs.push_back (std::make_unique<PageKnob> (spec.caption, juce::Colour (spec.accent), spec.style));
-        knobs.back()->setCompact();
-        addAndMakeVisible (*knobs.back());
-    }
+    knobs = addCompactKnobs (*this, knobTable);
 
     for (auto& toggle : toggles)
         addAndMakeVisible (toggle);
 
-    for (size_t k = 0; k < knobs.size(); ++k)
-        binding.bindKnob (knobTable[k].parameterId, *knobs[k]);
+    bindKnobTable (binding, knobTable, knobs);
 
     for (size_t s = 0; s < toggles.size(); ++s)
         binding.bindButton (sectionTable[s].parameterId, toggles[s]);

@@ -3,6 +3,7 @@
 #include "editor/pages/LfoShapePreview.h"
 #include "editor/pages/ModulationDisplay.h"
 #include "editor/pages/ModulePanel.h"
+#include "editor/pages/PageKnobTable.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -81,18 +82,12 @@ LfoPage::LfoPage (QuorindHalvoAudioProcessor& p)
         box.onChange = [this] { repaint(); };
     }
 
-    for (const auto& spec : knobTable)
-    {
-        knobs.push_back (std::make_unique<PageKnob> (spec.caption, juce::Colour (spec.accent), spec.style));
-        knobs.back()->setCompact();
-        addAndMakeVisible (*knobs.back());
-    }
+    knobs = addCompactKnobs (*this, knobTable);
 
     for (auto& box : shapeBoxes)
         addAndMakeVisible (box);
 
-    for (size_t k = 0; k < knobs.size(); ++k)
-        binding.bindKnob (knobTable[k].parameterId, *knobs[k]);
+    bindKnobTable (binding, knobTable, knobs);
 
     for (size_t lfo = 0; lfo < shapeBoxes.size(); ++lfo)
         binding.bindComboBox ("lfo" + juce::String ((int) lfo + 1) + "Shape", shapeBoxes[lfo]);

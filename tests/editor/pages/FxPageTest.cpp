@@ -6,22 +6,8 @@ using namespace pagetest;
 
 namespace
 {
-class FxPageTest : public ProcessorTest
+class FxPageTest : public PageTest<FxPage>
 {
-protected:
-    void SetUp() override
-    {
-        ProcessorTest::SetUp();
-        page = std::make_unique<FxPage> (*processor);
-    }
-
-    void TearDown() override
-    {
-        page.reset();
-        ProcessorTest::TearDown();
-    }
-
-    std::unique_ptr<FxPage> page;
 };
 
 struct Expected

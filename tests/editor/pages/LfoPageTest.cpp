@@ -5,22 +5,8 @@ using namespace pagetest;
 
 namespace
 {
-class LfoPageTest : public ProcessorTest
+class LfoPageTest : public PageTest<LfoPage>
 {
-protected:
-    void SetUp() override
-    {
-        ProcessorTest::SetUp();
-        page = std::make_unique<LfoPage> (*processor);
-    }
-
-    void TearDown() override
-    {
-        page.reset();
-        ProcessorTest::TearDown();
-    }
-
-    std::unique_ptr<LfoPage> page;
 };
 } // namespace
 

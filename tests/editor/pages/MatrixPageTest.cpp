@@ -23,29 +23,15 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     int begins = 0, ends = 0;
 };
 
-class MatrixPageTest : public ProcessorTest
+class MatrixPageTest : public PageTest<MatrixPage>
 {
 protected:
-    void SetUp() override
-    {
-        ProcessorTest::SetUp();
-        page = std::make_unique<MatrixPage> (*processor);
-    }
-
-    void TearDown() override
-    {
-        page.reset();
-        ProcessorTest::TearDown();
-    }
-
     void setRoute (int routeIndex, int source, int target, float depth)
     {
         setPlain (*processor, routeId (routeIndex, "Source"), (float) source);
         setPlain (*processor, routeId (routeIndex, "Target"), (float) target);
         setPlain (*processor, routeId (routeIndex, "Amount"), depth);
     }
-
-    std::unique_ptr<MatrixPage> page;
 };
 } // namespace
 

@@ -11,6 +11,45 @@
 
 namespace pagetest
 {
+// A page of type Page built on a fresh processor, destroyed before it.
+template <typename Page>
+class PageTest : public ProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        page = std::make_unique<Page> (*processor);
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        ProcessorTest::TearDown();
+    }
+
+    std::unique_ptr<Page> page;
+};
+
+inline QuorindHalvoAudioProcessor::PresetData namedPreset (const juce::String& name, const juce::String& category)
+{
+    QuorindHalvoAudioProcessor::PresetData preset;
+    preset.name = name;
+    preset.category = category;
+    return preset;
+}
+
+// The browser's library: the factory bank plus three user presets, one named like factory
+// preset 0 and one in a category no factory preset has ("Zephyr Pads"), and one favourite of
+// each kind (the last factory preset and "Mine").
+inline void fillBrowserLibrary (QuorindHalvoAudioProcessor& processor)
+{
+    processor.ensureFactoryPresetsBuilt();
+    processor.userPresets = { namedPreset ("Mine", "User"), namedPreset (processor.factoryPresets.front().name, "User"),
+                              namedPreset ("Glass Dream", "Zephyr Pads") };
+    processor.favourites = { "F:" + processor.factoryPresets.back().name, "U:Mine" };
+}
+
 inline void setPlain (QuorindHalvoAudioProcessor& processor, const juce::String& id, float plain)
 {
     auto* parameter = processor.parameterState.getParameter (id);

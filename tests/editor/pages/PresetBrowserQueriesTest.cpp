@@ -1,5 +1,4 @@
-#include "support/TempHome.h"
-
+#include "editor/pages/PageTestSupport.h"
 #include "editor/pages/PresetBrowserQueries.h"
 
 #include <algorithm>
@@ -7,38 +6,15 @@
 
 namespace
 {
-QuorindHalvoAudioProcessor::PresetData userPreset (const juce::String& name, const juce::String& category)
-{
-    QuorindHalvoAudioProcessor::PresetData preset;
-    preset.name = name;
-    preset.category = category;
-    return preset;
-}
-
-// The factory bank plus three user presets: one named like factory preset 0, one in a
-// category no factory preset has; one favourite of each kind.
-class PresetBrowserQueriesTest : public TempHomeTest
+class PresetBrowserQueriesTest : public ProcessorTest
 {
 protected:
     void SetUp() override
     {
-        TempHomeTest::SetUp();
-        processor = std::make_unique<QuorindHalvoAudioProcessor>();
-        auto& p = *processor;
-        p.ensureFactoryPresetsBuilt();
-        factoryCount = (int) p.factoryPresets.size();
-        firstFactoryName = p.factoryPresets.front().name;
-        lastFactoryName = p.factoryPresets.back().name;
-
-        p.userPresets = { userPreset ("Mine", "User"), userPreset (firstFactoryName, "User"),
-                          userPreset ("Glass Dream", "Zephyr Pads") };
-        p.favourites = { "F:" + lastFactoryName, "U:Mine" };
-    }
-
-    void TearDown() override
-    {
-        processor.reset();
-        TempHomeTest::TearDown();
+        ProcessorTest::SetUp();
+        pagetest::fillBrowserLibrary (*processor);
+        factoryCount = (int) processor->factoryPresets.size();
+        lastFactoryName = processor->factoryPresets.back().name;
     }
 
     std::vector<PresetRow> rows (const juce::String& source, const juce::String& category, const juce::String& search = {})
@@ -54,9 +30,8 @@ protected:
         return names;
     }
 
-    std::unique_ptr<QuorindHalvoAudioProcessor> processor;
     int factoryCount = 0;
-    juce::String firstFactoryName, lastFactoryName;
+    juce::String lastFactoryName;
 };
 } // namespace
 

@@ -14,28 +14,15 @@ struct ParameterWrites : juce::AudioProcessorListener
     int count = 0;
 };
 
-QuorindHalvoAudioProcessor::PresetData userPreset (const juce::String& name, const juce::String& category)
-{
-    QuorindHalvoAudioProcessor::PresetData preset;
-    preset.name = name;
-    preset.category = category;
-    return preset;
-}
-
-// An editor over the factory bank plus three user presets (one named like factory preset 0,
-// one in a category of its own) with one favourite of each kind; the page is the editor's.
+// An editor over the browser's library; the page is the editor's own.
 class PresetsPageTest : public ProcessorTest
 {
 protected:
     void SetUp() override
     {
         ProcessorTest::SetUp();
-        auto& p = *processor;
-        p.ensureFactoryPresetsBuilt();
-        factoryCount = (int) p.factoryPresets.size();
-        p.userPresets = { userPreset ("Mine", "User"), userPreset (p.factoryPresets.front().name, "User"),
-                          userPreset ("Glass Dream", "Zephyr Pads") };
-        p.favourites = { "F:" + p.factoryPresets.back().name, "U:Mine" };
+        pagetest::fillBrowserLibrary (*processor);
+        factoryCount = (int) processor->factoryPresets.size();
 
         editor = std::make_unique<QuorindHalvoAudioProcessorEditor> (*processor);
         page = dynamic_cast<PresetsPage*> (EditorTestAccess::pages (*editor)[6]);
