@@ -61,7 +61,11 @@ void ReverbStage::prepare (double sampleRate, int maximumBlockSize)
 
     resetPreStage();
     processor.reset();
-    processor.setSampleRate (sampleRate);
+
+    // The framework reverb scales its shortest all-pass (225 samples at 44.1 kHz) to the
+    // rate and takes its index modulo that length: below this rate the length is 0.
+    constexpr double lowestFrameworkReverbRate = 44100.0 / 225.0;
+    processor.setSampleRate (std::max (sampleRate, lowestFrameworkReverbRate + 1.0));
 }
 
 void ReverbStage::syncFromSound (const PresetData& sound) noexcept

@@ -260,17 +260,22 @@ TEST_F (BlockDriverTest, NotesSoundAndStayFiniteInEveryModeRateAndLayout)
     }
     sequence.sort();
 
-    for (const double rate : { 8000.0, 44100.0, 96000.0 })
+    // Hosts can pass any positive rate: the lowest must neither crash nor give up on
+    // finite output, where no size derived from the rate may reach 0.
+    for (const double rate : { 1.0, 100.0, 8000.0, 44100.0, 96000.0, 768000.0 })
         for (const bool mono : { false, true })
             for (int mode = 0; mode < 4; ++mode)
             {
                 SCOPED_TRACE ("rate " + std::to_string (rate) + (mono ? " mono" : " stereo") + " mode " + std::to_string (mode));
                 auto& host = makeHost (rate, mono);
                 setParameter (host, "performanceMode", (float) mode);
-                const auto output = host.render (sequence, (int) (rate * 2.0));
+                const auto output = host.render (sequence, std::max (4 * blockSize, (int) (rate * 2.0)));
 
                 EXPECT_TRUE (allFinite (output));
-                EXPECT_GT (output.getMagnitude (0, output.getNumSamples()), 0.001f);
+                if (rate >= 8000.0)
+                {
+                    EXPECT_GT (output.getMagnitude (0, output.getNumSamples()), 0.001f);
+                }
 
                 for (const auto& voice : engineOf (host).voices)
                     for (double phase : voice.internalPhases)
