@@ -285,6 +285,7 @@ void EnginePage::cyclePerformanceMode()
 
 void EnginePage::resized()
 {
+    backdrop.invalidate();
     const auto panels = pagePanelGrid (getWidth(), getHeight());
     exciterTypeArea = panels[0];
     contactArea = panels[1];
@@ -342,13 +343,15 @@ void EnginePage::timerCallback()
 
 void EnginePage::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0x14000000));
-    g.fillRect (getLocalBounds());
-
-    drawModule (g, exciterTypeArea, "EXCITER TYPE / PERFORMANCE", {}, juce::Colour (typeAccent), ModuleLook::titleOnly);
-    drawModule (g, contactArea, "CONTACT / IMPACT", {}, juce::Colour (contactAccent), ModuleLook::titleOnly);
-    drawModule (g, frictionArea, "FRICTION / BOW", {}, juce::Colour (frictionAccent), ModuleLook::titleOnly);
-    drawModule (g, toneArea, "TONE / BODY SEND", {}, juce::Colour (toneAccent), ModuleLook::titleOnly);
+    backdrop.draw (g, getLocalBounds(), [this] (juce::Graphics& still)
+    {
+        still.setColour (juce::Colour (0x14000000));
+        still.fillRect (getLocalBounds());
+        drawModule (still, exciterTypeArea, "EXCITER TYPE / PERFORMANCE", {}, juce::Colour (typeAccent), ModuleLook::titleOnly);
+        drawModule (still, contactArea, "CONTACT / IMPACT", {}, juce::Colour (contactAccent), ModuleLook::titleOnly);
+        drawModule (still, frictionArea, "FRICTION / BOW", {}, juce::Colour (frictionAccent), ModuleLook::titleOnly);
+        drawModule (still, toneArea, "TONE / BODY SEND", {}, juce::Colour (toneAccent), ModuleLook::titleOnly);
+    });
 
     const auto snapshot = processor.getEnvelopeTelemetrySnapshot();
     const auto strongest = findStrongestVoice (snapshot, 0.74f, 0.18f, 0.08f);

@@ -2,6 +2,7 @@
 
 #include "editor/pages/PageControlBinding.h"
 #include "editor/pages/PageKnob.h"
+#include "editor/pages/PanelBackdrop.h"
 #include "editor/pages/RawParameter.h"
 
 class QuorindHalvoAudioProcessor;
@@ -47,6 +48,7 @@ private:
     juce::TextButton performanceButton, pwmToggle, randomPhaseToggle, filterBypassToggle;
     juce::Label statusLabel;
     PageControlBinding binding;
+    PanelBackdrop backdrop;
 
     juce::Rectangle<int> exciterTypeArea, contactArea, frictionArea, toneArea;
 

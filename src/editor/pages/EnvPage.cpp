@@ -154,6 +154,7 @@ EnvPage::~EnvPage()
 
 void EnvPage::resized()
 {
+    backdrop.invalidate();
     const auto panels = pagePanelGrid (getWidth(), getHeight());
     stringCoreArea = panels[0];
     stringResonanceArea = panels[1];
@@ -227,13 +228,15 @@ void EnvPage::timerCallback()
 
 void EnvPage::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0x14000000));
-    g.fillRect (getLocalBounds());
-
-    drawModule (g, stringCoreArea, "STRING CORE", "Mode, damping, stiffness and motion", juce::Colour (0xffebc27c));
-    drawModule (g, stringResonanceArea, "STRING RESONANCE", "Dual string, harmonics, bow and body send", juce::Colour (0xffe6ad71));
-    drawModule (g, ampArea, "AMP ADSR", "Pluck / strike amplitude envelope", juce::Colour (0xffe69d54));
-    drawModule (g, filterArea, "FILTER", "Damping, brightness and velocity response", juce::Colour (0xffdf9851));
+    backdrop.draw (g, getLocalBounds(), [this] (juce::Graphics& still)
+    {
+        still.setColour (juce::Colour (0x14000000));
+        still.fillRect (getLocalBounds());
+        drawModule (still, stringCoreArea, "STRING CORE", "Mode, damping, stiffness and motion", juce::Colour (0xffebc27c));
+        drawModule (still, stringResonanceArea, "STRING RESONANCE", "Dual string, harmonics, bow and body send", juce::Colour (0xffe6ad71));
+        drawModule (still, ampArea, "AMP ADSR", "Pluck / strike amplitude envelope", juce::Colour (0xffe69d54));
+        drawModule (still, filterArea, "FILTER", "Damping, brightness and velocity response", juce::Colour (0xffdf9851));
+    });
 
     const auto t = (float) (juce::Time::getMillisecondCounterHiRes() * 0.001);
     paintStringCore (g, t);

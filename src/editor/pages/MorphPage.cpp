@@ -272,6 +272,7 @@ void MorphPage::updateArchitectureStatus()
 
 void MorphPage::resized()
 {
+    backdrop.invalidate();
     const auto panels = pagePanelGrid (getWidth(), getHeight());
     bodyModelArea = panels[0];
     resonanceCoreArea = panels[1];
@@ -339,13 +340,15 @@ float MorphPage::advancedAnimationPhase (float phase, float rate, float motion, 
 
 void MorphPage::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0x14000000));
-    g.fillRect (getLocalBounds());
-
-    drawModule (g, bodyModelArea, "BODY MODEL", {}, juce::Colour (modelAccent), ModuleLook::titleOnly);
-    drawModule (g, resonanceCoreArea, "RESONANCE CORE", {}, juce::Colour (resonanceAccent), ModuleLook::titleOnly);
-    drawModule (g, materialBlendArea, "MATERIAL BLEND", {}, juce::Colour (materialAccent), ModuleLook::titleOnly);
-    drawModule (g, surfaceCharacterArea, "SURFACE / CHARACTER", {}, juce::Colour (surfaceAccent), ModuleLook::titleOnly);
+    backdrop.draw (g, getLocalBounds(), [this] (juce::Graphics& still)
+    {
+        still.setColour (juce::Colour (0x14000000));
+        still.fillRect (getLocalBounds());
+        drawModule (still, bodyModelArea, "BODY MODEL", {}, juce::Colour (modelAccent), ModuleLook::titleOnly);
+        drawModule (still, resonanceCoreArea, "RESONANCE CORE", {}, juce::Colour (resonanceAccent), ModuleLook::titleOnly);
+        drawModule (still, materialBlendArea, "MATERIAL BLEND", {}, juce::Colour (materialAccent), ModuleLook::titleOnly);
+        drawModule (still, surfaceCharacterArea, "SURFACE / CHARACTER", {}, juce::Colour (surfaceAccent), ModuleLook::titleOnly);
+    });
 
     const auto snapshot = processor.getEnvelopeTelemetrySnapshot();
     const auto loudest = findStrongestVoice (snapshot, 0.72f, 0.18f, 0.10f);
