@@ -1,26 +1,13 @@
 #include "editor/EditorTestSupport.h"
 
-#include <dlfcn.h>
-
-namespace
-{
-// The display may refuse a request the framework makes of it; that must not end the test run.
-void useLenientXErrorHandler()
-{
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-    if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
-}
-} // namespace
+#include "editor/LenientXErrors.h"
 
 TEST_F (EditorTest, RunsInARealWindowAnimatesItsSelectorAndDrawsTheSurface)
 {
-    useLenientXErrorHandler();
+    ignoreXErrors();
     editor->setVisible (true);
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    useLenientXErrorHandler(); // the framework installs its own while it opens the display
+    ignoreXErrors(); // the framework installs its own while it opens the display
     ASSERT_NE (editor->getPeer(), nullptr);
 
     runMessageLoop (400);
