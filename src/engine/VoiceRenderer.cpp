@@ -1,3 +1,5 @@
+#include "engine/VoiceRenderer.h"
+
 #include "engine/QuorindEngine.h"
 
 #include "engine/CoreOscillator.h"
@@ -66,73 +68,424 @@ VoiceControls modulatedVoiceControls (const VoiceControls& plain, const MacroFra
 }
 
 const VoiceModulation noVoiceModulation {};
-} // namespace
 
-void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const EngineContext& context) noexcept
+
+// One call of the voice renderer: the call's set-up, then sample by sample the phases of
+// the voices (sources, voice stages, level and saver end, resonance, output stage, mix)
+// and the output stage after them.
+class VoiceRenderPass
 {
-    const int numChannels = buffer.getNumChannels();
-    const int numSamples = buffer.getNumSamples();
-    if (numChannels <= 0 || numSamples <= 0)
-        return;
+public:
+    static constexpr int numVoices = QuorindEngine::numVoices;
 
-    const double sampleRate = context.sampleRate;
-    const double dt = sampleRate > 0.0 ? 1.0 / sampleRate : 1.0 / 44100.0;
+    VoiceRenderPass (QuorindEngine& engineToUse, juce::AudioBuffer<float>& buffer, const EngineContext& context,
+                     int activeVoices) noexcept
+        : engine (engineToUse),
+          sound (context.sound),
+          frame (engine.buildMacroFrame (sound)),
+          call (makeRenderCallContext (sound, frame, context.sampleRate, context.performanceMode, activeVoices,
+                                       context.modulationBypassState == 0)),
+          limits (thresholdsFor (call.performanceMode, activeVoices)),
+          numChannels (buffer.getNumChannels()),
+          channels (buffer.getArrayOfWritePointers())
+    {
+        engine.effectiveUnisonVoices = call.effectiveUnisonVoices;
 
-    const int activeVoices = countActiveVoices();
-    if (activeVoices == 0)
-        return;
+        const float sr = call.sampleRateF;
+        const double dt = call.dt;
+        const float driftRate = 0.014f + 0.065f * call.driftShaped + 0.02f * call.motionShaped;
+        driftStep = twoPi * (double) driftRate * dt;
+        driftDepth = 0.03f + 0.1f * call.driftShaped + 0.04f * call.motionShaped;
+        motionPitchScale = 0.045f + 0.055f * frame.motion;
 
-    //==============================================================================
-    // Call set-up: quality flags, refresh mask, frame, unison count, thresholds.
-    const auto& sound = context.sound;
-    const int mode = context.performanceMode;
-    const bool reducedQuality = mode >= performanceCpuSaver || (mode == performanceOptimal && activeVoices >= 6);
-    const bool reducedModels = mode == performanceUltraSaver || (mode >= performanceOptimal && activeVoices >= 5);
-    const bool reducedDetail = mode >= performanceCpuSaver || (mode == performanceOptimal && activeVoices >= 2);
+        gateFollowerCoefficient1 = clampValue (1.0f / (sr * ((1.2f * frame.drift + 2.2f) * (1.0f - sound.env2Rate) + 0.18f)), 0.000001f, 1.0f);
+        gateFollowerCoefficient2 = clampValue (1.0f / (sr * (3.4f * (1.0f - sound.env3Rate) + 0.3f)), 0.000001f, 1.0f);
+        fadeInStep = timeCoefficient (0.0035f, sr, 0.0002f);
+        panCoefficient = timeCoefficient (0.012f, sr, 0.0003f);
+        sideCoefficient = timeCoefficient (0.0075f, sr, 0.0004f);
+        riseCoefficient = timeCoefficient (0.0055f - 0.0037f * frame.drift, sr, 0.0008f);
+        fallCoefficient = timeCoefficient (0.0065f, sr, 0.0008f);
+        sideEnvRate = 0.025f * clamp01 (sound.env3Rate);
 
-    int controlRefreshMask = 1;
-    if (mode == performanceUltraSaver)
-        controlRefreshMask = 15;
-    else if (reducedDetail)
-        controlRefreshMask = 7;
-    else if (mode == performanceOptimal)
-        controlRefreshMask = 3;
+        // No voice starts during a call, so the voices to visit are known now; one that ends
+        // on the way is skipped from then on.
+        for (auto& voice : engine.voices)
+            if (voice.active)
+                callVoices[(size_t) numCallVoices++] = &voice;
+    }
 
-    const MacroFrame frame = buildMacroFrame (sound);
-    effectiveUnisonVoices = computeEffectiveUnisonVoices (sound.unisonVoices, mode, activeVoices);
-    const auto& limits = thresholdsFor (mode, activeVoices);
+    void render (int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const SampleContext sample = beginSample (i);
+            const auto filterSample = prepareFilterSample (filterSetup, call, sample);
 
-    const float sr = (float) sampleRate;
-    const float driftShaped = knee (frame.drift, 0.55f, 0.4f);
-    const float motionShaped = knee (frame.motion, 0.45f, 0.2f);
+            gatherSources (sample, filterSample);
+            const int numWorking = batch.size;
+            renderVoiceStages (numWorking, sample, filterSample);
+            bool voicesAudible = false;
+            const int numFinishing = settleLevels (numWorking, voicesAudible);
+            renderResonance (numFinishing, sample);
+            renderVoiceOutputs (numFinishing, sample);
 
-    const RenderCallContext call { sound, frame, sampleRate, sr, dt, mode, activeVoices,
-                                   context.modulationBypassState == 0,
-                                   reducedQuality, reducedModels, reducedDetail, controlRefreshMask,
-                                   effectiveUnisonVoices, limits.skipAmp, limits.skipLevel,
-                                   driftShaped, motionShaped };
+            float mixLeft = 0.0f, mixRight = 0.0f;
+            mixVoices (numFinishing, mixLeft, mixRight);
 
-    const float driftRate = 0.014f + 0.065f * driftShaped + 0.02f * motionShaped;
-    const double driftStep = twoPi * (double) driftRate * dt;
-    const float driftDepth = 0.03f + 0.1f * driftShaped + 0.04f * motionShaped;
-    const float motionPitchScale = 0.045f + 0.055f * frame.motion;
+            // After the voices: glass texture, shaping, channel fold.
+            engine.outputStage.renderGlassTexture (call, sample.driftOffset, voicesAudible, engine.textureNoiseState,
+                                                   mixLeft, mixRight);
 
-    const float gateFollowerCoefficient1 = clampValue (1.0f / (sr * ((1.2f * frame.drift + 2.2f) * (1.0f - sound.env2Rate) + 0.18f)), 0.000001f, 1.0f);
-    const float gateFollowerCoefficient2 = clampValue (1.0f / (sr * (3.4f * (1.0f - sound.env3Rate) + 0.3f)), 0.000001f, 1.0f);
-    const float fadeInStep = timeCoefficient (0.0035f, sr, 0.0002f);
-    const float panCoefficient = timeCoefficient (0.012f, sr, 0.0003f);
-    const float sideCoefficient = timeCoefficient (0.0075f, sr, 0.0004f);
-    const float riseCoefficient = timeCoefficient (0.0055f - 0.0037f * frame.drift, sr, 0.0008f);
-    const float fallCoefficient = timeCoefficient (0.0065f, sr, 0.0008f);
-    const float sideEnvRate = 0.025f * clamp01 (sound.env3Rate);
+            // The shaping and the channel fold run on runs of samples.
+            const int inRun = i % shapingRunLength;
+            runLeft[(size_t) inRun] = mixLeft;
+            runRight[(size_t) inRun] = mixRight;
+            if (inRun == shapingRunLength - 1 || i == numSamples - 1)
+                shapeAndFold (i - inRun, inRun + 1);
+        }
+    }
+
+private:
+    // Before the voices: global modulation and LFOs, drift, random sources.
+    SampleContext beginSample (int i) noexcept
+    {
+        SampleContext sample;
+        sample.index = i;
+        sample.refresh = (i & call.controlRefreshMask) == 0 && ! call.reducedQuality;
+
+        if (call.modulationActive)
+            advanceGlobalModulationAndLfos (engine, modulation, call, sample);
+
+        engine.driftPhase = advancePhase (engine.driftPhase, driftStep);
+        sample.driftMix = 0.68f * fastSine (engine.driftPhase) + 0.32f * fastSine (0.37 * engine.driftPhase + 1.4);
+        sample.driftOffset = driftDepth * sample.driftMix;
+        sample.motionPitchOffset = clampValue (sample.driftOffset * motionPitchScale, -0.24f, 0.24f);
+
+        advanceRandomSources (engine, modulation, call, sample);
+        return sample;
+    }
+
+    // Sources: glide, followers, envelopes, early end, modulation, the control refresh and
+    // noise. The voices still sounding go into the batch.
+    void gatherSources (const SampleContext& sample, const FilterSampleSetup& filterSample) noexcept
+    {
+        batch.size = 0;
+
+        for (int v = 0; v < numCallVoices; ++v)
+        {
+            auto& voice = *callVoices[(size_t) v];
+            if (! voice.active)
+                continue;
+
+            stepVoiceFollowers (voice);
+
+            if (endsEarly (voice))
+            {
+                voice.reset();
+                continue;
+            }
+
+            voice.env3Follower += (voice.env3Value - voice.env3Follower) * (voice.env3Value >= voice.env3Follower ? 0.0036f : 0.0018f);
+
+            const auto w = (size_t) batch.size++;
+            batch.voices[w] = &voice;
+            batch.modulation[w] = &noVoiceModulation;
+            batch.controls[w] = &plainControls;
+            if (voiceMatrixRuns)
+            {
+                batch.modulationStore[w] = evaluateVoiceModulation (voice, modulation, call, sample);
+                batch.modulation[w] = &batch.modulationStore[w];
+                batch.controlsStore[w] = modulatedVoiceControls (plainControls, frame, sound, batch.modulationStore[w]);
+                batch.controls[w] = &batch.controlsStore[w];
+            }
+            const VoiceControls& controls = *batch.controls[w];
+
+            if (sample.refresh)
+            {
+                refreshFilterTargets (voice, filterSetup, filterSample, controls, call, sample);
+                refreshUnisonIncrements (voice, oscillatorSetup, call, sample);
+            }
+
+            // The saver modes' single sine is short enough to go with the voice's other work.
+            if (call.reducedQuality)
+                batch.oscillatorMix[w] = renderReducedQualitySine (voice, oscillatorSetup, call);
+
+            // The noise here, in voice order (the generator is shared): its chain through the
+            // generator then overlaps the voices' other work.
+            batch.noise[w] = call.reducedQuality ? NoiseOutputs {}
+                                                 : renderVoiceNoise (voice, engine.sharedNoiseState, engine.pinkNoiseStates,
+                                                                     call, resonatorSetup);
+        }
+    }
+
+    // Glide, random walks, gate followers and envelopes of one voice.
+    void stepVoiceFollowers (QuorindVoice& voice) noexcept
+    {
+        // Glide toward the target, retuning the unison every sample until it arrives.
+        if (voice.currentFrequency != voice.targetFrequency)
+        {
+            const double glide = clampValue ((double) voice.glideTime, 0.0, 0.4);
+            const double c = glide <= 0.0001 ? 1.0 : clampValue (1.0 / (glide * call.sampleRate), 0.0005, 1.0);
+            voice.currentFrequency += (voice.targetFrequency - voice.currentFrequency) * c;
+            updateVoicePhaseDelta (voice, sound, call.sampleRate, call.effectiveUnisonVoices);
+        }
+
+        if (call.modulationActive)
+        {
+            stepVoiceRandomWalks (voice, call);
+        }
+        else
+        {
+            voice.motionWalk = 0.0f;
+            voice.voiceRandom[0] = 0.0f;
+            voice.voiceRandom[2] = 0.0f;
+        }
+
+        const float gate = voice.gate ? 1.0f : 0.0f;
+        const float k1 = voice.gate ? gateFollowerCoefficient1 : 0.22f * gateFollowerCoefficient1;
+        const float k2 = voice.gate ? gateFollowerCoefficient2 : 0.16f * gateFollowerCoefficient2;
+        voice.brightnessFollower += (gate - voice.brightnessFollower) * k1;
+        voice.filterFollower += (gate - voice.filterFollower) * k2;
+
+        voice.ampEnvelopeValue = voice.ampEnvelope.getNextSample();
+        voice.env2Value = voice.env2Envelope.getNextSample();
+        voice.env3Value = voice.env3Envelope.getNextSample();
+    }
+
+    // Early end of a released voice that has fallen quiet.
+    bool endsEarly (const QuorindVoice& voice) const noexcept
+    {
+        const float amp = voice.ampEnvelopeValue;
+        const float env2 = voice.env2Value;
+        const float level = voice.outputLevel;
+        const bool releasedOnly = voice.released && ! voice.gate;
+        const bool envelopesIdle = ! voice.ampEnvelope.isActive() && ! voice.env2Envelope.isActive();
+
+        return (releasedOnly && amp < limits.earlyAmp && level < limits.earlyLevel && env2 < limits.earlyEnv2)
+            || (call.performanceMode != performanceFull && releasedOnly
+                && voice.secondsSinceRelease > (double) limits.timedRelease && amp < limits.timedAmp
+                && level < limits.timedLevel)
+            || (envelopesIdle && level < limits.earlyLevel);
+    }
+
+    // The core oscillators, the resonator engines, the physical model and the filter
+    // section of every voice at once, preFilterSum into the filtered signal.
+    void renderVoiceStages (int numWorking, const SampleContext& sample, const FilterSampleSetup& filterSample) noexcept
+    {
+        if (! call.reducedQuality)
+            renderCoreOscillatorsOfVoices (batch.voices.data(), numWorking, oscillatorSetup, batch.oscillatorMix.data());
+
+        if (call.reducedModels)
+        {
+            for (int w = 0; w < numWorking; ++w)
+            {
+                auto& engines = batch.engines[(size_t) w];
+                engines = EngineOutputs {};
+                engines.output[0] = batch.oscillatorMix[(size_t) w];
+                engines.weight[0] = 1.0f;
+            }
+        }
+        else
+        {
+            renderResonatorEnginesOfVoices (batch.voices.data(), batch.oscillatorMix.data(), numWorking, call, resonatorSetup,
+                                            batch.engines.data());
+        }
+
+        renderPhysicalModelVoices (batch.voices.data(), batch.modulation.data(), numWorking, modelSetup, call, sample,
+                                   batch.modelOutput.data());
+
+        for (size_t w = 0; w < (size_t) numWorking; ++w)
+            batch.signal[w] = formPreFilterSum (batch.engines[w], batch.modelOutput[w], batch.noise[w]);
+        if (! call.reducedQuality)
+            processFilterSectionVoices (batch.voices.data(), batch.controls.data(), batch.signal.data(), batch.signal.data(),
+                                        numWorking, filterSetup, filterSample, call, sample);
+    }
+
+    // Level, audibility and the saver modes' end; the voices still sounding close up at the
+    // front of the lists. Returns how many they are.
+    int settleLevels (int numWorking, bool& voicesAudible) noexcept
+    {
+        int numFinishing = 0;
+        for (size_t w = 0; w < (size_t) numWorking; ++w)
+        {
+            auto& voice = *batch.voices[w];
+
+            {
+                const float target = (voice.velocity * voice.ampVelocityAmount + 1.0f - voice.ampVelocityAmount) * voice.ampEnvelopeValue;
+                const float k = voice.outputLevel < target ? riseCoefficient : fallCoefficient;
+                voice.outputLevel = clamp01 (voice.outputLevel + (target - voice.outputLevel) * k);
+            }
+
+            if (voice.outputLevel > 0.0008f || voice.ampEnvelope.isActive())
+                voicesAudible = true;
+
+            {
+                const bool overdue = call.performanceMode >= performanceCpuSaver && voice.released
+                                  && voice.secondsSinceRelease > (double) limits.saverRelease;
+                const bool quiet = ! voice.gate && voice.outputLevel < limits.saverLevel;
+
+                if (quiet ? (voice.ampEnvelopeValue < limits.saverAmp || overdue) : overdue)
+                {
+                    voice.reset();
+                    continue;
+                }
+            }
+
+            const auto f = (size_t) numFinishing++;
+            batch.voices[f] = batch.voices[w];
+            batch.controls[f] = batch.controls[w];
+            batch.modulation[f] = batch.modulation[w];
+            batch.signal[f] = batch.signal[w];
+        }
+        return numFinishing;
+    }
+
+    // The resonance engine of every voice still sounding.
+    void renderResonance (int numFinishing, const SampleContext& sample) noexcept
+    {
+        if (call.reducedQuality)
+        {
+            for (int w = 0; w < numFinishing; ++w)
+                batch.voices[(size_t) w]->resonanceOutput *= 0.96f;
+        }
+        else
+        {
+            processResonanceEngineVoices (batch.voices.data(), batch.controls.data(), batch.modulation.data(), numFinishing,
+                                          resonanceSetup, call, sample, batch.resonanceWeight.data());
+        }
+    }
+
+    // The output stage of every voice: ramp, carry, DC blocker, pan and side.
+    void renderVoiceOutputs (int numFinishing, const SampleContext& sample) noexcept
+    {
+        const bool reducedQuality = call.reducedQuality;
+
+        for (size_t w = 0; w < (size_t) numFinishing; ++w)
+        {
+            auto& voice = *batch.voices[w];
+            const VoiceControls& controls = *batch.controls[w];
+            const float filteredSignal = batch.signal[w];
+            const float filteredWeight = reducedQuality ? 1.0f : batch.resonanceWeight[w];
+
+            voice.fadeInRamp = clamp01 (voice.fadeInRamp + fadeInStep);
+
+            float x = reducedQuality ? 0.92f * filteredSignal : filteredSignal * filteredWeight + voice.resonanceOutput;
+            x = x * voice.outputLevel * voice.fadeInRamp;
+
+            if (std::abs (voice.stealCarry) > 0.000001f)
+            {
+                x += voice.stealCarry;
+                voice.stealCarry *= 0.97f;
+            }
+
+            const float voiceSample = x - voice.dcBlockerInput + 0.995f * voice.dcBlockerOutput;
+            voice.dcBlockerInput = x;
+            voice.dcBlockerOutput = voiceSample;
+
+            float panTarget = 0.0f;
+            if (call.performanceMode != performanceUltraSaver)
+                panTarget = clampValue ((0.16f + 0.56f * controls.width) * (voice.voiceBias + voice.panOffset)
+                                            + 0.18f * frame.drift * fastSine (0.61 * engine.driftPhase + 2.3 * (double) voice.voiceBias)
+                                            + 0.08f * controls.slowDriftAmount * voice.motionWalk,
+                                        -0.86f, 0.86f);
+
+            const float resonance = reducedQuality ? 0.0f : voice.resonanceOutput;
+            const float sideTarget = (0.16f + 0.28f * controls.width + 0.1f * controls.motion + 0.035f * controls.internalMotion2
+                                      + 0.06f * controls.internalMotion3 + sideEnvRate)
+                                   * (0.95f * resonance + 0.06f * sample.driftOffset * filteredSignal)
+                                   * voice.outputLevel * voice.fadeInRamp * 0.62f;
+
+            voice.sideSmoother += (sideTarget - voice.sideSmoother) * sideCoefficient;
+            voice.panSmoother += (panTarget - voice.panSmoother) * panCoefficient;
+
+            batch.voiceSample[w] = voiceSample;
+            batch.pan[w] = voice.panSmoother;
+            batch.side[w] = voice.sideSmoother;
+
+            if (! voice.ampEnvelope.isActive() && ! voice.env2Envelope.isActive() && std::abs (voice.outputLevel) < 0.0005f)
+            {
+                voice.reset();
+            }
+            else
+            {
+                voice.secondsSinceNoteOn += call.dt;
+                if (voice.released)
+                    voice.secondsSinceRelease += call.dt;
+            }
+        }
+    }
+
+    // Into the mix in voice order, the pan law's square roots of all voices in one loop.
+    void mixVoices (int numFinishing, float& mixLeft, float& mixRight) noexcept
+    {
+        if (call.performanceMode == performanceUltraSaver)
+        {
+            for (size_t w = 0; w < (size_t) numFinishing; ++w)
+            {
+                const float both = batch.voiceSample[w] * 0.98f * 1.15f;
+                mixLeft += both;
+                mixRight += both;
+            }
+        }
+        else
+        {
+            for (size_t w = 0; w < (size_t) numFinishing; ++w)
+            {
+                batch.leftGain[w] = std::sqrt ((1.0f - batch.pan[w]) * 0.5f);
+                batch.rightGain[w] = std::sqrt ((1.0f + batch.pan[w]) * 0.5f);
+            }
+            for (size_t w = 0; w < (size_t) numFinishing; ++w)
+            {
+                mixLeft += 1.15f * (batch.leftGain[w] * batch.voiceSample[w] + batch.side[w]);
+                mixRight += 1.15f * (batch.rightGain[w] * batch.voiceSample[w] - batch.side[w]);
+            }
+        }
+    }
+
+    void shapeAndFold (int start, int count) noexcept
+    {
+        engine.outputStage.shape (shaping, runLeft.data(), runRight.data(), count);
+
+        for (int j = 0; j < count; ++j)
+        {
+            const float left = runLeft[(size_t) j], right = runRight[(size_t) j];
+            const int i = start + j;
+
+            if (numChannels == 1)
+            {
+                channels[0][i] += (left + right) * 0.7071f;
+            }
+            else
+            {
+                channels[0][i] += left;
+                channels[1][i] += right;
+                for (int channel = 2; channel < numChannels; ++channel)
+                    channels[channel][i] += (left + right) * 0.5f;
+            }
+        }
+    }
+
+    QuorindEngine& engine;
+    const PresetData& sound;
+    const MacroFrame frame;
+    const RenderCallContext call;
+    const VoiceEndThresholds& limits;
+    const int numChannels;
+    float* const* const channels;
+
+    double driftStep = 0.0;
+    float driftDepth = 0.0f, motionPitchScale = 0.0f;
+    float gateFollowerCoefficient1 = 0.0f, gateFollowerCoefficient2 = 0.0f;
+    float fadeInStep = 0.0f, panCoefficient = 0.0f, sideCoefficient = 0.0f;
+    float riseCoefficient = 0.0f, fallCoefficient = 0.0f, sideEnvRate = 0.0f;
 
     const OutputShaping shaping = prepareOutputShaping (call);
-    auto modulation = prepareModulationCall (call);
-    const auto oscillatorSetup = prepareCoreOscillatorCall (call);
-    const auto resonatorSetup = prepareResonatorCall (call);
-    const auto filterSetup = prepareFilterCall (call);
-    const auto resonanceSetup = prepareResonanceCall (call);
-    const auto modelSetup = preparePhysicalModelCall (call);
+    ModulationCallState modulation = prepareModulationCall (call);
+    const CoreOscillatorCallSetup oscillatorSetup = prepareCoreOscillatorCall (call);
+    const ResonatorCallSetup resonatorSetup = prepareResonatorCall (call);
+    const FilterCallSetup filterSetup = prepareFilterCall (call);
+    const ResonanceCallSetup resonanceSetup = prepareResonanceCall (call);
+    const PhysicalModelSetup modelSetup = preparePhysicalModelCall (call);
     const VoiceControls plainControls = plainVoiceControls (frame, sound);
     const bool voiceMatrixRuns = call.modulationActive && modulation.voiceRoutes.count > 0;
 
@@ -158,321 +511,51 @@ void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const
     };
     VoiceBatch batch;
 
-    auto* const* channels = buffer.getArrayOfWritePointers();
-
-    constexpr int shapingRunLength = 64;
-    std::array<float, shapingRunLength> runLeft, runRight;
-    const auto shapeAndFold = [&] (int start, int count)
-    {
-        outputStage.shape (shaping, runLeft.data(), runRight.data(), count);
-
-        for (int j = 0; j < count; ++j)
-        {
-            const float left = runLeft[(size_t) j], right = runRight[(size_t) j];
-            const int i = start + j;
-
-            if (numChannels == 1)
-            {
-                channels[0][i] += (left + right) * 0.7071f;
-            }
-            else
-            {
-                channels[0][i] += left;
-                channels[1][i] += right;
-                for (int channel = 2; channel < numChannels; ++channel)
-                    channels[channel][i] += (left + right) * 0.5f;
-            }
-        }
-    };
-
-    // No voice starts during a call, so the voices to visit are known now; one that ends
-    // on the way is skipped from then on.
     std::array<QuorindVoice*, numVoices> callVoices;
     int numCallVoices = 0;
-    for (auto& voice : voices)
-        if (voice.active)
-            callVoices[(size_t) numCallVoices++] = &voice;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        //==========================================================================
-        // Before the voices: global modulation and LFOs, drift, random sources.
-        SampleContext sample;
-        sample.index = i;
-        sample.refresh = (i & controlRefreshMask) == 0 && ! reducedQuality;
+    static constexpr int shapingRunLength = 64;
+    std::array<float, shapingRunLength> runLeft, runRight;
 
-        if (call.modulationActive)
-            advanceGlobalModulationAndLfos (*this, modulation, call, sample);
+    JUCE_DECLARE_NON_COPYABLE (VoiceRenderPass)
+};
+} // namespace
 
-        driftPhase = advancePhase (driftPhase, driftStep);
-        sample.driftMix = 0.68f * fastSine (driftPhase) + 0.32f * fastSine (0.37 * driftPhase + 1.4);
-        sample.driftOffset = driftDepth * sample.driftMix;
-        sample.motionPitchOffset = clampValue (sample.driftOffset * motionPitchScale, -0.24f, 0.24f);
+RenderCallContext makeRenderCallContext (const PresetData& sound, const MacroFrame& frame, double sampleRate,
+                                         int performanceMode, int activeVoices, bool modulationActive) noexcept
+{
+    const int mode = performanceMode;
+    const bool reducedQuality = mode >= performanceCpuSaver || (mode == performanceOptimal && activeVoices >= 6);
+    const bool reducedModels = mode == performanceUltraSaver || (mode >= performanceOptimal && activeVoices >= 5);
+    const bool reducedDetail = mode >= performanceCpuSaver || (mode == performanceOptimal && activeVoices >= 2);
 
-        advanceRandomSources (*this, modulation, call, sample);
+    int controlRefreshMask = 1;
+    if (mode == performanceUltraSaver)
+        controlRefreshMask = 15;
+    else if (reducedDetail)
+        controlRefreshMask = 7;
+    else if (mode == performanceOptimal)
+        controlRefreshMask = 3;
 
-        const auto filterSample = prepareFilterSample (filterSetup, call, sample);
+    const auto& limits = thresholdsFor (mode, activeVoices);
+    const double dt = sampleRate > 0.0 ? 1.0 / sampleRate : 1.0 / 44100.0;
 
-        float mixLeft = 0.0f, mixRight = 0.0f;
-        bool voicesAudible = false;
-        batch.size = 0;
+    return { sound, frame, sampleRate, (float) sampleRate, dt, mode, activeVoices, modulationActive,
+             reducedQuality, reducedModels, reducedDetail, controlRefreshMask,
+             computeEffectiveUnisonVoices (sound.unisonVoices, mode, activeVoices), limits.skipAmp, limits.skipLevel,
+             knee (frame.drift, 0.55f, 0.4f), knee (frame.motion, 0.45f, 0.2f) };
+}
 
-        // Sources: glide, followers, envelopes, early end, modulation, the control refresh
-        // and noise.
-        for (int v = 0; v < numCallVoices; ++v)
-        {
-            auto& voice = *callVoices[(size_t) v];
-            if (! voice.active)
-                continue;
+void QuorindEngine::renderQuorindVoices (juce::AudioBuffer<float>& buffer, const EngineContext& context) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    if (buffer.getNumChannels() <= 0 || numSamples <= 0)
+        return;
 
-            // Glide toward the target, retuning the unison every sample until it arrives.
-            if (voice.currentFrequency != voice.targetFrequency)
-            {
-                const double glide = clampValue ((double) voice.glideTime, 0.0, 0.4);
-                const double c = glide <= 0.0001 ? 1.0 : clampValue (1.0 / (glide * sampleRate), 0.0005, 1.0);
-                voice.currentFrequency += (voice.targetFrequency - voice.currentFrequency) * c;
-                updateVoicePhaseDelta (voice, sound, sampleRate, effectiveUnisonVoices);
-            }
+    const int activeVoices = countActiveVoices();
+    if (activeVoices == 0)
+        return;
 
-            if (call.modulationActive)
-            {
-                stepVoiceRandomWalks (voice, call);
-            }
-            else
-            {
-                voice.motionWalk = 0.0f;
-                voice.voiceRandom[0] = 0.0f;
-                voice.voiceRandom[2] = 0.0f;
-            }
-
-            const float gate = voice.gate ? 1.0f : 0.0f;
-            const float k1 = voice.gate ? gateFollowerCoefficient1 : 0.22f * gateFollowerCoefficient1;
-            const float k2 = voice.gate ? gateFollowerCoefficient2 : 0.16f * gateFollowerCoefficient2;
-            voice.brightnessFollower += (gate - voice.brightnessFollower) * k1;
-            voice.filterFollower += (gate - voice.filterFollower) * k2;
-
-            voice.ampEnvelopeValue = voice.ampEnvelope.getNextSample();
-            voice.env2Value = voice.env2Envelope.getNextSample();
-            voice.env3Value = voice.env3Envelope.getNextSample();
-
-            // Early end of a released voice that has fallen quiet.
-            {
-                const float amp = voice.ampEnvelopeValue;
-                const float env2 = voice.env2Value;
-                const float level = voice.outputLevel;
-                const bool releasedOnly = voice.released && ! voice.gate;
-                const bool envelopesIdle = ! voice.ampEnvelope.isActive() && ! voice.env2Envelope.isActive();
-
-                if ((releasedOnly && amp < limits.earlyAmp && level < limits.earlyLevel && env2 < limits.earlyEnv2)
-                    || (mode != performanceFull && releasedOnly && voice.secondsSinceRelease > (double) limits.timedRelease
-                        && amp < limits.timedAmp && level < limits.timedLevel)
-                    || (envelopesIdle && level < limits.earlyLevel))
-                {
-                    voice.reset();
-                    continue;
-                }
-            }
-
-            voice.env3Follower += (voice.env3Value - voice.env3Follower) * (voice.env3Value >= voice.env3Follower ? 0.0036f : 0.0018f);
-
-            const auto w = (size_t) batch.size++;
-            batch.voices[w] = &voice;
-            batch.modulation[w] = &noVoiceModulation;
-            batch.controls[w] = &plainControls;
-            if (voiceMatrixRuns)
-            {
-                batch.modulationStore[w] = evaluateVoiceModulation (voice, modulation, call, sample);
-                batch.modulation[w] = &batch.modulationStore[w];
-                batch.controlsStore[w] = modulatedVoiceControls (plainControls, frame, sound, batch.modulationStore[w]);
-                batch.controls[w] = &batch.controlsStore[w];
-            }
-            const VoiceControls& controls = *batch.controls[w];
-
-            if (sample.refresh)
-            {
-                refreshFilterTargets (voice, filterSetup, filterSample, controls, call, sample);
-                refreshUnisonIncrements (voice, oscillatorSetup, call, sample);
-            }
-
-            // The saver modes' single sine is short enough to go with the voice's other work.
-            if (reducedQuality)
-                batch.oscillatorMix[w] = renderReducedQualitySine (voice, oscillatorSetup, call);
-
-            // The noise here, in voice order (the generator is shared): its chain through the
-            // generator then overlaps the voices' other work.
-            batch.noise[w] = reducedQuality ? NoiseOutputs {}
-                                            : renderVoiceNoise (voice, sharedNoiseState, pinkNoiseStates, call, resonatorSetup);
-        }
-        const int numWorking = batch.size;
-
-        // The core oscillators and the resonator engines of every voice at once.
-        if (! reducedQuality)
-            renderCoreOscillatorsOfVoices (batch.voices.data(), numWorking, oscillatorSetup, batch.oscillatorMix.data());
-
-        if (reducedModels)
-        {
-            for (int w = 0; w < numWorking; ++w)
-            {
-                auto& engines = batch.engines[(size_t) w];
-                engines = EngineOutputs {};
-                engines.output[0] = batch.oscillatorMix[(size_t) w];
-                engines.weight[0] = 1.0f;
-            }
-        }
-        else
-        {
-            renderResonatorEnginesOfVoices (batch.voices.data(), batch.oscillatorMix.data(), numWorking, call, resonatorSetup,
-                                            batch.engines.data());
-        }
-
-        // The physical model of every voice.
-        renderPhysicalModelVoices (batch.voices.data(), batch.modulation.data(), numWorking, modelSetup, call, sample,
-                                   batch.modelOutput.data());
-
-        // The filter section of every voice, preFilterSum into filteredSignal.
-        for (size_t w = 0; w < (size_t) numWorking; ++w)
-            batch.signal[w] = formPreFilterSum (batch.engines[w], batch.modelOutput[w], batch.noise[w]);
-        if (! reducedQuality)
-            processFilterSectionVoices (batch.voices.data(), batch.controls.data(), batch.signal.data(), batch.signal.data(),
-                                        numWorking, filterSetup, filterSample, call, sample);
-
-        // Level, audibility and the saver modes' end; the voices still sounding close up at
-        // the front of the lists.
-        int numFinishing = 0;
-        for (size_t w = 0; w < (size_t) numWorking; ++w)
-        {
-            auto& voice = *batch.voices[w];
-
-            {
-                const float target = (voice.velocity * voice.ampVelocityAmount + 1.0f - voice.ampVelocityAmount) * voice.ampEnvelopeValue;
-                const float k = voice.outputLevel < target ? riseCoefficient : fallCoefficient;
-                voice.outputLevel = clamp01 (voice.outputLevel + (target - voice.outputLevel) * k);
-            }
-
-            if (voice.outputLevel > 0.0008f || voice.ampEnvelope.isActive())
-                voicesAudible = true;
-
-            {
-                const bool overdue = mode >= performanceCpuSaver && voice.released
-                                  && voice.secondsSinceRelease > (double) limits.saverRelease;
-                const bool quiet = ! voice.gate && voice.outputLevel < limits.saverLevel;
-
-                if (quiet ? (voice.ampEnvelopeValue < limits.saverAmp || overdue) : overdue)
-                {
-                    voice.reset();
-                    continue;
-                }
-            }
-
-            const auto f = (size_t) numFinishing++;
-            batch.voices[f] = batch.voices[w];
-            batch.controls[f] = batch.controls[w];
-            batch.modulation[f] = batch.modulation[w];
-            batch.signal[f] = batch.signal[w];
-        }
-
-        // The resonance engine of every voice still sounding.
-        if (reducedQuality)
-        {
-            for (int w = 0; w < numFinishing; ++w)
-                batch.voices[(size_t) w]->resonanceOutput *= 0.96f;
-        }
-        else
-        {
-            processResonanceEngineVoices (batch.voices.data(), batch.controls.data(), batch.modulation.data(), numFinishing,
-                                          resonanceSetup, call, sample, batch.resonanceWeight.data());
-        }
-
-        // The output stage of every voice: ramp, carry, DC blocker, pan and side.
-        for (size_t w = 0; w < (size_t) numFinishing; ++w)
-        {
-            auto& voice = *batch.voices[w];
-            const VoiceControls& controls = *batch.controls[w];
-            const float filteredSignal = batch.signal[w];
-            const float filteredWeight = reducedQuality ? 1.0f : batch.resonanceWeight[w];
-
-            //======================================================================
-            // Output stage: ramp, carry, DC blocker, pan and side, into the mix.
-            voice.fadeInRamp = clamp01 (voice.fadeInRamp + fadeInStep);
-
-            float x = reducedQuality ? 0.92f * filteredSignal : filteredSignal * filteredWeight + voice.resonanceOutput;
-            x = x * voice.outputLevel * voice.fadeInRamp;
-
-            if (std::abs (voice.stealCarry) > 0.000001f)
-            {
-                x += voice.stealCarry;
-                voice.stealCarry *= 0.97f;
-            }
-
-            const float voiceSample = x - voice.dcBlockerInput + 0.995f * voice.dcBlockerOutput;
-            voice.dcBlockerInput = x;
-            voice.dcBlockerOutput = voiceSample;
-
-            float panTarget = 0.0f;
-            if (mode != performanceUltraSaver)
-                panTarget = clampValue ((0.16f + 0.56f * controls.width) * (voice.voiceBias + voice.panOffset)
-                                            + 0.18f * frame.drift * fastSine (0.61 * driftPhase + 2.3 * (double) voice.voiceBias)
-                                            + 0.08f * controls.slowDriftAmount * voice.motionWalk,
-                                        -0.86f, 0.86f);
-
-            const float resonance = reducedQuality ? 0.0f : voice.resonanceOutput;
-            const float sideTarget = (0.16f + 0.28f * controls.width + 0.1f * controls.motion + 0.035f * controls.internalMotion2
-                                      + 0.06f * controls.internalMotion3 + sideEnvRate)
-                                   * (0.95f * resonance + 0.06f * sample.driftOffset * filteredSignal)
-                                   * voice.outputLevel * voice.fadeInRamp * 0.62f;
-
-            voice.sideSmoother += (sideTarget - voice.sideSmoother) * sideCoefficient;
-            voice.panSmoother += (panTarget - voice.panSmoother) * panCoefficient;
-
-            batch.voiceSample[w] = voiceSample;
-            batch.pan[w] = voice.panSmoother;
-            batch.side[w] = voice.sideSmoother;
-
-            if (! voice.ampEnvelope.isActive() && ! voice.env2Envelope.isActive() && std::abs (voice.outputLevel) < 0.0005f)
-            {
-                voice.reset();
-            }
-            else
-            {
-                voice.secondsSinceNoteOn += dt;
-                if (voice.released)
-                    voice.secondsSinceRelease += dt;
-            }
-        }
-
-        // Into the mix in voice order, the pan law's square roots of all voices in one loop.
-        if (mode == performanceUltraSaver)
-        {
-            for (size_t w = 0; w < (size_t) numFinishing; ++w)
-            {
-                const float both = batch.voiceSample[w] * 0.98f * 1.15f;
-                mixLeft += both;
-                mixRight += both;
-            }
-        }
-        else
-        {
-            for (size_t w = 0; w < (size_t) numFinishing; ++w)
-            {
-                batch.leftGain[w] = std::sqrt ((1.0f - batch.pan[w]) * 0.5f);
-                batch.rightGain[w] = std::sqrt ((1.0f + batch.pan[w]) * 0.5f);
-            }
-            for (size_t w = 0; w < (size_t) numFinishing; ++w)
-            {
-                mixLeft += 1.15f * (batch.leftGain[w] * batch.voiceSample[w] + batch.side[w]);
-                mixRight += 1.15f * (batch.rightGain[w] * batch.voiceSample[w] - batch.side[w]);
-            }
-        }
-
-        //==========================================================================
-        // After the voices: glass texture, shaping, channel fold.
-        outputStage.renderGlassTexture (call, sample.driftOffset, voicesAudible, textureNoiseState, mixLeft, mixRight);
-
-        // The shaping and the channel fold run on runs of samples.
-        const int inRun = i % shapingRunLength;
-        runLeft[(size_t) inRun] = mixLeft;
-        runRight[(size_t) inRun] = mixRight;
-        if (inRun == shapingRunLength - 1 || i == numSamples - 1)
-            shapeAndFold (i - inRun, inRun + 1);
-    }
+    VoiceRenderPass pass (*this, buffer, context, activeVoices);
+    pass.render (numSamples);
 }

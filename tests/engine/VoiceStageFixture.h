@@ -3,6 +3,7 @@
 #include "engine/MacroFrame.h"
 #include "engine/QuorindVoice.h"
 #include "engine/RenderContext.h"
+#include "engine/VoiceRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,18 @@ struct VoiceStageCall
         frame = buildMacroFrame (inputs, sound);
     }
 
+    // The renderer's own call set-up, then the flags as this call holds them.
     RenderCallContext context() const
     {
-        const float drift = frame.drift > 0.55f ? 0.55f + (frame.drift - 0.55f) * 0.4f : frame.drift;
-        const float motion = frame.motion > 0.45f ? 0.45f + (frame.motion - 0.45f) * 0.2f : frame.motion;
-        return { sound, frame, sampleRate, (float) sampleRate, 1.0 / sampleRate, performanceMode, activeVoices,
-                 modulationActive, reducedQuality, reducedModels, reducedDetail, controlRefreshMask,
-                 effectiveUnisonVoices, 0.0f, 0.0f, drift, motion };
+        auto call = makeRenderCallContext (sound, frame, sampleRate, performanceMode, activeVoices, modulationActive);
+        call.reducedQuality = reducedQuality;
+        call.reducedModels = reducedModels;
+        call.reducedDetail = reducedDetail;
+        call.controlRefreshMask = controlRefreshMask;
+        call.effectiveUnisonVoices = effectiveUnisonVoices;
+        call.skipAmp = 0.0f; // the model's skip of quiet released voices: off unless a test sets it
+        call.skipLevel = 0.0f;
+        return call;
     }
 
     // A freshly sounding voice at a MIDI note, its filters prepared at the call's rate.
