@@ -7,17 +7,13 @@
 
 using namespace quorind;
 
-void QuorindHalvoBodyModel::prepareControls (ModelControls& controls, const ModelValues& v, const PresetData& sound,
-                                             const MacroFrame& frame, int performanceMode, int activeVoiceCount) noexcept
+namespace
 {
-    auto& b = controls.body;
-    const auto& s = controls.string;
-    const auto& e = controls.exciter;
-
-    b.type = bodyTypeSelector (sound.morphMode);
-    const float step = variantStep (v.bodyVariant);
-    b.profile = bodyProfileFor (b.type, step);
-    b.bodyVariantBipolar = 2.0f * step - 1.0f;
+// The body's material amounts from its profile, the variant values, the sound and the
+// string's and exciter's controls.
+void formBodyAmounts (BodyControls& b, const StringControls& s, const ExciterControls& e, const ModelValues& v,
+                      const PresetData& sound, const MacroFrame& frame) noexcept
+{
     const auto& p = b.profile;
 
     b.warmCurve = std::pow (clamp01 (frame.warmth), 0.68f);
@@ -74,8 +70,13 @@ void QuorindHalvoBodyModel::prepareControls (ModelControls& controls, const Mode
     b.darkTilt = -clamp01 (0.18f * (1.0f - frame.tone) + b.darkAmount);
     b.spreadMix = clamp01 (0.56f * b.spreadAmount + 0.34f * b.massAmount);
     b.warmAmount = clamp01 (0.12f * b.mutedAmount + 0.46f * b.knockAmount + 0.3f * b.woodAmount);
+}
 
-    // Mode tuning: ratios, and the parts of the radii and gains fixed for the call.
+// Mode tuning: ratios, and the parts of the radii and gains fixed for the call.
+void tuneBodyModes (BodyControls& b, const StringControls& s, const ModelValues& v, const MacroFrame& frame) noexcept
+{
+    const auto& p = b.profile;
+
     b.baseFrequencyScale = 0.36f + 0.34f * b.massAmount + 0.1f * b.bodyDepth;
     b.modeRatios = {
         clampValue ((0.92f + 0.16f * v.bodySize) * p.modeRatioBase0, 0.42f, 1.18f),
@@ -109,11 +110,15 @@ void QuorindHalvoBodyModel::prepareControls (ModelControls& controls, const Mode
     b.warmCoef = clampValue (0.0038f + 0.014f * s.resonanceDepth + 0.005f * frame.space + 0.0015f * b.darkTilt
                                  + 0.003f * b.bodyDepth + 0.005f * b.massAmount,
                              0.0015f, 0.044f);
-    b.modeCount = modeCountFor (performanceMode, activeVoiceCount);
 
     b.saturatorGains = { 1.0f + 1.2f * b.shimmerAmount, 1.0f + 1.05f * b.ringAmount, 1.0f + 0.44f * b.mutedAmount,
                          1.0f + 0.9f * b.airAmount,     1.0f + 0.7f * b.knockAmount, 1.0f + 0.58f * b.spreadAmount,
                          0.0f,                          1.35f + 0.35f * b.warmTone,  0.0f };
+}
+
+// The weights and scales the body's sample mixes with.
+void formBodyMixWeights (BodyControls& b, const StringControls& s, const ExciterControls& e, const MacroFrame& frame) noexcept
+{
     b.mutedVoiceScale = (0.1f + 0.15f * b.massAmount) * b.mutedAmount;
     b.knockVoiceScale = 0.08f + 0.15f * b.warmTone;
     b.spreadVoiceScale = 0.09f + 0.18f * b.bodyDepth;
@@ -146,6 +151,25 @@ void QuorindHalvoBodyModel::prepareControls (ModelControls& controls, const Mode
     b.malletInputWeight = 0.03f + 0.03f * e.sendLevel;
     b.bandInputWeight = 0.14f + 0.06f * e.toneColor;
     b.lowInputWeight = 0.05f + 0.05f * s.resonanceDepth;
+}
+} // namespace
+
+void QuorindHalvoBodyModel::prepareControls (ModelControls& controls, const ModelValues& v, const PresetData& sound,
+                                             const MacroFrame& frame, int performanceMode, int activeVoiceCount) noexcept
+{
+    auto& b = controls.body;
+    const auto& s = controls.string;
+    const auto& e = controls.exciter;
+
+    b.type = bodyTypeSelector (sound.morphMode);
+    const float step = variantStep (v.bodyVariant);
+    b.profile = bodyProfileFor (b.type, step);
+    b.bodyVariantBipolar = 2.0f * step - 1.0f;
+
+    formBodyAmounts (b, s, e, v, sound, frame);
+    tuneBodyModes (b, s, v, frame);
+    b.modeCount = modeCountFor (performanceMode, activeVoiceCount);
+    formBodyMixWeights (b, s, e, frame);
 }
 
 int QuorindHalvoBodyModel::modeCountFor (int performanceMode, int activeVoiceCount) noexcept

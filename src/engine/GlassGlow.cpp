@@ -20,6 +20,59 @@ enum GlassGlowState : size_t
     glowSlowFollower = 10
 };
 
+// The glow of one sample pair: each channel's warm and bloom low-passes, saturated and
+// followed slowly.
+void glowSample (std::array<float, 12>& st, const float (&x)[2], float g, float w, float b, float cWarm, float cBloom,
+                 float cSlow, float (&glowOut)[2]) noexcept
+{
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        float& warm = st[glowWarmthLowPass + ch];
+        float& bloomLp = st[glowBloomLowPass + ch];
+        float& slow = st[glowSlowFollower + ch];
+        warm += (x[ch] - warm) * cWarm;
+        bloomLp += (x[ch] - bloomLp) * cBloom;
+        const float pre = (0.72f + 0.62f * w) * warm + (0.34f + 0.42f * b) * (bloomLp - 0.45f * warm);
+        const float t = (0.62f + 0.22f * g) * floatTanh ((1.05f + 0.62f * g + 0.32f * w) * pre);
+        slow += (t - slow) * cSlow;
+        glowOut[ch] = (0.64f - 0.18f * b) * t + (0.38f + 0.34f * b) * slow;
+    }
+}
+
+// The glass of one sample pair: the high band with noise `n`, saturated, shimmering and
+// smoothed by the colour and motion low-passes.
+void glassSample (std::array<float, 12>& st, const float (&x)[2], float a, float c, float mo, const float (&shimmer)[2],
+                  float n, float cHigh, float cColour, float cMotion, float (&glassOut)[2]) noexcept
+{
+    float h[2];
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        float& high = st[glassHighPass + ch];
+        high += (x[ch] - high) * cHigh;
+        h[ch] = x[ch] - high;
+    }
+
+    const float drive = 1.18f + 1.26f * a + 0.44f * c;
+    // The noise enters the two channels with opposite signs.
+    const float t[2] { floatTanh ((h[0] + n) * drive), floatTanh ((h[1] - n) * drive) };
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        const float v = t[ch] - 0.18f * h[ch];
+        const float y = v * (0.54f + 0.34f * mo * shimmer[ch]);
+        float& colourLp = st[glassColourLowPass + ch];
+        float& motionLp = st[glassMotionLowPass + ch];
+        colourLp += (y - colourLp) * cColour;
+        motionLp += (colourLp - motionLp) * cMotion;
+    }
+
+    // Each side's motion term takes the other channel's motion low-pass.
+    const float k = 0.58f + 0.22f * c;
+    const float level = 0.42f + 0.36f * a;
+    glassOut[0] = level * (k * st[glassColourLowPass] - 0.32f * mo * st[glassMotionLowPass + 1]);
+    glassOut[1] = level * (k * st[glassColourLowPass + 1] - 0.32f * mo * st[glassMotionLowPass]);
+}
+
 float coefficientAbove1Hz (float frequency, double sampleRate) noexcept
 {
     return onePoleCoefficient (std::max (frequency, 1.0f), sampleRate);
@@ -98,55 +151,14 @@ bool GlassGlow::process (const EngineContext& context, juce::AudioBuffer<float>&
         const float mo = clamp01 (glass[2]);
 
         if (glowWet > 0.00001f || g > 0.00001f)
-        {
-            const float w = clamp01 (glow[1]);
-            for (size_t ch = 0; ch < 2; ++ch)
-            {
-                float& warm = st[glowWarmthLowPass + ch];
-                float& bloomLp = st[glowBloomLowPass + ch];
-                float& slow = st[glowSlowFollower + ch];
-                warm += (x[ch] - warm) * cWarm;
-                bloomLp += (x[ch] - bloomLp) * cBloom;
-                const float pre = (0.72f + 0.62f * w) * warm + (0.34f + 0.42f * b) * (bloomLp - 0.45f * warm);
-                const float t = (0.62f + 0.22f * g) * floatTanh ((1.05f + 0.62f * g + 0.32f * w) * pre);
-                slow += (t - slow) * cSlow;
-                glowOut[ch] = (0.64f - 0.18f * b) * t + (0.38f + 0.34f * b) * slow;
-            }
-        }
+            glowSample (st, x, g, clamp01 (glow[1]), b, cWarm, cBloom, cSlow, glowOut);
 
         const float a = clamp01 (glass[0]);
         if (glassWet > 0.00001f || a > 0.00001f)
         {
-            const float c = clamp01 (glass[1]);
-            float h[2];
-            for (size_t ch = 0; ch < 2; ++ch)
-            {
-                float& high = st[glassHighPass + ch];
-                high += (x[ch] - high) * cHigh;
-                h[ch] = x[ch] - high;
-            }
-
             const float shimmer[2] { 0.62f + 0.38f * fastSine (phaseL), 0.62f + 0.38f * fastSine (phaseR) };
             const float n = xorshiftNoise (noise) * a * a * 0.0022f;
-            const float drive = 1.18f + 1.26f * a + 0.44f * c;
-            // The noise enters the two channels with opposite signs.
-            const float t[2] { floatTanh ((h[0] + n) * drive), floatTanh ((h[1] - n) * drive) };
-
-            for (size_t ch = 0; ch < 2; ++ch)
-            {
-                const float v = t[ch] - 0.18f * h[ch];
-                const float y = v * (0.54f + 0.34f * mo * shimmer[ch]);
-                float& colourLp = st[glassColourLowPass + ch];
-                float& motionLp = st[glassMotionLowPass + ch];
-                colourLp += (y - colourLp) * cColour;
-                motionLp += (colourLp - motionLp) * cMotion;
-            }
-
-            // Each side's motion term takes the other channel's motion low-pass.
-            const float k = 0.58f + 0.22f * c;
-            const float level = 0.42f + 0.36f * a;
-            glassOut[0] = level * (k * st[glassColourLowPass] - 0.32f * mo * st[glassMotionLowPass + 1]);
-            glassOut[1] = level * (k * st[glassColourLowPass + 1] - 0.32f * mo * st[glassMotionLowPass]);
+            glassSample (st, x, a, clamp01 (glass[1]), mo, shimmer, n, cHigh, cColour, cMotion, glassOut);
         }
 
         const float wG = clampValue (glowWet, 0.0f, 0.48f);

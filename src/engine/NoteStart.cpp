@@ -20,22 +20,18 @@ juce::ADSR::Parameters adsr (float attack, float decay, float sustain, float rel
 {
     return { attack, decay, sustain, release };
 }
-} // namespace
 
-void QuorindEngine::startNote (QuorindVoice& voice, int key, float velocity, bool wasActive, float previousOutput,
-                               const EngineContext& context) noexcept
+
+// A note's three envelope sets before the per-note scaling.
+struct NoteEnvelopes
 {
-    const auto& sound = context.sound;
-    const int mode = context.performanceMode;
+    juce::ADSR::Parameters amp, env2, env3;
+};
 
-    NoteOnModulation noteOn;
-    if (context.modulationBypassState == 0)
-        noteOn = evaluateNoteOnModulation (*this, context, buildMacroFrame (sound), key, velocity);
-    const auto& m = noteOn.offsets;
-
-    //==============================================================================
-    // Envelope sets: clamps, the saver modes' release caps, then the pluck shaping of the
-    // amplitude set, which reads the sound's unclamped sustain.
+// Clamps, the saver modes' release caps, then the pluck shaping of the amplitude set, which
+// reads the sound's unclamped sustain.
+NoteEnvelopes noteEnvelopes (const PresetData& sound, int mode, const std::array<float, 67>& m) noexcept
+{
     float attack = clampValue (sound.attack * timeFactor (m[54]), 0.001f, 12.0f);
     float decay = clampValue (sound.decay * timeFactor (m[55]), 0.001f, 24.0f);
     float sustain = clampValue (sound.sustain + 0.35f * m[56], 0.0f, 1.0f);
@@ -68,12 +64,15 @@ void QuorindEngine::startNote (QuorindVoice& voice, int key, float velocity, boo
     sustain = clampValue (sustain * (0.55f - 0.33f * pluck), 0.0f, 0.48f);
     release = clampValue (release * (0.60f - 0.30f * pluck), 0.06f, 1.65f);
 
-    voice.ampEnvelopeParameters = adsr (attack, decay, sustain, release);
-    voice.env2EnvelopeParameters = adsr (attack2, decay2, sustain2, release2);
-    voice.env3EnvelopeParameters = adsr (attack3, decay3, sustain3, release3);
+    return { adsr (attack, decay, sustain, release), adsr (attack2, decay2, sustain2, release2),
+             adsr (attack3, decay3, sustain3, release3) };
+}
 
-    //==============================================================================
-    // Identity and frequency.
+// Identity and frequency; a stolen voice keeps its exciter, body and ripple memories,
+// everything else restarts.
+void restartVoice (QuorindVoice& voice, int key, float velocity, const PresetData& sound,
+                   const std::array<float, 67>& m) noexcept
+{
     voice.note = key;
     voice.velocity = clampValue (velocity, 0.0f, 1.0f);
     voice.ampVelocityAmount = clampValue (sound.velocityToAmp + 0.35f * m[58], 0.0f, 1.0f);
@@ -90,7 +89,6 @@ void QuorindEngine::startNote (QuorindVoice& voice, int key, float velocity, boo
     voice.currentFrequency = frequency;
     voice.targetFrequency = frequency;
 
-    // A stolen voice keeps its exciter, body and ripple memories; everything else restarts.
     voice.brightnessFollower = 0.0f;
     voice.filterFollower = 0.0f;
     voice.env3Follower = 0.0f;
@@ -115,10 +113,11 @@ void QuorindEngine::startNote (QuorindVoice& voice, int key, float velocity, boo
     voice.stringLineB.fill (0.0f);
     voice.ladderCachedCutoff.fill (-1.0f);
     voice.ladderCachedResonance.fill (-1.0f);
+}
 
-    //==============================================================================
-    // Random draws, always all 85 and always in this order, so a seed reproduces its notes.
-    auto& random = engineRandom;
+// Random draws, always all 85 and always in this order, so a seed reproduces its notes.
+void drawVoiceRandoms (QuorindVoice& voice, juce::Random& random, const PresetData& sound) noexcept
+{
     const auto phase = [&random] { return twoPi * random.nextDouble(); };
     const auto bipolar = [&random] { return 2.0f * random.nextFloat() - 1.0f; };
 
@@ -164,19 +163,26 @@ void QuorindEngine::startNote (QuorindVoice& voice, int key, float velocity, boo
     voice.resonanceOffset = (0.01f + 0.18f * variation) * bipolar();
     voice.motionWalk = bipolar();
     voice.motionWalkTarget = bipolar();
+}
 
-    //==============================================================================
-    // Envelopes with the per-note scaling, restarted from idle.
+// Envelopes with the per-note scaling, restarted from idle, and the filters cleared.
+void restartEnvelopes (QuorindVoice& voice, const NoteEnvelopes& sets, const PresetData& sound, double sampleRate) noexcept
+{
+    const float variation = clampValue (sound.voiceVariation, 0.0f, 1.0f);
+    const auto& amp = sets.amp;
+    const auto& env2 = sets.env2;
+    const auto& env3 = sets.env3;
+
     for (auto* envelope : { &voice.ampEnvelope, &voice.env2Envelope, &voice.env3Envelope })
-        envelope->setSampleRate (context.sampleRate);
+        envelope->setSampleRate (sampleRate);
 
-    voice.ampEnvelope.setParameters (adsr (clampValue (attack * voice.attackScale, 0.001f, 12.0f), decay, sustain,
-                                           clampValue (release * voice.releaseScale, 0.05f, 18.0f)));
-    voice.env2Envelope.setParameters (adsr (clampValue (attack2 * voice.attackScale, 0.001f, 24.0f), decay2, sustain2,
-                                            clampValue (release2 * voice.releaseScale, 0.001f, 30.0f)));
-    voice.env3Envelope.setParameters (adsr (clampValue (attack3 * (1.0f + 0.18f * variation), 0.02f, 16.0f),
-                                            clampValue (decay3, 0.03f, 20.0f), sustain3,
-                                            clampValue (release3 * (1.0f + 0.2f * variation), 0.05f, 22.0f)));
+    voice.ampEnvelope.setParameters (adsr (clampValue (amp.attack * voice.attackScale, 0.001f, 12.0f), amp.decay, amp.sustain,
+                                           clampValue (amp.release * voice.releaseScale, 0.05f, 18.0f)));
+    voice.env2Envelope.setParameters (adsr (clampValue (env2.attack * voice.attackScale, 0.001f, 24.0f), env2.decay,
+                                            env2.sustain, clampValue (env2.release * voice.releaseScale, 0.001f, 30.0f)));
+    voice.env3Envelope.setParameters (adsr (clampValue (env3.attack * (1.0f + 0.18f * variation), 0.02f, 16.0f),
+                                            clampValue (env3.decay, 0.03f, 20.0f), env3.sustain,
+                                            clampValue (env3.release * (1.0f + 0.2f * variation), 0.05f, 22.0f)));
 
     voice.ampEnvelope.reset();
     voice.env2Envelope.reset();
@@ -186,6 +192,53 @@ void QuorindEngine::startNote (QuorindVoice& voice, int key, float velocity, boo
     voice.ampEnvelope.noteOn();
     voice.env2Envelope.noteOn();
     voice.env3Envelope.noteOn();
+}
+
+// Unison start phases: spread evenly over the phase width unless random phases are on.
+void spreadUnisonPhases (QuorindVoice& voice, const PresetData& sound, int mode) noexcept
+{
+    if (sound.unisonRandomPhaseEnabled)
+        return;
+
+    const bool saver = mode >= performanceCpuSaver;
+
+    if (! saver && sound.unisonVoices >= 2)
+    {
+        const int count = clampValue (sound.unisonVoices, 1, 16);
+        const float width = clampValue (sound.unisonPhaseWidth, 0.0f, 1.0f);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const double spreadPhase = ((double) i / (double) (count - 1) - 0.5) * twoPi * (double) width;
+            voice.osc1UnisonPhases[(size_t) i] = spreadPhase;
+            voice.osc2UnisonPhases[(size_t) i] = 1.37 * spreadPhase;
+        }
+    }
+    else
+    {
+        voice.osc1UnisonPhases[0] = 0.0;
+        voice.osc2UnisonPhases[0] = 0.0;
+    }
+}
+} // namespace
+
+void QuorindEngine::startNote (QuorindVoice& voice, int key, float velocity, bool wasActive, float previousOutput,
+                               const EngineContext& context) noexcept
+{
+    const auto& sound = context.sound;
+
+    NoteOnModulation noteOn;
+    if (context.modulationBypassState == 0)
+        noteOn = evaluateNoteOnModulation (*this, context, buildMacroFrame (sound), key, velocity);
+
+    const auto envelopes = noteEnvelopes (sound, context.performanceMode, noteOn.offsets);
+    voice.ampEnvelopeParameters = envelopes.amp;
+    voice.env2EnvelopeParameters = envelopes.env2;
+    voice.env3EnvelopeParameters = envelopes.env3;
+
+    restartVoice (voice, key, velocity, sound, noteOn.offsets);
+    drawVoiceRandoms (voice, engineRandom, sound);
+    restartEnvelopes (voice, envelopes, sound, context.sampleRate);
 
     if (wasActive)
         voice.stealCarry = clampValue (previousOutput, -0.08f, 0.08f);
@@ -194,30 +247,6 @@ void QuorindEngine::startNote (QuorindVoice& voice, int key, float velocity, boo
     voice.smoothedCutoff = sound.cutoff;
     voice.smoothedResonance = sound.resonance;
 
-    //==============================================================================
-    // Unison start phases: spread evenly over the phase width unless random phases are on.
-    if (! sound.unisonRandomPhaseEnabled)
-    {
-        const bool saver = mode >= performanceCpuSaver;
-
-        if (! saver && sound.unisonVoices >= 2)
-        {
-            const int count = clampValue (sound.unisonVoices, 1, 16);
-            const float width = clampValue (sound.unisonPhaseWidth, 0.0f, 1.0f);
-
-            for (int i = 0; i < count; ++i)
-            {
-                const double spreadPhase = ((double) i / (double) (count - 1) - 0.5) * twoPi * (double) width;
-                voice.osc1UnisonPhases[(size_t) i] = spreadPhase;
-                voice.osc2UnisonPhases[(size_t) i] = 1.37 * spreadPhase;
-            }
-        }
-        else
-        {
-            voice.osc1UnisonPhases[0] = 0.0;
-            voice.osc2UnisonPhases[0] = 0.0;
-        }
-    }
-
+    spreadUnisonPhases (voice, sound, context.performanceMode);
     updateVoicePhaseDelta (voice, sound, context.sampleRate, effectiveUnisonVoices);
 }

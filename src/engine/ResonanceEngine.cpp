@@ -299,6 +299,98 @@ struct VoicePass
     float auraSway, auraWaveA, auraWaveB;
 };
 
+// Every phase's step (also of resting layers) in one loop, so the divisions go two at a time.
+void phaseStepsOf (const QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
+                   const PresetData& sound, float driftOffset, double partialFrequency, double* steps) noexcept
+{
+    const double f = voice.currentFrequency;
+    const double frequencies[numSteps] {
+        0.5 * f,
+        (double) setup.layer2Ratio * f * (double) (1.0f + 0.006f * driftOffset),
+        (double) ((1.0f + 0.35f * voice.resonanceOffset) * setup.driftRate),
+        (double) clampValue ((1.0f + 0.2f * voice.resonanceOffset) * t.auraRateScale * sound.auraRate, 0.004f, 0.45f),
+        f,
+        (double) t.chorusRatio * f * (double) (1.0f + 0.006f * driftOffset + t.walkPitchDepth * voice.motionWalk),
+        partialFrequency * (double) (1.0f + 0.005f * driftOffset + t.walkPitchDepth * voice.motionWalk),
+        (double) (t.bandRateBase + 0.08f * driftOffset)
+    };
+    for (int i = 0; i < numSteps; ++i)
+        steps[i] = twoPi * frequencies[i] / setup.sampleRate;
+}
+
+// Harmonic partials: the base phase; partial k sits at k q5 + (0.18 + 0.04 k) drift +
+// 0.6 brightness and sways with (0.25 + 0.05 k) phase7 + 0.73 k + 1.2 bias.
+void beginPartials (QuorindVoice& voice, const VoiceControls& v, double sampleRate, double step, double partialFrequency,
+                    float driftOffset, float* sineAngles, double* doubleSineAngles, float* cosineAngles,
+                    double& partialOffset, int& partialCount) noexcept
+{
+    auto& phases = voice.internalPhases;
+    const double bias = voice.voiceBias;
+
+    phases[5] = advancePhase (phases[5], step);
+    partialCount = (int) (0.48 * sampleRate / std::max (partialFrequency, 30.0));
+    partialCount = partialCount < 3 ? 2 : std::min (partialCount, maxPartials);
+    const double q5 = phases[5];
+    const auto partialStep = (float) (q5 + (double) (0.04f * driftOffset));
+    const auto firstPartial = (float) (q5 + (double) (0.22f * driftOffset) + (double) (0.6f * voice.brightnessOffset));
+    sineAngles[seriesFirst] = firstPartial;
+    sineAngles[seriesSecond] = firstPartial + partialStep;
+    cosineAngles[seriesStepCosine] = partialStep;
+
+    const double swayFirst = 0.3 * phases[7] + 0.73 + 1.2 * bias, swayStep = 0.05 * phases[7] + 0.73;
+    for (int k = 0; k < maxPartials; ++k)
+        doubleSineAngles[partialSways + k] = swayFirst + (double) k * swayStep;
+
+    partialOffset = (double) (0.055f * driftOffset + 0.035f * voice.motionWalk * v.slowDriftAmount);
+    sineAngles[partialAbove] = (float) (q5 + partialOffset);
+    sineAngles[partialBelow] = (float) (q5 - partialOffset);
+}
+
+// Table grains: the grain clock, which steps the random pairs, and the two windows.
+void stepGrainClock (QuorindVoice& voice, const ResonanceControlTerms& t, float* cosineAngles, double& u1,
+                     double& u2) noexcept
+{
+    voice.resonanceStepPhase += t.grainStep;
+    if (voice.resonanceStepPhase >= 1.0)
+    {
+        voice.resonanceStepPhase -= 1.0;
+        voice.resonanceRandomA = voice.resonanceRandomANext;
+        voice.resonanceRandomB = voice.resonanceRandomBNext;
+        voice.resonanceRandomANext = 0.5f + 0.5f * xorshiftNoise (voice.voiceNoiseState);
+        voice.resonanceRandomBNext = clamp01 (t.grainPositionBase + 0.22f * xorshiftNoise (voice.voiceNoiseState));
+    }
+    u1 = voice.resonanceStepPhase;
+    u2 = fractionOf (u1 + 0.5);
+    cosineAngles[window1] = (float) (twoPi * u1);
+    cosineAngles[window2] = (float) (twoPi * u2);
+}
+
+// Noise band (voice noise split into a low and a band part) and shimmer (a slow swell of
+// smoothed noise), in this order for the voice noise's draws.
+void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, bool runsNoiseBand, bool runsShimmer,
+                      double bandStep, float driftOffset, float* sineAngles) noexcept
+{
+    auto& states = voice.resonanceStates;
+    const double bias = voice.voiceBias;
+    const double drift = voice.resonancePhases[0];
+
+    if (runsNoiseBand)
+    {
+        const float n = xorshiftNoise (voice.voiceNoiseState);
+        states[4] += (n - states[4]) * t.bandLowCoefficient;
+        states[5] += ((n - states[4]) - states[5]) * t.bandHighCoefficient;
+        voice.resonanceDriftPhase = advancePhase (voice.resonanceDriftPhase, bandStep);
+        sineAngles[bandSway] = (float) (2.4 * bias + voice.resonanceDriftPhase);
+    }
+
+    if (runsShimmer)
+    {
+        states[6] += (xorshiftNoise (voice.voiceNoiseState) - states[6]) * t.shimmerInputCoefficient;
+        states[7] += (t.shimmerDrive * states[6] - states[7]) * t.shimmerSmoothCoefficient;
+        sineAngles[shimmerSway] = (float) (t.shimmerRate * drift + 3.1 * bias + 1.3 * (double) driftOffset);
+    }
+}
+
 // The first pass: the phases and memories advance (in the layers' order, which fixes the
 // voice noise's draws) and the layers leave the angles of their sines and cosines, so that
 // a few loops can take those of every voice at once; those of resting layers are 0.
@@ -328,22 +420,9 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     const bool runsNoiseBand = on[noiseBandLayer] && t.noiseBandLevel > audibleLevel;
     const bool runsShimmer = on[shimmerLayer] && t.shimmerLevel > audibleLevel;
 
-    // Every phase's step (also of resting layers) in one loop, so the divisions go two at
-    // a time.
     const double partialFrequency = (double) t.partialRatio * f;
-    const double frequencies[numSteps] {
-        0.5 * f,
-        (double) setup.layer2Ratio * f * (double) (1.0f + 0.006f * driftOffset),
-        (double) ((1.0f + 0.35f * voice.resonanceOffset) * setup.driftRate),
-        (double) clampValue ((1.0f + 0.2f * voice.resonanceOffset) * t.auraRateScale * sound.auraRate, 0.004f, 0.45f),
-        f,
-        (double) t.chorusRatio * f * (double) (1.0f + 0.006f * driftOffset + t.walkPitchDepth * voice.motionWalk),
-        partialFrequency * (double) (1.0f + 0.005f * driftOffset + t.walkPitchDepth * voice.motionWalk),
-        (double) (t.bandRateBase + 0.08f * driftOffset)
-    };
     double steps[numSteps];
-    for (int i = 0; i < numSteps; ++i)
-        steps[i] = twoPi * frequencies[i] / sampleRate;
+    phaseStepsOf (voice, setup, t, sound, driftOffset, partialFrequency, steps);
 
     std::fill_n (sineAngles, numSineSlots, 0.0f);
     std::fill_n (doubleSineAngles, numDoubleSineSlots, 0.0);
@@ -398,67 +477,19 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
         sineAngles[chorusSway] = (float) (t.chorusSwayRate * phases[7] + 1.5 * bias);
     }
 
-    // Harmonic partials: the base phase; partial k sits at k q5 + (0.18 + 0.04 k) drift +
-    // 0.6 brightness and sways with (0.25 + 0.05 k) phase7 + 0.73 k + 1.2 bias.
+    // Harmonic partials.
     double partialOffset = 0.0;
     int partialCount = 0;
     if (runsPartials)
-    {
-        phases[5] = advancePhase (phases[5], steps[partialBaseStep]);
-        partialCount = (int) (0.48 * sampleRate / std::max (partialFrequency, 30.0));
-        partialCount = partialCount < 3 ? 2 : std::min (partialCount, maxPartials);
-        const double q5 = phases[5];
-        const auto partialStep = (float) (q5 + (double) (0.04f * driftOffset));
-        const auto firstPartial = (float) (q5 + (double) (0.22f * driftOffset) + (double) (0.6f * voice.brightnessOffset));
-        sineAngles[seriesFirst] = firstPartial;
-        sineAngles[seriesSecond] = firstPartial + partialStep;
-        cosineAngles[seriesStepCosine] = partialStep;
+        beginPartials (voice, v, sampleRate, steps[partialBaseStep], partialFrequency, driftOffset, sineAngles,
+                       doubleSineAngles, cosineAngles, partialOffset, partialCount);
 
-        const double swayFirst = 0.3 * phases[7] + 0.73 + 1.2 * bias, swayStep = 0.05 * phases[7] + 0.73;
-        for (int k = 0; k < maxPartials; ++k)
-            doubleSineAngles[partialSways + k] = swayFirst + (double) k * swayStep;
-
-        partialOffset = (double) (0.055f * driftOffset + 0.035f * voice.motionWalk * v.slowDriftAmount);
-        sineAngles[partialAbove] = (float) (q5 + partialOffset);
-        sineAngles[partialBelow] = (float) (q5 - partialOffset);
-    }
-
-    // Table grains: the grain clock, which steps the random pairs, and the two windows.
+    // Table grains.
     double u1 = 0.0, u2 = 0.0;
     if (runsGrains)
-    {
-        voice.resonanceStepPhase += t.grainStep;
-        if (voice.resonanceStepPhase >= 1.0)
-        {
-            voice.resonanceStepPhase -= 1.0;
-            voice.resonanceRandomA = voice.resonanceRandomANext;
-            voice.resonanceRandomB = voice.resonanceRandomBNext;
-            voice.resonanceRandomANext = 0.5f + 0.5f * white();
-            voice.resonanceRandomBNext = clamp01 (t.grainPositionBase + 0.22f * white());
-        }
-        u1 = voice.resonanceStepPhase;
-        u2 = fractionOf (u1 + 0.5);
-        cosineAngles[window1] = (float) (twoPi * u1);
-        cosineAngles[window2] = (float) (twoPi * u2);
-    }
+        stepGrainClock (voice, t, cosineAngles, u1, u2);
 
-    // Noise band: voice noise split into a low and a band part.
-    if (runsNoiseBand)
-    {
-        const float n = white();
-        states[4] += (n - states[4]) * t.bandLowCoefficient;
-        states[5] += ((n - states[4]) - states[5]) * t.bandHighCoefficient;
-        voice.resonanceDriftPhase = advancePhase (voice.resonanceDriftPhase, steps[bandStep]);
-        sineAngles[bandSway] = (float) (2.4 * bias + voice.resonanceDriftPhase);
-    }
-
-    // Shimmer: a slow swell of smoothed noise.
-    if (runsShimmer)
-    {
-        states[6] += (white() - states[6]) * t.shimmerInputCoefficient;
-        states[7] += (t.shimmerDrive * states[6] - states[7]) * t.shimmerSmoothCoefficient;
-        sineAngles[shimmerSway] = (float) (t.shimmerRate * drift + 3.1 * bias + 1.3 * (double) driftOffset);
-    }
+    stepNoiseLayers (voice, t, runsNoiseBand, runsShimmer, steps[bandStep], driftOffset, sineAngles);
 
     pass.terms = &t;
     pass.auraLevel = auraLevel;
@@ -531,6 +562,116 @@ void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, Vo
     }
 }
 
+// Table chorus: the morph bank read at a wandering position, optionally three times.
+float tableChorusOf (const QuorindVoice& voice, const ResonanceControlTerms& t, const MorphWavetableBank& bank,
+                     double sampleRate, float driftOffset, const float* sines) noexcept
+{
+    const double f = voice.currentFrequency;
+    const double phase = voice.internalPhases[4];
+    const float sway = 0.5f + 0.5f * sines[chorusSway];
+    const float position = clamp01 (t.chorusPositionBase + 0.2f * sway + 0.1f * driftOffset);
+
+    float r0;
+    if (t.chorusSpread > audibleLevel)
+    {
+        const float position2 = clamp01 (position + 0.08f * driftOffset);
+        const double d = t.chorusDetuneRatio * f * twoPi / sampleRate;
+        const float positions[3] { position, position2, position2 };
+        const double readPhases[3] { phase, phase + d, phase - d };
+        float reads[3];
+        readMorphTables (bank, positions, readPhases, reads);
+        r0 = reads[0];
+        r0 = r0 + t.chorusSpread * ((r0 + reads[1] + reads[2]) / 3.0f - r0);
+    }
+    else
+    {
+        r0 = readMorphTable (bank, position, phase);
+    }
+
+    return t.chorusLevel * r0 * t.chorusTone * 0.26f;
+}
+
+// Harmonic partials: up to ten, falling off with the tilt, each with its own sway; returns
+// the argument of their final tanh.
+float partialArgumentOf (const VoicePass& pass, const ResonanceControlTerms& t, const float* sines,
+                         const float* doubleSines, const float* cosines) noexcept
+{
+    const int count = pass.partialCount;
+
+    // The series by the three-term recurrence s(k+1) = 2 cos(step) s(k) - s(k-1).
+    float partialSines[maxPartials];
+    partialSines[0] = sines[seriesFirst];
+    partialSines[1] = sines[seriesSecond];
+    const float twiceCosine = 2.0f * cosines[seriesStepCosine];
+    for (int k = 2; k < count; ++k)
+        partialSines[k] = twiceCosine * partialSines[k - 1] - partialSines[k - 2];
+
+    float sum = 0.0f;
+    for (int k = 1; k <= count; ++k)
+        sum += partialSines[k - 1] * t.partialWeights[(size_t) k] * (1.0f + t.partialSway * doubleSines[partialSways + k - 1]);
+
+    float partials = sum / t.partialNorms[(size_t) count];
+    if (t.partialSpread > audibleLevel)
+    {
+        float edges[2] { 1.08f * (partials + 0.14f * sines[partialAbove]), 1.08f * (partials + 0.14f * sines[partialBelow]) };
+        fastmath::hyperbolicTangents (edges, 2);
+        partials = partials + t.partialSpread * ((edges[0] + partials + edges[1]) / 3.0f - partials);
+    }
+
+    return 1.1f * partials;
+}
+
+// Table grains: two overlapping windowed reads that step to new random spots.
+float tableGrainsOf (const QuorindVoice& voice, const ResonanceCallSetup& setup, const VoicePass& pass,
+                     const ResonanceControlTerms& t, float driftOffset, const float* cosines) noexcept
+{
+    const auto& bank = *setup.bank;
+    const double u1 = pass.u1, u2 = pass.u2;
+    const float windowA = 0.5f - 0.5f * cosines[window1];
+    const float windowB = 0.5f - 0.5f * cosines[window2];
+    const double span = t.grainSpan;
+    const auto dw = (double) (0.08f * driftOffset + t.grainWalkDepth * voice.motionWalk);
+
+    // Both grains read at their cycle position moved by 0 and, with the spread, by +o and
+    // -o: every read's table phase in one loop, then the reads. Grain 2's walk goes the
+    // other way; adding -dw is subtracting dw.
+    const double cyclePositions[2] { u1, u2 };
+    const double starts[2] { (double) voice.resonanceRandomA, (double) voice.resonanceRandomANext };
+    const double walks[2] { dw, -dw };
+    const double offsets[3] { 0.0, t.grainOffset, -t.grainOffset };
+    constexpr int maxReads = 6;
+    double readPhases[maxReads];
+    for (int r = 0; r < maxReads; ++r)
+    {
+        const double c = fractionOf (cyclePositions[r & 1] + offsets[r >> 1]);
+        readPhases[r] = twoPi * fractionOf (c * span + starts[r & 1] + walks[r & 1] + 1.0);
+    }
+
+    const float position1 = clamp01 (voice.resonanceRandomB);
+    const float position2 = clamp01 (voice.resonanceRandomBNext);
+    const auto grainPair = [windowA, windowB] (float read1, float read2) { return 0.92f * (windowA * read1 + windowB * read2); };
+
+    float g6;
+    if (t.grainSpread > audibleLevel)
+    {
+        const float positions[maxReads] { position1, position2, position1, position2, position1, position2 };
+        float reads[maxReads];
+        readMorphTables (bank, positions, readPhases, reads);
+        g6 = grainPair (reads[0], reads[1]);
+        g6 = g6 + t.grainSpread * ((g6 + grainPair (reads[2], reads[3]) + grainPair (reads[4], reads[5])) / 3.0f - g6);
+    }
+    else
+    {
+        const float positions[2] { position1, position2 };
+        const double plainPhases[2] { readPhases[0], readPhases[1] };
+        float reads[2];
+        readMorphTables (bank, positions, plainPhases, reads);
+        g6 = grainPair (reads[0], reads[1]);
+    }
+
+    return t.grainLevel * g6 * t.grainTone * (0.16f + setup.grainFollow * voice.brightnessFollower) * 0.3f;
+}
+
 // The second pass: the layers' values from the sines and cosines, all but the partials'
 // final tanh.
 void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass,
@@ -543,12 +684,10 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     const auto& bank = *setup.bank;
     const auto& t = *pass.terms;
     const double sampleRate = setup.sampleRate;
-    const double f = voice.currentFrequency;
     const float driftOffset = sample.driftOffset;
     auto& phases = voice.internalPhases;
     auto& states = voice.resonanceStates;
     const double drift = voice.resonancePhases[0];
-    const double u1 = pass.u1, u2 = pass.u2;
 
     //==============================================================================
     // The layers' values.
@@ -607,108 +746,17 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     //==============================================================================
     // Table chorus: the morph bank read at a wandering position, optionally three times.
     if (pass.runsChorus)
-    {
-        const double phase = phases[4];
-        const float sway = 0.5f + 0.5f * sines[chorusSway];
-        const float position = clamp01 (t.chorusPositionBase + 0.2f * sway + 0.1f * driftOffset);
-
-        float r0;
-        if (t.chorusSpread > audibleLevel)
-        {
-            const float position2 = clamp01 (position + 0.08f * driftOffset);
-            const double d = t.chorusDetuneRatio * f * twoPi / sampleRate;
-            const float positions[3] { position, position2, position2 };
-            const double readPhases[3] { phase, phase + d, phase - d };
-            float reads[3];
-            readMorphTables (bank, positions, readPhases, reads);
-            r0 = reads[0];
-            r0 = r0 + t.chorusSpread * ((r0 + reads[1] + reads[2]) / 3.0f - r0);
-        }
-        else
-        {
-            r0 = readMorphTable (bank, position, phase);
-        }
-
-        layer[tableChorusLayer] = t.chorusLevel * r0 * t.chorusTone * 0.26f;
-    }
+        layer[tableChorusLayer] = tableChorusOf (voice, t, bank, sampleRate, driftOffset, sines);
 
     //==============================================================================
     // Harmonic partials: up to ten, falling off with the tilt, each with its own sway.
     if (pass.runsPartials)
-    {
-        const int count = pass.partialCount;
-
-        // The series by the three-term recurrence s(k+1) = 2 cos(step) s(k) - s(k-1).
-        float partialSines[maxPartials];
-        partialSines[0] = sines[seriesFirst];
-        partialSines[1] = sines[seriesSecond];
-        const float twiceCosine = 2.0f * cosines[seriesStepCosine];
-        for (int k = 2; k < count; ++k)
-            partialSines[k] = twiceCosine * partialSines[k - 1] - partialSines[k - 2];
-
-        float sum = 0.0f;
-        for (int k = 1; k <= count; ++k)
-            sum += partialSines[k - 1] * t.partialWeights[(size_t) k] * (1.0f + t.partialSway * doubleSines[partialSways + k - 1]);
-
-        float partials = sum / t.partialNorms[(size_t) count];
-        if (t.partialSpread > audibleLevel)
-        {
-            float edges[2] { 1.08f * (partials + 0.14f * sines[partialAbove]), 1.08f * (partials + 0.14f * sines[partialBelow]) };
-            fastmath::hyperbolicTangents (edges, 2);
-            partials = partials + t.partialSpread * ((edges[0] + partials + edges[1]) / 3.0f - partials);
-        }
-
-        pass.partialArgument = 1.1f * partials;
-    }
+        pass.partialArgument = partialArgumentOf (pass, t, sines, doubleSines, cosines);
 
     //==============================================================================
     // Table grains: two overlapping windowed reads that step to new random spots.
     if (pass.runsGrains)
-    {
-        const float windowA = 0.5f - 0.5f * cosines[window1];
-        const float windowB = 0.5f - 0.5f * cosines[window2];
-        const double span = t.grainSpan;
-        const auto dw = (double) (0.08f * driftOffset + t.grainWalkDepth * voice.motionWalk);
-
-        // Both grains read at their cycle position moved by 0 and, with the spread, by +o and
-        // -o: every read's table phase in one loop, then the reads. Grain 2's walk goes the
-        // other way; adding -dw is subtracting dw.
-        const double cyclePositions[2] { u1, u2 };
-        const double starts[2] { (double) voice.resonanceRandomA, (double) voice.resonanceRandomANext };
-        const double walks[2] { dw, -dw };
-        const double offsets[3] { 0.0, t.grainOffset, -t.grainOffset };
-        constexpr int maxReads = 6;
-        double readPhases[maxReads];
-        for (int r = 0; r < maxReads; ++r)
-        {
-            const double c = fractionOf (cyclePositions[r & 1] + offsets[r >> 1]);
-            readPhases[r] = twoPi * fractionOf (c * span + starts[r & 1] + walks[r & 1] + 1.0);
-        }
-
-        const float position1 = clamp01 (voice.resonanceRandomB);
-        const float position2 = clamp01 (voice.resonanceRandomBNext);
-        const auto grainPair = [windowA, windowB] (float read1, float read2) { return 0.92f * (windowA * read1 + windowB * read2); };
-
-        float g6;
-        if (t.grainSpread > audibleLevel)
-        {
-            const float positions[maxReads] { position1, position2, position1, position2, position1, position2 };
-            float reads[maxReads];
-            readMorphTables (bank, positions, readPhases, reads);
-            g6 = grainPair (reads[0], reads[1]);
-            g6 = g6 + t.grainSpread * ((g6 + grainPair (reads[2], reads[3]) + grainPair (reads[4], reads[5])) / 3.0f - g6);
-        }
-        else
-        {
-            const float positions[2] { position1, position2 };
-            const double plainPhases[2] { readPhases[0], readPhases[1] };
-            float reads[2];
-            readMorphTables (bank, positions, plainPhases, reads);
-            g6 = grainPair (reads[0], reads[1]);
-        }
-
-        layer[grainLayer] = t.grainLevel * g6 * t.grainTone * (0.16f + setup.grainFollow * voice.brightnessFollower) * 0.3f;
-    }
+        layer[grainLayer] = tableGrainsOf (voice, setup, pass, t, driftOffset, cosines);
 
     //==============================================================================
     // Noise band and shimmer, slowly swaying.
