@@ -7,9 +7,10 @@ using namespace quorind;
 
 namespace
 {
-void stepChorusWetMix (float& wetMix, float target, double sampleRate) noexcept
+// One step per block towards the target, as far as the block's length of time goes.
+void stepChorusWetMix (float& wetMix, float target, double sampleRate, int numSamples) noexcept
 {
-    wetMix += (target - wetMix) * onePoleCoefficient (24.0, sampleRate);
+    wetMix += (target - wetMix) * followerStepOverBlock (onePoleCoefficient (24.0, sampleRate), numSamples);
     if (wetMix < 0.000001f && ! (target > 0.000001f))
         wetMix = 0.0f;
 }
@@ -44,7 +45,7 @@ bool ChorusStage::process (const EngineContext& context, juce::AudioBuffer<float
                            juce::AudioBuffer<float>& scratch, const EffectBlockControls& controls,
                            float blockPeak) noexcept
 {
-    stepChorusWetMix (wetMix, controls.chorusWetTarget, context.sampleRate);
+    stepChorusWetMix (wetMix, controls.chorusWetTarget, context.sampleRate, buffer.getNumSamples());
 
     if (buffer.getNumChannels() < 2)
         return false;

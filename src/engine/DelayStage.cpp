@@ -91,7 +91,7 @@ void DelayStage::process (const EngineContext& context, juce::AudioBuffer<float>
 {
     if (! willProcess (controls))
     {
-        tailLevel *= 0.94f;
+        tailLevel *= decayOverBlock (0.94f, buffer.getNumSamples());
         if (tailLevel < 0.00003f)
             tailLevel = 0.0f;
         return;

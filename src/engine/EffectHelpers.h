@@ -15,6 +15,26 @@ inline float semitoneScale (float semitones) noexcept
     return std::exp2 (semitones / 12.0f);
 }
 
+// The followers and tail estimates that the chain moves once per block were set for
+// blocks of this many samples; a block of another length moves them as far as that
+// length of time would, so every host block size follows the same curves.
+constexpr int followerReferenceBlockLength = 512;
+
+// A per-block decay factor of the reference length, for a block of numSamples; the
+// reference length gives the factor itself.
+inline float decayOverBlock (float factorPerReferenceBlock, int numSamples) noexcept
+{
+    return (float) std::pow ((double) factorPerReferenceBlock, (double) numSamples / followerReferenceBlockLength);
+}
+
+// A one-pole follower's per-block step of the reference length, for a block of
+// numSamples; the reference length gives the step itself.
+inline float followerStepOverBlock (float stepPerReferenceBlock, int numSamples) noexcept
+{
+    const double keptPerReferenceBlock = 1.0 - (double) stepPerReferenceBlock;
+    return (float) (1.0 - std::pow (keptPerReferenceBlock, (double) numSamples / followerReferenceBlockLength));
+}
+
 // Reads a float delay line of `length` samples `delay` samples behind the write position,
 // interpolating linearly; every index stays inside the line.
 inline float readFractionalDelay (const float* line, int length, int writeIndex, float delay) noexcept

@@ -264,7 +264,7 @@ void ReverbStage::process (const EngineContext& context, juce::AudioBuffer<float
         return;
     }
 
-    tailLevel *= 0.96f;
+    tailLevel *= decayOverBlock (0.96f, buffer.getNumSamples());
     if (tailLevel < signalThreshold)
         tailLevel = 0.0f;
 }

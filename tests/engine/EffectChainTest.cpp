@@ -152,32 +152,70 @@ TEST_F (EffectChainTest, VoiceSourcesTakeTheLargestValueOfTheActiveVoices)
 }
 
 //==============================================================================
-TEST_F (EffectChainTest, TheChorusFadeStepsOncePerBlockWhateverItsLength)
+// The chorus fade and the delay and reverb tail estimates move once per block, each as
+// far as the block's length of time: every block length traces the curve that 512-sample
+// blocks step along, and a 512-sample block takes the same step as ever.
+TEST_F (EffectChainTest, OnceABlockFollowersMoveByTheBlocksLengthOfTime)
 {
-    auto sound = soundWithoutEffects();
-    sound.chorus = true;
-    sound.chorusAmount = 0.6f;
-    sound.chorusMix = 0.5f;
-    const float target = 0.5f * 0.6f;
-    const float step = quorind::onePoleCoefficient (24.0, rate);
+    const auto sound = soundWithoutEffects();
+    const auto context = contextFor (sound, performanceFull);
+    const double chorusKept = 1.0 - (double) quorind::onePoleCoefficient (24.0, rate);
 
-    for (const int length : { 16, blockSize })
+    struct Levels
+    {
+        float chorusRise, chorusFall, delayTail, reverbTail;
+    };
+
+    // Each level moved by `blocks` blocks of `length` samples.
+    const auto run = [&] (int length, int blocks)
     {
         prepareFor (sound);
-        engine().chorusStage.wetMix = 0.0f;
-        auto buffer = noiseBlock (2, 0.3f, length);
-        runChain (buffer, sound, performanceFull);
-        EXPECT_FLOAT_EQ (engine().chorusStage.wetMix, target * step) << length;
+        auto& e = engine();
+        juce::AudioBuffer<float> mono (1, length), stereo (2, length);
+        mono.clear();
+        stereo.clear();
+        EffectBlockControls rising, idle;
+        rising.chorusWetTarget = 0.3f;
 
-        runChain (buffer, sound, performanceFull);
-        EXPECT_FLOAT_EQ (engine().chorusStage.wetMix, target * step + (target - target * step) * step) << length;
+        Levels levels {};
+        e.chorusStage.wetMix = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+            e.chorusStage.process (context, mono, e.effectScratchBuffer, rising, 0.0f);
+        levels.chorusRise = e.chorusStage.wetMix;
+
+        e.chorusStage.wetMix = 0.5f;
+        for (int b = 0; b < blocks; ++b)
+            e.chorusStage.process (context, mono, e.effectScratchBuffer, idle, 0.0f);
+        levels.chorusFall = e.chorusStage.wetMix;
+
+        e.delay.tailLevel = 0.5f;
+        e.reverb.tailLevel = 0.5f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            e.delay.process (context, stereo, idle, 0.0f);
+            e.reverb.process (context, stereo, e.effectScratchBuffer, idle, 0.0f);
+        }
+        levels.delayTail = e.delay.tailLevel;
+        levels.reverbTail = e.reverb.tailLevel;
+        return levels;
+    };
+
+    const auto once = run (512, 1);
+    EXPECT_EQ (once.chorusRise, 0.3f * quorind::onePoleCoefficient (24.0, rate));
+    EXPECT_EQ (once.delayTail, 0.5f * 0.94f);
+    EXPECT_EQ (once.reverbTail, 0.5f * 0.96f);
+
+    for (const auto [length, blocks] : { std::pair { 16, 256 }, { 100, 41 }, { 512, 8 }, { 1024, 4 }, { 4096, 1 } })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (length));
+        const double referenceBlocks = (double) (length * blocks) / 512.0;
+        const auto levels = run (length, blocks);
+
+        EXPECT_NEAR (levels.chorusRise, 0.3 * (1.0 - std::pow (chorusKept, referenceBlocks)), 1.0e-6);
+        EXPECT_NEAR (levels.chorusFall, 0.5 * std::pow (chorusKept, referenceBlocks), 1.0e-6);
+        EXPECT_NEAR (levels.delayTail, 0.5 * std::pow (0.94, referenceBlocks), 1.0e-6);
+        EXPECT_NEAR (levels.reverbTail, 0.5 * std::pow (0.96, referenceBlocks), 1.0e-6);
     }
-
-    // In a saver mode the amount is 0 and the chorus fades out by the same step.
-    engine().chorusStage.wetMix = 0.5f;
-    auto buffer = noiseBlock (2, 0.3f);
-    runChain (buffer, sound, performanceCpuSaver);
-    EXPECT_FLOAT_EQ (engine().chorusStage.wetMix, 0.5f - 0.5f * step);
 }
 
 TEST_F (EffectChainTest, ASilentBlockSkipsTheChorusProperButNotTheBandSaturation)
