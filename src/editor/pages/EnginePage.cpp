@@ -2,6 +2,7 @@
 #include "editor/EditorFont.h"
 #include "editor/PerformanceModeControl.h"
 #include "editor/QuorindButtonLookAndFeel.h"
+#include "editor/pages/ModulationDisplay.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGrid.h"
 #include "editor/pages/StrongestVoice.h"
@@ -329,15 +330,7 @@ void EnginePage::timerCallback()
 
     updateModeDependentVisibility();
     for (size_t i = numSevenStepKnobs; i < knobs.size(); ++i)
-    {
-        auto& knob = knobs[i];
-        const float modulation = knob.modulationDisplayValue;
-        if (std::isnan (modulation) || std::abs (modulation) >= 0.0005f)
-        {
-            knob.modulationDisplayValue = 0.0f;
-            knob.repaint();
-        }
-    }
+        settleModulationDisplay (knobs[i]);
     repaint();
 }
 

@@ -1,5 +1,6 @@
 #include "editor/pages/EnvPage.h"
 #include "editor/EditorFont.h"
+#include "editor/pages/ModulationDisplay.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGrid.h"
 #include "processor/PluginProcessor.h"
@@ -208,14 +209,8 @@ void EnvPage::timerCallback()
         return;
 
     for (size_t i = 0; i < knobs.size(); ++i)
-    {
-        auto& knob = knobs[i];
-        if ((int) i != modeKnobRow && std::abs (knob.modulationDisplayValue) >= 0.0005f)
-        {
-            knob.modulationDisplayValue = 0.0f;
-            knob.repaint();
-        }
-    }
+        if ((int) i != modeKnobRow)
+            settleModulationDisplay (knobs[i]);
 
     if (isShowing())
     {

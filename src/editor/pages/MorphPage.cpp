@@ -1,5 +1,6 @@
 #include "editor/pages/MorphPage.h"
 #include "editor/EditorFont.h"
+#include "editor/pages/ModulationDisplay.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGrid.h"
 #include "editor/pages/StrongestVoice.h"
@@ -323,11 +324,7 @@ void MorphPage::timerCallback()
     animationPhase = advancedAnimationPhase (animationPhase, auraRate.get(), materialMotion.get(), slowDrift.get());
     updateArchitectureStatus();
     for (auto& knob : knobs)
-        if (std::abs (knob.modulationDisplayValue) >= 0.0005f)
-        {
-            knob.modulationDisplayValue = 0.0f;
-            knob.repaint();
-        }
+        settleModulationDisplay (knob);
     repaint();
 }
 
