@@ -5,6 +5,8 @@
 #include "editor/pages/ModulationDisplay.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGrid.h"
+#include "editor/pages/PagePainting.h"
+#include "editor/pages/PlacedKnobTable.h"
 #include "editor/pages/StrongestVoice.h"
 
 #include <cmath>
@@ -20,15 +22,7 @@ enum class Panel
     none
 };
 
-struct KnobRow
-{
-    const char* caption;
-    const char* parameterId;
-    PageKnob::ValueStyle style;
-    juce::uint32 accent;
-    Panel panel;
-    int place; // from the left in the panel's row, from 1
-};
+using KnobRow = PlacedKnobRow<Panel>;
 
 const std::array<KnobRow, EnginePage::numKnobs> knobTable { {
     { "Type",          "aether",                      PageKnob::exciterType, 0xffebc27c, Panel::exciterType, 1 },
@@ -134,39 +128,11 @@ const DisplayCardLook cardLook { 0.075f, 0.045f, 0.035f, 0.03f, 0x38 };
 constexpr juce::uint32 typeAccent = 0xffe29a52, contactAccent = 0xffe9c07c, frictionAccent = 0xffe0a86f,
                        toneAccent = 0xffe3b25f;
 
-juce::PathStrokeType mitredStroke (float thickness)
-{
-    return juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-}
-
-void fillCircle (juce::Graphics& g, float x, float y, float diameter)
-{
-    g.fillEllipse (x - diameter * 0.5f, y - diameter * 0.5f, diameter, diameter);
-}
-
-void strokeLine (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
-{
-    juce::Path line;
-    line.startNewSubPath (x1, y1);
-    line.lineTo (x2, y2);
-    g.strokePath (line, mitredStroke (thickness));
-}
-
 int sevenStepIndexOf (const RawParameter& parameter)
 {
     return std::clamp (juce::roundToInt (6.0f * parameter.unit()), 0, 6);
 }
 
-// Limits into lo..hi where the bounds may cross on a tiny page: then the lower one wins.
-float clampLowerWins (float v, float lo, float hi)
-{
-    return v < lo ? lo : std::min (v, hi);
-}
-
-float fractionalPart (float v)
-{
-    return std::abs (v - std::trunc (v));
-}
 } // namespace
 
 EnginePage::EnginePage (QuorindHalvoAudioProcessor& p)
@@ -296,17 +262,11 @@ void EnginePage::resized()
     for (const auto& row : panelRows)
     {
         const auto area = panels[(size_t) row.panel];
-        std::vector<juce::Component*> rowKnobs;
-        for (int place = 1; place <= 6; ++place)
-            for (size_t i = 0; i < knobs.size(); ++i)
-                if (knobTable[i].panel == row.panel && knobTable[i].place == place)
-                    rowKnobs.push_back (&knobs[i]);
-
         // The 142 px above the row belong to the panel's title and picture.
         const int innerHeight = std::max (area.getHeight() - 28, 0);
         const int belowPicture = innerHeight < 142 ? 0 : innerHeight - 142;
         const int knobHeight = std::min (std::max (belowPicture - 8, 0), 108);
-        placeKnobRow (rowKnobs, area.getX() + row.sideMargin, std::max (area.getWidth() - 2 * row.sideMargin, 0),
+        placeKnobRow (knobsInPanel (knobs, knobTable, row.panel), area.getX() + row.sideMargin, std::max (area.getWidth() - 2 * row.sideMargin, 0),
                       area.getY() + 14 + innerHeight - knobHeight, knobHeight, row.maxKnobWidth);
     }
 
@@ -315,12 +275,7 @@ void EnginePage::resized()
         hideControl (box);
     for (auto* button : { &pwmToggle, &performanceButton, &randomPhaseToggle, &filterBypassToggle })
         hideControl (*button);
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (knobTable[i].panel == Panel::none)
-            hideControl (knobs[i]);
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (knobTable[i].panel != Panel::none)
-            knobs[i].setVisible (true);
+    showOnlyPlacedKnobs (knobs, knobTable, Panel::none);
 }
 
 void EnginePage::timerCallback()
@@ -416,9 +371,9 @@ void EnginePage::paintTypeCard (juce::Graphics& g, float voiceLevel, float t) co
         const float sy = py + ry * std::sin (a) + (0.02f + 0.012f * f) * ch * human * std::sin (2.7f * a);
         const float d = 2.0f + 0.9f * f + 3.0f * e + vel + 2.2f * voiceLevel;
         g.setColour (glowColour);
-        fillCircle (g, sx, sy, 3.2f * d);
+        g.fillEllipse (circleAround ({ sx, sy }, 3.2f * d));
         g.setColour (coreColour);
-        fillCircle (g, sx, sy, d);
+        g.fillEllipse (circleAround ({ sx, sy }, d));
     }
 }
 
@@ -459,7 +414,7 @@ void EnginePage::paintContactCard (juce::Graphics& g, float voiceLevel, float t)
         const float ex = clampLowerWins (qx + length * std::cos (angle), cx + 3.0f, right - 3.0f);
         const float ey = clampLowerWins (qy + length * std::sin (angle) + 0.14f * std::sin (juce::MathConstants<float>::pi * f) * knockValue * ch,
                                          cy + 3.0f, bottom - 3.0f);
-        strokeLine (g, qx, qy, ex, ey, 1.0f + 0.9f * hard);
+        strokeLine (g, { qx, qy }, { ex, ey }, mitredStroke (1.0f + 0.9f * hard));
     }
 
     const auto clampY = [&] (float y) { return clampLowerWins (y, cy + 4.0f, bottom - 4.0f); };
@@ -497,7 +452,7 @@ void EnginePage::paintFrictionCard (juce::Graphics& g, float voiceLevel, float t
             const float s = 12.9898f * (float) i + 78.233f * grainValue;
             const float hx = fractionalPart (43758.5469f * std::sin (s));
             const float hy = fractionalPart (24634.6348f * std::sin (1.37f * s + 9.17f));
-            fillCircle (g, cx + hx * cw, cy + hy * ch, d);
+            g.fillEllipse (circleAround ({ cx + hx * cw, cy + hy * ch }, d));
         }
     }
 
@@ -528,7 +483,7 @@ void EnginePage::paintFrictionCard (juce::Graphics& g, float voiceLevel, float t
     const float yp = bottom - (0.08f + 0.56f * press) * ch;
     const float y2 = clampLowerWins (yp - 0.2f * bowValue * ch, cy + 4.0f, bottom - 4.0f);
     g.setColour (juce::Colour (0xffe6b98b).withAlpha (0.14f + 0.24f * press + 0.07f * voiceLevel));
-    strokeLine (g, cx + 8.0f, yp, right - 8.0f, y2, 1.5f + 1.2f * press);
+    strokeLine (g, { cx + 8.0f, yp }, { right - 8.0f, y2 }, mitredStroke (1.5f + 1.2f * press));
 }
 
 void EnginePage::paintToneCard (juce::Graphics& g, float voiceLevel, float brightness, float t) const
@@ -565,11 +520,11 @@ void EnginePage::paintToneCard (juce::Graphics& g, float voiceLevel, float brigh
     }
 
     g.setColour (juce::Colour (toneAccent).withAlpha (0.16f + 0.18f * bridgeValue + 0.08f * voiceLevel));
-    fillCircle (g, x0, mid, 10.0f + 26.0f * bridgeValue + 7.0f * voiceLevel);
+    g.fillEllipse (circleAround ({ x0, mid }, 10.0f + 26.0f * bridgeValue + 7.0f * voiceLevel));
 
     const float bodyDiameter = 16.0f + 42.0f * send + 8.0f * (1.0f - dampingValue) + 8.0f * voiceLevel;
     g.setColour (juce::Colour (toneAccent).withAlpha (0.1f + 0.22f * send + 0.1f * voiceLevel));
-    fillCircle (g, x3, mid, bodyDiameter);
+    g.fillEllipse (circleAround ({ x3, mid }, bodyDiameter));
 
     const float squash = juce::jlimit (0.72f, 1.28f, 1.12f - 0.4f * dampingValue + 0.24f * toneValue);
     g.setColour (juce::Colours::white.withAlpha (0.07f + 0.12f * toneValue + 0.08f * brightness));

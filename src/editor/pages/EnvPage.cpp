@@ -3,6 +3,8 @@
 #include "editor/pages/ModulationDisplay.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGrid.h"
+#include "editor/pages/PagePainting.h"
+#include "editor/pages/PlacedKnobTable.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -18,45 +20,37 @@ enum class Panel
     hidden
 };
 
-struct KnobRow
-{
-    const char* caption;
-    const char* parameterId;
-    PageKnob::ValueStyle style;
-    juce::uint32 accent;
-    Panel panel;
-};
+using KnobRow = PlacedKnobRow<Panel>;
 
-// Within a panel the knobs stand in table order.
 const std::array<KnobRow, EnvPage::numKnobs> knobTable { {
-    { "Mode",        "drift",                  PageKnob::stringMode, 0xffebc27c, Panel::core },
-    { "Attack",      "attack",                 PageKnob::time,       0xffe69d54, Panel::amp },
-    { "Decay",       "decay",                  PageKnob::time,       0xffdf9851, Panel::amp },
-    { "Sustain",     "sustain",                PageKnob::percent,    0xffe1a970, Panel::amp },
-    { "Release",     "release",                PageKnob::time,       0xffdb9550, Panel::amp },
-    { "Velocity",    "velocityToAmp",          PageKnob::percent,    0xffe9c07c, Panel::amp },
-    { "Attack",      "env2Attack",             PageKnob::time,       0xffdc9650, Panel::filter },
-    { "Decay",       "env2Decay",              PageKnob::time,       0xffebb762, Panel::filter },
-    { "Sustain",     "env2Sustain",            PageKnob::percent,    0xffe9c07c, Panel::filter },
-    { "Release",     "env2Release",            PageKnob::time,       0xffe6b460, Panel::filter },
-    { "Amount",      "filterEnvAmount",        PageKnob::percent,    0xffe59c54, Panel::filter },
-    { "Velocity",    "velocityToFilter",       PageKnob::percent,    0xffdb9550, Panel::filter },
-    { "Bright",      "env2Amount",             PageKnob::percent,    0xffe9c07c, Panel::filter },
-    { "Rise",        "env2Rate",               PageKnob::percent,    0xffe9c07c, Panel::filter },
-    { "Res Attack",  "env3Attack",             PageKnob::time,       0xffe7ae72, Panel::hidden },
-    { "Res Decay",   "env3Decay",              PageKnob::time,       0xffe5ac71, Panel::hidden },
-    { "Res Hold",    "env3Sustain",            PageKnob::percent,    0xffe0a86f, Panel::hidden },
-    { "Res Release", "env3Release",            PageKnob::time,       0xffe0a96f, Panel::hidden },
-    { "Body Send",   "env3Amount",             PageKnob::percent,    0xffe9c07c, Panel::hidden },
-    { "Body Rate",   "env3Rate",               PageKnob::percent,    0xffe9c07c, Panel::hidden },
-    { "Damping",     "halvoStringDamping",     PageKnob::percent,    0xffdf9851, Panel::core },
-    { "Stiff",       "halvoStringStiffness",   PageKnob::percent,    0xffe6ad71, Panel::core },
-    { "Sympathy",    "halvoStringSympathetic", PageKnob::percent,    0xffebc27c, Panel::resonance },
-    { "Body Send",   "halvoStringBodySend",    PageKnob::percent,    0xffe3b25f, Panel::resonance },
-    { "Dual",        "halvoStringDual",        PageKnob::percent,    0xffe6ad71, Panel::core },
-    { "Harmonic",    "halvoStringHarmonic",    PageKnob::percent,    0xffe9c07c, Panel::core },
-    { "Bow",         "halvoStringBow",         PageKnob::percent,    0xffe0a86f, Panel::resonance },
-    { "Overtone",    "halvoStringOvertone",    PageKnob::percent,    0xffecc37c, Panel::resonance },
+    { "Mode",        "drift",                  PageKnob::stringMode, 0xffebc27c, Panel::core, 1 },
+    { "Attack",      "attack",                 PageKnob::time,       0xffe69d54, Panel::amp, 1 },
+    { "Decay",       "decay",                  PageKnob::time,       0xffdf9851, Panel::amp, 2 },
+    { "Sustain",     "sustain",                PageKnob::percent,    0xffe1a970, Panel::amp, 3 },
+    { "Release",     "release",                PageKnob::time,       0xffdb9550, Panel::amp, 4 },
+    { "Velocity",    "velocityToAmp",          PageKnob::percent,    0xffe9c07c, Panel::amp, 5 },
+    { "Attack",      "env2Attack",             PageKnob::time,       0xffdc9650, Panel::filter, 1 },
+    { "Decay",       "env2Decay",              PageKnob::time,       0xffebb762, Panel::filter, 2 },
+    { "Sustain",     "env2Sustain",            PageKnob::percent,    0xffe9c07c, Panel::filter, 3 },
+    { "Release",     "env2Release",            PageKnob::time,       0xffe6b460, Panel::filter, 4 },
+    { "Amount",      "filterEnvAmount",        PageKnob::percent,    0xffe59c54, Panel::filter, 5 },
+    { "Velocity",    "velocityToFilter",       PageKnob::percent,    0xffdb9550, Panel::filter, 6 },
+    { "Bright",      "env2Amount",             PageKnob::percent,    0xffe9c07c, Panel::filter, 7 },
+    { "Rise",        "env2Rate",               PageKnob::percent,    0xffe9c07c, Panel::filter, 8 },
+    { "Res Attack",  "env3Attack",             PageKnob::time,       0xffe7ae72, Panel::hidden, 0 },
+    { "Res Decay",   "env3Decay",              PageKnob::time,       0xffe5ac71, Panel::hidden, 0 },
+    { "Res Hold",    "env3Sustain",            PageKnob::percent,    0xffe0a86f, Panel::hidden, 0 },
+    { "Res Release", "env3Release",            PageKnob::time,       0xffe0a96f, Panel::hidden, 0 },
+    { "Body Send",   "env3Amount",             PageKnob::percent,    0xffe9c07c, Panel::hidden, 0 },
+    { "Body Rate",   "env3Rate",               PageKnob::percent,    0xffe9c07c, Panel::hidden, 0 },
+    { "Damping",     "halvoStringDamping",     PageKnob::percent,    0xffdf9851, Panel::core, 2 },
+    { "Stiff",       "halvoStringStiffness",   PageKnob::percent,    0xffe6ad71, Panel::core, 3 },
+    { "Sympathy",    "halvoStringSympathetic", PageKnob::percent,    0xffebc27c, Panel::resonance, 1 },
+    { "Body Send",   "halvoStringBodySend",    PageKnob::percent,    0xffe3b25f, Panel::resonance, 2 },
+    { "Dual",        "halvoStringDual",        PageKnob::percent,    0xffe6ad71, Panel::core, 4 },
+    { "Harmonic",    "halvoStringHarmonic",    PageKnob::percent,    0xffe9c07c, Panel::core, 5 },
+    { "Bow",         "halvoStringBow",         PageKnob::percent,    0xffe0a86f, Panel::resonance, 3 },
+    { "Overtone",    "halvoStringOvertone",    PageKnob::percent,    0xffecc37c, Panel::resonance, 4 },
 } };
 
 constexpr int modeKnobRow = 0;
@@ -83,11 +77,6 @@ juce::Rectangle<float> displayCardArea (juce::Rectangle<int> panel)
         .toFloat();
 }
 
-juce::PathStrokeType mitredStroke (float thickness)
-{
-    return juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-}
-
 float modeGain (int mode)
 {
     switch (mode)
@@ -100,14 +89,6 @@ float modeGain (int mode)
     }
 }
 
-std::vector<juce::Component*> knobsOf (std::array<PageKnob, EnvPage::numKnobs>& knobs, Panel panel)
-{
-    std::vector<juce::Component*> inPanel;
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (knobTable[i].panel == panel)
-            inPanel.push_back (&knobs[i]);
-    return inPanel;
-}
 } // namespace
 
 EnvPage::EnvPage (QuorindHalvoAudioProcessor& p)
@@ -171,7 +152,7 @@ void EnvPage::resized()
         int rest = std::max (std::max (panel.getHeight() - 20, 0) - 134, 0);
         rest -= std::min (rest, 8);
         const int knobHeight = std::min (rest, 108);
-        placeKnobRow (knobsOf (knobs, which), bodyX, bodyW, bodyBottom - knobHeight, knobHeight, maxWidth);
+        placeKnobRow (knobsInPanel (knobs, knobTable, which), bodyX, bodyW, bodyBottom - knobHeight, knobHeight, maxWidth);
     };
 
     const auto layOutEnvelopePanel = [this] (juce::Rectangle<int> panel, Panel which, EnvelopeGraph& graph, int maxWidth)
@@ -184,7 +165,7 @@ void EnvPage::resized()
         rest -= graphBand;
         rest -= std::min (rest, 8);
         const int knobHeight = std::min (rest, 108);
-        placeKnobRow (knobsOf (knobs, which), body.getX() + 4, std::max (body.getWidth() - 8, 0),
+        placeKnobRow (knobsInPanel (knobs, knobTable, which), body.getX() + 4, std::max (body.getWidth() - 8, 0),
                       body.getBottom() - knobHeight, knobHeight, maxWidth);
     };
 
@@ -194,11 +175,7 @@ void EnvPage::resized()
     layOutEnvelopePanel (filterArea, Panel::filter, filterGraph, 62);
 
     hideControl (resonanceGraph);
-    for (auto* knob : knobsOf (knobs, Panel::hidden))
-        hideControl (*knob);
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (knobTable[i].panel != Panel::hidden)
-            knobs[i].setVisible (true);
+    showOnlyPlacedKnobs (knobs, knobTable, Panel::hidden);
     ampGraph.setVisible (true);
     filterGraph.setVisible (true);
 }
@@ -287,7 +264,8 @@ void EnvPage::paintStringCore (juce::Graphics& g, float t) const
     const float split = 5.0f + 0.12f * dualValue * ph;
     g.setColour (juce::Colour (0xffebc27c).withAlpha (0.18f + 0.19f * stiff + 0.08f * harmonicValue));
     const auto stroke = mitredStroke (1.3f + 0.9f * stiff - (mode == damped ? 0.2f : 0.0f));
-    for (float offset : { twoStrings ? -split : 0.0f, split })
+    const std::vector<float> offsets = twoStrings ? std::vector<float> { -split, split } : std::vector<float> { 0.0f };
+    for (float offset : offsets)
     {
         juce::Path string;
         string.preallocateSpace (3 * 80);
@@ -307,8 +285,6 @@ void EnvPage::paintStringCore (juce::Graphics& g, float t) const
                 string.lineTo (x0 + u * length, y);
         }
         g.strokePath (string, stroke);
-        if (! twoStrings)
-            break;
     }
 
     const float postHeight = (0.38f + 0.18f * stiff) * ph, postWidth = 7.0f + 5.0f * stiff;
@@ -331,10 +307,7 @@ void EnvPage::paintStringCore (juce::Graphics& g, float t) const
     if (mode == bowed)
     {
         g.setColour (juce::Colour (0xffeecb8f).withAlpha (0.16f + 0.12f * harmonicValue));
-        juce::Path bowLine;
-        bowLine.startNewSubPath (rx + 0.18f * rw, py + 0.82f * ph);
-        bowLine.lineTo (rx + 0.84f * rw, py + 0.18f * ph);
-        g.strokePath (bowLine, mitredStroke (1.3f + harmonicValue));
+        strokeLine (g, { rx + 0.18f * rw, py + 0.82f * ph }, { rx + 0.84f * rw, py + 0.18f * ph }, mitredStroke (1.3f + harmonicValue));
     }
 }
 

@@ -1,20 +1,11 @@
 #include "editor/pages/EnvelopeGraph.h"
 #include "editor/EditorFont.h"
+#include "editor/pages/PagePainting.h"
 #include "processor/PluginProcessor.h"
 
 namespace
 {
 constexpr float fallbackAttack = 0.25f, fallbackDecay = 0.6f, fallbackSustain = 0.7f, fallbackRelease = 1.8f;
-
-juce::PathStrokeType roundStroke (float thickness)
-{
-    return juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-}
-
-juce::Rectangle<float> circleAround (juce::Point<float> centre, float diameter)
-{
-    return { centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter };
-}
 
 juce::Path envelopeCurve (const GraphGeometry& g)
 {

@@ -3,6 +3,8 @@
 #include "editor/pages/ModulationDisplay.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGrid.h"
+#include "editor/pages/PagePainting.h"
+#include "editor/pages/PlacedKnobTable.h"
 #include "editor/pages/StrongestVoice.h"
 
 #include <cmath>
@@ -18,15 +20,7 @@ enum class Panel
     none
 };
 
-struct KnobRow
-{
-    const char* caption;
-    const char* parameterId;
-    PageKnob::ValueStyle style;
-    juce::uint32 accent;
-    Panel panel;
-    int place; // from the left in the panel's row, from 1
-};
+using KnobRow = PlacedKnobRow<Panel>;
 
 const std::array<KnobRow, MorphPage::numKnobs> knobTable { {
     { "Body Bloom",      "auraAmount",         PageKnob::percent,     0xffe39a53, Panel::none, 0 },
@@ -123,24 +117,6 @@ constexpr juce::uint32 modelAccent = 0xffe29a52, resonanceAccent = 0xffe9c07c, m
 
 const DisplayCardLook cardLook { 0.075f, 0.045f, 0.035f, 0.034f, 0x3d };
 
-juce::PathStrokeType mitredStroke (float thickness)
-{
-    return juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-}
-
-void strokeLine (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
-{
-    juce::Path line;
-    line.startNewSubPath (x1, y1);
-    line.lineTo (x2, y2);
-    g.strokePath (line, mitredStroke (thickness));
-}
-
-juce::Rectangle<float> centredBox (float cx, float cy, float width, float height)
-{
-    return { cx - width * 0.5f, cy - height * 0.5f, width, height };
-}
-
 juce::Path bodyOutline (int type, float px, float py, float dx, float dy)
 {
     juce::Path shape;
@@ -168,14 +144,9 @@ juce::Path bodyOutline (int type, float px, float py, float dx, float dy)
     }
     else
     {
-        shape.addEllipse (centredBox (px, py, dx, dy));
+        shape.addEllipse (centredBox ({ px, py }, dx, dy));
     }
     return shape;
-}
-
-float fractionalPart (float v)
-{
-    return std::abs (v - std::trunc (v));
 }
 } // namespace
 
@@ -290,16 +261,10 @@ void MorphPage::resized()
     for (const auto& row : panelRows)
     {
         const auto area = panels[(size_t) row.panel];
-        std::vector<juce::Component*> rowKnobs;
-        for (int place = 1; place <= 6; ++place)
-            for (size_t i = 0; i < knobs.size(); ++i)
-                if (knobTable[i].panel == row.panel && knobTable[i].place == place)
-                    rowKnobs.push_back (&knobs[i]);
-
         // The 150 px above the row belong to the panel's title and picture.
         const int innerHeight = std::max (0, area.getHeight() - 28);
         const int knobHeight = std::min (row.maxKnobHeight, std::max (0, innerHeight - 150));
-        placeKnobRow (rowKnobs, area.getX() + 14 + row.sideMargin, std::max (0, area.getWidth() - 28 - 2 * row.sideMargin),
+        placeKnobRow (knobsInPanel (knobs, knobTable, row.panel), area.getX() + 14 + row.sideMargin, std::max (0, area.getWidth() - 28 - 2 * row.sideMargin),
                       area.getY() + 14 + innerHeight - knobHeight + row.drop, knobHeight, row.maxKnobWidth);
     }
 
@@ -307,12 +272,7 @@ void MorphPage::resized()
     hideControl (auraCharacterBox);
     hideControl (spareButton1);
     hideControl (spareButton2);
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (knobTable[i].panel == Panel::none)
-            hideControl (knobs[i]);
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (knobTable[i].panel != Panel::none)
-            knobs[i].setVisible (true);
+    showOnlyPlacedKnobs (knobs, knobTable, Panel::none);
     morphModeBox.setVisible (true);
 }
 
@@ -407,12 +367,12 @@ void MorphPage::paintBodyModelCard (juce::Graphics& g, const Pulse& voice) const
     if (type == hollowType)
     {
         const float outerWidth = (1.05f + 0.2f * variantValue) * dx, outerHeight = (1.02f + 0.28f * variantValue) * dy;
-        const auto outer = centredBox (px, py, outerWidth, outerHeight);
+        const auto outer = centredBox ({ px, py }, outerWidth, outerHeight);
         g.setColour (juce::Colour (0xffc28452).withAlpha (0.07f + 0.1f * dense));
         g.fillEllipse (outer);
         g.setColour (juce::Colour (0xffcc986e).withAlpha (0.3f + 0.12f * driveValue));
         g.drawEllipse (outer, lineWidth);
-        const auto hollow = centredBox (px, py, (0.48f + 0.18f * variantValue) * outerWidth, (0.42f + 0.2f * variantValue) * outerHeight);
+        const auto hollow = centredBox ({ px, py }, (0.48f + 0.18f * variantValue) * outerWidth, (0.42f + 0.2f * variantValue) * outerHeight);
         g.setColour (juce::Colours::black.withAlpha (0.2f + 0.12f * variantValue));
         g.fillEllipse (hollow);
         g.setColour (juce::Colour (0xffd0a079).withAlpha (0.18f + 0.16f * pulse));
@@ -434,7 +394,7 @@ void MorphPage::paintBodyModelCard (juce::Graphics& g, const Pulse& voice) const
                 for (int k = 0; k < 5; ++k)
                 {
                     const float y = py - 0.28f * dy + (float) k * 0.14f * dy;
-                    strokeLine (g, px - 0.38f * dx, y, px + 0.38f * dx, y + 3.0f * std::sin (animationPhase + 1.25f * (float) k), 1.0f);
+                    strokeLine (g, { px - 0.38f * dx, y }, { px + 0.38f * dx, y + 3.0f * std::sin (animationPhase + 1.25f * (float) k) }, mitredStroke (1.0f));
                 }
                 break;
             case glassType:
@@ -447,7 +407,7 @@ void MorphPage::paintBodyModelCard (juce::Graphics& g, const Pulse& voice) const
                 {
                     const float angle = 0.2f * animationPhase + (float) k * juce::MathConstants<float>::twoPi / 5.0f;
                     const float gx = px + radius * std::cos (angle), gy = py + 0.58f * radius * std::sin (angle);
-                    strokeLine (g, gx - 4.0f, gy + 4.0f, gx + 4.0f, gy - 4.0f, 1.0f + 0.6f * variantValue);
+                    strokeLine (g, { gx - 4.0f, gy + 4.0f }, { gx + 4.0f, gy - 4.0f }, mitredStroke (1.0f + 0.6f * variantValue));
                 }
                 break;
             }
@@ -456,12 +416,12 @@ void MorphPage::paintBodyModelCard (juce::Graphics& g, const Pulse& voice) const
                 for (int k = 0; k < 4; ++k)
                 {
                     const float x = px - 0.34f * dx + ((float) k / 3.0f) * 0.68f * dx;
-                    strokeLine (g, x, py - 0.35f * dy, x + 6.0f, py + 0.35f * dy, 1.1f);
+                    strokeLine (g, { x, py - 0.35f * dy }, { x + 6.0f, py + 0.35f * dy }, mitredStroke (1.1f));
                 }
                 break;
             case darkType:
                 g.setColour (juce::Colours::black.withAlpha (0.16f + 0.14f * variantValue));
-                g.fillEllipse (centredBox (px, py, 0.46f * dx, 0.46f * dy));
+                g.fillEllipse (centredBox ({ px, py }, 0.46f * dx, 0.46f * dy));
                 break;
             default:
                 break;
@@ -470,7 +430,7 @@ void MorphPage::paintBodyModelCard (juce::Graphics& g, const Pulse& voice) const
 
     g.setColour (juce::Colours::white.withAlpha (0.07f + 0.16f * knockValue + 0.1f * pulse));
     const float knockDiameter = 8.0f + 10.0f * knockValue + 4.0f * pulse;
-    g.fillEllipse (centredBox (px + (0.56f * knockValue - 0.28f) * dx, py, knockDiameter, knockDiameter));
+    g.fillEllipse (centredBox ({ px + (0.56f * knockValue - 0.28f) * dx, py }, knockDiameter, knockDiameter));
 }
 
 void MorphPage::paintResonanceCard (juce::Graphics& g, const Pulse& voice) const
@@ -493,7 +453,7 @@ void MorphPage::paintResonanceCard (juce::Graphics& g, const Pulse& voice) const
         const float wobble = decayValue * (0.5f + 0.5f * std::sin ((0.72f + 0.06f * (float) k) * animationPhase + 0.575f * (float) k));
         const float radiusX = (1.0f + f * sx) * r0 + wobble * (7.0f + 3.0f * pulse);
         const float radiusY = (0.62f + f * sy) * r0 + wobble * (4.0f + 2.0f * pulse);
-        g.drawEllipse (centredBox (qx, qy, 2.0f * radiusX, 2.0f * radiusY), 1.0f + 0.7f * q + 0.25f * pulse);
+        g.drawEllipse (centredBox ({ qx, qy }, 2.0f * radiusX, 2.0f * radiusY), 1.0f + 0.7f * q + 0.25f * pulse);
     }
 
     juce::Path trace;
@@ -549,7 +509,7 @@ void MorphPage::paintMaterialCard (juce::Graphics& g, const Pulse& voice) const
                 for (int k = 0; k < 4; ++k)
                 {
                     const float y = barTop + (0.18f + 0.64f * (float) k / 3.0f) * barHeight;
-                    strokeLine (g, xi + 4.0f, y, xi + columnWidth - 4.0f, y + 2.0f * std::sin (animationPhase + (float) k * 1.6666667f), 1.0f);
+                    strokeLine (g, { xi + 4.0f, y }, { xi + columnWidth - 4.0f, y + 2.0f * std::sin (animationPhase + (float) k * 1.6666667f) }, mitredStroke (1.0f));
                 }
                 break;
             case 1:
@@ -558,13 +518,13 @@ void MorphPage::paintMaterialCard (juce::Graphics& g, const Pulse& voice) const
                 {
                     const float x = xi + 0.2f * (float) (k + 1) * columnWidth;
                     const float y = barTop + (std::fmod (0.03f * animationPhase + (float) k * 0.5666667f, 0.65f) + 0.18f) * barHeight;
-                    strokeLine (g, x - 3.0f, y + 4.0f, x + 4.0f, y - 4.0f, 1.0f);
+                    strokeLine (g, { x - 3.0f, y + 4.0f }, { x + 4.0f, y - 4.0f }, mitredStroke (1.0f));
                 }
                 break;
             case 2:
                 g.setColour (colour.brighter (0.12f).withAlpha (0.09f + 0.15f * v));
                 for (float f : { 0.15f, 0.325f, 0.5f, 0.675f, 0.85f })
-                    strokeLine (g, xi + f * columnWidth, barTop + 3.0f, xi + f * columnWidth + 3.0f, barTop + barHeight - 3.0f, 1.0f);
+                    strokeLine (g, { xi + f * columnWidth, barTop + 3.0f }, { xi + f * columnWidth + 3.0f, barTop + barHeight - 3.0f }, mitredStroke (1.0f));
                 break;
             case 3:
                 g.setColour (juce::Colours::black.withAlpha (0.13f + 0.28f * v));
@@ -574,7 +534,7 @@ void MorphPage::paintMaterialCard (juce::Graphics& g, const Pulse& voice) const
             default:
             {
                 const float d = std::min (barHeight, columnWidth) * (0.26f + 0.22f * v);
-                const auto hollow = centredBox (bar.getCentreX(), bar.getCentreY(), d, d);
+                const auto hollow = centredBox ({ bar.getCentreX(), bar.getCentreY() }, d, d);
                 g.setColour (juce::Colours::black.withAlpha (0.15f + 0.22f * v));
                 g.fillEllipse (hollow);
                 g.setColour (colour.brighter (0.35f).withAlpha (0.1f + 0.15f * v));
@@ -636,6 +596,6 @@ void MorphPage::paintSurfaceCard (juce::Graphics& g, const Pulse& voice) const
     {
         const float t = (float) j / 13.0f;
         const float y = cy0 + 0.5f * ch + std::sin ((0.3f * t + 0.55f) * animationPhase + 6.0f * t) * ch * (0.12f + 0.12f * warpValue + 0.025f * pulse);
-        g.fillEllipse (centredBox (cx0 + t * cw, y, d, d));
+        g.fillEllipse (centredBox ({ cx0 + t * cw, y }, d, d));
     }
 }

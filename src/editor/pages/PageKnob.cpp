@@ -1,5 +1,6 @@
 #include "editor/pages/PageKnob.h"
 #include "editor/EditorFont.h"
+#include "editor/pages/PagePainting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,15 +40,6 @@ juce::Path dialArc (juce::Point<float> centre, float radius, float fromDegrees, 
     return arc;
 }
 
-juce::PathStrokeType roundStroke (float thickness)
-{
-    return juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-}
-
-void fillCircle (juce::Graphics& g, juce::Point<float> centre, float diameter)
-{
-    g.fillEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter);
-}
 } // namespace
 
 PageKnob::PageKnob (const juce::String& knobName, juce::Colour accentColour, ValueStyle valueStyle)
@@ -184,14 +176,14 @@ void PageKnob::paint (juce::Graphics& g)
     const float capRadius = 0.25f * width;
 
     g.setColour (juce::Colour (0x61000000));
-    fillCircle (g, centre.translated (0.0f, 2.0f), 2.0f * bodyRadius);
+    g.fillEllipse (circleAround (centre.translated (0.0f, 2.0f), 2.0f * bodyRadius));
 
     {
         juce::ColourGradient body (juce::Colour (0x1affffff), centre.x - bodyRadius, centre.y - bodyRadius,
                                    juce::Colour (0xb2000000), centre.x + bodyRadius, centre.y + bodyRadius, false);
         body.addColour (0.42, juce::Colour (0xe619130e));
         g.setGradientFill (body);
-        fillCircle (g, centre, 2.0f * bodyRadius);
+        g.fillEllipse (circleAround (centre, 2.0f * bodyRadius));
     }
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
@@ -213,14 +205,14 @@ void PageKnob::paint (juce::Graphics& g)
             if (i == selected)
             {
                 g.setColour (accent.withAlpha ((juce::uint8) (enabled ? 0xf5 : 0x57)));
-                fillCircle (g, dot, 4.8f);
+                g.fillEllipse (circleAround (dot, 4.8f));
                 g.setColour (accent.withAlpha ((juce::uint8) (enabled ? 0x38 : 0x14)));
                 g.drawEllipse (dot.x - 4.6f, dot.y - 4.6f, 9.2f, 9.2f, 1.0f);
             }
             else
             {
                 g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (enabled ? 0x2e : 0x14)));
-                fillCircle (g, dot, 3.2f);
+                g.fillEllipse (circleAround (dot, 3.2f));
             }
         }
     }
@@ -254,15 +246,13 @@ void PageKnob::paint (juce::Graphics& g)
                                   juce::Colour (0xfa120d0a), centre.x, centre.y + capRadius, false);
         cap.addColour (0.52, juce::Colour (0xf51a130e));
         g.setGradientFill (cap);
-        fillCircle (g, centre, 2.0f * capRadius);
+        g.fillEllipse (circleAround (centre, 2.0f * capRadius));
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x7a));
         g.drawEllipse (centre.x - capRadius, centre.y - capRadius, 2.0f * capRadius, 2.0f * capRadius, 1.6f);
     }
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (enabled ? 0xe0 : 0x47)));
     const float pointerAngle = dialAngle (p);
-    juce::Path pointer;
-    pointer.startNewSubPath (pointOnDial (centre, 0.18f * capRadius, pointerAngle));
-    pointer.lineTo (pointOnDial (centre, 0.78f * capRadius, pointerAngle));
-    g.strokePath (pointer, roundStroke (1.8f));
+    strokeLine (g, pointOnDial (centre, 0.18f * capRadius, pointerAngle), pointOnDial (centre, 0.78f * capRadius, pointerAngle),
+                roundStroke (1.8f));
 }
