@@ -265,15 +265,33 @@ void QuorindHalvoAudioProcessorEditor::layOutChildren()
     outputSlider.setBounds (784, y0 + 8, 52, 52);
 }
 
+bool QuorindHalvoAudioProcessorEditor::effectSwitchesAreInFront()
+{
+    // In front means: the last children below the always-on-top ones, in switch order.
+    const auto& children = getChildren();
+    int index = children.size() - 1;
+    while (index >= 0 && children[index]->isAlwaysOnTop())
+        --index;
+
+    auto switches = effectSwitches();
+    for (auto it = switches.rbegin(); it != switches.rend(); ++it, --index)
+        if (index < 0 || children[index] != *it)
+            return false;
+    return true;
+}
+
 void QuorindHalvoAudioProcessorEditor::bringEffectSwitchesToFront()
 {
     const bool show = activePage == Page::Main;
+    // Raising a switch that is already in place would still move it past the resizable
+    // corner's neighbours and repaint it; the timer asks for this 20 times a second.
+    const bool raise = show && ! effectSwitchesAreInFront();
     for (auto* effectSwitch : effectSwitches())
     {
         effectSwitch->setVisible (show);
         effectSwitch->setEnabled (true);
         effectSwitch->setAlpha (1.0f);
-        if (show)
+        if (raise)
             effectSwitch->toFront (false);
     }
 }
@@ -343,13 +361,15 @@ void QuorindHalvoAudioProcessorEditor::updatePerformanceRestrictedGui()
     const int mode = readPerformanceMode (processorRef.parameterState);
     const bool saverMode = mode >= 2;
 
+    // Enabling and dimming repaint a control only when they change it, so a tick that finds
+    // the mode unchanged draws nothing.
     for (size_t i = 0; i < mainSurfaceKnobs.size(); ++i)
     {
         auto& knob = smallKnobs[i];
         switch (mainSurfaceKnobs[i].restriction)
         {
             case KnobRestriction::none:
-                continue;
+                break;
             case KnobRestriction::saverModes:
                 knob.setEnabled (! saverMode);
                 knob.setAlpha (saverMode ? disabledAlpha : 1.0f);
@@ -359,12 +379,9 @@ void QuorindHalvoAudioProcessorEditor::updatePerformanceRestrictedGui()
                 knob.setAlpha (mode == 3 ? reducedAlpha : 1.0f);
                 break;
         }
-        knob.repaint();
     }
 
     bringEffectSwitchesToFront();
-    for (auto* effectSwitch : effectSwitches())
-        effectSwitch->repaint();
 }
 
 void QuorindHalvoAudioProcessorEditor::timerCallback()
@@ -406,6 +423,36 @@ juce::String QuorindHalvoAudioProcessorEditor::outputLevelText (float value)
 
 void QuorindHalvoAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // Everything but the output knob depends only on the window's size and the layout, so it
+    // is drawn once per size into an image; the selector's animation repaints its region 30
+    // times a second, and the large gradients under it would otherwise be filled each time.
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const BackdropKey key { getWidth(), getHeight(), subtitleLabel.getBottom(), pixelScale, activePage };
+    if (backdrop.isNull() || ! (key == backdropKey))
+    {
+        backdropKey = key;
+        backdrop = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * pixelScale)),
+                                juce::jmax (1, juce::roundToInt ((float) getHeight() * pixelScale)), false, juce::SoftwareImageType());
+        juce::Graphics backdropGraphics (backdrop);
+        backdropGraphics.addTransform (juce::AffineTransform::scale (pixelScale));
+        paintBackdrop (backdropGraphics);
+    }
+
+    if (pixelScale == 1.0f)
+        g.drawImageAt (backdrop, 0, 0);
+    else
+        g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / pixelScale));
+
+    if (activePage != Page::Main)
+        return;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (designTransformFor (getWidth(), getHeight()));
+    paintOutputKnob (g);
+}
+
+void QuorindHalvoAudioProcessorEditor::paintBackdrop (juce::Graphics& g)
+{
     const auto width = (float) getWidth(), height = (float) getHeight();
     g.fillAll (juce::Colour (0xff120d0a));
 
@@ -417,10 +464,8 @@ void QuorindHalvoAudioProcessorEditor::paint (juce::Graphics& g)
     if (activePage != Page::Main)
         return;
 
-    juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (designTransformFor (getWidth(), getHeight()));
     paintMainSurface (g);
-    paintOutputKnob (g);
 }
 
 void QuorindHalvoAudioProcessorEditor::paintMainSurface (juce::Graphics& g)

@@ -88,7 +88,9 @@ private:
     void refreshPresetsPage();
 
     void layOutChildren();
+    bool effectSwitchesAreInFront();
     void bringEffectSwitchesToFront();
+    void paintBackdrop (juce::Graphics&);
     void paintMainSurface (juce::Graphics&);
     void paintOutputKnob (juce::Graphics&);
 
@@ -162,6 +164,21 @@ private:
     // running preset file dialog, if any.
     PresetBarController presetBar { processorRef, categoryCombo, presetCombo, favouriteButton };
     PresetFileDialogs presetFileDialogs { processorRef, *this };
+
+    // The painted background, frame and preset-bar panel, and what they were drawn for.
+    struct BackdropKey
+    {
+        int width = 0, height = 0, presetBarTop = 0;
+        float pixelScale = 0.0f;
+        Page page = Page::Main;
+        bool operator== (const BackdropKey& other) const
+        {
+            return width == other.width && height == other.height && presetBarTop == other.presetBarTop
+                   && pixelScale == other.pixelScale && page == other.page;
+        }
+    };
+    juce::Image backdrop;
+    BackdropKey backdropKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorindHalvoAudioProcessorEditor)
 };

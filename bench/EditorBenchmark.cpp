@@ -1,0 +1,210 @@
+// Editor benchmark, run by hand under a display (xvfb-run -a build/bench/EditorBenchmark):
+//  1. opening: constructing the editor and laying it out (best and median of 20 opens);
+//  2. a full repaint of the editor into an image with the software renderer at 1180 x 720
+//     and 2360 x 1440 (best and median of 40 paints each);
+//  3. the message thread's own CPU time over 10 s with the editor open in a window and idle
+//     while 16 notes play on a paced audio thread: the timers and the repaints they ask for.
+// Prints each figure beside its target.
+
+#include "processor/PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <dlfcn.h>
+#include <memory>
+#include <thread>
+#include <time.h>
+#include <vector>
+
+namespace juce
+{
+// The framework's own step of its dispatch loop; this build has no modal loops to call it for us.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int heldKeys[] { 36, 43, 48, 52, 55, 59, 60, 62, 64, 67, 69, 71, 72, 76, 79, 84 };
+constexpr double idleSeconds = 10.0;
+
+constexpr double openTargetMs = 150.0;
+constexpr double paintTargetMs[] { 8.0, 25.0 };
+constexpr double idleTargetShare = 0.02;
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
+struct Figures
+{
+    double best, median;
+};
+
+Figures summarise (std::vector<double> times)
+{
+    std::sort (times.begin(), times.end());
+    return { times.front(), times[times.size() / 2] };
+}
+
+void report (const char* what, Figures f, double target)
+{
+    std::printf ("%-34s best %8.2f ms  median %8.2f ms  target <= %6.1f ms  %s\n", what, f.best, f.median, target,
+                 f.median <= target ? "ok" : "OVER");
+}
+
+void runMessagesFor (double milliseconds)
+{
+    const auto end = nowMs() + milliseconds;
+    while (nowMs() < end)
+        juce::dispatchNextMessageOnSystemQueue (false); // blocks until the next timer or repaint message
+}
+
+void useLenientXErrorHandler()
+{
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+    if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+}
+
+Figures measureOpening (QuorindHalvoAudioProcessor& processor)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto start = nowMs();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        times.push_back (nowMs() - start);
+    }
+    return summarise (times);
+}
+
+// What one animation frame of the body-type selector costs: the editor repainted within
+// the selector's bounds, as the window does 30 times a second.
+Figures measureSelectorFrame (juce::AudioProcessorEditor& editor)
+{
+    editor.setSize (1180, 720);
+    juce::Image image (juce::Image::ARGB, 1180, 720, true, juce::SoftwareImageType());
+    std::vector<double> times;
+    for (int i = 0; i < 60; ++i)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (450, 30, 280, 320);
+        const auto start = nowMs();
+        editor.paintEntireComponent (g, true);
+        times.push_back (nowMs() - start);
+    }
+    return summarise (times);
+}
+
+Figures measurePainting (juce::AudioProcessorEditor& editor, int width, int height)
+{
+    editor.setSize (width, height);
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    std::vector<double> times;
+    for (int i = 0; i < 40; ++i)
+    {
+        juce::Graphics g (image);
+        const auto start = nowMs();
+        editor.paintEntireComponent (g, true);
+        times.push_back (nowMs() - start);
+    }
+    return summarise (times);
+}
+
+// Plays 16 held notes on a thread of its own, paced to real time, until stopped.
+class PacedAudio
+{
+public:
+    explicit PacedAudio (QuorindHalvoAudioProcessor& p) : processor (p)
+    {
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~PacedAudio()
+    {
+        running = false;
+        thread.join();
+        processor.releaseResources();
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int key : heldKeys)
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+
+        const auto blockMs = 1000.0 * blockSize / sampleRate;
+        auto due = nowMs();
+        while (running)
+        {
+            processor.processBlock (buffer, midi);
+            midi.clear();
+            due += blockMs;
+            const auto wait = due - nowMs();
+            if (wait > 0.0)
+                std::this_thread::sleep_for (std::chrono::microseconds ((long long) (wait * 1000.0)));
+        }
+    }
+
+    QuorindHalvoAudioProcessor& processor;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+} // namespace
+
+int main()
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    auto processor = std::make_unique<QuorindHalvoAudioProcessor>();
+
+    report ("open: construct and lay out", measureOpening (*processor), openTargetMs);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    report ("full repaint 1180 x 720", measurePainting (*editor, 1180, 720), paintTargetMs[0]);
+    report ("full repaint 2360 x 1440", measurePainting (*editor, 2360, 1440), paintTargetMs[1]);
+    const auto frame = measureSelectorFrame (*editor);
+    std::printf ("%-34s best %8.2f ms  median %8.2f ms  (30 a second while shown)\n", "selector animation frame", frame.best, frame.median);
+
+    editor->setSize (1180, 720);
+    useLenientXErrorHandler();
+    editor->setVisible (true);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    useLenientXErrorHandler();
+    runMessagesFor (500); // let the window appear and settle
+
+    {
+        PacedAudio audio (*processor);
+        runMessagesFor (200);
+        const auto cpuStart = threadSeconds();
+        const auto wallStart = nowMs();
+        runMessagesFor (idleSeconds * 1000.0);
+        const auto share = (threadSeconds() - cpuStart) / ((nowMs() - wallStart) / 1000.0);
+        std::printf ("%-34s %6.2f %% of a core          target <= %6.1f %%  %s\n", "idle, 16 notes playing, 10 s",
+                     100.0 * share, 100.0 * idleTargetShare, share <= idleTargetShare ? "ok" : "OVER");
+    }
+
+    editor->removeFromDesktop();
+    editor.reset();
+    return 0;
+}
