@@ -120,6 +120,7 @@ void FxPage::updatePerformanceModeRestrictions()
 
 void FxPage::resized()
 {
+    backdrop.invalidate();
     auto area = getLocalBounds().reduced (18);
     auto topRow = area.removeFromTop ((area.getHeight() - 10) / 2);
     area.removeFromTop (10);
@@ -187,6 +188,12 @@ void FxPage::resized()
 }
 
 void FxPage::paint (juce::Graphics& g)
+{
+    // Everything the page itself draws is fixed by its layout.
+    backdrop.paint (g, getLocalBounds(), [this] (juce::Graphics& layer) { drawBackdrop (layer); });
+}
+
+void FxPage::drawBackdrop (juce::Graphics& g) const
 {
     g.fillAll (juce::Colour (0x14000000));
 

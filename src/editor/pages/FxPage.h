@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/pages/FxPerformanceRestrictions.h"
+#include "editor/pages/PageBackdrop.h"
 #include "editor/pages/PageControlBinding.h"
 #include "editor/pages/PageKnob.h"
 
@@ -61,12 +62,14 @@ public:
 
 private:
     static void configureToggleButton (juce::TextButton& button, const juce::String& text);
+    void drawBackdrop (juce::Graphics&) const;
 
     QuorindHalvoAudioProcessor& processor;
     std::vector<std::unique_ptr<PageKnob>> knobs;
     std::array<juce::TextButton, numSections> toggles;
     PageControlBinding binding;
     std::array<juce::Rectangle<int>, numSections> sectionAreas;
+    PageBackdrop backdrop;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxPage)
 };

@@ -106,6 +106,7 @@ LfoPage::~LfoPage()
 
 void LfoPage::resized()
 {
+    backdrop.invalidate();
     auto area = sized (18, 18, getWidth() - 36, getHeight() - 36);
     auto topRow = cutTop (area, (area.getHeight() - 10) / 2);
     cutTop (area, 10);
@@ -237,6 +238,15 @@ void LfoPage::layoutRandomModule()
 
 void LfoPage::paint (juce::Graphics& g)
 {
+    // Only the previews move; they overlap none of the fixed captions.
+    backdrop.paint (g, getLocalBounds(), [this] (juce::Graphics& layer) { drawBackdrop (layer); });
+
+    for (int lfo = 0; lfo < numLfos; ++lfo)
+        drawWaveformDisplay (g, lfo, juce::Time::getMillisecondCounterHiRes());
+}
+
+void LfoPage::drawBackdrop (juce::Graphics& g) const
+{
     g.fillAll (juce::Colour (0x14000000));
 
     for (int lfo = 0; lfo < numLfos; ++lfo)
@@ -246,9 +256,6 @@ void LfoPage::paint (juce::Graphics& g)
 
     for (const auto& box : shapeBoxes)
         drawComboLabel (g, box, "Shape");
-
-    for (int lfo = 0; lfo < numLfos; ++lfo)
-        drawWaveformDisplay (g, lfo, juce::Time::getMillisecondCounterHiRes());
 
     for (const auto& area : curveLabelAreas)
         drawTargetLabel (g, area);

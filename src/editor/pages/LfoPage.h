@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/pages/PageBackdrop.h"
 #include "editor/pages/PageControlBinding.h"
 #include "editor/pages/PageKnob.h"
 
@@ -53,6 +54,7 @@ private:
     void layoutLfoModule (int lfo);
     void layoutLfo3Module();
     void layoutRandomModule();
+    void drawBackdrop (juce::Graphics&) const;
     void drawComboLabel (juce::Graphics&, const juce::ComboBox&, const juce::String& text) const;
     void drawTargetLabel (juce::Graphics&, juce::Rectangle<int> area) const;
     void drawWaveformDisplay (juce::Graphics&, int lfo, double nowMilliseconds);
@@ -67,6 +69,7 @@ private:
     std::array<juce::Rectangle<int>, 2> curveLabelAreas; // LFO 1 and LFO 2 only
     std::array<juce::Rectangle<int>, numLfos> displayAreas;
     std::array<juce::Rectangle<int>, 3> randomCellAreas;
+    PageBackdrop backdrop;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPage)
 };

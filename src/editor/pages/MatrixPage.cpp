@@ -134,6 +134,7 @@ void MatrixPage::toggleRoute (int routeIndex)
 
 void MatrixPage::resized()
 {
+    backdrop.invalidate();
     const int w = std::max (0, getWidth() - 36);
     const int h = std::max (0, getHeight() - 36);
     const int lw = std::min (w, (w - 10) / 2);
@@ -190,15 +191,20 @@ void MatrixPage::layoutRouteRows (juce::Rectangle<int> panel, int firstRouteInde
 
 void MatrixPage::paint (juce::Graphics& g)
 {
+    backdrop.paint (g, getLocalBounds(), [this] (juce::Graphics& layer) { drawBackdrop (layer); });
+
+    for (int i = 0; i < MatrixRouteRow::numRoutes; ++i)
+        drawRouteCard (g, *routeRows[(size_t) i], i);
+}
+
+void MatrixPage::drawBackdrop (juce::Graphics& g) const
+{
     g.fillAll (juce::Colour (0x14000000));
 
     drawModule (g, leftPanelArea, "MATRIX ROUTES 1 - 6", "SOURCE / TARGET / DEPTH", leftAccent);
     drawModule (g, rightPanelArea, "MATRIX ROUTES 7 - 12", "SOURCE / TARGET / DEPTH", rightAccent);
     drawColumnHeadings (g, leftPanelArea, leftAccent);
     drawColumnHeadings (g, rightPanelArea, rightAccent);
-
-    for (int i = 0; i < MatrixRouteRow::numRoutes; ++i)
-        drawRouteCard (g, *routeRows[(size_t) i], i);
 }
 
 void MatrixPage::drawRouteCard (juce::Graphics& g, MatrixRouteRow& row, int routeIndex)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/pages/MatrixRouteRow.h"
+#include "editor/pages/PageBackdrop.h"
 #include "editor/pages/PageControlBinding.h"
 
 #include <array>
@@ -31,12 +32,14 @@ public:
 
 private:
     void layoutRouteRows (juce::Rectangle<int> panel, int firstRouteIndex);
+    void drawBackdrop (juce::Graphics&) const;
     void drawRouteCard (juce::Graphics& g, MatrixRouteRow& row, int routeIndex);
 
     QuorindHalvoAudioProcessor& processor;
     std::array<std::unique_ptr<MatrixRouteRow>, MatrixRouteRow::numRoutes> routeRows;
     PageControlBinding binding;
     juce::Rectangle<int> leftPanelArea, rightPanelArea;
+    PageBackdrop backdrop;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatrixPage)
 };

@@ -379,6 +379,7 @@ void PresetsPage::createInspiredPreset (bool evolve, bool factoryIdea)
 //==============================================================================
 void PresetsPage::resized()
 {
+    backdrop.invalidate();
     auto r = getLocalBounds().reduced (22, 20);
     auto left = r.removeFromLeft (640);
     r.removeFromLeft (14);
@@ -425,6 +426,20 @@ void PresetsPage::resized()
 
 void PresetsPage::paint (juce::Graphics& g)
 {
+    // The cards' texts and the count change; their frames, the captions and the list's frame
+    // are fixed by the layout. Neither part overlaps the other.
+    backdrop.paint (g, getLocalBounds(), [this] (juce::Graphics& layer) { drawBackdrop (layer); });
+    drawCurrentPresetSummary (g, summaryArea);
+    drawEngineSnapshot (g, snapshotArea);
+
+    g.setFont (editorFont (11.0f));
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x73));
+    g.drawFittedText (juce::String ((int) presetRows.size()) + " visible presets",
+                      browserArea.reduced (18, 12).removeFromBottom (22), juce::Justification::centredLeft, 1);
+}
+
+void PresetsPage::drawBackdrop (juce::Graphics& g) const
+{
     const auto w = (float) getWidth(), h = (float) getHeight();
     juce::ColourGradient background (juce::Colour (0xff130f0b), 0.0f, 0.0f, juce::Colour (0xff130f0b), w, h, false);
     background.addColour (0.52, juce::Colour (0xff140f0c));
@@ -433,8 +448,9 @@ void PresetsPage::paint (juce::Graphics& g)
 
     drawModule (g, browserArea, "Preset browser", "factory, user, favourites, categories and search", factoryAccent, ModuleLook::presets);
     drawModule (g, actionsArea, "Preset actions", "main tab preset system remains the fast browser", userAccent, ModuleLook::presets);
-    drawCurrentPresetSummary (g, summaryArea);
-    drawEngineSnapshot (g, snapshotArea);
+    drawModule (g, summaryArea, "Current preset", "active sound overview", factoryAccent, ModuleLook::presets);
+    drawModule (g, snapshotArea, "Quorind engine snapshot", "exciter, body, string, motion, fx and factory design notes",
+                userAccent, ModuleLook::presets);
 
     g.setFont (editorFont (10.5f));
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x6b));
@@ -450,16 +466,10 @@ void PresetsPage::paint (juce::Graphics& g)
     g.fillRoundedRectangle (listFrame, 10.0f);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1c));
     g.drawRoundedRectangle (listFrame, 10.0f, 1.0f);
-
-    g.setFont (editorFont (11.0f));
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x73));
-    g.drawFittedText (juce::String ((int) presetRows.size()) + " visible presets",
-                      browserArea.reduced (18, 12).removeFromBottom (22), juce::Justification::centredLeft, 1);
 }
 
 void PresetsPage::drawCurrentPresetSummary (juce::Graphics& g, juce::Rectangle<int> area) const
 {
-    drawModule (g, area, "Current preset", "active sound overview", factoryAccent, ModuleLook::presets);
     const auto sound = processor.captureCurrentPresetData();
 
     juce::String name, category;
@@ -487,8 +497,6 @@ void PresetsPage::drawCurrentPresetSummary (juce::Graphics& g, juce::Rectangle<i
 
 void PresetsPage::drawEngineSnapshot (juce::Graphics& g, juce::Rectangle<int> area) const
 {
-    drawModule (g, area, "Quorind engine snapshot", "exciter, body, string, motion, fx and factory design notes",
-                userAccent, ModuleLook::presets);
     const auto sound = processor.captureCurrentPresetData();
 
     auto content = area.reduced (18, 52);

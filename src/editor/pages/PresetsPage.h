@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/pages/PageBackdrop.h"
 #include "editor/pages/PresetBrowserQueries.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -55,6 +56,8 @@ public:
 private:
     void loadPresetAt (int combinedIndex);
     void refreshAfterPresetChange();
+    void drawBackdrop (juce::Graphics&) const;
+    // The two cards' contents over their frames.
     void drawCurrentPresetSummary (juce::Graphics&, juce::Rectangle<int> area) const;
     void drawEngineSnapshot (juce::Graphics&, juce::Rectangle<int> area) const;
 
@@ -77,6 +80,7 @@ private:
     bool rebuildingList = false;
 
     juce::Rectangle<int> browserArea, actionsArea, summaryArea, snapshotArea;
+    PageBackdrop backdrop;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetsPage)
 };
