@@ -1,6 +1,7 @@
 #include "editor/MacroOrb.h"
 
 #include "editor/EditorFont.h"
+#include "editor/WidgetDrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,29 +34,17 @@ float stepAngle (int step)
     return arcStartDegrees + (float) step * arcSweepDegrees / 6.0f;
 }
 
-juce::Point<float> direction (float degrees)
-{
-    const auto radians = juce::degreesToRadians (degrees);
-    return { std::cos (radians), std::sin (radians) };
-}
-
-juce::Rectangle<float> ellipseBox (float x, float y, float w, float h)
-{
-    return { x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h) };
-}
+using widgetdrawing::direction;
+using widgetdrawing::ellipseBox;
 } // namespace
 
 MacroOrb::MacroOrb (const juce::String& orbName, juce::Colour accentColour)
     : name (orbName), accent (accentColour)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    widgetdrawing::makeInvisibleRotary (slider);
     slider.setRange (0.0, 1.0, 1.0 / 6.0);
     // The attachment replaces the value; the construction value must never reach a parameter.
     slider.setValue (0.0, juce::dontSendNotification);
-    slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
     slider.setInterceptsMouseClicks (false, false);
     slider.onValueChange = [this] { repaint(); };
     addAndMakeVisible (slider);
@@ -213,7 +202,7 @@ void MacroOrb::paint (juce::Graphics& g)
     // Swirl.
     const float swirlPhase = isStringOrb() ? 1.2f : 0.0f;
     const auto swirlColour = c.interpolatedWith (juce::Colours::white, 0.08f);
-    const juce::PathStrokeType swirlStroke (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const auto swirlStroke = widgetdrawing::roundStroke (1.4f);
     for (int i = 0; i <= 17; ++i)
     {
         const float t = (float) i / 17.0f;
@@ -274,11 +263,8 @@ void MacroOrb::paint (juce::Graphics& g)
 
     // Pointer.
     const auto u = direction (stepAngle (current));
-    const juce::Line<float> pointer (C + u * (0.2f * R), C + u * (0.54f * R));
-    g.setColour (juce::Colour (0x6b000000));
-    g.drawLine (pointer.getStartX(), pointer.getStartY() + 1.5f, pointer.getEndX(), pointer.getEndY() + 1.5f, 4.0f);
-    g.setColour (c.withAlpha ((juce::uint8) 0xf0));
-    g.drawLine (pointer, 2.5f);
+    widgetdrawing::drawShadowedSegment (g, C + u * (0.2f * R), C + u * (0.54f * R), 1.5f, 4.0f, juce::Colour (0x6b000000),
+                                        2.5f, c.withAlpha ((juce::uint8) 0xf0));
 
     // Caption above the centre, step name below it.
     const int textX = juce::roundToInt (T.x + 16.0f);

@@ -1,6 +1,7 @@
 #include "editor/QuorindButtonLookAndFeel.h"
 
 #include "editor/EditorFont.h"
+#include "editor/WidgetDrawing.h"
 
 namespace
 {
@@ -16,10 +17,7 @@ juce::Rectangle<float> bodyOf (int width, int height)
     return { 0.8f, 0.8f, juce::jmax (0.0f, (float) width - 1.6f), juce::jmax (0.0f, (float) height - 1.6f) };
 }
 
-juce::Rectangle<float> reducedBy (juce::Rectangle<float> r, float d)
-{
-    return { r.getX() + d, r.getY() + d, juce::jmax (0.0f, r.getWidth() - 2.0f * d), juce::jmax (0.0f, r.getHeight() - 2.0f * d) };
-}
+using widgetdrawing::reducedBy;
 
 void ring (juce::Graphics& g, juce::Rectangle<float> r, float corner, float thickness, juce::Colour colour)
 {

@@ -1,6 +1,7 @@
 #include "editor/SmallMacroKnob.h"
 
 #include "editor/EditorFont.h"
+#include "editor/WidgetDrawing.h"
 
 #include <cmath>
 
@@ -10,21 +11,9 @@ constexpr int ringSegments = 96;
 constexpr int trackSegments = 120;
 constexpr float ringStartDegrees = 90.0f; // the ring grows clockwise from straight down
 
-juce::Point<float> direction (float degrees)
-{
-    const auto radians = juce::degreesToRadians (degrees);
-    return { std::cos (radians), std::sin (radians) };
-}
-
-juce::Rectangle<float> ellipseBox (float x, float y, float w, float h)
-{
-    return { x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h) };
-}
-
-juce::PathStrokeType roundStroke (float thickness)
-{
-    return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
-}
+using widgetdrawing::direction;
+using widgetdrawing::ellipseBox;
+using widgetdrawing::roundStroke;
 } // namespace
 
 SmallMacroKnob::SmallMacroKnob (const juce::String& knobName, juce::Colour accentColour)
@@ -35,14 +24,10 @@ SmallMacroKnob::SmallMacroKnob (const juce::String& knobName, juce::Colour accen
     nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xc7ffffff));
     nameLabel.setFont (editorFont (11.2f));
 
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    widgetdrawing::makeInvisibleRotary (slider);
     slider.setRange (0.0, 1.0, 0.001);
     // The attachment replaces the value; the construction value must never reach a parameter.
     slider.setValue (0.5, juce::dontSendNotification);
-    slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
     slider.onValueChange = [this] { repaint(); };
 
     addAndMakeVisible (nameLabel);
@@ -138,14 +123,6 @@ void SmallMacroKnob::paint (juce::Graphics& g)
 
     // Pointer.
     const auto u = direction (p * 360.0f + ringStartDegrees);
-    const auto inner = C + u * (0.054f * w), outer = C + u * (0.234f * w);
-    juce::Path shadow, pointer;
-    shadow.startNewSubPath (inner.translated (0.0f, 1.0f));
-    shadow.lineTo (outer.translated (0.0f, 1.0f));
-    pointer.startNewSubPath (inner);
-    pointer.lineTo (outer);
-    g.setColour (juce::Colour (0x57000000));
-    g.strokePath (shadow, roundStroke (2.9f));
-    g.setColour (juce::Colour (0xe6ffffff));
-    g.strokePath (pointer, roundStroke (2.0f));
+    widgetdrawing::drawShadowedSegment (g, C + u * (0.054f * w), C + u * (0.234f * w), 1.0f, 2.9f, juce::Colour (0x57000000),
+                                        2.0f, juce::Colour (0xe6ffffff));
 }

@@ -1,6 +1,7 @@
 #include "editor/VisionCore.h"
 
 #include "editor/EditorFont.h"
+#include "editor/WidgetDrawing.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -69,25 +70,13 @@ juce::Colour weightedBlend (std::initializer_list<std::pair<juce::Colour, float>
     return juce::Colour (alphaByte (red / total), alphaByte (green / total), alphaByte (blue / total), (juce::uint8) 0xff);
 }
 
-juce::Point<float> direction (float degrees)
-{
-    const auto radians = juce::degreesToRadians (degrees);
-    return { std::cos (radians), std::sin (radians) };
-}
-
-juce::Rectangle<float> reducedBy (juce::Rectangle<float> r, float d)
-{
-    return { r.getX() + d, r.getY() + d, juce::jmax (r.getWidth() - 2.0f * d, 0.0f), juce::jmax (r.getHeight() - 2.0f * d, 0.0f) };
-}
+using widgetdrawing::direction;
+using widgetdrawing::reducedBy;
+using widgetdrawing::roundStroke;
 
 juce::Rectangle<float> expandedBy (juce::Rectangle<float> r, float d)
 {
     return reducedBy (r, -d);
-}
-
-juce::PathStrokeType roundStroke (float thickness)
-{
-    return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
 }
 
 void strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, float fromDegrees, float toDegrees, float thickness)
@@ -117,15 +106,11 @@ VisionCore::VisionCore (QuorindHalvoAudioProcessor& processor)
     modeLabel.setFont (editorFont (19.0f));
     modeLabel.setInterceptsMouseClicks (false, false);
 
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    widgetdrawing::makeInvisibleRotary (slider);
     slider.setRotaryParameters (juce::degreesToRadians (arcStartDegrees), juce::degreesToRadians (arcStartDegrees + arcSweepDegrees), true);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setRange (0.0, 6.0, 1.0);
     // The attachment replaces the value; the construction value must never reach a parameter.
     slider.setValue (3.0, juce::dontSendNotification);
-    slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
     slider.setInterceptsMouseClicks (false, false);
     slider.onValueChange = [this]
     {
@@ -385,14 +370,6 @@ void VisionCore::paint (juce::Graphics& g)
 
     // Needle.
     const auto u = direction (arcStartDegrees + (float) selected / 6.0f * arcSweepDegrees);
-    const auto inner = C + u * (0.18f * r), outer = C + u * (0.54f * r);
-    juce::Path shadow, needle;
-    shadow.startNewSubPath (inner.translated (0.0f, 1.5f));
-    shadow.lineTo (outer.translated (0.0f, 1.5f));
-    needle.startNewSubPath (inner);
-    needle.lineTo (outer);
-    g.setColour (juce::Colour (0x6b000000));
-    g.strokePath (shadow, roundStroke (4.2f));
-    g.setColour (getModeColour (selected).withAlpha ((juce::uint8) 0xf0));
-    g.strokePath (needle, roundStroke (2.6f));
+    widgetdrawing::drawShadowedSegment (g, C + u * (0.18f * r), C + u * (0.54f * r), 1.5f, 4.2f, juce::Colour (0x6b000000),
+                                        2.6f, getModeColour (selected).withAlpha ((juce::uint8) 0xf0));
 }

@@ -80,6 +80,13 @@ TEST_F (VisionCoreTest, PressesSelectWithoutGesturesOutsideTheDeadZoneAndWithinT
     pressAt (90.0f, 12.0f); // straight down, in the gap: Crystal
     EXPECT_FLOAT_EQ (morphMode(), 6.0f);
     EXPECT_EQ (core->modeLabel.getText(), "Crystal");
+
+    // A drag maps every event again, and passes through the dead zone without selecting.
+    for (auto [x, y, expected] : { std::tuple { 100.0f, 160.0f, 1.0f }, { 145.0f, 160.0f, 1.0f }, { 140.0f, 60.0f, 3.0f } })
+    {
+        core->mouseDrag (mouseEventAt (*core, { x, y }));
+        EXPECT_FLOAT_EQ (morphMode(), expected) << x << ", " << y;
+    }
     EXPECT_EQ (gestures, 0);
 
     // Hit radius 136 around (140, 160); the labels never take the mouse.
