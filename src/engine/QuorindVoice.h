@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
+#include "engine/VoiceTelemetry.h"
 
 #include <array>
 #include <cstdint>
@@ -128,45 +129,5 @@ struct QuorindVoice
 };
 
 //==============================================================================
-// What the editor's pages see of one voice: eleven 32-bit fields, rewritten every block.
-struct VoiceTelemetry
-{
-    std::uint32_t active = 0;
-    std::uint32_t held = 0;
-    std::uint32_t released = 0;
-    std::int32_t note = -1;
-    float secondsSinceNoteOn = 0.0f;
-    float secondsSinceRelease = 0.0f;
-    float ampEnvelope = 0.0f;
-    float env2 = 0.0f;
-    float env3 = 0.0f;
-    float brightnessFollower = 0.0f;
-    float filterFollower = 0.0f;
-};
-
-static_assert (sizeof (VoiceTelemetry) == 11 * 4, "telemetry travels as eleven 32-bit words");
-
 // The record of a voice as published: idle voices give the idle record whatever they hold.
 VoiceTelemetry makeVoiceTelemetry (const QuorindVoice& voice) noexcept;
-
-struct EnvelopeTelemetryEntry
-{
-    bool active = false;
-    bool held = false;
-    bool released = false;
-    std::int32_t note = -1;
-    float secondsSinceNoteOn = 0.0f;
-    float secondsSinceRelease = 0.0f;
-    float ampEnvelope = 0.0f;
-    float env2 = 0.0f;
-    float env3 = 0.0f;
-    float brightnessFollower = 0.0f;
-    float filterFollower = 0.0f;
-};
-
-inline constexpr int numQuorindVoices = 32;
-
-struct EnvelopeTelemetrySnapshot
-{
-    std::array<EnvelopeTelemetryEntry, numQuorindVoices> entries {};
-};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/QuorindVoice.h"
+#include "engine/VoiceTelemetry.h"
 
 #include <array>
 #include <atomic>

@@ -6,14 +6,7 @@ namespace
 void copyNumericFields (const PresetData& from, PresetData& to) noexcept
 {
     for (const auto& field : getSoundFieldTable())
-    {
-        switch (field.kind)
-        {
-            case SoundFieldKind::Float:  field.floatIn (to) = field.floatIn (from);   break;
-            case SoundFieldKind::Int:    field.intIn (to) = field.intIn (from);       break;
-            case SoundFieldKind::Switch: field.switchIn (to) = field.switchIn (from); break;
-        }
-    }
+        field.copy (from, to);
 
     to.seed = from.seed;
 }

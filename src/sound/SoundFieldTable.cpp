@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-void SoundField::copy (const PresetData& from, PresetData& to) const
+void SoundField::copy (const PresetData& from, PresetData& to) const noexcept
 {
     switch (kind)
     {

@@ -64,7 +64,7 @@ struct SoundField
     bool switchIn (const PresetData& p) const { return switchIn (const_cast<PresetData&> (p)); }
 
     // Copies this field from one record into another, whatever its kind.
-    void copy (const PresetData& from, PresetData& to) const;
+    void copy (const PresetData& from, PresetData& to) const noexcept;
 
     // Row builders used by the table.
     SoundField capturedWithin (float lo, float hi) const;  // capture only
