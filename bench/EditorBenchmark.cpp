@@ -3,9 +3,17 @@
 //  2. a full repaint of the editor into an image with the software renderer at 1180 x 720
 //     and 2360 x 1440 (best and median of 40 paints each);
 //  3. the message thread's own CPU time over 10 s with the editor open in a window and idle
-//     while 16 notes play on a paced audio thread: the timers and the repaints they ask for.
+//     while 16 notes play on a paced audio thread: the timers and the repaints they ask for;
+//  4. each of the Motion, Fx, Matrix and Presets pages painted whole at 1180 x 720 as it would
+//     be while shown (best and median of 40 paints after a first one, which renders the page's
+//     fixed backdrop and is printed beside them), and one timer tick of the page while hidden,
+//     as the editor keeps it.
 // Prints each figure beside its target.
 
+#include "editor/pages/FxPage.h"
+#include "editor/pages/LfoPage.h"
+#include "editor/pages/MatrixPage.h"
+#include "editor/pages/PresetsPage.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -37,6 +45,7 @@ constexpr double idleSeconds = 10.0;
 constexpr double openTargetMs = 150.0;
 constexpr double paintTargetMs[] { 8.0, 25.0 };
 constexpr double idleTargetShare = 0.02;
+constexpr double pagePaintTargetMs = 8.0;
 
 double nowMs()
 {
@@ -128,6 +137,49 @@ Figures measurePainting (juce::AudioProcessorEditor& editor, int width, int heig
     return summarise (times);
 }
 
+// A page the editor built, found among its children.
+template <typename Page>
+Page* findPage (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* page = dynamic_cast<Page*> (child))
+            return page;
+    return nullptr;
+}
+
+template <typename Page>
+void reportPage (juce::Component& editor, const char* name)
+{
+    auto* page = findPage<Page> (editor);
+    if (page == nullptr)
+    {
+        std::printf ("%s page: not in the editor\n", name);
+        return;
+    }
+
+    juce::Image image (juce::Image::ARGB, page->getWidth(), page->getHeight(), true, juce::SoftwareImageType());
+    std::vector<double> times;
+    double first = 0.0;
+    for (int i = 0; i < 41; ++i)
+    {
+        juce::Graphics g (image);
+        const auto start = nowMs();
+        page->paintEntireComponent (g, true);
+        (i == 0 ? first : times.emplace_back()) = nowMs() - start;
+    }
+
+    constexpr int ticks = 100000;
+    const auto tickStart = nowMs();
+    for (int i = 0; i < ticks; ++i)
+        page->timerCallback();
+    const auto tickNs = (nowMs() - tickStart) * 1.0e6 / ticks;
+
+    const auto what = juce::String (name) + " page " + juce::String (page->getWidth()) + " x " + juce::String (page->getHeight());
+    report (what.toRawUTF8(), summarise (times), pagePaintTargetMs);
+    std::printf ("%-34s first paint %6.2f ms  hidden tick %5.1f ns%s\n", "", first, tickNs,
+                 page->isShowing() ? "  (the page is showing!)" : "");
+}
+
 // Plays 16 held notes on a thread of its own, paced to real time, until stopped.
 class PacedAudio
 {
@@ -185,6 +237,12 @@ int main()
     report ("full repaint 2360 x 1440", measurePainting (*editor, 2360, 1440), paintTargetMs[1]);
     const auto frame = measureSelectorFrame (*editor);
     std::printf ("%-34s best %8.2f ms  median %8.2f ms  (30 a second while shown)\n", "selector animation frame", frame.best, frame.median);
+
+    editor->setSize (1180, 720);
+    reportPage<LfoPage> (*editor, "Motion");
+    reportPage<FxPage> (*editor, "Fx");
+    reportPage<MatrixPage> (*editor, "Matrix");
+    reportPage<PresetsPage> (*editor, "Presets");
 
     editor->setSize (1180, 720);
     useLenientXErrorHandler();
