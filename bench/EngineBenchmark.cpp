@@ -1,12 +1,17 @@
-// Engine benchmark, run by hand (Release build): the factory start-up sound with 16 notes
-// held and retriggered every second, 20 s at 48 kHz in 256-sample blocks, in every
-// performance mode. Prints per mode the real-time factor, the share of one core and the
-// worst block's share of its real-time budget, and the heap one instance holds after
-// prepareToPlay.
+// Engine benchmark, run by hand (Release build): the factory start-up sound through the
+// processor, in every performance mode, in a handful of scenes:
+//   standard  16 keys held and retriggered every second, 20 s at 48 kHz, 256-sample blocks
+//   96k       the same at 96 kHz, 10 s
+//   block32   the same in 32-sample blocks at 48 kHz, 10 s
+//   idle      16 keys struck for a second and released; once the output has been exact
+//             silence for 2 s (every voice and tail ended), 10 s of blocks are timed
+// Prints per scene and mode the real-time factor, the share of one core, the worst block's
+// share of its real-time budget and the heap one instance holds after prepareToPlay.
 //
-// Each mode's scene runs three times on fresh instances and every block counts with its
+// Each scene runs three times on fresh instances and every timed block counts with its
 // least time over the runs; the core share and the worst block count the rendering
 // thread's own CPU time, and the worst block by wall-clock time is printed beside it.
+// The instruction count per frame and voice comes from scripts/count-instructions.sh.
 
 #include "OfflineHost.h"
 #include "processor/PluginProcessor.h"
@@ -17,27 +22,56 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <vector>
 #include <time.h>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
-constexpr double seconds = 20.0;
-constexpr int runsPerMode = 3;
+constexpr int runsPerScene = 3;
 constexpr int heldKeys[] { 36, 43, 48, 52, 55, 59, 60, 62, 64, 67, 69, 71, 72, 76, 79, 84 };
+constexpr const char* modeNames[] { "Full", "Optimal", "CPU Saver", "Ultra Saver" };
+constexpr double heapTarget = 16.0 * 1024.0 * 1024.0;
 
 struct Targets
 {
-    double coreShare;      // at most, of one core
-    double worstBlock;     // at most, of a block's budget (0: none)
+    double coreShare;  // at most, of one core (0: none)
+    double worstBlock; // at most, of a block's budget (0: none)
 };
 
-constexpr Targets targets[] { { 0.50, 0.70 }, { 0.15, 0.0 }, { 0.03, 0.0 }, { 0.03, 0.0 } };
-constexpr const char* modeNames[] { "Full", "Optimal", "CPU Saver", "Ultra Saver" };
-constexpr double heapTarget = 16.0 * 1024.0 * 1024.0;
+constexpr Targets noTargets[4] {};
+constexpr Targets standardTargets[4] { { 0.25, 0.50 }, { 0.02, 0.0 }, { 0.02, 0.0 }, { 0.005, 0.0 } };
+constexpr Targets idleTargets[4] { { 0.0005, 0.0 }, { 0.0005, 0.0 }, { 0.0005, 0.0 }, { 0.0005, 0.0 } };
+
+enum class Play
+{
+    retrigger,     // the keys struck every second for the whole timed stretch
+    idleAfterTail, // the keys struck once and released; only the silence after is timed
+};
+
+struct Scene
+{
+    const char* name;
+    const char* description;
+    double sampleRate;
+    int blockSize;
+    double seconds; // timed audio
+    Play play;
+    const Targets* targets;
+};
+
+constexpr Scene scenes[] {
+    { "standard", "16 keys retriggered every second, 48 kHz", 48000.0, 256, 20.0, Play::retrigger, standardTargets },
+    { "96k", "16 keys retriggered every second, 96 kHz", 96000.0, 256, 10.0, Play::retrigger, noTargets },
+    { "block32", "16 keys retriggered every second, 48 kHz", 48000.0, 32, 10.0, Play::retrigger, noTargets },
+    { "idle", "silence after 16 keys and every tail have ended, 48 kHz", 48000.0, 256, 10.0, Play::idleAfterTail,
+      idleTargets },
+};
+
+constexpr double idleStrikeSeconds = 1.0;
+constexpr double idleSilenceSeconds = 2.0;  // of exact zeros before the timing starts
+constexpr double idleMaxWaitSeconds = 120.0;
 
 std::size_t heapInUse()
 {
@@ -59,21 +93,64 @@ struct ModeResult
     double worstBlockShare = 0.0;     // the block with most CPU time / its budget
     double worstWallBlockShare = 0.0; // the block with most wall-clock time / its budget
     double heapBytes = 0.0;
+    bool reachedSilence = true;       // idle scene: the tail ended within the wait
 };
 
 struct BlockTimes
 {
     std::vector<double> cpu, wall;
+    bool reachedSilence = true;
 };
 
-// One run of the scene on a fresh instance: every block's CPU and wall-clock time.
-BlockTimes runScene (int mode, double& heapBytes)
+void addKeys (juce::MidiBuffer& midi, juce::uint8 status, juce::uint8 velocity, int offset)
+{
+    for (int key : heldKeys)
+    {
+        const juce::uint8 message[] { status, (juce::uint8) key, velocity };
+        midi.addEvent (message, 3, offset);
+    }
+}
+
+bool isSilent (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (buffer.getSample (channel, i) != 0.0f)
+                return false;
+    return true;
+}
+
+// Plays the keys once, releases them and renders untimed until the output has been exact
+// silence for idleSilenceSeconds. False when the tail outlasted idleMaxWaitSeconds.
+bool playUntilSilent (OfflineHost& host, const Scene& scene, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int strikeBlocks = (int) (idleStrikeSeconds * scene.sampleRate / scene.blockSize);
+    const int silentBlocksNeeded = (int) (idleSilenceSeconds * scene.sampleRate / scene.blockSize);
+    const int maxBlocks = (int) (idleMaxWaitSeconds * scene.sampleRate / scene.blockSize);
+    int silentBlocks = 0;
+
+    for (int block = 0; block < maxBlocks && silentBlocks < silentBlocksNeeded; ++block)
+    {
+        midi.clear();
+        if (block == 0)
+            addKeys (midi, 0x90, 100, 0);
+        if (block == strikeBlocks)
+            addKeys (midi, 0x80, 0, 0);
+
+        host.processBlock (buffer, midi);
+        silentBlocks = block > strikeBlocks && isSilent (buffer) ? silentBlocks + 1 : 0;
+    }
+    return silentBlocks >= silentBlocksNeeded;
+}
+
+// One run of the scene on a fresh instance: every timed block's CPU and wall-clock time.
+BlockTimes runScene (const Scene& scene, int mode, double& heapBytes)
 {
     const auto heapBefore = heapInUse();
 
     OfflineHost::Options options;
-    options.sampleRate = sampleRate;
-    options.blockSize = blockSize;
+    options.sampleRate = scene.sampleRate;
+    options.blockSize = scene.blockSize;
     OfflineHost host (options);
 
     auto& processor = host.getQuorindProcessor();
@@ -82,13 +159,16 @@ BlockTimes runScene (int mode, double& heapBytes)
     host.prepare();
     heapBytes = (double) heapInUse() - (double) heapBefore;
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, scene.blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    const int numBlocks = (int) (seconds * sampleRate / blockSize);
-    const int blocksPerSecond = (int) (sampleRate / blockSize);
     BlockTimes times;
+    if (scene.play == Play::idleAfterTail)
+        times.reachedSilence = playUntilSilent (host, scene, buffer, midi);
+
+    const int numBlocks = (int) (scene.seconds * scene.sampleRate / scene.blockSize);
+    const int blocksPerSecond = (int) (scene.sampleRate / scene.blockSize);
     times.cpu.reserve ((size_t) numBlocks);
     times.wall.reserve ((size_t) numBlocks);
 
@@ -97,19 +177,12 @@ BlockTimes runScene (int mode, double& heapBytes)
         midi.clear();
 
         // Every second: release all 16 keys and strike them again at the same offset.
-        if (block % blocksPerSecond == 0)
+        if (scene.play == Play::retrigger && block % blocksPerSecond == 0)
         {
-            const int offset = (block / blocksPerSecond * 37) % blockSize;
-            for (int key : heldKeys)
-            {
-                if (block > 0)
-                {
-                    const juce::uint8 off[] { 0x80, (juce::uint8) key, 0 };
-                    midi.addEvent (off, 3, offset);
-                }
-                const juce::uint8 on[] { 0x90, (juce::uint8) key, 100 };
-                midi.addEvent (on, 3, offset);
-            }
+            const int offset = (block / blocksPerSecond * 37) % scene.blockSize;
+            if (block > 0)
+                addKeys (midi, 0x80, 0, offset);
+            addKeys (midi, 0x90, 100, offset);
         }
 
         const auto start = std::chrono::steady_clock::now();
@@ -124,16 +197,17 @@ BlockTimes runScene (int mode, double& heapBytes)
 
 // Every run renders the same blocks with the same work, so each block's least time over
 // the runs is its own cost, free of what the system did meanwhile.
-ModeResult runMode (int mode)
+ModeResult runMode (const Scene& scene, int mode)
 {
     ModeResult result;
     BlockTimes least;
 
-    for (int run = 0; run < runsPerMode; ++run)
+    for (int run = 0; run < runsPerScene; ++run)
     {
         double heapBytes = 0.0;
-        const auto times = runScene (mode, heapBytes);
+        const auto times = runScene (scene, mode, heapBytes);
         result.heapBytes = std::max (result.heapBytes, heapBytes);
+        result.reachedSilence = result.reachedSilence && times.reachedSilence;
 
         if (run == 0)
         {
@@ -147,7 +221,7 @@ ModeResult runMode (int mode)
         }
     }
 
-    const double budget = blockSize / sampleRate;
+    const double budget = scene.blockSize / scene.sampleRate;
     double totalCpu = 0.0, totalWall = 0.0;
     for (size_t block = 0; block < least.cpu.size(); ++block)
     {
@@ -157,15 +231,78 @@ ModeResult runMode (int mode)
         result.worstWallBlockShare = std::max (result.worstWallBlockShare, least.wall[block] / budget);
     }
 
-    result.coreShare = totalCpu / seconds;
-    result.realTimeFactor = seconds / totalWall;
+    result.coreShare = totalCpu / scene.seconds;
+    result.realTimeFactor = scene.seconds / totalWall;
     return result;
+}
+
+bool meets (const Targets& target, const ModeResult& result)
+{
+    return (target.coreShare <= 0.0 || result.coreShare <= target.coreShare)
+        && (target.worstBlock <= 0.0 || result.worstBlockShare <= target.worstBlock)
+        && result.heapBytes <= heapTarget && result.reachedSilence;
+}
+
+void printTarget (const Targets& target)
+{
+    char text[32] = "";
+    if (target.coreShare > 0.0)
+        std::snprintf (text, sizeof (text), "<= %g%%", 100.0 * target.coreShare);
+    std::printf (" %10s", text);
+}
+
+// Runs the scene in every mode (or only onlyMode); false when a target was missed.
+bool runAndPrint (const Scene& scene, int onlyMode)
+{
+    std::printf ("%s: %s, %d-sample blocks (budget %.3f ms a block), %.0f s timed\n", scene.name,
+                 scene.description, scene.blockSize, 1000.0 * scene.blockSize / scene.sampleRate, scene.seconds);
+    std::printf ("%-12s %12s %11s %10s %12s %12s %14s\n", "mode", "real-time x", "core share", "target",
+                 "worst block", "(wall clock)", "heap after prep");
+
+    bool allMet = true;
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        if (onlyMode >= 0 && mode != onlyMode)
+            continue;
+
+        const auto result = runMode (scene, mode);
+        const bool met = meets (scene.targets[mode], result);
+        allMet = allMet && met;
+
+        std::printf ("%-12s %11.1fx %10.3f%%", modeNames[mode], result.realTimeFactor, 100.0 * result.coreShare);
+        printTarget (scene.targets[mode]);
+        std::printf (" %11.1f%% %11.1f%% %11.2f MB%s%s\n", 100.0 * result.worstBlockShare,
+                     100.0 * result.worstWallBlockShare, result.heapBytes / (1024.0 * 1024.0),
+                     result.reachedSilence ? "" : "  (never fell silent)", met ? "" : "  (target missed)");
+        std::fflush (stdout);
+    }
+    std::printf ("\n");
+    return allMet;
 }
 } // namespace
 
-// With a mode number (0..3) as its argument it runs that mode alone, e.g. under a profiler.
+// Arguments pick what runs: a mode number (0..3) runs that mode alone, a scene name that
+// scene alone (e.g. "EngineBenchmark 0 idle" under a profiler); without them, everything.
 int main (int argc, char** argv)
 {
+    int onlyMode = -1;
+    const char* onlyScene = nullptr;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strlen (argv[i]) == 1 && argv[i][0] >= '0' && argv[i][0] <= '3')
+            onlyMode = argv[i][0] - '0';
+        else
+            onlyScene = argv[i];
+    }
+
+    if (onlyScene != nullptr
+        && std::none_of (std::begin (scenes), std::end (scenes),
+                         [onlyScene] (const Scene& scene) { return std::strcmp (scene.name, onlyScene) == 0; }))
+    {
+        std::fprintf (stderr, "EngineBenchmark: no scene named \"%s\" (standard, 96k, block32, idle)\n", onlyScene);
+        return 2;
+    }
+
     const juce::ScopedJuceInitialiser_GUI juce;
 
     // Construction reads the user's preset folder: point it at an empty temporary one.
@@ -175,38 +312,17 @@ int main (int argc, char** argv)
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     ::unsetenv ("XDG_CONFIG_HOME");
 
-    std::printf ("Quorind Halvo engine benchmark: start-up sound, 16 keys retriggered every second,\n"
-                 "%.0f s at %.0f Hz in %d-sample blocks (budget %.3f ms a block)\n\n",
-                 seconds, sampleRate, blockSize, 1000.0 * blockSize / sampleRate);
-    std::printf ("%-12s %14s %12s %12s %12s %12s %14s\n", "mode", "real-time x", "core share", "target", "worst block",
-                 "(wall clock)", "heap after prep");
+    std::printf ("Quorind Halvo engine benchmark: the start-up sound, least time per block over %d runs\n\n",
+                 runsPerScene);
 
     bool allMet = true;
+    for (const auto& scene : scenes)
+        if (onlyScene == nullptr || std::strcmp (scene.name, onlyScene) == 0)
+            allMet = runAndPrint (scene, onlyMode) && allMet;
 
-    const int onlyMode = argc > 1 ? std::atoi (argv[1]) : -1;
-
-    for (int mode = 0; mode < 4; ++mode)
-    {
-        if (onlyMode >= 0 && mode != onlyMode)
-            continue;
-
-        const auto result = runMode (mode);
-        const auto& target = targets[mode];
-        const bool met = result.coreShare <= target.coreShare
-                      && (target.worstBlock <= 0.0 || result.worstBlockShare <= target.worstBlock)
-                      && result.heapBytes <= heapTarget;
-        allMet = allMet && met;
-
-        char targetText[32];
-        std::snprintf (targetText, sizeof (targetText), "<= %.0f%%", 100.0 * target.coreShare);
-        std::printf ("%-12s %13.1fx %11.2f%% %12s %11.1f%% %11.1f%% %11.2f MB %s\n", modeNames[mode],
-                     result.realTimeFactor, 100.0 * result.coreShare, targetText, 100.0 * result.worstBlockShare,
-                     100.0 * result.worstWallBlockShare, result.heapBytes / (1024.0 * 1024.0),
-                     met ? "" : "  (target missed)");
-    }
-
-    std::printf ("\nTargets: Full at most 50%% of one core with no block above 70%% of its budget, Optimal 15%%,\n"
-                 "CPU Saver and Ultra Saver 3%%, at most 16 MB of heap per instance after prepareToPlay.\n");
+    std::printf ("Targets: standard scene: Full at most 25%% of one core with no block above 50%% of its budget,\n"
+                 "Optimal and CPU Saver 2%%, Ultra Saver 0.5%%; idle scene: below 0.05%% in every mode; at most\n"
+                 "16 MB of heap per instance after prepareToPlay.\n");
 
     home.deleteRecursively();
     return allMet ? 0 : 1;

@@ -13,6 +13,7 @@ packages=(
     libgtest-dev
     xvfb
     xauth                 # xvfb-run needs it; only recommended by xvfb
+    valgrind              # scripts/count-instructions.sh
 )
 
 missing=()
