@@ -37,7 +37,6 @@ EnvelopeGraph::EnvelopeGraph (QuorindHalvoAudioProcessor& p, const juce::String&
       title (graphTitle),
       accent (accentColour),
       envelopeIndex (graphEnvelopeIndex),
-      parameterIds { attackId, decayId, sustainId, releaseId },
       values { RawParameter (p.parameterState, attackId, fallbackAttack),
                RawParameter (p.parameterState, decayId, fallbackDecay),
                RawParameter (p.parameterState, sustainId, fallbackSustain),

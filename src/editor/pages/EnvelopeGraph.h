@@ -13,7 +13,7 @@ class QuorindHalvoAudioProcessor;
 class EnvelopeGraph : public juce::Component
 {
 public:
-    // The four identifiers must be static texts; they are kept, not copied.
+    // The four parameters are looked up once, here; a missing one draws its fallback and cannot be dragged.
     EnvelopeGraph (QuorindHalvoAudioProcessor& processor, const juce::String& title, juce::Colour accent,
                    int envelopeIndex, const char* attackId, const char* decayId, const char* sustainId,
                    const char* releaseId);
@@ -44,7 +44,6 @@ private:
     const juce::String title;
     const juce::Colour accent;
     const int envelopeIndex;
-    const std::array<const char*, 4> parameterIds;
     // Attack, decay, sustain, release: their values for drawing, and the parameters a drag writes.
     const std::array<RawParameter, 4> values;
     const std::array<juce::RangedAudioParameter*, 4> parameters;
