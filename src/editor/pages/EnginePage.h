@@ -2,7 +2,7 @@
 
 #include "editor/pages/PageControlBinding.h"
 #include "editor/pages/PageKnob.h"
-#include "editor/pages/PanelBackdrop.h"
+#include "editor/pages/PageBackdrop.h"
 #include "editor/pages/RawParameter.h"
 
 class QuorindHalvoAudioProcessor;
@@ -48,7 +48,7 @@ private:
     juce::TextButton performanceButton, pwmToggle, randomPhaseToggle, filterBypassToggle;
     juce::Label statusLabel;
     PageControlBinding binding;
-    PanelBackdrop backdrop;
+    PageBackdrop backdrop;
 
     juce::Rectangle<int> exciterTypeArea, contactArea, frictionArea, toneArea;
 

@@ -200,7 +200,7 @@ void EnvPage::timerCallback()
 
 void EnvPage::paint (juce::Graphics& g)
 {
-    backdrop.draw (g, getLocalBounds(), [this] (juce::Graphics& still)
+    backdrop.paint (g, getLocalBounds(), [this] (juce::Graphics& still)
     {
         still.setColour (juce::Colour (0x14000000));
         still.fillRect (getLocalBounds());

@@ -3,7 +3,7 @@
 #include "editor/pages/EnvelopeGraph.h"
 #include "editor/pages/PageControlBinding.h"
 #include "editor/pages/PageKnob.h"
-#include "editor/pages/PanelBackdrop.h"
+#include "editor/pages/PageBackdrop.h"
 #include "editor/pages/RawParameter.h"
 
 class QuorindHalvoAudioProcessor;
@@ -38,7 +38,7 @@ private:
     EnvelopeGraph ampGraph, filterGraph, resonanceGraph;
     std::array<PageKnob, numKnobs> knobs;
     PageControlBinding binding;
-    PanelBackdrop backdrop;
+    PageBackdrop backdrop;
 
     juce::Rectangle<int> stringCoreArea, stringResonanceArea, ampArea, filterArea, resonanceEnvelopeArea;
 

@@ -297,7 +297,7 @@ float MorphPage::advancedAnimationPhase (float phase, float rate, float motion, 
 
 void MorphPage::paint (juce::Graphics& g)
 {
-    backdrop.draw (g, getLocalBounds(), [this] (juce::Graphics& still)
+    backdrop.paint (g, getLocalBounds(), [this] (juce::Graphics& still)
     {
         still.setColour (juce::Colour (0x14000000));
         still.fillRect (getLocalBounds());

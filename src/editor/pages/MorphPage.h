@@ -2,7 +2,7 @@
 
 #include "editor/pages/PageControlBinding.h"
 #include "editor/pages/PageKnob.h"
-#include "editor/pages/PanelBackdrop.h"
+#include "editor/pages/PageBackdrop.h"
 #include "editor/pages/RawParameter.h"
 
 class QuorindHalvoAudioProcessor;
@@ -53,7 +53,7 @@ private:
     juce::TextButton spareButton1, spareButton2;
     juce::Label statusLabel;
     PageControlBinding binding;
-    PanelBackdrop backdrop;
+    PageBackdrop backdrop;
 
     juce::Rectangle<int> bodyModelArea, resonanceCoreArea, materialBlendArea, surfaceCharacterArea;
 
