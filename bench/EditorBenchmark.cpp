@@ -4,15 +4,18 @@
 //     and 2360 x 1440 (best and median of 40 paints each);
 //  3. the message thread's own CPU time over 10 s with the editor open in a window and idle
 //     while 16 notes play on a paced audio thread: the timers and the repaints they ask for;
-//  4. each of the Motion, Fx, Matrix and Presets pages painted whole at 1180 x 720 as it would
+//  4. each of the seven detail pages painted whole at 1180 x 720 as it would
 //     be while shown (best and median of 40 paints after a first one, which renders the page's
 //     fixed backdrop and is printed beside them), and one timer tick of the page while hidden,
 //     as the editor keeps it.
 // Prints each figure beside its target.
 
+#include "editor/pages/EnginePage.h"
+#include "editor/pages/EnvPage.h"
 #include "editor/pages/FxPage.h"
 #include "editor/pages/LfoPage.h"
 #include "editor/pages/MatrixPage.h"
+#include "editor/pages/MorphPage.h"
 #include "editor/pages/PresetsPage.h"
 #include "processor/PluginProcessor.h"
 
@@ -239,6 +242,9 @@ int main()
     std::printf ("%-34s best %8.2f ms  median %8.2f ms  (30 a second while shown)\n", "selector animation frame", frame.best, frame.median);
 
     editor->setSize (1180, 720);
+    reportPage<EnginePage> (*editor, "Exciter");
+    reportPage<MorphPage> (*editor, "Body");
+    reportPage<EnvPage> (*editor, "String");
     reportPage<LfoPage> (*editor, "Motion");
     reportPage<FxPage> (*editor, "Fx");
     reportPage<MatrixPage> (*editor, "Matrix");
