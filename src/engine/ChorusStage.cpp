@@ -2,6 +2,7 @@
 
 #include "engine/BandSaturation.h"
 #include "engine/EffectHelpers.h"
+#include "engine/ModulationTarget.h"
 
 using namespace quorind;
 
@@ -63,8 +64,8 @@ bool ChorusStage::process (const EngineContext& context, juce::AudioBuffer<float
         scratch.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
     const auto& sound = context.sound;
-    chorus.setRate (clampValue (semitoneScale (12.0f * controls.offset (98)) * sound.chorusRate, 0.03f, 0.95f));
-    chorus.setDepth (clampValue (clamp01 (sound.chorusDepth + 0.35f * controls.offset (99)) + 0.14f * controls.chorusEffect,
+    chorus.setRate (clampValue (semitoneScale (12.0f * controls.offset (ModulationTarget::chorusRate)) * sound.chorusRate, 0.03f, 0.95f));
+    chorus.setDepth (clampValue (clamp01 (sound.chorusDepth + 0.35f * controls.offset (ModulationTarget::chorusDepth)) + 0.14f * controls.chorusEffect,
                                  0.05f, 0.95f));
     chorus.setCentreDelay (7.0f);
     chorus.setFeedback (0.06f);

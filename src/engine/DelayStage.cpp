@@ -1,6 +1,7 @@
 #include "engine/DelayStage.h"
 
 #include "engine/EffectHelpers.h"
+#include "engine/ModulationTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,10 +103,10 @@ void DelayStage::process (const EngineContext& context, juce::AudioBuffer<float>
     const bool pingPongInputs = clampValue (sound.delayType, 0, 5) == pingPong;
 
     const auto sr = (float) context.sampleRate;
-    const float time = clampValue (semitoneScale (16.0f * controls.offset (112)) * sound.delayTime, 0.02f, 1.2f);
+    const float time = clampValue (semitoneScale (16.0f * controls.offset (ModulationTarget::delayTime)) * sound.delayTime, 0.02f, 1.2f);
     const float delaySamples = time * sr;
     const float feedback = std::max (0.0f, std::min (character.feedbackLimit,
-                                                     clamp01 (sound.delayFeedback + 0.35f * controls.offset (113))
+                                                     clamp01 (sound.delayFeedback + 0.35f * controls.offset (ModulationTarget::delayFeedback))
                                                          * character.feedbackScale));
     const float cHP = onePoleCoefficient (character.highPassHz, context.sampleRate);
     const float cLP = onePoleCoefficient (character.lowPassHz, context.sampleRate);

@@ -2,6 +2,7 @@
 
 #include "engine/EffectHelpers.h"
 #include "engine/EffectModulation.h"
+#include "engine/ModulationTarget.h"
 #include "engine/QuorindEngine.h"
 
 #include <algorithm>
@@ -42,12 +43,12 @@ EffectBlockControls computeEffectBlockControls (const QuorindEngine& engine, con
     // Effective amounts.
     if (fullModes)
     {
-        c.chorusEffect = sound.chorus ? clamp01 (sound.chorusAmount + 0.4f * m (97)) : 0.0f;
-        c.ensembleEffect = sound.ensemble ? clamp01 (sound.ensembleAmount + 0.4f * m (101)) : 0.0f;
-        c.dimensionEffect = sound.dimension ? clamp01 (sound.dimensionAmount + 0.4f * m (106)) : 0.0f;
+        c.chorusEffect = sound.chorus ? clamp01 (sound.chorusAmount + 0.4f * m (ModulationTarget::chorusAmount)) : 0.0f;
+        c.ensembleEffect = sound.ensemble ? clamp01 (sound.ensembleAmount + 0.4f * m (ModulationTarget::ensembleAmount)) : 0.0f;
+        c.dimensionEffect = sound.dimension ? clamp01 (sound.dimensionAmount + 0.4f * m (ModulationTarget::dimensionAmount)) : 0.0f;
     }
 
-    c.reverbSend = sound.reverb ? clamp01 (sound.reverbAmount + 0.4f * m (115)) * reverbSendScale[mode] : 0.0f;
+    c.reverbSend = sound.reverb ? clamp01 (sound.reverbAmount + 0.4f * m (ModulationTarget::reverbAmount)) * reverbSendScale[mode] : 0.0f;
 
     //==============================================================================
     // Run decisions, from the levels the previous block left.
@@ -65,44 +66,44 @@ EffectBlockControls computeEffectBlockControls (const QuorindEngine& engine, con
     //==============================================================================
     // Targets.
     if (c.chorusRuns)
-        c.chorusWetTarget = std::min (0.78f, clamp01 (sound.chorusMix + 0.35f * m (100)) * c.chorusEffect);
+        c.chorusWetTarget = std::min (0.78f, clamp01 (sound.chorusMix + 0.35f * m (ModulationTarget::chorusMix)) * c.chorusEffect);
 
     c.ensembleIdle = ! c.ensembleRuns && engine.ensemble.wetMix <= silentWet;
     if (! c.ensembleIdle)
     {
         if (c.ensembleRuns)
-            c.ensembleWet = std::min (0.72f, clamp01 (sound.ensembleMix + 0.35f * m (105))
+            c.ensembleWet = std::min (0.72f, clamp01 (sound.ensembleMix + 0.35f * m (ModulationTarget::ensembleMix))
                                                  * (0.3f + 0.7f * c.ensembleEffect));
-        c.ensembleRate = clampValue (semitoneScale (12.0f * m (102)) * sound.ensembleRate, 0.01f, 1.2f);
-        c.ensembleDepth = clamp01 ((0.35f + 0.65f * c.ensembleEffect) * sound.ensembleDepth + 0.35f * m (103));
-        c.ensembleSpread = clamp01 (sound.ensembleSpread + 0.35f * m (104));
+        c.ensembleRate = clampValue (semitoneScale (12.0f * m (ModulationTarget::ensembleRate)) * sound.ensembleRate, 0.01f, 1.2f);
+        c.ensembleDepth = clamp01 ((0.35f + 0.65f * c.ensembleEffect) * sound.ensembleDepth + 0.35f * m (ModulationTarget::ensembleDepth));
+        c.ensembleSpread = clamp01 (sound.ensembleSpread + 0.35f * m (ModulationTarget::ensembleSpread));
     }
 
     c.dimensionIdle = ! c.dimensionRuns && engine.dimension.wetMix <= silentWet;
     if (! c.dimensionIdle)
     {
         if (c.dimensionRuns)
-            c.dimensionWet = std::min (0.62f, clamp01 (sound.dimensionMix + 0.35f * m (111))
+            c.dimensionWet = std::min (0.62f, clamp01 (sound.dimensionMix + 0.35f * m (ModulationTarget::dimensionMix))
                                                   * (0.28f + 0.72f * c.dimensionEffect));
-        c.dimensionRate = clampValue (semitoneScale (12.0f * m (107)) * sound.dimensionRate, 0.01f, 1.2f);
-        c.dimensionDepth = clamp01 ((0.35f + 0.65f * c.dimensionEffect) * sound.dimensionDepth + 0.35f * m (108));
-        c.dimensionSpread = clamp01 (sound.dimensionSpread + 0.35f * m (109));
-        c.dimensionTone = clamp01 (sound.dimensionTone + 0.35f * m (110));
+        c.dimensionRate = clampValue (semitoneScale (12.0f * m (ModulationTarget::dimensionRate)) * sound.dimensionRate, 0.01f, 1.2f);
+        c.dimensionDepth = clamp01 ((0.35f + 0.65f * c.dimensionEffect) * sound.dimensionDepth + 0.35f * m (ModulationTarget::dimensionDepth));
+        c.dimensionSpread = clamp01 (sound.dimensionSpread + 0.35f * m (ModulationTarget::dimensionSpread));
+        c.dimensionTone = clamp01 (sound.dimensionTone + 0.35f * m (ModulationTarget::dimensionTone));
     }
 
     if (c.glassGlowActive || c.glassGlowDecaying)
     {
-        c.glassAmount = clamp01 (sound.sparkleAmount + 0.4f * m (119));
-        c.glassColour = clamp01 (sound.sparkleColor + 0.35f * m (120));
-        c.glassMotion = clamp01 (sound.sparkleMotion + 0.35f * m (121));
-        c.glowAmount = clamp01 (sound.glowAmount + 0.4f * m (123));
-        c.glowWarmth = clamp01 (sound.glowWarmth + 0.35f * m (124));
-        c.glowBloom = clamp01 (sound.glowBloom + 0.35f * m (125));
+        c.glassAmount = clamp01 (sound.sparkleAmount + 0.4f * m (ModulationTarget::sparkleAmount));
+        c.glassColour = clamp01 (sound.sparkleColor + 0.35f * m (ModulationTarget::sparkleColor));
+        c.glassMotion = clamp01 (sound.sparkleMotion + 0.35f * m (ModulationTarget::sparkleMotion));
+        c.glowAmount = clamp01 (sound.glowAmount + 0.4f * m (ModulationTarget::glowAmount));
+        c.glowWarmth = clamp01 (sound.glowWarmth + 0.35f * m (ModulationTarget::glowWarmth));
+        c.glowBloom = clamp01 (sound.glowBloom + 0.35f * m (ModulationTarget::glowBloom));
 
         if (c.glassGlowActive)
         {
-            c.glassWet = std::min (0.42f, clamp01 (sound.sparkleMix + 0.35f * m (122)) * (0.2f + 0.8f * c.glassAmount));
-            c.glowWet = std::min (0.48f, clamp01 (sound.glowMix + 0.35f * m (126)) * (0.2f + 0.8f * c.glowAmount));
+            c.glassWet = std::min (0.42f, clamp01 (sound.sparkleMix + 0.35f * m (ModulationTarget::sparkleMix)) * (0.2f + 0.8f * c.glassAmount));
+            c.glowWet = std::min (0.48f, clamp01 (sound.glowMix + 0.35f * m (ModulationTarget::glowMix)) * (0.2f + 0.8f * c.glowAmount));
         }
     }
     else
@@ -115,7 +116,7 @@ EffectBlockControls computeEffectBlockControls (const QuorindEngine& engine, con
     }
 
     if (c.delayRuns)
-        c.delayMix = std::min (0.7f, clamp01 (sound.delayMix + 0.35f * m (114)));
+        c.delayMix = std::min (0.7f, clamp01 (sound.delayMix + 0.35f * m (ModulationTarget::delayMix)));
 
     return c;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ModulationTarget.h"
 #include "engine/RenderContext.h"
 
 #include <array>
@@ -12,13 +13,14 @@ class QuorindEngine;
 // effects (ReverbStage::decideBlock), since it reads nothing they change.
 struct EffectBlockControls
 {
-    static constexpr int firstEffectTarget = 97;
-    static constexpr int lastEffectTarget = 126;
+    static constexpr int firstEffectTarget = ModulationTarget::chorusAmount;
+    static constexpr int lastEffectTarget = ModulationTarget::glowMix;
 
-    std::array<float, 30> offsets {}; // targets 97..126, each -1..1
+    using Offsets = std::array<float, lastEffectTarget - firstEffectTarget + 1>;
+    Offsets offsets {}; // each -1..1
     bool signalPresent = false;       // block peak above 0.00003
 
-    // The offset of one effect target (97..126).
+    // The offset of one effect target.
     float offset (int target) const noexcept { return offsets[(size_t) (target - firstEffectTarget)]; }
 
     float chorusEffect = 0.0f, ensembleEffect = 0.0f, dimensionEffect = 0.0f, reverbSend = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "engine/EffectControls.h"
 #include "engine/EngineMath.h"
+#include "engine/ModulationTarget.h"
 #include "engine/QuorindEngine.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ using namespace quorind;
 namespace
 {
 constexpr int maxSource = 27;
-constexpr int maxTarget = 126;
+constexpr int maxTarget = ModulationTarget::count - 1;
 
 struct EffectRoute
 {
@@ -150,9 +151,9 @@ float sourceValue (int source, const QuorindEngine& engine, const PresetData& so
 }
 } // namespace
 
-std::array<float, 30> computeEffectModulationOffsets (const QuorindEngine& engine, const EngineContext& context) noexcept
+EffectBlockControls::Offsets computeEffectModulationOffsets (const QuorindEngine& engine, const EngineContext& context) noexcept
 {
-    std::array<float, 30> offsets {};
+    EffectBlockControls::Offsets offsets {};
 
     const auto list = collectEffectRoutes (context.sound);
     if (list.count == 0)

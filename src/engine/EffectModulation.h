@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EffectControls.h"
 #include "engine/RenderContext.h"
 
 #include <array>
@@ -10,5 +11,5 @@ class QuorindEngine;
 // the sound's modulation slots, read from the LFO phases, random sources, drift phase,
 // voices and macros as they stand. It ignores the modulation switch; the chain calls it in
 // Full and Optimal only.
-std::array<float, 30> computeEffectModulationOffsets (const QuorindEngine& engine,
+EffectBlockControls::Offsets computeEffectModulationOffsets (const QuorindEngine& engine,
                                                       const EngineContext& context) noexcept;

@@ -1,5 +1,6 @@
 #include "engine/ModulationMatrix.h"
 #include "engine/EngineMath.h"
+#include "engine/ModulationTarget.h"
 #include "engine/QuorindEngine.h"
 
 #include <algorithm>
@@ -29,17 +30,20 @@ enum Source
     sourceMacroGlow = 27
 };
 
-constexpr int firstGlobalTarget = 67;
-constexpr int lastGlobalTarget = 96;
+constexpr int firstGlobalTarget = ModulationTarget::lfo1Rate;
+constexpr int lastGlobalTarget = ModulationTarget::rnd3Bias;
 
 bool isVoiceTarget (int target) noexcept
 {
-    return (target >= 1 && target <= 53) || target == 63 || target == 65 || target == 66;
+    return (target >= ModulationTarget::tone && target <= ModulationTarget::bodyDrive)
+        || target == ModulationTarget::filterEnvAmount || target == ModulationTarget::env2Amount
+        || target == ModulationTarget::env2Rate;
 }
 
 bool isNoteOnTarget (int target) noexcept
 {
-    return (target >= 54 && target <= 62) || target == 64;
+    return (target >= ModulationTarget::attack && target <= ModulationTarget::env2Release)
+        || target == ModulationTarget::velocityToFilter;
 }
 
 float bipolar (float value) noexcept { return 2.0f * value - 1.0f; }
@@ -350,11 +354,11 @@ VoiceModulation evaluateVoiceModulation (const QuorindVoice& voice, const Modula
 
     const auto unit = [] (float x) { return clampValue (x, -1.0f, 1.0f); };
     auto& combined = modulation.combinedVoiceModulation;
-    combined[0] = unit (0.35f * m[5]);
-    combined[1] = unit (0.45f * m[1] + 0.45f * m[7] + 0.35f * m[65] + 0.2f * m[66]);
-    combined[2] = unit (0.25f * m[2] + 0.55f * m[6]);
-    combined[3] = unit (0.85f * m[4] + 0.35f * m[3] + 0.25f * m[5]);
-    modulation.bodyMotionModulation = unit (0.24f * m[3] + 0.42f * m[2]);
+    combined[0] = unit (0.35f * m[ModulationTarget::space]);
+    combined[1] = unit (0.45f * m[ModulationTarget::tone] + 0.45f * m[ModulationTarget::warmth] + 0.35f * m[ModulationTarget::env2Amount] + 0.2f * m[ModulationTarget::env2Rate]);
+    combined[2] = unit (0.25f * m[ModulationTarget::motion] + 0.55f * m[ModulationTarget::air]);
+    combined[3] = unit (0.85f * m[ModulationTarget::width] + 0.35f * m[ModulationTarget::depth] + 0.25f * m[ModulationTarget::space]);
+    modulation.bodyMotionModulation = unit (0.24f * m[ModulationTarget::depth] + 0.42f * m[ModulationTarget::motion]);
     return modulation;
 }
 

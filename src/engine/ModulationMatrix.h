@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ModulationTarget.h"
 #include "engine/QuorindVoice.h"
 #include "engine/RenderContext.h"
 
@@ -23,7 +24,7 @@ struct ModulationRoute
 };
 
 inline constexpr int numModulationSources = 27;
-inline constexpr int numModulationTargets = 126;
+inline constexpr int numModulationTargets = ModulationTarget::count - 1; // "Off" is no target
 
 // Slot 0..11 of the sound as a route: amount within -1..1, source and target capped at
 // 27 and 126. False for a slot that is no route (amount 0.0001 or less in size, source
@@ -59,7 +60,7 @@ struct ModulationCallState
     std::array<LfoSettings, 3> lfos {};
     std::array<RandomSourceSettings, 3> randomSources {};
     std::array<RandomSourceSettings, 3> randomSourceBase {};  // before the global offsets
-    std::array<float, 30> globalModulation {};
+    std::array<float, ModulationTarget::rnd3Bias - ModulationTarget::lfo1Rate + 1> globalModulation {};
     int globalRefreshMask = 7;                                // the global matrix runs when (i & mask) == 0
 };
 
@@ -92,7 +93,7 @@ VoiceModulation evaluateVoiceModulation (const QuorindVoice& voice, const Modula
 // Offsets of the note-start targets 54..62 and 64, indexed by target number.
 struct NoteOnModulation
 {
-    std::array<float, 67> offsets {};
+    std::array<float, ModulationTarget::env2Rate + 1> offsets {};
 };
 
 // Once per note start, only while the switch is 0.

@@ -3,6 +3,7 @@
 #include "engine/CoreOscillator.h"
 #include "engine/EngineMath.h"
 #include "engine/ModulationMatrix.h"
+#include "engine/ModulationTarget.h"
 
 #include <cmath>
 
@@ -22,6 +23,8 @@ juce::ADSR::Parameters adsr (float attack, float decay, float sustain, float rel
 }
 
 
+using NoteOnOffsets = decltype (NoteOnModulation::offsets);
+
 // A note's three envelope sets before the per-note scaling.
 struct NoteEnvelopes
 {
@@ -30,16 +33,16 @@ struct NoteEnvelopes
 
 // Clamps, the saver modes' release caps, then the pluck shaping of the amplitude set, which
 // reads the sound's unclamped sustain.
-NoteEnvelopes noteEnvelopes (const PresetData& sound, int mode, const std::array<float, 67>& m) noexcept
+NoteEnvelopes noteEnvelopes (const PresetData& sound, int mode, const NoteOnOffsets& m) noexcept
 {
-    float attack = clampValue (sound.attack * timeFactor (m[54]), 0.001f, 12.0f);
-    float decay = clampValue (sound.decay * timeFactor (m[55]), 0.001f, 24.0f);
-    float sustain = clampValue (sound.sustain + 0.35f * m[56], 0.0f, 1.0f);
-    float release = clampValue (sound.release * timeFactor (m[57]), 0.001f, 30.0f);
-    const float attack2 = clampValue (sound.env2Attack * timeFactor (m[59]), 0.001f, 24.0f);
-    const float decay2 = clampValue (sound.env2Decay * timeFactor (m[60]), 0.001f, 24.0f);
-    const float sustain2 = clampValue (sound.env2Sustain + 0.35f * m[61], 0.0f, 1.0f);
-    float release2 = clampValue (sound.env2Release * timeFactor (m[62]), 0.001f, 30.0f);
+    float attack = clampValue (sound.attack * timeFactor (m[ModulationTarget::attack]), 0.001f, 12.0f);
+    float decay = clampValue (sound.decay * timeFactor (m[ModulationTarget::decay]), 0.001f, 24.0f);
+    float sustain = clampValue (sound.sustain + 0.35f * m[ModulationTarget::sustain], 0.0f, 1.0f);
+    float release = clampValue (sound.release * timeFactor (m[ModulationTarget::release]), 0.001f, 30.0f);
+    const float attack2 = clampValue (sound.env2Attack * timeFactor (m[ModulationTarget::env2Attack]), 0.001f, 24.0f);
+    const float decay2 = clampValue (sound.env2Decay * timeFactor (m[ModulationTarget::env2Decay]), 0.001f, 24.0f);
+    const float sustain2 = clampValue (sound.env2Sustain + 0.35f * m[ModulationTarget::env2Sustain], 0.0f, 1.0f);
+    float release2 = clampValue (sound.env2Release * timeFactor (m[ModulationTarget::env2Release]), 0.001f, 30.0f);
     const float attack3 = clampValue (sound.env3Attack, 0.02f, 24.0f);
     const float decay3 = clampValue (sound.env3Decay, 0.03f, 24.0f);
     const float sustain3 = clampValue (sound.env3Sustain, 0.0f, 1.0f);
@@ -71,12 +74,12 @@ NoteEnvelopes noteEnvelopes (const PresetData& sound, int mode, const std::array
 // Identity and frequency; a stolen voice keeps its exciter, body and ripple memories,
 // everything else restarts.
 void restartVoice (QuorindVoice& voice, int key, float velocity, const PresetData& sound,
-                   const std::array<float, 67>& m) noexcept
+                   const NoteOnOffsets& m) noexcept
 {
     voice.note = key;
     voice.velocity = clampValue (velocity, 0.0f, 1.0f);
-    voice.ampVelocityAmount = clampValue (sound.velocityToAmp + 0.35f * m[58], 0.0f, 1.0f);
-    voice.filterVelocityAmount = clampValue (sound.velocityToFilter + 0.35f * m[64], 0.0f, 1.0f);
+    voice.ampVelocityAmount = clampValue (sound.velocityToAmp + 0.35f * m[ModulationTarget::velocityToAmp], 0.0f, 1.0f);
+    voice.filterVelocityAmount = clampValue (sound.velocityToFilter + 0.35f * m[ModulationTarget::velocityToFilter], 0.0f, 1.0f);
     voice.glideTime = clampValue (sound.glideTime, 0.0f, 0.4f);
     voice.active = true;
     voice.released = false;

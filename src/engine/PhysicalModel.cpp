@@ -2,6 +2,7 @@
 
 #include "engine/BodyModel.h"
 #include "engine/ExciterModel.h"
+#include "engine/ModulationTarget.h"
 #include "engine/StringModel.h"
 
 #include <cstring>
@@ -23,54 +24,54 @@ using D = PresetData;
 using V = ModelValues;
 
 constexpr ModelIntake modelIntake[] {
-    { 8,  &D::halvoStringDamping,      &V::stringDamping },
-    { 9,  &D::halvoStringStiffness,    &V::stringStiffness },
-    { 10, &D::halvoStringSympathetic,  &V::stringSympathetic },
-    { 11, &D::halvoStringBodySend,     &V::stringBodySend },
-    { 12, &D::halvoStringDual,         &V::stringDual },
-    { 13, &D::halvoStringHarmonic,     &V::stringHarmonic },
-    { 14, &D::halvoStringBow,          &V::stringBow },
-    { 15, &D::halvoStringOvertone,     &V::stringOvertone },
+    { ModulationTarget::stringDamping,     &D::halvoStringDamping,          &V::stringDamping },
+    { ModulationTarget::stringStiffness,   &D::halvoStringStiffness,        &V::stringStiffness },
+    { ModulationTarget::stringSympathetic, &D::halvoStringSympathetic,      &V::stringSympathetic },
+    { ModulationTarget::stringBodySend,    &D::halvoStringBodySend,         &V::stringBodySend },
+    { ModulationTarget::stringDual,        &D::halvoStringDual,             &V::stringDual },
+    { ModulationTarget::stringHarmonic,    &D::halvoStringHarmonic,         &V::stringHarmonic },
+    { ModulationTarget::stringBow,         &D::halvoStringBow,              &V::stringBow },
+    { ModulationTarget::stringOvertone,    &D::halvoStringOvertone,         &V::stringOvertone },
 
-    { 16, &D::halvoExciterContact,     &V::exciterContact },
-    { 17, &D::halvoExciterHardness,    &V::exciterHardness },
-    { 18, &D::halvoExciterClick,       &V::exciterClick },
-    { 19, &D::halvoExciterFriction,    &V::exciterFriction },
-    { 20, &D::halvoExciterEnergy,      &V::exciterEnergy },
-    { 21, &D::halvoExciterVelocity,    &V::exciterVelocity },
-    { 22, &D::halvoExciterHumanize,    &V::exciterHumanize },
-    { 23, &D::halvoExciterMass,        &V::exciterMass },
-    { 24, &D::halvoExciterKnock,       &V::exciterKnock },
-    { 25, &D::halvoExciterTone,        &V::exciterTone },
-    { 26, &D::halvoExciterBlur,        &V::exciterBlur },
-    { 27, &D::halvoExciterThump,       &V::exciterThump },
-    { 28, &D::halvoExciterBodySend,    &V::exciterBodySend },
-    { 29, &D::halvoExciterScrape,      &V::exciterScrape },
-    { 30, &D::halvoExciterBow,         &V::exciterBow },
-    { 31, &D::halvoExciterPressure,    &V::exciterPressure },
-    { 32, &D::halvoExciterGrain,       &V::exciterGrain },
-    { 33, &D::halvoExciterBridge,      &V::exciterBridge },
-    { 34, &D::halvoExciterDamping,     &V::exciterDamping },
+    { ModulationTarget::exciterContact,    &D::halvoExciterContact,         &V::exciterContact },
+    { ModulationTarget::exciterHardness,   &D::halvoExciterHardness,        &V::exciterHardness },
+    { ModulationTarget::exciterClick,      &D::halvoExciterClick,           &V::exciterClick },
+    { ModulationTarget::exciterFriction,   &D::halvoExciterFriction,        &V::exciterFriction },
+    { ModulationTarget::exciterEnergy,     &D::halvoExciterEnergy,          &V::exciterEnergy },
+    { ModulationTarget::exciterVelocity,   &D::halvoExciterVelocity,        &V::exciterVelocity },
+    { ModulationTarget::exciterHumanize,   &D::halvoExciterHumanize,        &V::exciterHumanize },
+    { ModulationTarget::exciterMass,       &D::halvoExciterMass,            &V::exciterMass },
+    { ModulationTarget::exciterKnock,      &D::halvoExciterKnock,           &V::exciterKnock },
+    { ModulationTarget::exciterTone,       &D::halvoExciterTone,            &V::exciterTone },
+    { ModulationTarget::exciterBlur,       &D::halvoExciterBlur,            &V::exciterBlur },
+    { ModulationTarget::exciterThump,      &D::halvoExciterThump,           &V::exciterThump },
+    { ModulationTarget::exciterBodySend,   &D::halvoExciterBodySend,        &V::exciterBodySend },
+    { ModulationTarget::exciterScrape,     &D::halvoExciterScrape,          &V::exciterScrape },
+    { ModulationTarget::exciterBow,        &D::halvoExciterBow,             &V::exciterBow },
+    { ModulationTarget::exciterPressure,   &D::halvoExciterPressure,        &V::exciterPressure },
+    { ModulationTarget::exciterGrain,      &D::halvoExciterGrain,           &V::exciterGrain },
+    { ModulationTarget::exciterBridge,     &D::halvoExciterBridge,          &V::exciterBridge },
+    { ModulationTarget::exciterDamping,    &D::halvoExciterDamping,         &V::exciterDamping },
 
-    { 35, &D::halvoBodyModalQ,         &V::bodyModalQ },
-    { 36, &D::halvoBodyBloom,          &V::bodyBloom },
-    { 37, &D::halvoBodyCavity,         &V::bodyCavity },
-    { 38, &D::halvoBodyShimmer,        &V::bodyShimmer },
-    { 39, &D::halvoBodyWood,           &V::bodyWood },
-    { 40, &D::halvoBodyGlass,          &V::bodyGlass },
-    { 41, &D::halvoBodyMetal,          &V::bodyMetal },
-    { 42, &D::halvoBodyDark,           &V::bodyDark },
-    { 43, &D::halvoBodySize,           &V::bodySize },
-    { 44, &D::halvoBodyThickness,      &V::bodyThickness },
-    { 45, &D::halvoBodyDensity,        &V::bodyDensity },
-    { 46, &D::halvoBodyResonance,      &V::bodyResonance },
-    { 47, &D::halvoBodyDecay,          &V::bodyDecay },
-    { 48, &D::halvoBodySpread,         &V::bodySpread },
-    { 49, &D::halvoBodyDamping,        &V::bodyDamping },
-    { 50, &D::halvoBodyKnock,          &V::bodyKnock },
-    { 51, &D::halvoBodyAir,            &V::bodyAir },
-    { 52, &D::halvoBodyWarp,           &V::bodyWarp },
-    { 53, &D::halvoBodyDrive,          &V::bodyDrive },
+    { ModulationTarget::bodyModalQ,        &D::halvoBodyModalQ,             &V::bodyModalQ },
+    { ModulationTarget::bodyBloom,         &D::halvoBodyBloom,              &V::bodyBloom },
+    { ModulationTarget::bodyCavity,        &D::halvoBodyCavity,             &V::bodyCavity },
+    { ModulationTarget::bodyShimmer,       &D::halvoBodyShimmer,            &V::bodyShimmer },
+    { ModulationTarget::bodyWood,          &D::halvoBodyWood,               &V::bodyWood },
+    { ModulationTarget::bodyGlass,         &D::halvoBodyGlass,              &V::bodyGlass },
+    { ModulationTarget::bodyMetal,         &D::halvoBodyMetal,              &V::bodyMetal },
+    { ModulationTarget::bodyDark,          &D::halvoBodyDark,               &V::bodyDark },
+    { ModulationTarget::bodySize,          &D::halvoBodySize,               &V::bodySize },
+    { ModulationTarget::bodyThickness,     &D::halvoBodyThickness,          &V::bodyThickness },
+    { ModulationTarget::bodyDensity,       &D::halvoBodyDensity,            &V::bodyDensity },
+    { ModulationTarget::bodyResonance,     &D::halvoBodyResonance,          &V::bodyResonance },
+    { ModulationTarget::bodyDecay,         &D::halvoBodyDecay,              &V::bodyDecay },
+    { ModulationTarget::bodySpread,        &D::halvoBodySpread,             &V::bodySpread },
+    { ModulationTarget::bodyDamping,       &D::halvoBodyDamping,            &V::bodyDamping },
+    { ModulationTarget::bodyKnock,         &D::halvoBodyKnock,              &V::bodyKnock },
+    { ModulationTarget::bodyAir,           &D::halvoBodyAir,                &V::bodyAir },
+    { ModulationTarget::bodyWarp,          &D::halvoBodyWarp,               &V::bodyWarp },
+    { ModulationTarget::bodyDrive,         &D::halvoBodyDrive,              &V::bodyDrive },
 };
 
 // The exciter's part first: the body's follows its pitchBrightness, the string's the body's.
@@ -81,8 +82,8 @@ void takeLfoControls (ModelControls& controls, const MacroFrame& frame) noexcept
     QuorindHalvoStringModel::followLfos (controls, frame);
 }
 
-constexpr int firstModelTarget = 8;
-constexpr int lastModelTarget = 53;
+constexpr int firstModelTarget = ModulationTarget::stringDamping;
+constexpr int lastModelTarget = ModulationTarget::bodyDrive;
 
 bool hasModelModulation (const VoiceModulation& modulation) noexcept
 {

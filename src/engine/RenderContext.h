@@ -2,6 +2,7 @@
 
 #include "engine/EngineMath.h"
 #include "engine/MacroFrame.h"
+#include "engine/ModulationTarget.h"
 #include "sound/PresetData.h"
 
 #include <array>
@@ -83,7 +84,7 @@ inline VoiceControls plainVoiceControls (const MacroFrame& frame, const PresetDa
 // number, 1..66) and the combined offsets; all 0 while the matrix does not run.
 struct VoiceModulation
 {
-    std::array<float, 67> offsets {};
+    std::array<float, ModulationTarget::env2Rate + 1> offsets {};
     std::array<float, 4> combinedVoiceModulation {};
     float bodyMotionModulation = 0.0f;
 };

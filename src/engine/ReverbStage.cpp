@@ -2,6 +2,7 @@
 
 #include "engine/EffectHelpers.h"
 #include "engine/LightReverb.h"
+#include "engine/ModulationTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,8 +167,8 @@ void ReverbStage::processFull (const EngineContext& context, juce::AudioBuffer<f
     const auto& character = reverbCharacters[type];
     const int numSamples = buffer.getNumSamples();
 
-    parameters = makeReverbParameters (character, clamp01 (sound.reverbSize + 0.35f * controls.offset (116)),
-                                       clamp01 (sound.reverbDamp + 0.35f * controls.offset (117)));
+    parameters = makeReverbParameters (character, clamp01 (sound.reverbSize + 0.35f * controls.offset (ModulationTarget::reverbSize)),
+                                       clamp01 (sound.reverbDamp + 0.35f * controls.offset (ModulationTarget::reverbDamp)));
     processor.setParameters (parameters);
 
     for (int channel = 0; channel < 2; ++channel)
@@ -228,7 +229,7 @@ void ReverbStage::decideBlock (const EngineContext& context, const juce::AudioBu
     controls.fullReverbWet = 0.0f;
     if (stereo && scratchHolds (scratch, buffer.getNumSamples()) && ! ultraSaver && sending
         && controls.reverbInput)
-        controls.fullReverbWet = std::min (0.76f, clamp01 (context.sound.reverbMix + 0.35f * controls.offset (118))
+        controls.fullReverbWet = std::min (0.76f, clamp01 (context.sound.reverbMix + 0.35f * controls.offset (ModulationTarget::reverbMix))
                                                       * controls.reverbSend
                                                       * reverbCharacterFor (context.sound.reverbType).wetScale);
 

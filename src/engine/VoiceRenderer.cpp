@@ -6,6 +6,7 @@
 #include "engine/EngineMath.h"
 #include "engine/FilterSection.h"
 #include "engine/ModulationMatrix.h"
+#include "engine/ModulationTarget.h"
 #include "engine/OutputStage.h"
 #include "engine/PhysicalModel.h"
 #include "engine/ResonanceEngine.h"
@@ -48,22 +49,23 @@ float knee (float x, float threshold, float slope) noexcept
     return x > threshold ? threshold + (x - threshold) * slope : x;
 }
 
-// The plain controls with the voice's matrix offsets (targets 1..7, 63, 65, 66) applied.
+// The plain controls with the voice's matrix offsets of the macros and the filter envelope's
+// per-voice targets applied.
 VoiceControls modulatedVoiceControls (const VoiceControls& plain, const MacroFrame& frame, const PresetData& sound,
                                       const VoiceModulation& modulation) noexcept
 {
     const auto& m = modulation.offsets;
     auto controls = plain;
-    controls.tone = clamp01 (frame.tone + 0.35f * m[1]);
-    controls.motion = clamp01 (frame.motion + 0.35f * m[2]);
-    controls.depth = clamp01 (frame.depth + 0.35f * m[3]);
-    controls.width = clamp01 (frame.width + 0.35f * m[4]);
-    controls.space = clamp01 (frame.space + 0.35f * m[5]);
-    controls.air = clamp01 (frame.air + 0.35f * m[6]);
-    controls.warmth = clamp01 (frame.warmth + 0.35f * m[7]);
-    controls.filterEnvAmount = clampValue (sound.filterEnvAmount + 0.35f * m[63], 0.0f, 1.5f);
-    controls.env2Amount = clamp01 (sound.env2Amount + 0.35f * m[65]);
-    controls.env2Rate = clamp01 (sound.env2Rate + 0.35f * m[66]);
+    controls.tone = clamp01 (frame.tone + 0.35f * m[ModulationTarget::tone]);
+    controls.motion = clamp01 (frame.motion + 0.35f * m[ModulationTarget::motion]);
+    controls.depth = clamp01 (frame.depth + 0.35f * m[ModulationTarget::depth]);
+    controls.width = clamp01 (frame.width + 0.35f * m[ModulationTarget::width]);
+    controls.space = clamp01 (frame.space + 0.35f * m[ModulationTarget::space]);
+    controls.air = clamp01 (frame.air + 0.35f * m[ModulationTarget::air]);
+    controls.warmth = clamp01 (frame.warmth + 0.35f * m[ModulationTarget::warmth]);
+    controls.filterEnvAmount = clampValue (sound.filterEnvAmount + 0.35f * m[ModulationTarget::filterEnvAmount], 0.0f, 1.5f);
+    controls.env2Amount = clamp01 (sound.env2Amount + 0.35f * m[ModulationTarget::env2Amount]);
+    controls.env2Rate = clamp01 (sound.env2Rate + 0.35f * m[ModulationTarget::env2Rate]);
     return controls;
 }
 

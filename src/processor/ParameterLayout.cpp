@@ -1,5 +1,7 @@
 #include "processor/ParameterLayout.h"
 
+#include "engine/ModulationTarget.h"
+
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -434,6 +436,36 @@ constexpr std::array<MatrixTargetDefinition, numMatrixTargets> matrixTargetTable
 }};
 
 static_assert (matrixTargetTable.back().label != nullptr, "the target table has fewer rows than declared");
+static_assert (ModulationTarget::count == numMatrixTargets);
+
+// The engine indexes its offsets by ModulationTarget: the first and last row of each group
+// pin the names to this table.
+constexpr bool sameText (const char* a, const char* b)
+{
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+static_assert (sameText (matrixTargetTable[ModulationTarget::tone].parameterId, "tone"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::warmth].parameterId, "warmth"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::stringDamping].parameterId, "halvoStringDamping"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::stringOvertone].parameterId, "halvoStringOvertone"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::exciterContact].parameterId, "halvoExciterContact"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::exciterDamping].parameterId, "halvoExciterDamping"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::bodyModalQ].parameterId, "halvoBodyModalQ"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::bodyDrive].parameterId, "halvoBodyDrive"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::attack].parameterId, "attack"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::velocityToAmp].parameterId, "velocityToAmp"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::env2Attack].parameterId, "env2Attack"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::env2Rate].parameterId, "env2Rate"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::lfo1Rate].parameterId, "lfo1Rate"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::rnd3Bias].parameterId, "rnd3Bias"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::chorusAmount].parameterId, "chorusAmount"));
+static_assert (sameText (matrixTargetTable[ModulationTarget::glowMix].parameterId, "glowMix"));
 
 const juce::StringArray& getMatrixTargetLabels()
 {

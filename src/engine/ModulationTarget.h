@@ -1,0 +1,157 @@
+#pragma once
+
+// The modulation matrix's targets, in the order of the parameter layout's target table
+// (processor/ParameterLayout.cpp, which checks its rows against these names): a route's
+// target number is one of these, and the engine's offset arrays are indexed by them.
+// Each name is the sound field the target moves.
+struct ModulationTarget
+{
+    enum Index : int
+    {
+        off = 0,
+
+        // The main macros.
+        tone = 1,
+        motion,
+        depth,
+        width,
+        space,
+        air,
+        warmth,
+
+        // String.
+        stringDamping = 8,
+        stringStiffness,
+        stringSympathetic,
+        stringBodySend,
+        stringDual,
+        stringHarmonic,
+        stringBow,
+        stringOvertone,
+
+        // Exciter.
+        exciterContact = 16,
+        exciterHardness,
+        exciterClick,
+        exciterFriction,
+        exciterEnergy,
+        exciterVelocity,
+        exciterHumanize,
+        exciterMass,
+        exciterKnock,
+        exciterTone,
+        exciterBlur,
+        exciterThump,
+        exciterBodySend,
+        exciterScrape,
+        exciterBow,
+        exciterPressure,
+        exciterGrain,
+        exciterBridge,
+        exciterDamping,
+
+        // Body.
+        bodyModalQ = 35,
+        bodyBloom,
+        bodyCavity,
+        bodyShimmer,
+        bodyWood,
+        bodyGlass,
+        bodyMetal,
+        bodyDark,
+        bodySize,
+        bodyThickness,
+        bodyDensity,
+        bodyResonance,
+        bodyDecay,
+        bodySpread,
+        bodyDamping,
+        bodyKnock,
+        bodyAir,
+        bodyWarp,
+        bodyDrive,
+
+        // Amplitude envelope, read at note start (velocityToAmp too).
+        attack = 54,
+        decay,
+        sustain,
+        release,
+        velocityToAmp,
+
+        // Filter envelope: 59..62 and 64 at note start, 63, 65 and 66 per voice.
+        env2Attack = 59,
+        env2Decay,
+        env2Sustain,
+        env2Release,
+        filterEnvAmount,
+        velocityToFilter,
+        env2Amount,
+        env2Rate,
+
+        // LFOs and random sources, global.
+        lfo1Rate = 67,
+        lfo1Depth,
+        lfo1Phase,
+        lfo1Smooth,
+        lfo1Bend,
+        lfo1Bias,
+        lfo2Rate,
+        lfo2Depth,
+        lfo2Phase,
+        lfo2Smooth,
+        lfo2Bend,
+        lfo2Bias,
+        lfo3Rate,
+        lfo3Depth,
+        lfo3Phase,
+        lfo3Smooth,
+        lfo3Bend,
+        lfo3Bias,
+        rnd1Rate,
+        rnd1Depth,
+        rnd1Smooth,
+        rnd1Bias,
+        rnd2Rate,
+        rnd2Depth,
+        rnd2Smooth,
+        rnd2Bias,
+        rnd3Rate,
+        rnd3Depth,
+        rnd3Smooth,
+        rnd3Bias,
+
+        // Effects, once per block.
+        chorusAmount = 97,
+        chorusRate,
+        chorusDepth,
+        chorusMix,
+        ensembleAmount,
+        ensembleRate,
+        ensembleDepth,
+        ensembleSpread,
+        ensembleMix,
+        dimensionAmount,
+        dimensionRate,
+        dimensionDepth,
+        dimensionSpread,
+        dimensionTone,
+        dimensionMix,
+        delayTime,
+        delayFeedback,
+        delayMix,
+        reverbAmount,
+        reverbSize,
+        reverbDamp,
+        reverbMix,
+        sparkleAmount,
+        sparkleColor,
+        sparkleMotion,
+        sparkleMix,
+        glowAmount,
+        glowWarmth,
+        glowBloom,
+        glowMix,
+
+        count
+    };
+};
