@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
+#include <vector>
 
 // The host state blob: the framework's binary XML ("VC2!", little-endian length, one line
 // of XML, a zero byte) of the parameter tree, with the current-preset identity added as
@@ -28,6 +30,30 @@ int readLeadingInteger (const juce::String& text)
 {
     const long value = std::strtol (text.toRawUTF8(), nullptr, 10);
     return (int) juce::jlimit<long> (INT_MIN, INT_MAX, value);
+}
+
+// The parameter state finds a parameter's child by scanning the children for its id, once
+// per parameter, and reads only the first it finds. Keeping just those children bounds
+// the restore's work by the parameter count, however many children a blob holds.
+void keepOnlyTheChildReadForEachParameter (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier idKey { "id" };
+
+    std::unordered_set<juce::String> seen;
+    std::vector<juce::ValueTree> kept;
+
+    for (const auto& child : tree)
+    {
+        const auto id = child.getProperty (idKey).toString();
+
+        if (parameters.getParameter (id) != nullptr && seen.insert (id).second)
+            kept.push_back (child);
+    }
+
+    tree.removeAllChildren (nullptr);
+
+    for (const auto& child : kept)
+        tree.appendChild (child, nullptr);
 }
 
 // The parameter state alone would reset a parameter the blob does not mention to its
@@ -113,6 +139,7 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
     if (migrateLegacySaver)
         restored.removeProperty (legacyCpuSaverId, nullptr);
 
+    keepOnlyTheChildReadForEachParameter (restored, parameterState);
     addChildrenForUnmentionedParameters (restored, parameterState);
     replaceNonFiniteValues (restored, parameterState);
     parameterState.replaceState (restored);

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <pthread.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +63,25 @@ juce::MemoryBlock blobOf (const juce::XmlElement& xml)
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (xml, blob);
     return blob;
+}
+
+juce::String nested (const juce::String& tag, int levels)
+{
+    return juce::String::repeatedString ("<" + tag + ">", levels) + juce::String::repeatedString ("</" + tag + ">", levels);
+}
+
+// Runs work on a thread of the given stack size and waits for it.
+void runOnThreadWithStack (size_t stackBytes, std::function<void()> work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init (&attributes);
+    pthread_attr_setstacksize (&attributes, stackBytes);
+
+    pthread_t thread;
+    const auto run = [] (void* argument) -> void* { (*static_cast<std::function<void()>*> (argument))(); return nullptr; };
+    ASSERT_EQ (pthread_create (&thread, &attributes, run, &work), 0);
+    pthread_join (thread, nullptr);
+    pthread_attr_destroy (&attributes);
 }
 
 juce::XmlElement* paramChild (juce::XmlElement& root, const char* id)
@@ -211,6 +232,20 @@ TEST_F (HostStateTest, MalformedBlobsAreIgnoredSilently)
                                         "<PARAM id=\"tone\" value=\"0.9\"/>") },
         { "another root", frameAround ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <SomeOtherPlugin>"
                                        "<PARAM id=\"tone\" value=\"0.9\"/></SomeOtherPlugin>") },
+        // Each of these crashed the restore: the parser recursed per entity or level.
+        { "self-referring entity", frameAround ("<!DOCTYPE x [<!ENTITY a \"x&a;\">]><QuorindHalvoFreeParameters "
+                                                "currentPresetName=\"&a;\"><PARAM id=\"tone\" value=\"0.9\"/>"
+                                                "</QuorindHalvoFreeParameters>") },
+        { "a document type alone", frameAround ("<!DOCTYPE QuorindHalvoFreeParameters><QuorindHalvoFreeParameters>"
+                                                "<PARAM id=\"tone\" value=\"0.9\"/></QuorindHalvoFreeParameters>") },
+        { "nested 4,000 levels", frameAround ("<QuorindHalvoFreeParameters><PARAM id=\"tone\" value=\"0.9\">"
+                                              + nested ("a", 4000) + "</PARAM></QuorindHalvoFreeParameters>") },
+        { "nested 32,000 levels", frameAround ("<QuorindHalvoFreeParameters>" + nested ("PARAM", 32000)
+                                               + "</QuorindHalvoFreeParameters>") },
+        { "three levels", frameAround ("<QuorindHalvoFreeParameters><PARAM id=\"tone\" value=\"0.9\"><x/></PARAM>"
+                                       "</QuorindHalvoFreeParameters>") },
+        { "mismatched end tag", frameAround ("<QuorindHalvoFreeParameters><PARAM id=\"tone\" value=\"0.9\"></PARAMS>"
+                                             "</QuorindHalvoFreeParameters>") },
     };
 
     setPlain (*target, "tone", 0.123f);
@@ -220,7 +255,8 @@ TEST_F (HostStateTest, MalformedBlobsAreIgnoredSilently)
     for (const auto& c : cases)
     {
         target->presetApplyPending = false;
-        restoreState (*target, c.blob);
+        // Hosts restore on threads with as little as 1 MiB of stack.
+        runOnThreadWithStack (1024 * 1024, [&] { restoreState (*target, c.blob); });
         EXPECT_FALSE (target->presetApplyPending.load()) << c.what;
         EXPECT_EQ (saveState (*target), before) << c.what;
     }
@@ -408,4 +444,23 @@ TEST_F (HostStateTest, TheOfflineHostSavesAndRestoresTheSameBlob)
 
     second.restoreState (blob);
     EXPECT_EQ (second.saveState(), blob);
+}
+
+// The parameter state looks each parameter's child up by scanning the children: a blob of
+// hundreds of thousands of children made that a scan of them all per parameter. Only the
+// first child naming each parameter is ever read, and only those are kept.
+TEST_F (HostStateTest, OnlyTheFirstChildOfEachParameterIsKeptHoweverManyABlobHolds)
+{
+    juce::MemoryOutputStream text;
+    text << "<QuorindHalvoFreeParameters currentPresetName=\"Crowd\">";
+    text << "<PARAM id=\"tone\" value=\"0.25\"/>";
+    for (int i = 0; i < 400000; ++i)
+        text << "<PARAM id=\"" << (i % 2 == 0 ? juce::String ("tone") : "unknown" + juce::String (i)) << "\" value=\"0.75\"/>";
+    text << "</QuorindHalvoFreeParameters>";
+
+    restoreState (*target, frameAround (text.toString()));
+
+    EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.25f) << "the first child of an id counts";
+    EXPECT_EQ (target->currentPresetName, "Crowd");
+    EXPECT_EQ (target->parameterState.state.getNumChildren(), target->getParameters().size());
 }
