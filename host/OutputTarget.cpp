@@ -181,7 +181,7 @@ juce::Result OutputTarget::write (const juce::File& target, const juce::MemoryBl
     if (const auto opened = output.open(); opened.failed())
         return opened;
 
-    if (! output.getStream().write (data.getData(), data.getSize()))
+    if (! data.isEmpty() && ! output.getStream().write (data.getData(), data.getSize()))
         return output.failure();
 
     return output.commit();

@@ -34,7 +34,9 @@ FavouritesFileContent readFavouritesFile (const juce::File& file)
         return content;
     }
 
-    if (const auto text = readRegularTextFile (file))
+    // A larger file is not one this instrument wrote: it counts as unreadable, so it is
+    // neither read whole at every start nor ever overwritten.
+    if (const auto text = readRegularTextFile (file, maxFavouritesFileBytes))
     {
         content.keys = parseFavouritesText (*text);
         content.mayBeReplaced = true;

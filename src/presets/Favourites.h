@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 inline constexpr const char* favouritesFileName = "Favourites.txt";
+inline constexpr juce::int64 maxFavouritesFileBytes = 1024 * 1024;
 
 // "F:" + name for a factory preset, "U:" + name for a user preset.
 juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory);
@@ -17,7 +18,8 @@ juce::MemoryBlock makeFavouritesFileContent (const juce::StringArray& keys);
 
 // What a favourites file holds and whether it may be rewritten. A missing file holds
 // nothing and may be written; a file that exists but cannot be read (a folder, a device,
-// no permission) is never replaced, so keys we could not see are never lost.
+// no permission, more than maxFavouritesFileBytes) is never replaced, so keys we could
+// not see are never lost.
 struct FavouritesFileContent
 {
     juce::StringArray keys;

@@ -1,17 +1,8 @@
 #include "presets/PresetFileReader.h"
 #include "presets/PresetFileFormat.h"
 #include "presets/SafeFileRead.h"
+#include "presets/XmlTextCheck.h"
 #include "sound/PresetNames.h"
-
-namespace
-{
-// JUCE's parser takes a document that stops right after an attribute's closing quote
-// as complete; a finished document always ends in '>'.
-bool endsLikeFinishedDocument (const juce::String& text)
-{
-    return text.trimEnd().endsWithChar ('>');
-}
-} // namespace
 
 bool hasPresetFileExtension (const juce::File& file)
 {
@@ -22,7 +13,15 @@ juce::ValueTree readPresetTreeFromFile (const juce::File& file)
 {
     const auto text = readRegularTextFile (file, maxPresetFileBytes);
 
-    if (! text.has_value() || ! endsLikeFinishedDocument (*text))
+    if (! text.has_value())
+        return {};
+
+    // Only a well-formed document without a document type reaches the parser, whose
+    // entity expansion recurses. The parser then reads the root element alone.
+    XmlTextLimits limits;
+    limits.maxBytes = (size_t) maxPresetFileBytes;
+
+    if (checkXmlText (text->toRawUTF8(), text->getNumBytesAsUTF8(), limits).failed())
         return {};
 
     juce::XmlDocument document (*text);

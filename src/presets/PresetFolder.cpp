@@ -1,5 +1,6 @@
 #include "presets/PresetLibrary.h"
 #include "presets/PresetFileReader.h"
+#include "presets/SafeFileRead.h"
 
 juce::File PresetLibrary::getUserPresetDirectory() const
 {
@@ -15,9 +16,9 @@ void PresetLibrary::scanUserPresetFolder()
 {
     userPresets.clear();
 
-    // Listed with "*" and filtered here: JUCE's wildcard match is case-sensitive on
-    // Linux, and Pad.ADPRESET is a preset file everywhere.
-    const auto files = getUserPresetDirectory().findChildFiles (juce::File::findFiles, false, "*");
+    // Every file, filtered here: JUCE's wildcard match is case-sensitive on Linux, and
+    // Pad.ADPRESET is a preset file everywhere.
+    const auto files = listRegularFilesIn (getUserPresetDirectory());
 
     for (const auto& file : files)
     {

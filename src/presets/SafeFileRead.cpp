@@ -1,6 +1,10 @@
 #include "presets/SafeFileRead.h"
 
+#include <cstring>
+#include <dirent.h>
 #include <filesystem>
+#include <memory>
+#include <sys/stat.h>
 
 bool isRegularFile (const juce::File& file)
 {
@@ -35,4 +39,79 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, std::op
         return std::nullopt;
 
     return content.toString();
+}
+
+bool isValidUtf8 (const char* text, size_t numBytes)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    size_t i = 0;
+
+    while (i < numBytes)
+    {
+        const unsigned char lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The allowed range of the first continuation byte excludes overlong forms,
+        // surrogates and code points above U+10FFFF.
+        int continuations = 0;
+        unsigned char low = 0x80, high = 0xBF;
+
+        if (lead >= 0xC2 && lead <= 0xDF)       continuations = 1;
+        else if (lead == 0xE0)                  { continuations = 2; low = 0xA0; }
+        else if (lead >= 0xE1 && lead <= 0xEC)  continuations = 2;
+        else if (lead == 0xED)                  { continuations = 2; high = 0x9F; }
+        else if (lead >= 0xEE && lead <= 0xEF)  continuations = 2;
+        else if (lead == 0xF0)                  { continuations = 3; low = 0x90; }
+        else if (lead >= 0xF1 && lead <= 0xF3)  continuations = 3;
+        else if (lead == 0xF4)                  { continuations = 3; high = 0x8F; }
+        else                                    return false;
+
+        if (numBytes - i <= (size_t) continuations)
+            return false;
+
+        if (bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+
+        for (int k = 2; k <= continuations; ++k)
+            if ((bytes[i + (size_t) k] & 0xC0) != 0x80)
+                return false;
+
+        i += (size_t) continuations + 1;
+    }
+
+    return true;
+}
+
+std::vector<juce::File> listRegularFilesIn (const juce::File& folder)
+{
+    std::vector<juce::File> files;
+    const auto folderPath = folder.getFullPathName().toStdString();
+
+    const std::unique_ptr<DIR, int (*) (DIR*)> listing (::opendir (folderPath.c_str()), &::closedir);
+
+    if (listing == nullptr)
+        return files;
+
+    while (const auto* entry = ::readdir (listing.get()))
+    {
+        const char* name = entry->d_name;
+        const auto length = std::strlen (name);
+
+        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! isValidUtf8 (name, length))
+            continue;
+
+        const auto path = folderPath + "/" + name;
+        struct stat status {};
+
+        // stat follows links, so a link to a regular file counts as one.
+        if (::stat (path.c_str(), &status) == 0 && S_ISREG (status.st_mode))
+            files.emplace_back (juce::String::fromUTF8 (path.c_str(), (int) path.size()));
+    }
+
+    return files;
 }

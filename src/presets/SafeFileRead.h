@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <optional>
+#include <vector>
 
 // Size limit of a preset file; anything larger is not a preset this instrument wrote.
 inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
@@ -15,3 +16,12 @@ bool isRegularFile (const juce::File& file);
 // maxBytes bytes (when a limit is given).
 std::optional<juce::String> readRegularTextFile (const juce::File& file,
                                                  std::optional<juce::int64> maxBytes = std::nullopt);
+
+// True when the bytes are well-formed UTF-8: no overlong forms (such as C0 80 for NUL), no
+// surrogates, nothing above U+10FFFF, no stray or missing continuation bytes.
+bool isValidUtf8 (const char* text, size_t numBytes);
+
+// The entries directly inside a folder that are regular files or links to them, in the
+// order the file system lists them. Names that are not valid UTF-8 are skipped before
+// they become juce::Strings, whose conversion of such a name can overrun its buffer.
+std::vector<juce::File> listRegularFilesIn (const juce::File& folder);

@@ -14,7 +14,8 @@ bool writeAndFlush (const juce::File& file, const juce::MemoryBlock& content)
     if (! stream.openedOk())
         return false;
 
-    const bool written = stream.write (content.getData(), content.getSize());
+    // An empty block has no data pointer, which the stream would copy from.
+    const bool written = content.isEmpty() || stream.write (content.getData(), content.getSize());
     stream.flush();
     return written && stream.getStatus().wasOk();
 }

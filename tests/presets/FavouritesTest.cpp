@@ -135,6 +135,29 @@ TEST_F (FavouritesTest, AFileThatCannotBeReadIsNeverReplaced)
     }
     ASSERT_TRUE (file.deleteRecursively());
 
+    // Past the size limit the file is not read at all (once it was read whole, however
+    // large), and counts as unreadable: it stays exactly as it was.
+    const auto padded = [] (size_t size) { std::string text = "F:Kept\r\n"; text.resize (size, ' '); return text; };
+    struct Case { const char* name; std::string bytes; juce::StringArray favouritesRead; bool replaced; };
+    const Case cases[] = {
+        { "at the limit", padded ((size_t) maxFavouritesFileBytes), { "F:Kept" }, true },
+        { "one byte over", padded ((size_t) maxFavouritesFileBytes + 1), {}, false },
+        { "far over", padded ((size_t) maxFavouritesFileBytes * 8), {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeFile (c.bytes.c_str());
+        Processor processor;
+        EXPECT_EQ (processor.favourites, c.favouritesRead);
+
+        makeCurrent (processor, "Added", true);
+        processor.toggleCurrentPresetFavourite();
+        EXPECT_EQ (fileBytes() == c.bytes, ! c.replaced);
+    }
+    ASSERT_TRUE (file.deleteFile());
+
     if (::geteuid() == 0)
         return; // permissions do not bind the super-user
 

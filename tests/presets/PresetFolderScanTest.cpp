@@ -3,7 +3,10 @@
 #include "processor/PluginProcessor.h"
 #include "support/TempHome.h"
 
+#include <cstdio>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -117,19 +120,68 @@ TEST_F (PresetFolderScanTest, AForeignRootElementIsReadForTheAttributesItShares)
     EXPECT_EQ (sound.cutoff, PresetData().cutoff);
 }
 
-// A document type declaration that names another file must never make the reader open
-// it: pointed at a device, it would read forever at every start of the host.
-TEST_F (PresetFolderScanTest, ExternalDocumentTypesAreNeverLoaded)
+// Only a well-formed document without a document type reaches the XML parser: an entity
+// that refers to itself overflowed the stack in the parser's expansion, a document type
+// naming another file could make it read a device forever, and a file that never closes
+// its root was taken as a preset.
+TEST_F (PresetFolderScanTest, HostileFilesAreSkippedAndTheRestRead)
 {
+    struct Case { const char* file; juce::String text; };
+    const Case cases[] = {
+        { "Entity.adpreset", "<!DOCTYPE x [<!ENTITY a \"x&a;\">]><QUORIND_HALVO_PRESET name=\"&a;\"/>" },
+        { "External.adpreset", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE QUORIND_HALVO_PRESET SYSTEM \"defs.dtd\">\r\n"
+                               "<QUORIND_HALVO_PRESET name=\"&leak;\" category=\"Ext\"/>\r\n" },
+        { "Plain doctype.adpreset", "<!DOCTYPE QUORIND_HALVO_PRESET><QUORIND_HALVO_PRESET name=\"Doc\"/>" },
+        { "No end tag.adpreset", "<?xml version=\"1.0\"?>\n<QUORIND_HALVO_PRESET name=\"NoEndTag\">\n" },
+        { "Wrong end tag.adpreset", "<QUORIND_HALVO_PRESET name=\"Wrong\"><a></b></QUORIND_HALVO_PRESET>" },
+        { "Unclosed child.adpreset", "<QUORIND_HALVO_PRESET name=\"Child\"><a></QUORIND_HALVO_PRESET>" },
+        { "Two roots.adpreset", "<QUORIND_HALVO_PRESET name=\"One\"/><QUORIND_HALVO_PRESET name=\"Two\"/>" },
+        { "Text after.adpreset", "<QUORIND_HALVO_PRESET name=\"After\"/>trailing words" },
+        { "Unquoted.adpreset", "<QUORIND_HALVO_PRESET name=Bare/>" },
+        { "Unfinished comment.adpreset", "<!-- <QUORIND_HALVO_PRESET name=\"Comment\"/>" },
+    };
+
     write ("defs.dtd", "<!ENTITY leak \"LEAKED\">");
-    write ("External.adpreset", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE QUORIND_HALVO_PRESET SYSTEM \"defs.dtd\">\r\n"
-                                "<QUORIND_HALVO_PRESET name=\"&leak;\" category=\"Ext\"/>\r\n");
+    for (const auto& c : cases)
+        write (c.file, c.text);
+    write ("Fine.adpreset", "<?xml version=\"1.0\"?><!-- made by hand --><QUORIND_HALVO_PRESET name=\"Fine\">"
+                            "<child a=\"1 &gt; 0\"><![CDATA[ <not a tag> ]]></child></QUORIND_HALVO_PRESET>\r\n");
+
+    EXPECT_EQ (scannedNames(), juce::StringArray ({ "Fine | User" }));
 
     QuorindHalvoAudioProcessor processor;
+    for (const auto& c : cases)
+        EXPECT_FALSE (processor.loadPresetFile (folder.getChildFile (c.file))) << c.file;
+}
 
-    ASSERT_EQ (processor.userPresets.size(), 1u);
-    EXPECT_EQ (processor.userPresets.front().category, "Ext");
-    EXPECT_NE (processor.userPresets.front().name, "LEAKED");
+// The framework counted such a name's length by decoding it and copied its raw bytes: an
+// overlong NUL or a stray FF overran a heap buffer while the folder was listed.
+TEST_F (PresetFolderScanTest, FileNamesThatAreNotUtf8AreSkipped)
+{
+    const std::string longInvalid = [] { std::string name; for (int i = 0; i < 60; ++i) name += "\xC0\x80"; return name; }();
+    const std::string names[] = { "\xC0\x80.adpreset", "\xFF\xFE\xC0.adpreset", longInvalid + ".adpreset",
+                                  "\xED\xA0\x80 surrogate.adpreset", "\xF4\x90\x80\x80 too high.adpreset",
+                                  "Cut \xE2\x82.adpreset" };
+
+    const auto text = presetText ("name=\"\"").toStdString();
+    const auto writeRaw = [&] (const std::string& name)
+    {
+        const auto path = folder.getFullPathName().toStdString() + "/" + name;
+        auto* stream = std::fopen (path.c_str(), "wb");
+        ASSERT_NE (stream, nullptr) << path;
+        std::fwrite (text.data(), 1, text.size(), stream);
+        std::fclose (stream);
+    };
+
+    for (const auto& name : names)
+        writeRaw (name);
+    writeRaw ("Caf\xC3\xA9 \xF0\x9F\x8E\xBB.adpreset");  // valid: two and four bytes
+
+    EXPECT_EQ (scannedNames(), juce::StringArray ({ juce::String::fromUTF8 ("Caf\xC3\xA9 \xF0\x9F\x8E\xBB | User") }));
+
+    // The framework's own clean-up of HOME would list these names too.
+    for (const auto& name : names)
+        EXPECT_EQ (::unlink ((folder.getFullPathName().toStdString() + "/" + name).c_str()), 0);
 }
 
 TEST_F (PresetFolderScanTest, FilesOverOneMebibyteAreSkipped)
