@@ -1,25 +1,11 @@
 #include "engine/QuorindEngine.h"
 #include "engine/EngineMath.h"
+#include "engine/PerformanceProfile.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace quorind;
-
-namespace
-{
-// The kill pass frees tails below this level before a note looks for a voice.
-float killThreshold (int performanceMode) noexcept
-{
-    return performanceMode >= performanceCpuSaver ? 0.0035f : 0.00045f;
-}
-
-int voiceLimit (int performanceMode) noexcept
-{
-    constexpr int limits[] { 16, 12, 3, 2 };
-    return limits[clampValue (performanceMode, 0, 3)];
-}
-} // namespace
 
 //==============================================================================
 void QuorindEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
@@ -123,7 +109,7 @@ void QuorindEngine::releaseVoice (QuorindVoice& voice) noexcept
 
 void QuorindEngine::allocateNote (int key, float velocity, const EngineContext& context) noexcept
 {
-    const float threshold = killThreshold (context.performanceMode);
+    const float threshold = performanceProfile (context.performanceMode).killThreshold;
 
     for (auto& voice : voices)
         if (voice.active && (voice.released || ! voice.gate) && std::abs (voice.outputLevel) < threshold)
@@ -150,7 +136,7 @@ void QuorindEngine::allocateNote (int key, float velocity, const EngineContext& 
             stealCandidate = &voice;
     }
 
-    QuorindVoice* chosen = activeCount < voiceLimit (context.performanceMode) && freeSlot != nullptr ? freeSlot
+    QuorindVoice* chosen = activeCount < performanceProfile (context.performanceMode).voiceLimit && freeSlot != nullptr ? freeSlot
                                                                                                   : stealCandidate;
     if (chosen == nullptr)
         return;

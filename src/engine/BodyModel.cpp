@@ -1,5 +1,6 @@
 #include "engine/BodyModel.h"
 
+#include "engine/PerformanceProfile.h"
 #include "engine/RenderContext.h"
 #include "engine/EngineMath.h"
 
@@ -174,11 +175,7 @@ void QuorindHalvoBodyModel::prepareControls (ModelControls& controls, const Mode
 
 int QuorindHalvoBodyModel::modeCountFor (int performanceMode, int activeVoiceCount) noexcept
 {
-    if (performanceMode == performanceFull)
-        return 4;
-    if (performanceMode == performanceOptimal)
-        return activeVoiceCount <= 1 ? 4 : (activeVoiceCount == 2 ? 2 : 1);
-    return 1;
+    return performanceProfile (performanceMode).bodyModeCount (activeVoiceCount);
 }
 
 void QuorindHalvoBodyModel::followLfos (ModelControls& controls, const MacroFrame& frame) noexcept

@@ -3,6 +3,7 @@
 #include "engine/BandSaturation.h"
 #include "engine/EffectHelpers.h"
 #include "engine/ModulationTarget.h"
+#include "engine/PerformanceProfile.h"
 
 using namespace quorind;
 
@@ -51,7 +52,7 @@ bool ChorusStage::process (const EngineContext& context, juce::AudioBuffer<float
     if (buffer.getNumChannels() < 2)
         return false;
 
-    if (context.performanceMode < performanceCpuSaver && modulationEffectAudible (wetMix, controls))
+    if (performanceProfile (context.performanceMode).modulationEffects && modulationEffectAudible (wetMix, controls))
         processBandSaturation (saturationBandStates, buffer, (float) context.sampleRate);
 
     const int numSamples = buffer.getNumSamples();

@@ -1,5 +1,6 @@
 #include "engine/CoreOscillator.h"
 #include "engine/EngineMath.h"
+#include "engine/PerformanceProfile.h"
 #include "engine/WaveShapes.h"
 
 #include <algorithm>
@@ -31,13 +32,11 @@ constexpr int pulseWave = 4;
 
 int computeEffectiveUnisonVoices (int unisonVoices, int performanceMode, int activeVoiceCount) noexcept
 {
-    if (performanceMode == performanceFull)
+    const auto& profile = performanceProfile (performanceMode);
+    const int limit = activeVoiceCount == 1 ? profile.unisonAlone : profile.unisonBusy;
+    if (limit == 0)
         return clampValue (unisonVoices, 1, 16);
-
-    if (performanceMode == performanceOptimal)
-        return activeVoiceCount == 1 ? std::min (unisonVoices, 2) : 1;
-
-    return 1;
+    return limit == 1 ? 1 : std::min (unisonVoices, limit);
 }
 
 void updateVoicePhaseDelta (QuorindVoice& voice, const PresetData& sound, double sampleRate,

@@ -1,6 +1,7 @@
 #include "engine/QuorindEngine.h"
 
 #include "engine/EffectControls.h"
+#include "engine/PerformanceProfile.h"
 
 using namespace quorind;
 
@@ -23,7 +24,7 @@ void QuorindEngine::processEffects (const EngineContext& context, juce::AudioBuf
 
     // The saver modes cut the modulation effects' levels after every block; their lines,
     // filters and settings stay as they are.
-    if (context.performanceMode >= performanceCpuSaver)
+    if (! performanceProfile (context.performanceMode).modulationEffects)
     {
         ensemble.wetMix = 0.0f;
         dimension.wetMix = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "engine/EffectHelpers.h"
 #include "engine/EffectModulation.h"
+#include "engine/PerformanceProfile.h"
 #include "engine/ModulationTarget.h"
 #include "engine/QuorindEngine.h"
 
@@ -15,22 +16,14 @@ constexpr float signalThreshold = 0.00003f;
 constexpr float effectThreshold = 0.01f;
 constexpr float audibleWet = 0.0008f;
 constexpr float silentWet = 0.0001f;
-
-// The reverb send's share in each performance mode.
-constexpr float reverbSendScale[] { 1.0f, 1.0f, 0.35f, 0.22f };
-
-bool modulationEffectsAllowed (int performanceMode) noexcept
-{
-    return performanceMode < performanceCpuSaver;
-}
 } // namespace
 
 EffectBlockControls computeEffectBlockControls (const QuorindEngine& engine, const EngineContext& context,
                                                 float blockPeak) noexcept
 {
     const auto& sound = context.sound;
-    const int mode = clampValue (context.performanceMode, 0, 3);
-    const bool fullModes = modulationEffectsAllowed (mode);
+    const auto& profile = performanceProfile (context.performanceMode);
+    const bool fullModes = profile.modulationEffects;
 
     EffectBlockControls c;
     if (fullModes)
@@ -48,7 +41,7 @@ EffectBlockControls computeEffectBlockControls (const QuorindEngine& engine, con
         c.dimensionEffect = sound.dimension ? clamp01 (sound.dimensionAmount + 0.4f * m (ModulationTarget::dimensionAmount)) : 0.0f;
     }
 
-    c.reverbSend = sound.reverb ? clamp01 (sound.reverbAmount + 0.4f * m (ModulationTarget::reverbAmount)) * reverbSendScale[mode] : 0.0f;
+    c.reverbSend = sound.reverb ? clamp01 (sound.reverbAmount + 0.4f * m (ModulationTarget::reverbAmount)) * profile.reverbSendScale : 0.0f;
 
     //==============================================================================
     // Run decisions, from the levels the previous block left.

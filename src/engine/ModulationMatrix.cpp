@@ -1,6 +1,7 @@
 #include "engine/ModulationMatrix.h"
 #include "engine/EngineMath.h"
 #include "engine/ModulationTarget.h"
+#include "engine/PerformanceProfile.h"
 #include "engine/QuorindEngine.h"
 
 #include <algorithm>
@@ -213,8 +214,7 @@ ModulationCallState prepareModulationCall (const RenderCallContext& call) noexce
     }
     state.randomSources = state.randomSourceBase;
 
-    state.globalRefreshMask = call.performanceMode == performanceFull ? 7
-                            : call.performanceMode == performanceOptimal ? 15 : 31;
+    state.globalRefreshMask = performanceProfile (call.performanceMode).globalRefreshMask;
     return state;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/EngineMath.h"
 #include "engine/ModulationMatrix.h"
 #include "engine/ModulationTarget.h"
+#include "engine/PerformanceProfile.h"
 
 #include <cmath>
 
@@ -31,7 +32,7 @@ struct NoteEnvelopes
     juce::ADSR::Parameters amp, env2, env3;
 };
 
-// Clamps, the saver modes' release caps, then the pluck shaping of the amplitude set, which
+// Clamps, the mode's release caps, then the pluck shaping of the amplitude set, which
 // reads the sound's unclamped sustain.
 NoteEnvelopes noteEnvelopes (const PresetData& sound, int mode, const NoteOnOffsets& m) noexcept
 {
@@ -48,18 +49,10 @@ NoteEnvelopes noteEnvelopes (const PresetData& sound, int mode, const NoteOnOffs
     const float sustain3 = clampValue (sound.env3Sustain, 0.0f, 1.0f);
     float release3 = clampValue (sound.env3Release, 0.08f, 30.0f);
 
-    if (mode == performanceCpuSaver)
-    {
-        release = std::min (release, 1.1f);
-        release2 = std::min (release2, 0.8f);
-        release3 = std::min (release3, 1.0f);
-    }
-    else if (mode == performanceUltraSaver)
-    {
-        release = std::min (release, 0.55f);
-        release2 = std::min (release2, 0.42f);
-        release3 = std::min (release3, 0.5f);
-    }
+    const auto& caps = performanceProfile (mode).releaseCaps;
+    release = std::min (release, caps[0]);
+    release2 = std::min (release2, caps[1]);
+    release3 = std::min (release3, caps[2]);
 
     const float pluck = clampValue (0.56f + 0.18f * sound.aether + 0.2f * (1.0f - sound.sustain) + 0.06f * sound.tone, 0.0f, 1.0f);
     attack = clampValue (attack * (0.24f - 0.18f * pluck), 0.001f, 0.11f);
@@ -203,9 +196,7 @@ void spreadUnisonPhases (QuorindVoice& voice, const PresetData& sound, int mode)
     if (sound.unisonRandomPhaseEnabled)
         return;
 
-    const bool saver = mode >= performanceCpuSaver;
-
-    if (! saver && sound.unisonVoices >= 2)
+    if (performanceProfile (mode).evenUnisonPhases && sound.unisonVoices >= 2)
     {
         const int count = clampValue (sound.unisonVoices, 1, 16);
         const float width = clampValue (sound.unisonPhaseWidth, 0.0f, 1.0f);

@@ -1,5 +1,6 @@
 #include "engine/OutputStage.h"
 #include "engine/EngineMath.h"
+#include "engine/PerformanceProfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,7 @@ void OutputStage::renderGlassTexture (const RenderCallContext& call, float drift
     const auto& frame = call.frame;
     const float sampleRate = call.sampleRateF;
 
-    if (call.performanceMode >= performanceCpuSaver || ! voicesAudible)
+    if (! performanceProfile (call.performanceMode).glassTexture || ! voicesAudible)
     {
         textureLevel = 0.0f;
         textureTarget = 0.0f;

@@ -2,6 +2,7 @@
 #include "engine/EngineMath.h"
 #include "engine/FastMath.h"
 #include "engine/MorphWavetableBank.h"
+#include "engine/PerformanceProfile.h"
 #include "engine/WaveShapes.h"
 
 #include <algorithm>
@@ -147,7 +148,7 @@ constexpr int voicesPerBatch = 4;
 struct BatchTerms
 {
     int sourcesOfEngine[3];
-    bool ultraSaver, reducedDetail, lowSineRuns;
+    bool singleModalPartial, reducedDetail, lowSineRuns;
     int modal3Slot, lowSineSlot;
 };
 
@@ -223,7 +224,7 @@ inline void stepSinePhases (QuorindVoice& voice, int needed, const RenderCallCon
         phases[8] = p8;
         angles[modal1] = (float) p8;
 
-        if (! terms.ultraSaver)
+        if (! terms.singleModalPartial)
         {
             const double p9 = advancePhase (phases[9], (double) (1.507f + 0.022f * walk) * r * f * twoPi * call.dt);
             phases[9] = p9;
@@ -257,7 +258,7 @@ inline void formOutputs (int needed, Sources& sources, const float* sines, const
 {
     if ((needed & modalBit) != 0)
     {
-        if (terms.ultraSaver)
+        if (terms.singleModalPartial)
             sources.modal = 0.48f * setup.modalGain * sines[modal1];
         else if (terms.reducedDetail)
             sources.modal = 0.52f * setup.modalGain * (0.74f * sines[modal1] + 0.24f * sines[modal2]);
@@ -284,7 +285,7 @@ void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* o
     BatchTerms terms;
     for (size_t k = 0; k < 3; ++k)
         terms.sourcesOfEngine[k] = sourcesOfMode[k][setup.modes[k]];
-    terms.ultraSaver = call.performanceMode == performanceUltraSaver;
+    terms.singleModalPartial = performanceProfile (call.performanceMode).singleModalPartial;
     terms.reducedDetail = call.reducedDetail;
     terms.lowSineRuns = setup.modes[1] == 4;
     terms.modal3Slot = sineSource + 1;

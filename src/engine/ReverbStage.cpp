@@ -3,6 +3,7 @@
 #include "engine/EffectHelpers.h"
 #include "engine/LightReverb.h"
 #include "engine/ModulationTarget.h"
+#include "engine/PerformanceProfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,7 +175,7 @@ void ReverbStage::processFull (const EngineContext& context, juce::AudioBuffer<f
     for (int channel = 0; channel < 2; ++channel)
         scratch.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
-    const bool preStage = context.performanceMode < performanceCpuSaver;
+    const bool preStage = performanceProfile (context.performanceMode).reverbPreStage;
     if (preStage)
         processPreStage (context, character, scratch, numSamples);
 
@@ -221,21 +222,21 @@ void ReverbStage::decideBlock (const EngineContext& context, const juce::AudioBu
                                const juce::AudioBuffer<float>& scratch, EffectBlockControls& controls) noexcept
 {
     const bool stereo = buffer.getNumChannels() >= 2;
-    const bool ultraSaver = context.performanceMode >= performanceUltraSaver;
+    const bool lightReverb = performanceProfile (context.performanceMode).lightReverb;
     const bool sending = controls.reverbSend > 0.01f;
 
     controls.reverbInput = tailLevel > signalThreshold || controls.signalPresent || pendingSamples > 0;
 
     controls.fullReverbWet = 0.0f;
-    if (stereo && scratchHolds (scratch, buffer.getNumSamples()) && ! ultraSaver && sending
+    if (stereo && scratchHolds (scratch, buffer.getNumSamples()) && ! lightReverb && sending
         && controls.reverbInput)
         controls.fullReverbWet = std::min (0.76f, clamp01 (context.sound.reverbMix + 0.35f * controls.offset (ModulationTarget::reverbMix))
                                                       * controls.reverbSend
                                                       * reverbCharacterFor (context.sound.reverbType).wetScale);
 
-    controls.lightReverbRuns = ultraSaver && stereo && sending && controls.reverbInput;
+    controls.lightReverbRuns = lightReverb && stereo && sending && controls.reverbInput;
 
-    const bool runs = sending && controls.reverbInput && (! ultraSaver || stereo);
+    const bool runs = sending && controls.reverbInput && (! lightReverb || stereo);
     if (! runs && active)
         clear();
     active = runs;

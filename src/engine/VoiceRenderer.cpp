@@ -8,6 +8,7 @@
 #include "engine/ModulationMatrix.h"
 #include "engine/ModulationTarget.h"
 #include "engine/OutputStage.h"
+#include "engine/PerformanceProfile.h"
 #include "engine/PhysicalModel.h"
 #include "engine/ResonanceEngine.h"
 #include "engine/ResonatorEngines.h"
@@ -18,32 +19,6 @@ using namespace quorind;
 
 namespace
 {
-// When a voice may end early, and when its model may rest, by performance mode.
-struct VoiceEndThresholds
-{
-    float earlyAmp, earlyLevel, earlyEnv2;
-    float timedRelease, timedAmp, timedLevel;
-    float skipAmp, skipLevel;
-    float saverLevel, saverAmp, saverRelease;
-};
-
-constexpr float never = 1.0e30f;
-
-// Full (and Optimal with one active voice), busy Optimal, CPU Saver, Ultra Saver.
-constexpr VoiceEndThresholds voiceEndThresholds[] {
-    { 0.00018f, 0.00022f, 0.00035f, 0.3f,   0.00018f, 0.00022f, 0.0f,   0.0f,   0.00035f, 0.00025f, never },
-    { 0.0022f,  0.0028f,  0.0022f,  0.12f,  0.03f,    0.026f,   0.016f, 0.02f,  0.00035f, 0.00025f, never },
-    { 0.0035f,  0.0048f,  0.0035f,  0.07f,  0.0035f,  0.0048f,  0.01f,  0.014f, 0.004f,   0.003f,   1.1f },
-    { 0.006f,   0.008f,   0.006f,   0.045f, 0.006f,   0.008f,   0.02f,  0.026f, 0.0065f,  0.0048f,  0.62f },
-};
-
-const VoiceEndThresholds& thresholdsFor (int performanceMode, int activeVoices) noexcept
-{
-    if (performanceMode == performanceOptimal)
-        return voiceEndThresholds[activeVoices >= 2 ? 1 : 0];
-    return voiceEndThresholds[clampValue (performanceMode, 0, 3)];
-}
-
 float knee (float x, float threshold, float slope) noexcept
 {
     return x > threshold ? threshold + (x - threshold) * slope : x;
@@ -87,7 +62,8 @@ public:
           frame (engine.buildMacroFrame (sound)),
           call (makeRenderCallContext (sound, frame, context.sampleRate, context.performanceMode, activeVoices,
                                        context.modulationBypassState == 0)),
-          limits (thresholdsFor (call.performanceMode, activeVoices)),
+          profile (performanceProfile (call.performanceMode)),
+          limits (profile.endThresholds (activeVoices)),
           numChannels (buffer.getNumChannels()),
           channels (buffer.getArrayOfWritePointers())
     {
@@ -264,7 +240,7 @@ private:
         const bool envelopesIdle = ! voice.ampEnvelope.isActive() && ! voice.env2Envelope.isActive();
 
         return (releasedOnly && amp < limits.earlyAmp && level < limits.earlyLevel && env2 < limits.earlyEnv2)
-            || (call.performanceMode != performanceFull && releasedOnly
+            || (profile.timedEnd && releasedOnly
                 && voice.secondsSinceRelease > (double) limits.timedRelease && amp < limits.timedAmp
                 && level < limits.timedLevel)
             || (envelopesIdle && level < limits.earlyLevel);
@@ -322,7 +298,7 @@ private:
                 voicesAudible = true;
 
             {
-                const bool overdue = call.performanceMode >= performanceCpuSaver && voice.released
+                const bool overdue = profile.saverEnd && voice.released
                                   && voice.secondsSinceRelease > (double) limits.saverRelease;
                 const bool quiet = ! voice.gate && voice.outputLevel < limits.saverLevel;
 
@@ -385,7 +361,7 @@ private:
             voice.dcBlockerOutput = voiceSample;
 
             float panTarget = 0.0f;
-            if (call.performanceMode != performanceUltraSaver)
+            if (profile.pannedVoices)
                 panTarget = clampValue ((0.16f + 0.56f * controls.width) * (voice.voiceBias + voice.panOffset)
                                             + 0.18f * frame.drift * fastSine (0.61 * engine.driftPhase + 2.3 * (double) voice.voiceBias)
                                             + 0.08f * controls.slowDriftAmount * voice.motionWalk,
@@ -420,7 +396,7 @@ private:
     // Into the mix in voice order, the pan law's square roots of all voices in one loop.
     void mixVoices (int numFinishing, float& mixLeft, float& mixRight) noexcept
     {
-        if (call.performanceMode == performanceUltraSaver)
+        if (! profile.pannedVoices)
         {
             for (size_t w = 0; w < (size_t) numFinishing; ++w)
             {
@@ -471,6 +447,7 @@ private:
     const PresetData& sound;
     const MacroFrame frame;
     const RenderCallContext call;
+    const PerformanceProfile& profile;
     const VoiceEndThresholds& limits;
     const int numChannels;
     float* const* const channels;
@@ -526,25 +503,18 @@ private:
 RenderCallContext makeRenderCallContext (const PresetData& sound, const MacroFrame& frame, double sampleRate,
                                          int performanceMode, int activeVoices, bool modulationActive) noexcept
 {
-    const int mode = performanceMode;
-    const bool reducedQuality = mode >= performanceCpuSaver || (mode == performanceOptimal && activeVoices >= 6);
-    const bool reducedModels = mode == performanceUltraSaver || (mode >= performanceOptimal && activeVoices >= 5);
-    const bool reducedDetail = mode >= performanceCpuSaver || (mode == performanceOptimal && activeVoices >= 2);
+    const auto& profile = performanceProfile (performanceMode);
+    const bool reducedQuality = activeVoices >= profile.reducedQualityFrom;
+    const bool reducedModels = activeVoices >= profile.reducedModelsFrom;
+    const bool reducedDetail = activeVoices >= profile.reducedDetailFrom;
+    const int controlRefreshMask = reducedDetail ? profile.reducedDetailRefreshMask : profile.controlRefreshMask;
 
-    int controlRefreshMask = 1;
-    if (mode == performanceUltraSaver)
-        controlRefreshMask = 15;
-    else if (reducedDetail)
-        controlRefreshMask = 7;
-    else if (mode == performanceOptimal)
-        controlRefreshMask = 3;
-
-    const auto& limits = thresholdsFor (mode, activeVoices);
+    const auto& limits = profile.endThresholds (activeVoices);
     const double dt = sampleRate > 0.0 ? 1.0 / sampleRate : 1.0 / 44100.0;
 
-    return { sound, frame, sampleRate, (float) sampleRate, dt, mode, activeVoices, modulationActive,
+    return { sound, frame, sampleRate, (float) sampleRate, dt, performanceMode, activeVoices, modulationActive,
              reducedQuality, reducedModels, reducedDetail, controlRefreshMask,
-             computeEffectiveUnisonVoices (sound.unisonVoices, mode, activeVoices), limits.skipAmp, limits.skipLevel,
+             computeEffectiveUnisonVoices (sound.unisonVoices, performanceMode, activeVoices), limits.skipAmp, limits.skipLevel,
              knee (frame.drift, 0.55f, 0.4f), knee (frame.motion, 0.45f, 0.2f) };
 }
 
