@@ -1,6 +1,7 @@
 #include "MidiFileLoader.h"
 #include "RenderProgress.h"
 #include "support/RenderCommand.h"
+#include "support/StateBlob.h"
 
 #include <atomic>
 #include <fcntl.h>
@@ -15,22 +16,6 @@
 
 namespace
 {
-// The framework's binary XML around a text, as a host stores a state.
-juce::MemoryBlock binaryXml (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
-juce::String nested (const juce::String& tag, int levels)
-{
-    return juce::String::repeatedString ("<" + tag + ">", levels) + juce::String::repeatedString ("</" + tag + ">", levels);
-}
-
 void writeMidiFile (const juce::File& file, const std::vector<juce::MidiMessageSequence>& tracks, int ticksPerQuarter = 960)
 {
     juce::MidiFile midiFile;
@@ -138,13 +123,13 @@ TEST_F (RenderHostileInputTest, BadInputFilesStopTheRenderNamingTheFile)
         { "empty state", "--state-in", "empty.state", withText (""), "not a Quorind Halvo state" },
         { "header only", "--state-in", "header.state", withBytes (juce::MemoryBlock ("VC2!\x10\0\0\0", 8)), "not a Quorind Halvo state" },
         { "cut off inside the XML", "--state-in", "cut.state",
-          withBytes (juce::MemoryBlock (binaryXml ("<" + validRoot + "><PARAM id=\"gain\" value=\"0.5\"/></" + validRoot + ">").getData(), 40)),
+          withBytes (juce::MemoryBlock (frameAround ("<" + validRoot + "><PARAM id=\"gain\" value=\"0.5\"/></" + validRoot + ">").getData(), 40)),
           "not a Quorind Halvo state" },
-        { "another plug-in's state", "--state-in", "other.state", withBytes (binaryXml ("<OtherSynth gain=\"1\"/>")), "<OtherSynth>" },
+        { "another plug-in's state", "--state-in", "other.state", withBytes (frameAround ("<OtherSynth gain=\"1\"/>")), "<OtherSynth>" },
         { "self-referring entity", "--state-in", "entity.state",
-          withBytes (binaryXml ("<!DOCTYPE x [<!ENTITY a \"x&a;\">]><" + validRoot + " currentPresetName=\"&a;\"/>")),
+          withBytes (frameAround ("<!DOCTYPE x [<!ENTITY a \"x&a;\">]><" + validRoot + " currentPresetName=\"&a;\"/>")),
           "document type" },
-        { "nested 32,000 levels", "--state-in", "deep.state", withBytes (binaryXml ("<" + validRoot + ">" + nested ("a", 32000) + "</" + validRoot + ">")),
+        { "nested 32,000 levels", "--state-in", "deep.state", withBytes (frameAround ("<" + validRoot + ">" + nested ("a", 32000) + "</" + validRoot + ">")),
           "nested deeper than 2" },
         { "state is a FIFO", "--state-in", "state.fifo", asFifo, "is not a regular file" },
         { "MIDI is a FIFO", "--midi", "song.fifo", asFifo, "is not a regular file" },

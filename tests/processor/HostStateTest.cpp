@@ -3,6 +3,7 @@
 #include "OfflineHost.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
+#include "support/StateBlob.h"
 #include "support/TempHome.h"
 
 #include <cmath>
@@ -40,19 +41,6 @@ juce::String xmlTextOf (const juce::MemoryBlock& blob)
     return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) lengthFieldOf (blob));
 }
 
-// The binary frame around any text: magic, a length field (the text's by default), text, zero.
-juce::MemoryBlock frameAround (const juce::String& text, std::optional<std::uint32_t> lengthField = {},
-                               const char* magic = "VC2!")
-{
-    const auto utf8Size = text.getNumBytesAsUTF8();
-    juce::MemoryOutputStream out;
-    out.write (magic, 4);
-    out.writeInt ((int) lengthField.value_or ((std::uint32_t) utf8Size));
-    out.write (text.toRawUTF8(), utf8Size);
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& blob)
 {
     return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
@@ -63,11 +51,6 @@ juce::MemoryBlock blobOf (const juce::XmlElement& xml)
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (xml, blob);
     return blob;
-}
-
-juce::String nested (const juce::String& tag, int levels)
-{
-    return juce::String::repeatedString ("<" + tag + ">", levels) + juce::String::repeatedString ("</" + tag + ">", levels);
 }
 
 // Runs work on a thread of the given stack size and waits for it.
