@@ -39,9 +39,7 @@ LevelSummary measureLevels (const juce::AudioBuffer<float>& buffer, double sampl
 {
     LevelMeter meter;
     meter.add (buffer);
-    auto summary = meter.getSummary (sampleRate);
-    summary.numChannels = buffer.getNumChannels();
-    return summary;
+    return meter.getSummary (sampleRate);
 }
 
 namespace
