@@ -1,14 +1,16 @@
 // Editor benchmark, run by hand under a display (xvfb-run -a build/bench/EditorBenchmark):
 //  1. opening: constructing the editor and laying it out (best and median of 20 opens);
 //  2. a full repaint of the editor into an image with the software renderer at 1180 x 720
-//     and 2360 x 1440 (best and median of 40 paints each);
+//     and 2360 x 1440 (best and median of 40 paints each), and the first paint of a fresh
+//     editor, before the orbs, knobs and backdrop have drawn their cached images;
 //  3. the message thread's own CPU time over 10 s with the editor open in a window and idle
 //     while 16 notes play on a paced audio thread: the timers and the repaints they ask for;
 //  4. each of the seven detail pages painted whole at 1180 x 720 as it would
 //     be while shown (best and median of 40 paints after a first one, which renders the page's
 //     fixed backdrop and is printed beside them), and one timer tick of the page while hidden,
 //     as the editor keeps it.
-// Prints each figure beside its target.
+// Prints each figure beside its target. Paint and opening times are the message thread's own
+// CPU time, so other work on a shared machine does not count against the editor.
 
 #include "editor/pages/EnginePage.h"
 #include "editor/pages/EnvPage.h"
@@ -62,6 +64,11 @@ double threadSeconds()
     return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
 }
 
+double threadMs()
+{
+    return 1000.0 * threadSeconds();
+}
+
 struct Figures
 {
     double best, median;
@@ -100,9 +107,9 @@ Figures measureOpening (QuorindHalvoAudioProcessor& processor)
     std::vector<double> times;
     for (int i = 0; i < 20; ++i)
     {
-        const auto start = nowMs();
+        const auto start = threadMs();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-        times.push_back (nowMs() - start);
+        times.push_back (threadMs() - start);
     }
     return summarise (times);
 }
@@ -118,9 +125,24 @@ Figures measureSelectorFrame (juce::AudioProcessorEditor& editor)
     {
         juce::Graphics g (image);
         g.reduceClipRegion (450, 30, 280, 320);
-        const auto start = nowMs();
+        const auto start = threadMs();
         editor.paintEntireComponent (g, true);
-        times.push_back (nowMs() - start);
+        times.push_back (threadMs() - start);
+    }
+    return summarise (times);
+}
+
+Figures measureFirstPaint (QuorindHalvoAudioProcessor& processor)
+{
+    juce::Image image (juce::Image::ARGB, 1180, 720, true, juce::SoftwareImageType());
+    std::vector<double> times;
+    for (int i = 0; i < 10; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        juce::Graphics g (image);
+        const auto start = threadMs();
+        editor->paintEntireComponent (g, true);
+        times.push_back (threadMs() - start);
     }
     return summarise (times);
 }
@@ -133,9 +155,9 @@ Figures measurePainting (juce::AudioProcessorEditor& editor, int width, int heig
     for (int i = 0; i < 40; ++i)
     {
         juce::Graphics g (image);
-        const auto start = nowMs();
+        const auto start = threadMs();
         editor.paintEntireComponent (g, true);
-        times.push_back (nowMs() - start);
+        times.push_back (threadMs() - start);
     }
     return summarise (times);
 }
@@ -166,9 +188,9 @@ void reportPage (juce::Component& editor, const char* name)
     for (int i = 0; i < 41; ++i)
     {
         juce::Graphics g (image);
-        const auto start = nowMs();
+        const auto start = threadMs();
         page->paintEntireComponent (g, true);
-        (i == 0 ? first : times.emplace_back()) = nowMs() - start;
+        (i == 0 ? first : times.emplace_back()) = threadMs() - start;
     }
 
     constexpr int ticks = 100000;
@@ -234,6 +256,9 @@ int main()
     auto processor = std::make_unique<QuorindHalvoAudioProcessor>();
 
     report ("open: construct and lay out", measureOpening (*processor), openTargetMs);
+
+    const auto first = measureFirstPaint (*processor);
+    std::printf ("%-34s best %8.2f ms  median %8.2f ms  (caches empty)\n", "first paint 1180 x 720", first.best, first.median);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     report ("full repaint 1180 x 720", measurePainting (*editor, 1180, 720), paintTargetMs[0]);

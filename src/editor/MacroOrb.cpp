@@ -49,6 +49,8 @@ MacroOrb::MacroOrb (const juce::String& orbName, juce::Colour accentColour)
     slider.onValueChange = [this] { repaint(); };
     addAndMakeVisible (slider);
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    // The orb changes only with its value, but lies under the selector's 30 frames a second.
+    setBufferedToImage (true);
 }
 
 int MacroOrb::stepOfValue (double value)

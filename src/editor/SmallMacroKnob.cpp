@@ -32,6 +32,8 @@ SmallMacroKnob::SmallMacroKnob (const juce::String& knobName, juce::Colour accen
 
     addAndMakeVisible (nameLabel);
     addAndMakeVisible (slider);
+    // Its hundreds of ring segments are drawn again only when the value changes.
+    setBufferedToImage (true);
 }
 
 void SmallMacroKnob::resized()

@@ -282,8 +282,7 @@ TEST_F (EditorTest, TheTimerRefreshesTheModeWithoutWritingItBack)
 
 TEST_F (ProcessorTest, OpeningTheEditorWritesNoParameterAndStartsNoGesture)
 {
-    // Values a host may leave between the parameters' grid steps are the ones a careless
-    // binding would snap and send back.
+    // Values away from every widget's construction value, so each binding moves its control.
     for (auto [id, normalised] : { std::pair { "tone", 0.5004f }, { "output", 0.7184f }, { "aether", 0.3337f }, { "attack", 0.00321f } })
         processor->parameterState.getParameter (id)->setValueNotifyingHost (normalised);
 

@@ -61,7 +61,7 @@ TEST (SmallMacroKnob, RingGrowsClockwiseFromStraightDownAndThePointerFollows)
     const float ring = 0.45f * 64.0f, pointer = 0.15f * 64.0f;
 
     // At 0.3 the ring covers 90..198 degrees; the pointer points at 198.
-    knob.slider.setValue (0.3, juce::dontSendNotification);
+    knob.slider.setValue (0.3, juce::sendNotificationSync);
     const auto image = paintIntoImage (knob);
     const auto lit = pixelAt (image, centre, 90.0f + 0.2f * 360.0f, ring);
     const auto unlit = pixelAt (image, centre, 90.0f + 0.6f * 360.0f, ring);
@@ -71,7 +71,7 @@ TEST (SmallMacroKnob, RingGrowsClockwiseFromStraightDownAndThePointerFollows)
     EXPECT_LT (brightness (pixelAt (image, centre, 18.0f, pointer)), 250);
 
     // At the minimum nothing of the ring is drawn and the pointer points straight down.
-    knob.slider.setValue (0.0, juce::dontSendNotification);
+    knob.slider.setValue (0.0, juce::sendNotificationSync);
     const auto empty = paintIntoImage (knob);
     EXPECT_LT (brightness (pixelAt (empty, centre, 90.0f + 0.2f * 360.0f, ring)), 200);
     EXPECT_GT (brightness (pixelAt (empty, centre, 90.0f, pointer)), 500);
