@@ -73,8 +73,11 @@ const std::array<KnobRow, EnginePage::numKnobs> knobTable { {
 
 // Rows 1 and 2 (type and variant) move in seven steps.
 constexpr int numSevenStepKnobs = 2;
-// The knobs the mode status keeps enabled: the three resonator engines' mixes.
+// The controls the mode status keeps enabled: the three resonator engines' modes and mixes
+// and the three filter stages' modes.
 constexpr int engineMixRows[] = { 20, 21, 22 };
+constexpr int engineModeBoxes[] = { 2, 3, 4 };
+constexpr int filterStageBoxes[] = { 5, 6, 7 };
 
 struct ComboRow
 {
@@ -197,6 +200,7 @@ EnginePage::EnginePage (QuorindHalvoAudioProcessor& p)
     for (size_t i = 0; i < knobs.size(); ++i)
     {
         binding.bindKnob (knobTable[i].parameterId, knobs[i]);
+        // Once both are bound, type and variant take sixths: seven names each.
         if (i + 1 == numSevenStepKnobs)
             for (int k = 0; k < numSevenStepKnobs; ++k)
                 makeSevenStepKnob (knobs[(size_t) k]);
@@ -229,11 +233,11 @@ void EnginePage::updateModeDependentVisibility()
     performanceButton.setToggleState (mode >= 2, juce::dontSendNotification);
 
     std::vector<juce::Component*> engineControls;
-    for (int box : { 2, 3, 4 })
+    for (int box : engineModeBoxes)
         engineControls.push_back (&comboBoxes[(size_t) box]);
     for (int row : engineMixRows)
         engineControls.push_back (&knobs[(size_t) row]);
-    for (int box : { 5, 6, 7 })
+    for (int box : filterStageBoxes)
         engineControls.push_back (&comboBoxes[(size_t) box]);
     for (auto* control : engineControls)
     {
