@@ -5,6 +5,10 @@
 //   block32   the same in 32-sample blocks at 48 kHz, 10 s
 //   idle      16 keys struck for a second and released; once the output has been exact
 //             silence for 2 s (every voice and tail ended), 10 s of blocks are timed
+//   handover  at 192 kHz in 32-sample blocks, the start-up sound and factory sound 11
+//             applied in turn while 16 keys ring through the effects; only the block that
+//             takes each new sound over (panic and sound push) is timed, in the default
+//             mode, and its median must stay under half its budget
 // Prints per scene and mode the real-time factor, the share of one core, the worst block's
 // share of its real-time budget and the heap one instance holds after prepareToPlay.
 //
@@ -68,6 +72,13 @@ constexpr Scene scenes[] {
     { "idle", "silence after 16 keys and every tail have ended, 48 kHz", 48000.0, 256, 10.0, Play::idleAfterTail,
       idleTargets },
 };
+
+constexpr const char* handOverSceneName = "handover";
+constexpr double handOverRate = 192000.0;
+constexpr int handOverBlockSize = 32;
+constexpr int handOvers = 40;
+constexpr int blocksBetweenHandOvers = 600; // 0.1 s of ringing keys
+constexpr double handOverTarget = 0.5;      // median, of a block's budget
 
 constexpr double idleStrikeSeconds = 1.0;
 constexpr double idleSilenceSeconds = 2.0;  // of exact zeros before the timing starts
@@ -279,6 +290,70 @@ bool runAndPrint (const Scene& scene, int onlyMode)
     std::printf ("\n");
     return allMet;
 }
+
+// Sounds applied in turn while the keys ring; only the block that takes each one over counts.
+std::vector<double> runHandOvers()
+{
+    OfflineHost::Options options;
+    options.sampleRate = handOverRate;
+    options.blockSize = handOverBlockSize;
+    OfflineHost host (options);
+
+    auto& processor = host.getQuorindProcessor();
+    processor.ensureFactoryPresetsBuilt();
+    const PresetData sounds[] { processor.factoryPresets[0], processor.factoryPresets[11] };
+    host.prepare();
+
+    juce::AudioBuffer<float> buffer (2, handOverBlockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    std::vector<double> handOverTimes;
+
+    for (int turn = 0; turn < handOvers; ++turn)
+    {
+        for (int block = 0; block < blocksBetweenHandOvers; ++block)
+        {
+            midi.clear();
+            if (block == 0)
+                addKeys (midi, 0x90, 100, 0);
+            host.processBlock (buffer, midi);
+        }
+
+        processor.applyPresetData (sounds[turn % 2]);
+
+        midi.clear();
+        const double cpuStart = threadSeconds();
+        host.processBlock (buffer, midi);
+        handOverTimes.push_back (threadSeconds() - cpuStart);
+    }
+
+    return handOverTimes;
+}
+
+// As the other scenes: three runs on fresh instances, each hand-over at its least time.
+bool runAndPrintHandOvers()
+{
+    auto least = runHandOvers();
+    for (int run = 1; run < runsPerScene; ++run)
+    {
+        const auto times = runHandOvers();
+        for (size_t i = 0; i < least.size(); ++i)
+            least[i] = std::min (least[i], times[i]);
+    }
+
+    std::sort (least.begin(), least.end());
+    const double budget = handOverBlockSize / handOverRate;
+    const double median = least[least.size() / 2] / budget;
+    const bool met = median <= handOverTarget;
+
+    std::printf ("%s: a new sound taken over while 16 keys ring, %.0f kHz, %d-sample blocks (budget %.1f us),\n"
+                 "%d hand-overs: the hand-over block takes %.1f%% of its budget (median, target <= %.0f%%),\n"
+                 "worst %.1f%%%s\n\n",
+                 handOverSceneName, handOverRate / 1000.0, handOverBlockSize, 1.0e6 * budget, handOvers,
+                 100.0 * median, 100.0 * handOverTarget, 100.0 * least.back() / budget, met ? "" : "  (target missed)");
+    std::fflush (stdout);
+    return met;
+}
 } // namespace
 
 // Arguments pick what runs: a mode number (0..3) runs that mode alone, a scene name that
@@ -295,11 +370,13 @@ int main (int argc, char** argv)
             onlyScene = argv[i];
     }
 
-    if (onlyScene != nullptr
+    const bool handOverOnly = onlyScene != nullptr && std::strcmp (onlyScene, handOverSceneName) == 0;
+    if (onlyScene != nullptr && ! handOverOnly
         && std::none_of (std::begin (scenes), std::end (scenes),
                          [onlyScene] (const Scene& scene) { return std::strcmp (scene.name, onlyScene) == 0; }))
     {
-        std::fprintf (stderr, "EngineBenchmark: no scene named \"%s\" (standard, 96k, block32, idle)\n", onlyScene);
+        std::fprintf (stderr, "EngineBenchmark: no scene named \"%s\" (standard, 96k, block32, idle, handover)\n",
+                      onlyScene);
         return 2;
     }
 
@@ -320,9 +397,12 @@ int main (int argc, char** argv)
         if (onlyScene == nullptr || std::strcmp (scene.name, onlyScene) == 0)
             allMet = runAndPrint (scene, onlyMode) && allMet;
 
+    if (onlyScene == nullptr || handOverOnly)
+        allMet = runAndPrintHandOvers() && allMet;
+
     std::printf ("Targets: standard scene: Full at most 25%% of one core with no block above 50%% of its budget,\n"
-                 "Optimal and CPU Saver 2%%, Ultra Saver 0.5%%; idle scene: below 0.05%% in every mode; at most\n"
-                 "16 MB of heap per instance after prepareToPlay.\n");
+                 "Optimal and CPU Saver 2%%, Ultra Saver 0.5%%; idle scene: below 0.05%% in every mode; hand-over\n"
+                 "block at most half its budget (median); at most 16 MB of heap per instance after prepareToPlay.\n");
 
     home.deleteRecursively();
     return allMet ? 0 : 1;
