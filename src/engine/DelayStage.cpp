@@ -45,16 +45,29 @@ void DelayStage::prepare (double sampleRate, int maximumBlockSize)
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) std::max (1, maximumBlockSize), 1 };
     lineLeft.prepare (spec);
     lineRight.prepare (spec);
+    linesHoldInput = false; // preparing a line empties it
     panic();
 }
 
 void DelayStage::panic() noexcept
 {
-    lineLeft.reset();
-    lineRight.reset();
+    clearLines();
     filterStates.fill (0.0f);
     modPhase = 0.0;
     active = false;
+    pendingSamples = 0;
+}
+
+// The lines are long (a second at 192 kHz) and the delay rarely runs: they are cleared
+// only when something went into them since the last clear.
+void DelayStage::clearLines() noexcept
+{
+    if (! linesHoldInput)
+        return;
+
+    lineLeft.reset();
+    lineRight.reset();
+    linesHoldInput = false;
 }
 
 void DelayStage::release() noexcept
@@ -72,8 +85,7 @@ void DelayStage::settleActivity (const EffectBlockControls& controls) noexcept
 {
     if (! controls.delayRuns && active)
     {
-        lineLeft.reset();
-        lineRight.reset();
+        clearLines();
         modPhase = 0.0;
         tailLevel = 0.0f;
         pendingSamples = 0;
@@ -121,6 +133,7 @@ void DelayStage::process (const EngineContext& context, juce::AudioBuffer<float>
     auto& line2 = lineRight;
     auto& st = filterStates;
     double phase = modPhase;
+    linesHoldInput = true;
 
     const bool stereo = buffer.getNumChannels() >= 2;
     float* outL = buffer.getWritePointer (0);

@@ -16,7 +16,8 @@ public:
 
     void prepare (double sampleRate, int maximumBlockSize);
 
-    // Lines, filters and modulation back to the start; the tail estimate is kept.
+    // Lines, filters and modulation back to the start, no input pending; the tail estimate
+    // is kept.
     void panic() noexcept;
 
     // As a panic, and the tail estimate to silence.
@@ -42,4 +43,9 @@ public:
     // Samples for which the lines may still hold input that has not come out yet; the tail
     // estimate only sees what has come out, so a short sound would otherwise be cut.
     int pendingSamples = 0;
+
+private:
+    void clearLines() noexcept;
+
+    bool linesHoldInput = false; // something was pushed since the lines were last cleared
 };

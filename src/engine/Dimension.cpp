@@ -117,7 +117,7 @@ bool Dimension::process (const EngineContext& context, juce::AudioBuffer<float>&
     settings = smoothed;
     wetMix = wet;
     delay.phases = { p1, p2 };
-    delay.writeIndex = w;
+    delay.finishWrites (w, numSamples);
     filterStates = filters;
     flushInaudibleStates (filterStates);
 

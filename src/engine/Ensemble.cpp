@@ -113,7 +113,7 @@ bool Ensemble::process (const EngineContext& context, juce::AudioBuffer<float>& 
     settings = { smoothed[0], smoothed[1], smoothed[2] };
     wetMix = smoothed[3];
     delay.phases = { p1, p2 };
-    delay.writeIndex = w;
+    delay.finishWrites (w, numSamples);
     filterStates = { filterL, filterR };
     flushInaudibleStates (filterStates);
 

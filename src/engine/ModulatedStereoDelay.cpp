@@ -10,6 +10,7 @@ void ModulatedStereoDelay::prepare (std::size_t length)
     for (auto& line : lines)
         line.assign (length, 0.0f);
     writeIndex = 0;
+    written.forget();
 }
 
 void ModulatedStereoDelay::release() noexcept
@@ -18,6 +19,7 @@ void ModulatedStereoDelay::release() noexcept
         line.clear();
     writeIndex = 0;
     phases = {};
+    written.forget();
 }
 
 void ModulatedStereoDelay::reset (double secondPhase) noexcept
@@ -28,8 +30,13 @@ void ModulatedStereoDelay::reset (double secondPhase) noexcept
 
 void ModulatedStereoDelay::clear() noexcept
 {
-    for (auto& line : lines)
-        std::fill (line.begin(), line.end(), 0.0f);
+    written.clear (lines, length());
+}
+
+void ModulatedStereoDelay::finishWrites (int nextWriteIndex, int samplesWritten) noexcept
+{
+    written.noteWrites (writeIndex, samplesWritten, length());
+    writeIndex = nextWriteIndex;
 }
 
 bool ModulatedStereoDelay::mayProcess (float wetTarget, float wetMix) const noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EffectControls.h"
+#include "engine/WrittenSpan.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -25,8 +26,12 @@ public:
     // contents.
     void reset (double secondPhase) noexcept;
 
-    // Zeroes both lines.
+    // Zeroes both lines, touching only what was written since the last clear.
     void clear() noexcept;
+
+    // After a block's writes: `samplesWritten` from the write index on, which moves to
+    // `nextWriteIndex`.
+    void finishWrites (int nextWriteIndex, int samplesWritten) noexcept;
 
     // The shared start of a block: false when the lines are unusable (released, or of two
     // lengths) or when neither the wet target nor the smoothed wet level is audible.
@@ -49,4 +54,7 @@ public:
     std::array<std::vector<float>, 2> lines;
     int writeIndex = 0;
     std::array<double, 2> phases {};
+
+private:
+    WrittenSpan written;
 };

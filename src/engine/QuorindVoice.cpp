@@ -4,6 +4,10 @@
 
 void QuorindVoice::reset() noexcept
 {
+    // Only a sounding voice writes its string lines, and the reset that silenced it emptied
+    // them: an idle voice's 32 KB of lines are left alone (a panic resets every voice).
+    const bool linesMayHoldSignal = active;
+
     note = -1;
     velocity = 0.0f;
     ampVelocityAmount = 0.0f;
@@ -73,8 +77,11 @@ void QuorindVoice::reset() noexcept
     ladderRefreshCountdown.fill (0);
     rippleStates.fill (0.0f);
 
-    stringLineA.fill (0.0f);
-    stringLineB.fill (0.0f);
+    if (linesMayHoldSignal)
+    {
+        stringLineA.fill (0.0f);
+        stringLineB.fill (0.0f);
+    }
     stringWriteIndices.fill (0);
     stringStates.fill (0.0f);
     exciterStates.fill (0.0f);

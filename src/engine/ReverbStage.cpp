@@ -25,6 +25,15 @@ constexpr int plate = 3;
 constexpr int cloud = 5;
 constexpr float signalThreshold = 0.00003f;
 
+// The furthest any character's pre-delay reads back, in milliseconds.
+constexpr float longestPreDelayMs = []
+{
+    float longest = 0.0f;
+    for (const auto& character : reverbCharacters)
+        longest = std::max (longest, character.preDelayMs + character.preDelaySwingMs);
+    return longest;
+}();
+
 bool scratchHolds (const juce::AudioBuffer<float>& scratch, int numSamples) noexcept
 {
     return scratch.getNumChannels() >= 2 && scratch.getNumSamples() >= numSamples;
@@ -54,15 +63,26 @@ void ReverbStage::prepare (double sampleRate, int maximumBlockSize)
 {
     const auto fourBlocks = (size_t) std::max (0, 4 * maximumBlockSize);
     const auto preDelayLength = std::max ((size_t) (1.2 * sampleRate), fourBlocks);
+    // A read never reaches further back than the longest pre-delay and the sample after it.
+    const int reach = (int) std::ceil (longestPreDelayMs * 0.001 * sampleRate) + 2;
+
     if (preLines[0].size() != preDelayLength)
     {
         for (auto& line : preLines)
             line.assign (preDelayLength, 0.0f);
         preWriteIndex = 0;
+        preWritten.forget();
     }
+    else if (reach > preReach)
+    {
+        // Kept lines are only known to be clean as far back as the old reach.
+        preWritten.assumeAnything();
+    }
+    preReach = reach;
 
     resetPreStage();
     processor.reset();
+    pendingSamples = 0;
 
     // The framework reverb scales its shortest all-pass (225 samples at 44.1 kHz) to the
     // rate and takes its index modulo that length: below this rate the length is 0.
@@ -79,11 +99,10 @@ void ReverbStage::syncFromSound (const PresetData& sound) noexcept
 
 void ReverbStage::panic() noexcept
 {
-    for (auto& line : preLines)
-        std::fill (line.begin(), line.end(), 0.0f);
-    preWriteIndex = 0;
+    preWritten.clear (preLines, preReach);
     resetPreStage();
     processor.reset();
+    pendingSamples = 0;
 }
 
 void ReverbStage::release() noexcept
@@ -92,6 +111,8 @@ void ReverbStage::release() noexcept
     resetPreStage();
     for (auto& line : preLines)
         line.clear();
+    preWritten.forget();
+    pendingSamples = 0;
 }
 
 void ReverbStage::resetPreStage() noexcept
@@ -104,9 +125,7 @@ void ReverbStage::resetPreStage() noexcept
 
 void ReverbStage::clear() noexcept
 {
-    for (auto& line : preLines)
-        std::fill (line.begin(), line.end(), 0.0f);
-    preWriteIndex = 0;
+    preWritten.clear (preLines, preReach);
     tailLevel = 0.0f;
     preFilterStates.fill (0.0f);
     toneStates.fill (0.0f);
@@ -155,6 +174,7 @@ void ReverbStage::processPreStage (const EngineContext& context, const ReverbCha
         w = w + 1 < length ? w + 1 : 0;
     }
 
+    preWritten.noteWrites (preWriteIndex, numSamples, length);
     preWriteIndex = w;
     preModPhase = phase;
 }

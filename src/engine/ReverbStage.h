@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EffectControls.h"
+#include "engine/WrittenSpan.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -36,8 +37,9 @@ public:
     // The sound's character, size and damping into the framework reverb.
     void syncFromSound (const PresetData& sound) noexcept;
 
-    // Empties the pre-delay lines and the framework reverb, filters and modulation back to
-    // the start; the tail estimate is kept.
+    // Empties the pre-delay lines (as far back as a read reaches; the write index stays)
+    // and the framework reverb, filters and modulation back to the start, no input pending;
+    // the tail estimate is kept.
     void panic() noexcept;
 
     // Frees nothing but empties the pre-delay lines; the pre-delay stage skips itself until
@@ -67,6 +69,9 @@ public:
     int pendingSamples = 0; // as the delay's, for the pre-delay and the reverb's combs
 
 private:
+    WrittenSpan preWritten;
+    int preReach = 0; // samples behind the write index that a pre-delay read can reach
+
     void clear() noexcept;
     void resetPreStage() noexcept;
     void processPreStage (const EngineContext& context, const ReverbCharacter& character, juce::AudioBuffer<float>& scratch,

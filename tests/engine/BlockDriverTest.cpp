@@ -1,5 +1,6 @@
 #include "engine/EngineTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -356,4 +357,33 @@ TEST_F (BlockDriverTest, TelemetryShowsTheVoicesOfTheLastBlock)
     }
 
     EXPECT_EQ (active, 2);
+}
+
+// A reset leaves an idle voice's string lines alone because nothing else writes them: every
+// voice that stops sounding, naturally or by a panic, is left with empty lines.
+TEST_F (BlockDriverTest, EveryIdleVoiceHoldsEmptyStringLines)
+{
+    auto& host = makeHost();
+    auto& processor = host.getQuorindProcessor();
+    const auto idleLinesAreEmpty = [&]
+    {
+        for (const auto& voice : engineOf (host).voices)
+            if (! voice.active)
+                for (const auto* line : { &voice.stringLineA, &voice.stringLineB })
+                    if (! std::all_of (line->begin(), line->end(), [] (float s) { return s == 0.0f; }))
+                        return false;
+        return true;
+    };
+
+    renderBlock (host, { noteOnAt (0, 48), noteOnAt (0, 55), noteOnAt (0, 60) });
+    renderSilence (host, 20);
+    renderBlock (host, { noteOffAt (0, 48), noteOnAt (10, 64) });
+    renderSilence (host, 400); // the released note dies away
+    ASSERT_LT (activeVoices (host), 4);
+    EXPECT_TRUE (idleLinesAreEmpty());
+
+    processor.applyPresetData (processor.factoryPresets[5]);
+    renderBlock (host);
+    ASSERT_EQ (activeVoices (host), 0);
+    EXPECT_TRUE (idleLinesAreEmpty());
 }

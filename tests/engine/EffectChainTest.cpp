@@ -5,6 +5,7 @@
 #include "engine/QuorindEngine.h"
 
 #include <cstring>
+#include <functional>
 
 class EffectChainTest : public EffectChainHarness {};
 
@@ -495,4 +496,86 @@ TEST_F (EffectChainTest, GlassAndGlowColourTheSignalWhenTheSafetyStepIsBypassed)
     EXPECT_EQ (engine().glassGlow.glassLevel, 0.0f);
     EXPECT_EQ (engine().glassGlow.glowLevel, 0.0f);
     EXPECT_EQ (engine().glassGlow.phases[0], 0.0);
+}
+
+//==============================================================================
+// A panic clears each line only as far as it was written and can be read. Played on with
+// a new sound, the chain gives out exactly what it would after emptying every line whole:
+// nothing of the old sound comes back, wherever the write positions stood.
+TEST_F (EffectChainTest, AfterAPanicTheLinesSoundAsIfEmptiedWhole)
+{
+    auto sound = soundWithEveryEffect();
+    sound.reverbType = 5; // the longest pre-delay
+
+    const auto emptyEveryLine = [] (QuorindEngine& e)
+    {
+        for (auto* lines : { &e.ensemble.delay.lines, &e.dimension.delay.lines, &e.reverb.preLines })
+            for (auto& line : *lines)
+                std::fill (line.begin(), line.end(), 0.0f);
+        e.delay.lineLeft.reset();
+        e.delay.lineRight.reset();
+    };
+
+    // Short of one turn of the reverb's 1.2 s pre-delay line, and past it.
+    for (const int oldBlocks : { 30, 250 })
+    {
+        SCOPED_TRACE (std::to_string (oldBlocks) + " blocks of the old sound");
+        std::vector<float> outputs[2];
+
+        for (const bool emptiedWhole : { false, true })
+        {
+            auto& e = engineOf (makeHost (rate));
+            e.prepare (contextFor (sound, performanceFull), 1, blockSize);
+            for (int block = 0; block < oldBlocks; ++block)
+            {
+                auto buffer = noiseBlock (2, 0.5f);
+                const juce::ScopedNoDenormals noDenormals;
+                e.processEffects (contextFor (sound, performanceFull), buffer, largestMagnitude (buffer));
+            }
+
+            e.panicQuorindVoices (sound);
+            e.textureNoiseState = 1; // reseeded from the clock by the panic
+            if (emptiedWhole)
+                emptyEveryLine (e);
+
+            for (int block = 0; block < 40; ++block)
+            {
+                auto buffer = noiseBlock (2, block < 10 ? 0.2f : 0.0f);
+                const juce::ScopedNoDenormals noDenormals;
+                e.processEffects (contextFor (sound, performanceFull), buffer, largestMagnitude (buffer));
+                for (int i = 0; i < blockSize; ++i)
+                    outputs[emptiedWhole ? 1 : 0].push_back (buffer.getSample (0, i) + 3.0f * buffer.getSample (1, i));
+            }
+        }
+
+        ASSERT_EQ (outputs[0].size(), outputs[1].size());
+        EXPECT_EQ (std::memcmp (outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof (float)), 0);
+        EXPECT_GT (*std::max_element (outputs[1].begin(), outputs[1].end()), 0.01f);
+    }
+}
+
+// Input the delay or the reverb was still holding back is gone with their lines, so neither
+// keeps running on silence for the old hold time.
+TEST_F (EffectChainTest, ClearingTheLinesDropsTheInputTheyHeld)
+{
+    const auto sound = soundWithEveryEffect();
+    const std::pair<const char*, std::function<void (QuorindEngine&)>> clears[] {
+        { "panic", [&] (QuorindEngine& e) { e.panicQuorindVoices (sound); } },
+        { "preparation", [&] (QuorindEngine& e) { e.prepare (contextFor (sound, performanceFull), 1, blockSize); } },
+        { "release", [&] (QuorindEngine& e) { e.release (sound); } },
+    };
+
+    for (const auto& [name, clear] : clears)
+    {
+        SCOPED_TRACE (name);
+        prepareFor (sound);
+        auto buffer = noiseBlock (2, 0.5f);
+        runChain (buffer, sound, performanceFull);
+        ASSERT_GT (engine().delay.pendingSamples, 0);
+        ASSERT_GT (engine().reverb.pendingSamples, 0);
+
+        clear (engine());
+        EXPECT_EQ (engine().delay.pendingSamples, 0);
+        EXPECT_EQ (engine().reverb.pendingSamples, 0);
+    }
 }
