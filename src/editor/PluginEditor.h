@@ -15,7 +15,6 @@
 #include "editor/pages/FxPage.h"
 #include "editor/pages/LfoPage.h"
 #include "editor/pages/MatrixPage.h"
-#include "editor/pages/PlaceholderPage.h"
 #include "editor/pages/PresetsPage.h"
 
 #include <array>
