@@ -16,8 +16,10 @@
 // least time over the runs; the core share and the worst block count the rendering
 // thread's own CPU time, and the worst block by wall-clock time is printed beside it.
 // The instruction count per frame and voice comes from scripts/count-instructions.sh.
+// With --baseline the wide kernel forms stay off, as on a processor without AVX2.
 
 #include "OfflineHost.h"
+#include "engine/WideKernels.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -362,9 +364,12 @@ int main (int argc, char** argv)
 {
     int onlyMode = -1;
     const char* onlyScene = nullptr;
+    bool baselineOnly = false;
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strlen (argv[i]) == 1 && argv[i][0] >= '0' && argv[i][0] <= '3')
+        if (std::strcmp (argv[i], "--baseline") == 0)
+            baselineOnly = true;
+        else if (std::strlen (argv[i]) == 1 && argv[i][0] >= '0' && argv[i][0] <= '3')
             onlyMode = argv[i][0] - '0';
         else
             onlyScene = argv[i];
@@ -389,8 +394,9 @@ int main (int argc, char** argv)
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     ::unsetenv ("XDG_CONFIG_HOME");
 
-    std::printf ("Quorind Halvo engine benchmark: the start-up sound, least time per block over %d runs\n\n",
-                 runsPerScene);
+    const bool wide = quorind::fastmath::chooseWideKernels (! baselineOnly);
+    std::printf ("Quorind Halvo engine benchmark: the start-up sound, least time per block over %d runs, %s kernels\n\n",
+                 runsPerScene, wide ? "four-wide (AVX2)" : "baseline");
 
     bool allMet = true;
     for (const auto& scene : scenes)

@@ -6,8 +6,11 @@
 //   RenderFingerprint write FILE      render and store
 //   RenderFingerprint compare FILE    render and print, per sound and mode, the largest
 //                                     difference to the stored output
+//   ... --baseline                    the same on the baseline kernels only, without
+//                                     the wide forms the processor would choose
 
 #include "OfflineHost.h"
+#include "engine/WideKernels.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -84,11 +87,14 @@ std::vector<float> renderCase (int factoryIndex, int mode)
 
 int main (int argc, char** argv)
 {
-    if (argc != 3 || (std::strcmp (argv[1], "write") != 0 && std::strcmp (argv[1], "compare") != 0))
+    const bool baselineOnly = argc == 4 && std::strcmp (argv[3], "--baseline") == 0;
+    if ((argc != 3 && ! baselineOnly) || (std::strcmp (argv[1], "write") != 0 && std::strcmp (argv[1], "compare") != 0))
     {
-        std::fprintf (stderr, "usage: RenderFingerprint write|compare FILE\n");
+        std::fprintf (stderr, "usage: RenderFingerprint write|compare FILE [--baseline]\n");
         return 2;
     }
+    const bool wide = quorind::fastmath::chooseWideKernels (! baselineOnly);
+    std::printf ("kernels: %s\n", wide ? "four-wide (AVX2)" : "baseline");
     const bool writing = std::strcmp (argv[1], "write") == 0;
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
 

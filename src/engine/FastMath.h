@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/WideKernels.h"
+
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -187,19 +189,58 @@ inline float hyperbolicTangent (float x) noexcept
     return detail::signedTanh (magnitude > 9.1 ? 9.1 : magnitude, x);
 }
 
+namespace detail
+{
+// The loops of the array kernels below, shared by their baseline forms here and their
+// four-wide forms in WideKernels.cpp, which compiles them for AVX2: the same operations
+// in the same order, so both give the same bits. Always inlined, so each form gets its
+// own copy vectorised for its instruction set.
+
 // tanh of every value in place, with the same results as hyperbolicTangent. The limit at
 // 9.1 is taken by a bit mask instead: a compare lets the compiler branch to the constant
 // result, which keeps the loop from vectorising.
-inline void hyperbolicTangents (float* values, int count) noexcept
+[[gnu::always_inline]] inline void hyperbolicTangentsLoop (float* values, int count) noexcept
 {
     constexpr std::uint64_t limit = 0x4022333333333333ull, infinity = 0x7FF0000000000000ull; // 9.1, inf
     for (int i = 0; i < count; ++i)
     {
         const float x = values[i];
-        const std::uint64_t magnitude = detail::bitsOf (std::fabs ((double) x));
+        const std::uint64_t magnitude = bitsOf (std::fabs ((double) x));
         const std::uint64_t saturated = 0 - (((limit - magnitude) >> 63) & ((magnitude - infinity - 1) >> 63));
-        values[i] = detail::signedTanh (detail::fromBits ((magnitude & ~saturated) | (limit & saturated)), x);
+        values[i] = signedTanh (fromBits ((magnitude & ~saturated) | (limit & saturated)), x);
     }
+}
+
+// sin(x) (quarterTurns 0) or cos(x) (quarterTurns 1) of every float angle. The angles stay
+// floats up to the loop: this compiler's block vectoriser (GCC 12) drops a
+// (double) (float) round trip, so an angle rounded to float and held as a double can reach
+// the kernel unrounded.
+[[gnu::always_inline]] inline void sinesLoop (const float* angles, float* out, int count,
+                                              std::uint64_t quarterTurns) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = sineQuadrant ((double) angles[i], quarterTurns);
+}
+
+[[gnu::always_inline]] inline void sinesLoop (const double* angles, float* out, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = sineQuadrant (angles[i], 0);
+}
+
+// Below this many values the call to a four-wide form costs more than it saves.
+inline constexpr int wideFormMinimumCount = 4;
+
+inline bool runsWide (int count) noexcept { return count >= wideFormMinimumCount && wideKernelsChosen(); }
+} // namespace detail
+
+// tanh of every value in place, with the same results as hyperbolicTangent.
+inline void hyperbolicTangents (float* values, int count) noexcept
+{
+    if (detail::runsWide (count))
+        wide::hyperbolicTangents (values, count);
+    else
+        detail::hyperbolicTangentsLoop (values, count);
 }
 
 template <std::size_t size>
@@ -209,27 +250,31 @@ inline void hyperbolicTangents (std::array<float, size>& values) noexcept
 }
 
 // sin(x) of every float angle (|x| <= 2^20), each the bits of sine; nothing in the loop
-// branches, so the sines of one sample vectorise. The angles stay floats up to the loop:
-// this compiler's block vectoriser (GCC 12) drops a (double) (float) round trip, so an
-// angle rounded to float and held as a double can reach the kernel unrounded.
+// branches, so the sines of one sample vectorise.
 inline void sines (const float* angles, float* out, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        out[i] = detail::sineQuadrant ((double) angles[i], 0);
+    if (detail::runsWide (count))
+        wide::sines (angles, out, count);
+    else
+        detail::sinesLoop (angles, out, count, 0);
 }
 
 // cos(x) of every float angle the same way, each the bits of cosine.
 inline void cosines (const float* angles, float* out, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        out[i] = detail::sineQuadrant ((double) angles[i], 1);
+    if (detail::runsWide (count))
+        wide::cosines (angles, out, count);
+    else
+        detail::sinesLoop (angles, out, count, 1);
 }
 
 // sin(x) of every double angle (|x| <= 2^20), each the bits of sineOfDouble.
 inline void sines (const double* angles, float* out, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        out[i] = detail::sineQuadrant (angles[i], 0);
+    if (detail::runsWide (count))
+        wide::sines (angles, out, count);
+    else
+        detail::sinesLoop (angles, out, count);
 }
 
 // tanh of every value in place, bit for bit hyperbolicTangent, with the kernel's operations
@@ -240,6 +285,12 @@ inline void sines (const double* angles, float* out, int count) noexcept
 // scalar kernel.
 inline void hyperbolicTangentPairs (float* values, int count) noexcept
 {
+    if (detail::runsWide (count))
+    {
+        wide::hyperbolicTangentQuads (values, count);
+        return;
+    }
+
     int i = 0;
 #if defined(__SSE2__)
     using namespace detail;

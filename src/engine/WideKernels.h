@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+
+// Four-wide (AVX2) forms of the array kernels in FastMath.h, chosen once at start-up when
+// the processor has AVX2 and kept otherwise on the baseline x86-64 forms. Each gives the
+// bits of its baseline form: the same operations in the same order, only more lanes at a
+// time (no fused multiply-add, which would round differently). Call the FastMath.h
+// kernels; they pick the form.
+namespace quorind::fastmath
+{
+namespace detail
+{
+extern std::atomic<bool> wideKernelsOn;
+}
+
+// Whether this processor and build can run the four-wide forms.
+bool wideKernelsAvailable() noexcept;
+
+// Whether the four-wide forms run now.
+inline bool wideKernelsChosen() noexcept { return detail::wideKernelsOn.load (std::memory_order_relaxed); }
+
+// Turns the four-wide forms on (where available) or off, for tests and comparisons; call
+// it while nothing renders. Returns whether they run now.
+bool chooseWideKernels (bool wide) noexcept;
+
+namespace wide
+{
+void hyperbolicTangents (float* values, int count) noexcept;
+void hyperbolicTangentQuads (float* values, int count) noexcept;
+void sines (const float* angles, float* out, int count) noexcept;
+void cosines (const float* angles, float* out, int count) noexcept;
+void sines (const double* angles, float* out, int count) noexcept;
+} // namespace wide
+} // namespace quorind::fastmath
