@@ -319,3 +319,28 @@ TEST_F (ProcessorTest, EditorsBuiltAndDestroyedRepeatedlyLeaveNothingListening)
     runMessageLoop (30);
     EXPECT_FLOAT_EQ (processor->parameterState.getParameter ("drift")->getValue(), 0.1f);
 }
+
+TEST_F (EditorTest, TicksReorderNothingWhileTheEffectSwitchesAreAlreadyOnTop)
+{
+    struct ReorderCounter : juce::ComponentListener
+    {
+        void componentChildrenChanged (juce::Component&) override { ++changes; }
+        int changes = 0;
+    } counter;
+    editor->addComponentListener (&counter);
+
+    // A reorder repaints the moved child; an idle editor must not do that 20 times a second.
+    for (int tick = 0; tick < 3; ++tick)
+        Access::tick (*editor);
+    EXPECT_EQ (counter.changes, 0);
+
+    // Once something else comes to the front, the next tick raises the switches again.
+    Access::inspireButton (*editor).toFront (false);
+    counter.changes = 0;
+    Access::tick (*editor);
+    EXPECT_GT (counter.changes, 0);
+    const auto& children = editor->getChildren();
+    EXPECT_EQ (children[children.size() - 2], Access::effectSwitches (*editor)[3]);
+
+    editor->removeComponentListener (&counter);
+}
