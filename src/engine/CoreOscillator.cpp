@@ -312,7 +312,7 @@ float renderCoreOscillators (QuorindVoice& voice, const CoreOscillatorCallSetup&
 
 float renderReducedQualitySine (QuorindVoice& voice, const CoreOscillatorCallSetup& setup, const RenderCallContext& call) noexcept
 {
-    voice.internalPhases[0] = advancePhase (voice.internalPhases[0],
+    voice.internalPhases[VoicePhase::plainSine] = advancePhase (voice.internalPhases[VoicePhase::plainSine],
                                             voice.currentFrequency * setup.reducedQualityRatio * twoPi * call.dt);
-    return 0.42f * sineOf (voice.internalPhases[0]);
+    return 0.42f * sineOf (voice.internalPhases[VoicePhase::plainSine]);
 }

@@ -210,7 +210,7 @@ void QuorindExciterModel::renderContacts (QuorindVoice& voice, const ModelContro
     // stages advance; the model only reads it.
     const float amp = voice.ampEnvelopeValue;
     m.bowPressure = e.bowPressureBase * amp * e.bowMotionScale;
-    const float bowPhase = (float) voice.internalPhases[0] * controls.lfo.bowPhaseScale;
+    const float bowPhase = (float) voice.internalPhases[VoicePhase::plainSine] * controls.lfo.bowPhaseScale;
     const float bowSignal = fastmath::sine (bowPhase) * note.bowSineWeight
                           + e.scrapeMotionWeight * (0.08f * m.white + 0.66f * bowNoise + 0.18f * noiseSmooth)
                                 * e.scrapeLevel * amp;

@@ -330,8 +330,9 @@ void advanceRandomSources (QuorindEngine& engine, const ModulationCallState& sta
 void stepVoiceRandomWalks (QuorindVoice& voice, const RenderCallContext& call) noexcept
 {
     const float rate = 0.00055f + 0.0014f * call.motionShaped;
-    stepWalk (voice.voiceRandom[0], voice.voiceRandom[1], voice.voiceNoiseState, rate);
-    stepWalk (voice.voiceRandom[2], voice.voiceRandom[3], voice.voiceNoiseState, rate);
+    auto& walks = voice.voiceRandom;
+    stepWalk (walks[VoiceWalk::modal], walks[VoiceWalk::modalTarget], voice.voiceNoiseState, rate);
+    stepWalk (walks[VoiceWalk::sine], walks[VoiceWalk::sineTarget], voice.voiceNoiseState, rate);
 
     // The slow-motion walk follows the same law a quarter as fast.
     stepWalk (voice.motionWalk, voice.motionWalkTarget, voice.voiceNoiseState, 0.25f * rate);

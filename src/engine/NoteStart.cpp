@@ -134,8 +134,8 @@ void drawVoiceRandoms (QuorindVoice& voice, juce::Random& random, const PresetDa
 
     voice.voiceNoiseState = (std::uint32_t) (1 + random.nextInt (2147483646));
 
-    voice.resonancePhases[0] = phase();
-    voice.resonancePhases[1] = phase();
+    voice.resonancePhases[ResonancePhase::drift] = phase();
+    voice.resonancePhases[ResonancePhase::unread] = phase();
     voice.resonanceDriftPhase = phase();
     voice.resonanceStepPhase = random.nextDouble();
 

@@ -7,6 +7,68 @@
 #include <array>
 #include <cstdint>
 
+// Slots of QuorindVoice::internalPhases.
+struct VoicePhase
+{
+    enum Index : int
+    {
+        plainSine,    // the reduced-quality oscillator, the exciter's bow, the aura's first oscillator
+        glow,         // the resonance engine's harmonic glow
+        harmonicSlow, // its harmonic slow layer
+        slowLayer,    // its slow layer, also the second resonator's low sine
+        morphTable,   // the morph-table oscillator and the table chorus
+        partialBase,  // the harmonic partials
+        auraSecond,   // the aura's second oscillator
+        auraSway,     // the aura's slow modulation
+        modal1,       // the resonators' modal partials
+        modal2,
+        modal3,
+        sineSource,   // the resonators' sine source
+        count
+    };
+};
+
+// Slots of QuorindVoice::resonancePhases.
+struct ResonancePhase
+{
+    enum Index : int
+    {
+        drift,  // the resonance engine's drift
+        unread, // drawn at note start to keep the random sequence; nothing reads it
+        count
+    };
+};
+
+// Slots of QuorindVoice::resonanceStates.
+struct ResonanceState
+{
+    enum Index : int
+    {
+        slowNoise,    // the slow noise layer
+        noiseFilter,  // the voice noise's one-pole state
+        airColour,    // the air texture's two smoothers
+        airSmooth,
+        bandLow,      // the noise band's low and band parts
+        bandHigh,
+        shimmerInput, // the shimmer's input smoother and its swell
+        shimmerSwell,
+        count
+    };
+};
+
+// Slots of QuorindVoice::voiceRandom: two random walks, each with the target it moves to.
+struct VoiceWalk
+{
+    enum Index : int
+    {
+        modal,       // the modal source's pitch walk, also the string's detune
+        modalTarget,
+        sine,        // the sine source's pitch walk
+        sineTarget,
+        count
+    };
+};
+
 // One sounding note: identity, frequencies, phases, per-note variation, smoothers, the
 // string's two delay lines, the body's modes, three envelopes and two filters. A fixed
 // record reused for every note; nothing in it is allocated per note.
@@ -38,20 +100,16 @@ struct QuorindVoice
     double currentFrequency = 440.0;
     double targetFrequency = 440.0;
 
-    // [0] plain sine (reduced-quality oscillator, also the exciter's bow and the aura A),
-    // [1] [2] [5] [6] [7] resonance engine, [3] second resonator's sine and layer 1,
-    // [4] morph-table oscillator, [8] [9] [10] modal partials, [11] sine source.
-    std::array<double, 12> internalPhases {};
+    std::array<double, VoicePhase::count> internalPhases {};
     std::array<double, maxUnisonVoices> osc1UnisonPhases {};
     std::array<double, maxUnisonVoices> osc1UnisonIncrements {};
     std::array<double, maxUnisonVoices> osc2UnisonPhases {};
     std::array<double, maxUnisonVoices> osc2UnisonIncrements {};
     std::uint32_t voiceNoiseState = 1; // never 0
 
-    std::array<double, 2> resonancePhases {};
-    // [1] is the voice noise's one-pole state; the others belong to the resonance engine.
-    std::array<float, 8> resonanceStates {};
-    float& noiseFilterState() noexcept { return resonanceStates[1]; }
+    std::array<double, ResonancePhase::count> resonancePhases {};
+    std::array<float, ResonanceState::count> resonanceStates {};
+    float& noiseFilterState() noexcept { return resonanceStates[ResonanceState::noiseFilter]; }
     double resonanceDriftPhase = 0.0;
     double resonanceStepPhase = 0.0;
     float resonanceRandomA = 0.0f;
@@ -59,7 +117,7 @@ struct QuorindVoice
     float resonanceRandomB = 0.2f;
     float resonanceRandomBNext = 0.7f;
 
-    std::array<float, 4> voiceRandom {};
+    std::array<float, VoiceWalk::count> voiceRandom {};
     float voiceBias = 0.0f;
     float smoothedPulseWidth = 0.5f;
     float smoothedCutoff = 2000.0f;

@@ -327,17 +327,18 @@ void beginPartials (QuorindVoice& voice, const VoiceControls& v, double sampleRa
     auto& phases = voice.internalPhases;
     const double bias = voice.voiceBias;
 
-    phases[5] = advancePhase (phases[5], step);
+    phases[VoicePhase::partialBase] = advancePhase (phases[VoicePhase::partialBase], step);
     partialCount = (int) (0.48 * sampleRate / std::max (partialFrequency, 30.0));
     partialCount = partialCount < 3 ? 2 : std::min (partialCount, maxPartials);
-    const double q5 = phases[5];
+    const double q5 = phases[VoicePhase::partialBase];
     const auto partialStep = (float) (q5 + (double) (0.04f * driftOffset));
     const auto firstPartial = (float) (q5 + (double) (0.22f * driftOffset) + (double) (0.6f * voice.brightnessOffset));
     sineAngles[seriesFirst] = firstPartial;
     sineAngles[seriesSecond] = firstPartial + partialStep;
     cosineAngles[seriesStepCosine] = partialStep;
 
-    const double swayFirst = 0.3 * phases[7] + 0.73 + 1.2 * bias, swayStep = 0.05 * phases[7] + 0.73;
+    const double auraSwayPhase = phases[VoicePhase::auraSway];
+    const double swayFirst = 0.3 * auraSwayPhase + 0.73 + 1.2 * bias, swayStep = 0.05 * auraSwayPhase + 0.73;
     for (int k = 0; k < maxPartials; ++k)
         doubleSineAngles[partialSways + k] = swayFirst + (double) k * swayStep;
 
@@ -372,21 +373,25 @@ void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, bool 
 {
     auto& states = voice.resonanceStates;
     const double bias = voice.voiceBias;
-    const double drift = voice.resonancePhases[0];
+    const double drift = voice.resonancePhases[ResonancePhase::drift];
 
     if (runsNoiseBand)
     {
         const float n = xorshiftNoise (voice.voiceNoiseState);
-        states[4] += (n - states[4]) * t.bandLowCoefficient;
-        states[5] += ((n - states[4]) - states[5]) * t.bandHighCoefficient;
+        float& bandLow = states[ResonanceState::bandLow];
+        float& bandHigh = states[ResonanceState::bandHigh];
+        bandLow += (n - bandLow) * t.bandLowCoefficient;
+        bandHigh += ((n - bandLow) - bandHigh) * t.bandHighCoefficient;
         voice.resonanceDriftPhase = advancePhase (voice.resonanceDriftPhase, bandStep);
         sineAngles[bandSway] = (float) (2.4 * bias + voice.resonanceDriftPhase);
     }
 
     if (runsShimmer)
     {
-        states[6] += (xorshiftNoise (voice.voiceNoiseState) - states[6]) * t.shimmerInputCoefficient;
-        states[7] += (t.shimmerDrive * states[6] - states[7]) * t.shimmerSmoothCoefficient;
+        float& input = states[ResonanceState::shimmerInput];
+        float& swell = states[ResonanceState::shimmerSwell];
+        input += (xorshiftNoise (voice.voiceNoiseState) - input) * t.shimmerInputCoefficient;
+        swell += (t.shimmerDrive * input - swell) * t.shimmerSmoothCoefficient;
         sineAngles[shimmerSway] = (float) (t.shimmerRate * drift + 3.1 * bias + 1.3 * (double) driftOffset);
     }
 }
@@ -406,7 +411,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     const double bias = voice.voiceBias;
     auto& phases = voice.internalPhases;
     auto& states = voice.resonanceStates;
-    double& drift = voice.resonancePhases[0];
+    double& drift = voice.resonancePhases[ResonancePhase::drift];
 
     const auto white = [&voice] { return xorshiftNoise (voice.voiceNoiseState); };
 
@@ -431,50 +436,52 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     //==============================================================================
     // Shared phases, the slow noise and the wobble of the filtered signal.
     if (on[slowLayer])
-        phases[3] = advancePhase (phases[3], steps[slowStep]);
+        phases[VoicePhase::slowLayer] = advancePhase (phases[VoicePhase::slowLayer], steps[slowStep]);
     if (on[harmonicSlowLayer])
     {
-        phases[2] = advancePhase (phases[2], steps[harmonicStep]);
-        sineAngles[layer2Sine] = (float) phases[2];
-        sineAngles[layer2Stack] = cosineAngles[layer2StackCosine] = (float) (0.503 * phases[2] + 0.9);
+        phases[VoicePhase::harmonicSlow] = advancePhase (phases[VoicePhase::harmonicSlow], steps[harmonicStep]);
+        sineAngles[layer2Sine] = (float) phases[VoicePhase::harmonicSlow];
+        sineAngles[layer2Stack] = cosineAngles[layer2StackCosine] = (float) (0.503 * phases[VoicePhase::harmonicSlow] + 0.9);
     }
     if (setup.advanceDrift)
         drift = advancePhase (drift, steps[driftStep]);
     if (setup.advanceSlowNoise)
-        states[0] = 0.9965f * states[0] + 0.0035f * white();
+        states[ResonanceState::slowNoise] = 0.9965f * states[ResonanceState::slowNoise] + 0.0035f * white();
 
     const float filteredWeight = 1.0f + t.weightDepth * fastSine (bias + drift);
 
     // Aura: the slow modulation phase (its pair of oscillators follows once its sine is known).
     if (runsAura)
     {
-        phases[7] = advancePhase (phases[7], steps[auraStep]);
-        doubleSineAngles[auraSway] = phases[7] + 0.9 * (double) voice.motionWalk;
+        phases[VoicePhase::auraSway] = advancePhase (phases[VoicePhase::auraSway], steps[auraStep]);
+        doubleSineAngles[auraSway] = phases[VoicePhase::auraSway] + 0.9 * (double) voice.motionWalk;
     }
 
     // Harmonic glow: its phase, the jitter and the fundamental.
     float glowPhase = 0.0f;
     if (runsGlow)
     {
-        phases[1] = advancePhase (phases[1], steps[glowStep]);
-        glowPhase = (float) phases[1];
-        sineAngles[glowJitter] = (float) (t.jitterRate * phases[7] + 1.7 * bias);
+        phases[VoicePhase::glow] = advancePhase (phases[VoicePhase::glow], steps[glowStep]);
+        glowPhase = (float) phases[VoicePhase::glow];
+        sineAngles[glowJitter] = (float) (t.jitterRate * phases[VoicePhase::auraSway] + 1.7 * bias);
         sineAngles[glowFundamental] = glowPhase;
     }
 
     // Air texture: twice-smoothed voice noise.
     if (runsAirTexture)
     {
-        states[2] += (white() - states[2]) * t.colourInputCoefficient;
-        states[3] += (states[2] - states[3]) * t.colourSmoothCoefficient;
+        float& colour = states[ResonanceState::airColour];
+        float& smooth = states[ResonanceState::airSmooth];
+        colour += (white() - colour) * t.colourInputCoefficient;
+        smooth += (colour - smooth) * t.colourSmoothCoefficient;
         sineAngles[airSway] = (float) (0.47 * drift + 2.1 * bias + 5.0 * (double) driftOffset);
     }
 
     // Table chorus: its phase and the sway of its table position.
     if (runsChorus)
     {
-        phases[4] = advancePhase (phases[4], steps[chorusStep]);
-        sineAngles[chorusSway] = (float) (t.chorusSwayRate * phases[7] + 1.5 * bias);
+        phases[VoicePhase::morphTable] = advancePhase (phases[VoicePhase::morphTable], steps[chorusStep]);
+        sineAngles[chorusSway] = (float) (t.chorusSwayRate * phases[VoicePhase::auraSway] + 1.5 * bias);
     }
 
     // Harmonic partials.
@@ -515,7 +522,7 @@ void auraSecondOscillatorOf (const QuorindVoice& voice, const VoicePass& pass, d
                              WaveShapeInputs& inputs) noexcept
 {
     const auto& t = *pass.terms;
-    phase = voice.internalPhases[6] + pi * (double) voice.brightnessOffset;
+    phase = voice.internalPhases[VoicePhase::auraSecond] + pi * (double) voice.brightnessOffset;
     inputs = withFirstShapeInput (t.auraShapeB, t.auraBrightness * (0.86f + 0.14f * pass.auraSway));
 }
 
@@ -544,8 +551,10 @@ void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, Vo
         const float m = call.sound.auraMorph * (0.1f + 0.22f * s + 0.08f * v.drift + 0.12f * driftOffset);
 
         const auto& voicing = auraVoicings[setup.auraVoicing];
-        phases[0] = advancePhase (phases[0], twoPi * ((double) (voicing.baseA + voicing.slopeA * m) * f) / sampleRate);
-        phases[6] = advancePhase (phases[6], twoPi * ((double) (voicing.baseB + voicing.slopeB * m) * f) / sampleRate);
+        double& first = phases[VoicePhase::plainSine];
+        double& second = phases[VoicePhase::auraSecond];
+        first = advancePhase (first, twoPi * ((double) (voicing.baseA + voicing.slopeA * m) * f) / sampleRate);
+        second = advancePhase (second, twoPi * ((double) (voicing.baseB + voicing.slopeB * m) * f) / sampleRate);
         pass.auraSway = s;
     }
 
@@ -567,7 +576,7 @@ float tableChorusOf (const QuorindVoice& voice, const ResonanceControlTerms& t, 
                      double sampleRate, float driftOffset, const float* sines) noexcept
 {
     const double f = voice.currentFrequency;
-    const double phase = voice.internalPhases[4];
+    const double phase = voice.internalPhases[VoicePhase::morphTable];
     const float sway = 0.5f + 0.5f * sines[chorusSway];
     const float position = clamp01 (t.chorusPositionBase + 0.2f * sway + 0.1f * driftOffset);
 
@@ -687,7 +696,7 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     const float driftOffset = sample.driftOffset;
     auto& phases = voice.internalPhases;
     auto& states = voice.resonanceStates;
-    const double drift = voice.resonancePhases[0];
+    const double drift = voice.resonancePhases[ResonancePhase::drift];
 
     //==============================================================================
     // The layers' values.
@@ -696,15 +705,16 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     pass.partialArgument = 0.0f;
 
     if (on[slowLayer])
-        layer[slowLayer] = triangleOfCycles (phases[3] / twoPi) * setup.amountB;
+        layer[slowLayer] = triangleOfCycles (phases[VoicePhase::slowLayer] / twoPi) * setup.amountB;
 
     if (on[harmonicSlowLayer])
-        layer[harmonicSlowLayer] = (0.62f * sines[layer2Sine] + 0.1f * triangleOfCycles ((2.01 * phases[2] + 1.7) / twoPi)
+        layer[harmonicSlowLayer] = (0.62f * sines[layer2Sine]
+                                    + 0.1f * triangleOfCycles ((2.01 * phases[VoicePhase::harmonicSlow] + 1.7) / twoPi)
                                     + 0.22f * harmonicStackOf (sines[layer2Stack], cosines[layer2StackCosine]))
                                  * setup.amountA;
 
     if (on[slowNoiseLayer])
-        layer[slowNoiseLayer] = (0.7f + 0.3f * fastSine (0.43 * drift + 2.0)) * states[0] * setup.amountC;
+        layer[slowNoiseLayer] = (0.7f + 0.3f * fastSine (0.43 * drift + 2.0)) * states[ResonanceState::slowNoise] * setup.amountC;
 
     //==============================================================================
     // Aura: a pair of shaped oscillators chosen by the character.
@@ -739,7 +749,8 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     if (pass.runsAirTexture)
     {
         const float kT = clampValue (1.0f + 1.1f * combined[2], 0.0f, 2.2f);
-        layer[airTextureLayer] = kT * (0.72f + 0.28f * sines[airSway]) * (0.82f * states[3] + 0.18f * states[0]) * t.colourGain
+        const float air = 0.82f * states[ResonanceState::airSmooth] + 0.18f * states[ResonanceState::slowNoise];
+        layer[airTextureLayer] = kT * (0.72f + 0.28f * sines[airSway]) * air * t.colourGain
                                * (0.14f + setup.airFollow * voice.brightnessFollower) * t.airTextureLevel;
     }
 
@@ -761,11 +772,11 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     //==============================================================================
     // Noise band and shimmer, slowly swaying.
     if (pass.runsNoiseBand)
-        layer[noiseBandLayer] = (0.38f * states[4] + 0.62f * states[5]) * t.noiseBandLevel * (0.76f + 0.24f * sines[bandSway])
-                              * t.bandTone * 0.2f;
+        layer[noiseBandLayer] = (0.38f * states[ResonanceState::bandLow] + 0.62f * states[ResonanceState::bandHigh])
+                              * t.noiseBandLevel * (0.76f + 0.24f * sines[bandSway]) * t.bandTone * 0.2f;
 
     if (pass.runsShimmer)
-        layer[shimmerLayer] = states[7] * t.shimmerLevel * (0.74f + 0.26f * sines[shimmerSway])
+        layer[shimmerLayer] = states[ResonanceState::shimmerSwell] * t.shimmerLevel * (0.74f + 0.26f * sines[shimmerSway])
                             * (0.18f + setup.shimmerFollow * voice.brightnessFollower) * t.shimmerTone * 0.24f;
 
 }
@@ -814,7 +825,7 @@ float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, con
     fastmath::sines (glowAngles, glowSines, numGlowSlots);
     if (pass.runsAura)
     {
-        pass.auraWaveA = waveByType (voice.internalPhases[0], t.auraShapeA);
+        pass.auraWaveA = waveByType (voice.internalPhases[VoicePhase::plainSine], t.auraShapeA);
         double phaseB;
         WaveShapeInputs shapeB;
         auraSecondOscillatorOf (voice, pass, phaseB, shapeB);
@@ -895,12 +906,12 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
             auraVoicesB[numAuraVoicesB++] = i;
             if (pass.terms == &setup.plainTerms)
             {
-                auraPhases[numAuraVoices] = voice.internalPhases[0];
+                auraPhases[numAuraVoices] = voice.internalPhases[VoicePhase::plainSine];
                 auraVoices[numAuraVoices++] = i;
             }
             else
             {
-                pass.auraWaveA = waveByType (voice.internalPhases[0], pass.terms->auraShapeA);
+                pass.auraWaveA = waveByType (voice.internalPhases[VoicePhase::plainSine], pass.terms->auraShapeA);
             }
         }
 

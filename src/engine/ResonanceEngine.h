@@ -62,13 +62,13 @@ struct ResonanceCallSetup
     float amountC = 0.0f;   // layer 3
     bool layersOn[12] {};   // by layer number 1..11
 
-    bool advanceDrift = false;       // some running layer reads resonancePhases[0]
-    bool advanceSlowNoise = false;   // some running layer reads resonanceStates[0]
+    bool advanceDrift = false;       // some running layer reads resonancePhases[ResonancePhase::drift]
+    bool advanceSlowNoise = false;   // some running layer reads resonanceStates[ResonanceState::slowNoise]
 
     const MorphWavetableBank* bank = nullptr;
     double sampleRate = 44100.0;
     float layer2Ratio = 1.5f;        // layer 2's pitch in multiples of the note
-    float driftRate = 0.0f;          // Hz of resonancePhases[0] before the voice's offset
+    float driftRate = 0.0f;          // Hz of resonancePhases[ResonancePhase::drift] before the voice's offset
     float weightDepth = 0.0f;        // wobble depth of filteredWeight, before internalMotion1
     float limiterDepth = 0.0f;       // soft limiter of the summed layers
     float outputCoefficient = 1.0f;  // 10 ms smoother of resonanceOutput

@@ -191,7 +191,7 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
             continue;
 
         auto& voice = *voices[v];
-        auto& phase = voice.internalPhases[4];
+        auto& phase = voice.internalPhases[VoicePhase::morphTable];
         phase = advancePhase (phase, voice.currentFrequency * (double) setup.tableRate * twoPi * call.dt);
         phases[v] = phase;
         positions[v] = clamp01 (setup.tablePositionBase + 0.1f * voice.velocity * voice.filterVelocityAmount);
@@ -218,22 +218,22 @@ inline void stepSinePhases (QuorindVoice& voice, int needed, const RenderCallCon
 
     if ((needed & modalBit) != 0)
     {
-        const float walk = voice.voiceRandom[0];
+        const float walk = voice.voiceRandom[VoiceWalk::modal];
         const double r = walk == 0.0f ? setup.modalRatio : cachedRatio (voice, 0, 2.4f * walk + setup.modalPitch, 12.0);
-        const double p8 = advancePhase (phases[8], r * f * twoPi * call.dt);
-        phases[8] = p8;
+        const double p8 = advancePhase (phases[VoicePhase::modal1], r * f * twoPi * call.dt);
+        phases[VoicePhase::modal1] = p8;
         angles[modal1] = (float) p8;
 
         if (! terms.singleModalPartial)
         {
-            const double p9 = advancePhase (phases[9], (double) (1.507f + 0.022f * walk) * r * f * twoPi * call.dt);
-            phases[9] = p9;
+            const double p9 = advancePhase (phases[VoicePhase::modal2], (double) (1.507f + 0.022f * walk) * r * f * twoPi * call.dt);
+            phases[VoicePhase::modal2] = p9;
             angles[modal2] = (float) p9;
 
             if (! terms.reducedDetail)
             {
-                const double p10 = advancePhase (phases[10], (double) (2.273f + 0.028f * voice.voiceRandom[2]) * r * f * twoPi * call.dt);
-                phases[10] = p10;
+                const double p10 = advancePhase (phases[VoicePhase::modal3], (double) (2.273f + 0.028f * voice.voiceRandom[VoiceWalk::sine]) * r * f * twoPi * call.dt);
+                phases[VoicePhase::modal3] = p10;
                 angles[terms.modal3Slot] = (float) p10;
             }
         }
@@ -241,15 +241,15 @@ inline void stepSinePhases (QuorindVoice& voice, int needed, const RenderCallCon
 
     if ((needed & sineBit) != 0)
     {
-        const float walk = voice.voiceRandom[2];
+        const float walk = voice.voiceRandom[VoiceWalk::sine];
         const double r = walk == 0.0f ? setup.sineRatio : cachedRatio (voice, 1, 18.0f * walk + setup.sineDetune, 1200.0);
-        const double p11 = advancePhase (phases[11], r * f * twoPi * call.dt);
-        phases[11] = p11;
+        const double p11 = advancePhase (phases[VoicePhase::sineSource], r * f * twoPi * call.dt);
+        phases[VoicePhase::sineSource] = p11;
         angles[sineSource] = (float) p11;
     }
 
     if (terms.lowSineRuns)
-        angles[terms.lowSineSlot] = (float) phases[3];
+        angles[terms.lowSineSlot] = (float) phases[VoicePhase::slowLayer];
 }
 
 // The sine sources from their sines, then the three engine outputs.

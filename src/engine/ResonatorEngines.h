@@ -47,7 +47,7 @@ struct EngineOutputs
 
 // engineOutput1..3 with their normalised weights, from oscillatorMix and the voice's
 // table, modal and sine sources. Engine 2's low modal mode reads the sine of
-// internalPhases[3] as the resonance engine left it the sample before.
+// internalPhases[VoicePhase::slowLayer] as the resonance engine left it the sample before.
 EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, const RenderCallContext& call,
                                       const ResonatorCallSetup& setup, const VoiceModulation& modulation) noexcept;
 

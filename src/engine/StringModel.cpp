@@ -124,7 +124,7 @@ void QuorindHalvoStringModel::readLineA (const QuorindVoice& voice, const ModelC
     const double highest = 0.42 * sampleRate;
 
     m.baseFrequency = clampValue (voice.currentFrequency, 20.0, highest);
-    m.detune = 1.0 + 0.035 * (double) controls.lfo.pitchBrightness + 0.004 * (double) voice.voiceRandom[0]
+    m.detune = 1.0 + 0.035 * (double) controls.lfo.pitchBrightness + 0.004 * (double) voice.voiceRandom[VoiceWalk::modal]
              + 0.002 * (double) m.driftMix;
 
     const double frequencyA = clampValue ((double) s.profile.ratioA * m.baseFrequency * m.detune, 20.0, highest);

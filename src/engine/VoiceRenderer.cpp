@@ -215,8 +215,8 @@ private:
         else
         {
             voice.motionWalk = 0.0f;
-            voice.voiceRandom[0] = 0.0f;
-            voice.voiceRandom[2] = 0.0f;
+            voice.voiceRandom[VoiceWalk::modal] = 0.0f;
+            voice.voiceRandom[VoiceWalk::sine] = 0.0f;
         }
 
         const float gate = voice.gate ? 1.0f : 0.0f;

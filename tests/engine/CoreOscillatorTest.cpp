@@ -349,7 +349,7 @@ TEST (CoreOscillator, ReducedQualityPlaysOnePlainSineAtTheCoarsePitch)
     const float first = renderReducedQualitySine (voice, prepareCoreOscillatorCall (context), context);
 
     const double step = 880.0 * twoPi / call.sampleRate;
-    EXPECT_NEAR (voice.internalPhases[0], step, 1e-12);
+    EXPECT_NEAR (voice.internalPhases[VoicePhase::plainSine], step, 1e-12);
     EXPECT_FLOAT_EQ (first, 0.42f * std::sin ((float) step));
     EXPECT_EQ (voice.osc1UnisonPhases, unison);
 }

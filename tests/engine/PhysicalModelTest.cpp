@@ -65,7 +65,7 @@ struct ModelRun
             sample.index = i;
             perSample (renderPhysicalModel (*voice, setup, context, sample, noModulation));
             voice->secondsSinceNoteOn += context.dt;
-            voice->internalPhases[0] = advancePhase (voice->internalPhases[0], phaseStep);
+            voice->internalPhases[VoicePhase::plainSine] = advancePhase (voice->internalPhases[VoicePhase::plainSine], phaseStep);
         }
     }
 
@@ -457,7 +457,7 @@ TEST (PhysicalModelLfos, ASetupKeptOverTheSamplesFollowsEveryLfoMove)
         for (auto* voice : { kept.get(), fresh.get() })
         {
             voice->secondsSinceNoteOn += context.dt;
-            voice->internalPhases[0] = advancePhase (voice->internalPhases[0], twoPi * voice->currentFrequency / context.sampleRate);
+            voice->internalPhases[VoicePhase::plainSine] = advancePhase (voice->internalPhases[VoicePhase::plainSine], twoPi * voice->currentFrequency / context.sampleRate);
         }
     }
 }

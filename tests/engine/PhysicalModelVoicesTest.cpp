@@ -46,7 +46,7 @@ struct VoiceSet
         for (auto& voice : voices)
         {
             voice->secondsSinceNoteOn += context.dt;
-            voice->internalPhases[0] = advancePhase (voice->internalPhases[0], twoPi * voice->currentFrequency / context.sampleRate);
+            voice->internalPhases[VoicePhase::plainSine] = advancePhase (voice->internalPhases[VoicePhase::plainSine], twoPi * voice->currentFrequency / context.sampleRate);
         }
     }
 };

@@ -173,8 +173,8 @@ TEST (ResonanceEngine, StaysFiniteAndBoundedAcrossRatesAndNotes)
                 ASSERT_GT (run.peak, 0.0f);
                 ASSERT_GE (run.lowestWeight, 0.9f);
                 ASSERT_LE (run.highestWeight, 1.1f);
-                ASSERT_GE (voice.internalPhases[5], 0.0);
-                ASSERT_LT (voice.internalPhases[5], quorind::twoPi);
+                ASSERT_GE (voice.internalPhases[VoicePhase::partialBase], 0.0);
+                ASSERT_LT (voice.internalPhases[VoicePhase::partialBase], quorind::twoPi);
             }
 }
 
@@ -200,9 +200,9 @@ TEST (ResonanceEngine, ReducedDetailKeepsOnlyTheTwoSlowLayers)
 
     for (const int untouched : { 0, 1, 4, 5, 6, 7 })
         EXPECT_EQ (voice.internalPhases[(size_t) untouched], 0.5) << "phase " << untouched;
-    EXPECT_NE (voice.internalPhases[2], 0.5);
-    EXPECT_NE (voice.internalPhases[3], 0.5);
-    EXPECT_EQ (voice.resonancePhases[0], 0.0);
+    EXPECT_NE (voice.internalPhases[VoicePhase::harmonicSlow], 0.5);
+    EXPECT_NE (voice.internalPhases[VoicePhase::slowLayer], 0.5);
+    EXPECT_EQ (voice.resonancePhases[ResonancePhase::drift], 0.0);
     EXPECT_EQ (voice.resonanceStepPhase, 0.25);
     EXPECT_EQ (voice.voiceNoiseState, noiseState) << "no layer draws noise";
 }

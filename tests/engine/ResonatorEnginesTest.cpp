@@ -167,10 +167,10 @@ TEST (ResonatorEngines, WeightsNormaliseAndOnlyNeededSourcesRun)
     const auto withSignal = renderResonatorEngines (voice, 0.9f, call.context(), setup, noModulation);
     const auto withoutSignal = renderResonatorEngines (copy, 0.0f, call.context(), setup, noModulation);
     EXPECT_EQ (withSignal.output[0], withoutSignal.output[0]);
-    EXPECT_NE (voice.internalPhases[8], phases[8]);
-    EXPECT_NE (voice.internalPhases[10], phases[10]);
-    EXPECT_EQ (voice.internalPhases[4], phases[4]);
-    EXPECT_EQ (voice.internalPhases[11], phases[11]);
+    EXPECT_NE (voice.internalPhases[VoicePhase::modal1], phases[VoicePhase::modal1]);
+    EXPECT_NE (voice.internalPhases[VoicePhase::modal3], phases[VoicePhase::modal3]);
+    EXPECT_EQ (voice.internalPhases[VoicePhase::morphTable], phases[VoicePhase::morphTable]);
+    EXPECT_EQ (voice.internalPhases[VoicePhase::sineSource], phases[VoicePhase::sineSource]);
 }
 
 // Several voices at once (their sines in one loop) must give each voice, and move its
@@ -203,8 +203,8 @@ TEST (ResonatorEngines, SeveralVoicesAtOnceEqualEachVoiceAlone)
             auto& voice = together[(size_t) v];
             call.startVoice (voice, 36 + 4 * v, 0.1f + 0.05f * (float) v);
             voice.env3Follower = 0.1f * (float) (v % 4);
-            voice.voiceRandom[0] = v % 2 == 0 ? 0.0f : 0.3f;
-            voice.voiceRandom[2] = v % 3 == 0 ? 0.0f : -0.2f;
+            voice.voiceRandom[VoiceWalk::modal] = v % 2 == 0 ? 0.0f : 0.3f;
+            voice.voiceRandom[VoiceWalk::sine] = v % 3 == 0 ? 0.0f : -0.2f;
             for (size_t k = 0; k < voice.internalPhases.size(); ++k)
                 voice.internalPhases[k] = std::fmod (0.9 * (double) k + 0.5 * v, 2.0 * quorind::pi);
             alone[(size_t) v] = voice;
@@ -241,12 +241,12 @@ TEST (ResonatorEngines, TheModalClusterThinsOutWithTheDetail)
         QuorindVoice voice;
         call.startVoice (voice);
         renderResonatorEngines (voice, 0.0f, call.context(), prepareResonatorCall (call.context()), noModulation);
-        EXPECT_NE (voice.internalPhases[9], 0.0);
-        EXPECT_EQ (voice.internalPhases[10] != 0.0, c.third);
+        EXPECT_NE (voice.internalPhases[VoicePhase::modal2], 0.0);
+        EXPECT_EQ (voice.internalPhases[VoicePhase::modal3] != 0.0, c.third);
     }
 }
 
-// The second engine's low modal mode reads the sine of internalPhases[3] as the
+// The second engine's low modal mode reads the sine of internalPhases[VoicePhase::slowLayer] as the
 // resonance engine left it; only the resonance engine's first layer moves that phase.
 TEST (ResonatorEngines, LowModalReadsTheResonancePhaseBeforeLayer1AdvancesIt)
 {
@@ -257,19 +257,19 @@ TEST (ResonatorEngines, LowModalReadsTheResonancePhaseBeforeLayer1AdvancesIt)
     QuorindVoice voice;
     call.startVoice (voice);
     auto other = voice;
-    voice.internalPhases[3] = 1.1;
-    other.internalPhases[3] = 0.0;
+    voice.internalPhases[VoicePhase::slowLayer] = 1.1;
+    other.internalPhases[VoicePhase::slowLayer] = 0.0;
 
     const auto low = renderResonatorEngines (voice, 0.0f, context, setup, noModulation);
     const auto still = renderResonatorEngines (other, 0.0f, context, setup, noModulation);
-    EXPECT_EQ (voice.internalPhases[3], 1.1);
+    EXPECT_EQ (voice.internalPhases[VoicePhase::slowLayer], 1.1);
     EXPECT_FLOAT_EQ (low.output[1] - still.output[1], 0.26f * std::sin (1.1f));
 
     // Layer 1 of the resonance engine, later in the sample, advances it by half the note.
     const auto resonance = prepareResonanceCall (context);
     ASSERT_TRUE (resonance.layersOn[1]);
     processResonanceEngine (voice, resonance, plainControlsOf (call), noModulation, context, SampleContext {});
-    EXPECT_NEAR (voice.internalPhases[3], 1.1 + quorind::pi * voice.currentFrequency / call.sampleRate, 1e-12);
+    EXPECT_NEAR (voice.internalPhases[VoicePhase::slowLayer], 1.1 + quorind::pi * voice.currentFrequency / call.sampleRate, 1e-12);
 }
 
 TEST (ResonatorEngines, TheTableSourceReadsTheBankAtTheMacroPosition)
@@ -281,13 +281,13 @@ TEST (ResonatorEngines, TheTableSourceReadsTheBankAtTheMacroPosition)
     QuorindVoice voice;
     call.startVoice (voice, 60, 1.0f);
     voice.filterVelocityAmount = 1.0f;
-    voice.internalPhases[4] = 0.0;
+    voice.internalPhases[VoicePhase::morphTable] = 0.0;
 
     const auto setup = prepareResonatorCall (call.context());
     const auto outputs = renderResonatorEngines (voice, 0.0f, call.context(), setup, noModulation);
 
     const double step = voice.currentFrequency * (double) setup.tableRate * quorind::twoPi / call.sampleRate;
-    EXPECT_NEAR (voice.internalPhases[4], step, 1e-12);
+    EXPECT_NEAR (voice.internalPhases[VoicePhase::morphTable], step, 1e-12);
     const float position = setup.tablePositionBase + 0.1f;
     EXPECT_NEAR (position, 0.94f, 1e-6f);
     EXPECT_FLOAT_EQ (outputs.output[0], 1.05f * readMorphTable (*setup.bank, position, step) * setup.tableGain);
@@ -317,10 +317,10 @@ TEST (ResonatorEngines, TheTableSourceIsTheBankReadAtEveryStep)
         {
             call.startVoice (voice, c.note, 1.0f);
             voice.filterVelocityAmount = c.velocityAmount;
-            voice.internalPhases[4] = c.startPhase;
+            voice.internalPhases[VoicePhase::morphTable] = c.startPhase;
             pointers.push_back (&voice);
         }
-        voices[1].internalPhases[4] = 0.5 * c.startPhase;
+        voices[1].internalPhases[VoicePhase::morphTable] = 0.5 * c.startPhase;
 
         const auto context = call.context();
         const auto setup = prepareResonatorCall (context);
@@ -333,7 +333,7 @@ TEST (ResonatorEngines, TheTableSourceIsTheBankReadAtEveryStep)
             renderResonatorEnginesOfVoices (pointers.data(), mixes, 3, context, setup, outputs);
             for (size_t v = 0; v < 3; ++v)
             {
-                const double phase = voices[v].internalPhases[4];
+                const double phase = voices[v].internalPhases[VoicePhase::morphTable];
                 ASSERT_GE (phase, 0.0);
                 ASSERT_LT (phase, quorind::twoPi);
                 ASSERT_EQ (outputs[v].output[0], 1.05f * (readMorphTable (*setup.bank, position, phase) * setup.tableGain))

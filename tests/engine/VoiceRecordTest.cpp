@@ -38,7 +38,7 @@ std::unique_ptr<QuorindVoice> makeUsedVoice()
     voice->stringLineB[4095] = -0.25f;
     voice->stringWriteIndices = { 17, 4095 };
     voice->ladderCachedCutoff = { 440.0f, 880.0f };
-    voice->internalPhases[11] = 3.0;
+    voice->internalPhases[VoicePhase::sineSource] = 3.0;
     voice->resonanceRandomB = 0.9f;
     return voice;
 }
@@ -58,7 +58,7 @@ TEST (VoiceRecordTest, AResetReturnsTheVoiceToIdleAndKeepsItsSettings)
     EXPECT_EQ (voice->voiceNoiseState, 1u);
     EXPECT_EQ (voice->ladderCachedCutoff[0], -1.0f);
     EXPECT_EQ (voice->ladderCachedCutoff[1], -1.0f);
-    EXPECT_EQ (voice->internalPhases[11], 0.0);
+    EXPECT_EQ (voice->internalPhases[VoicePhase::sineSource], 0.0);
     EXPECT_EQ (voice->resonanceRandomB, 0.2f);
     EXPECT_EQ (voice->currentFrequency, 440.0);
     EXPECT_EQ (voice->smoothedCutoff, 2000.0f);
