@@ -9,8 +9,7 @@ using namespace quorind;
 
 void Dimension::prepare (double sampleRate, int maximumBlockSize)
 {
-    const auto fourBlocks = (size_t) std::max (0, 4 * maximumBlockSize);
-    delay.prepare (std::max ((size_t) (0.09 * sampleRate) + 8, fourBlocks));
+    delay.prepare (sampleRate, maximumBlockSize, 0.09);
 }
 
 void Dimension::reset (const PresetData& sound) noexcept
@@ -29,10 +28,8 @@ void Dimension::panic (const PresetData& sound) noexcept
 
 void Dimension::release (const PresetData& sound) noexcept
 {
+    reset (sound);
     delay.release();
-    filterStates.fill (0.0f);
-    wetMix = 0.0f;
-    settings = { sound.dimensionRate, sound.dimensionDepth, sound.dimensionSpread, sound.dimensionTone };
 }
 
 bool Dimension::process (const EngineContext& context, juce::AudioBuffer<float>& buffer,

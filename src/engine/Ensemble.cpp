@@ -9,8 +9,7 @@ using namespace quorind;
 
 void Ensemble::prepare (double sampleRate, int maximumBlockSize)
 {
-    const auto fourBlocks = (size_t) std::max (0, 4 * maximumBlockSize);
-    delay.prepare (std::max ((size_t) (0.08 * sampleRate) + 8, fourBlocks));
+    delay.prepare (sampleRate, maximumBlockSize, 0.08);
 }
 
 void Ensemble::reset (const PresetData& sound) noexcept
@@ -29,10 +28,8 @@ void Ensemble::panic (const PresetData& sound) noexcept
 
 void Ensemble::release (const PresetData& sound) noexcept
 {
+    reset (sound);
     delay.release();
-    filterStates.fill (0.0f);
-    wetMix = 0.0f;
-    settings = { sound.ensembleRate, sound.ensembleDepth, sound.ensembleSpread };
 }
 
 bool Ensemble::process (const EngineContext& context, juce::AudioBuffer<float>& buffer,

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-void ModulatedStereoDelay::prepare (std::size_t length)
+void ModulatedStereoDelay::prepare (double sampleRate, int maximumBlockSize, double seconds)
 {
+    const auto fourBlocks = (std::size_t) std::max (0, 4 * maximumBlockSize);
+    const auto length = std::max ((std::size_t) (seconds * sampleRate) + 8, fourBlocks);
     if (lines[0].size() == length && lines[1].size() == length)
         return;
 

@@ -15,11 +15,13 @@
 class ModulatedStereoDelay
 {
 public:
-    // Refills both lines with zeros when their length is not `length`, starting the write
-    // index over; lines of the right length keep their contents.
-    void prepare (std::size_t length);
+    // Sizes the lines for `seconds` of delay plus a margin, and at least four of the largest
+    // blocks: refills them with zeros when their length changes, starting the write index
+    // over; lines of the right length keep their contents.
+    void prepare (double sampleRate, int maximumBlockSize, double seconds);
 
-    // Emptied but not freed: the owning stage skips itself until the next preparation.
+    // Emptied but not freed, write index and phases to 0: the owning stage skips itself
+    // until the next preparation.
     void release() noexcept;
 
     // Write index to the start and the phases to {0, secondPhase}; the lines keep their
