@@ -1,5 +1,9 @@
 #include "engine/EngineTestSupport.h"
 
+#include "engine/VoiceRenderer.h"
+
+#include <string>
+
 // Drives the voice renderer of a prepared processor directly, without the block driver
 // and the effect chain around it.
 class VoiceRendererTest : public EngineHostTest
@@ -138,4 +142,45 @@ TEST_F (VoiceRendererTest, ANonFiniteMixLeavesSilenceAndAFiniteSlewMemory)
         ASSERT_EQ (output.getSample (0, i), 0.0f);
     EXPECT_EQ (engineOf (host).outputStage.slewLastOutput[0], 0.0f);
     EXPECT_EQ (engineOf (host).outputStage.slewLastOutput[1], 0.0f);
+}
+
+// The call set-up reads the performance profile: which details each mode renders, from how
+// many voices sounding when the call starts, and the model skip of the busy modes.
+TEST (VoiceRenderCallSetup, QualityFlagsRefreshUnisonAndSkipFollowTheModeAndVoiceCount)
+{
+    struct Case
+    {
+        int mode, voices;
+        bool reducedQuality, reducedModels, reducedDetail;
+        int refreshMask, unison;
+        float skipAmp, skipLevel;
+    };
+    const Case cases[] {
+        { performanceFull,       1,  false, false, false, 1,  6, 0.0f,   0.0f },
+        { performanceFull,       16, false, false, false, 1,  6, 0.0f,   0.0f },
+        { performanceOptimal,    1,  false, false, false, 3,  2, 0.0f,   0.0f },
+        { performanceOptimal,    2,  false, false, true,  7,  1, 0.016f, 0.02f },
+        { performanceOptimal,    5,  false, true,  true,  7,  1, 0.016f, 0.02f },
+        { performanceOptimal,    6,  true,  true,  true,  7,  1, 0.016f, 0.02f },
+        { performanceCpuSaver,   1,  true,  false, true,  7,  1, 0.01f,  0.014f },
+        { performanceCpuSaver,   5,  true,  true,  true,  7,  1, 0.01f,  0.014f },
+        { performanceUltraSaver, 1,  true,  true,  true,  15, 1, 0.02f,  0.026f },
+    };
+
+    PresetData sound;
+    sound.unisonVoices = 6;
+    const MacroFrame frame {};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("mode " + std::to_string (c.mode) + ", voices " + std::to_string (c.voices));
+        const auto call = makeRenderCallContext (sound, frame, 48000.0, c.mode, c.voices, true);
+        EXPECT_EQ (call.reducedQuality, c.reducedQuality);
+        EXPECT_EQ (call.reducedModels, c.reducedModels);
+        EXPECT_EQ (call.reducedDetail, c.reducedDetail);
+        EXPECT_EQ (call.controlRefreshMask, c.refreshMask);
+        EXPECT_EQ (call.effectiveUnisonVoices, c.unison);
+        EXPECT_EQ (call.skipAmp, c.skipAmp);
+        EXPECT_EQ (call.skipLevel, c.skipLevel);
+    }
 }
