@@ -10,7 +10,9 @@
 class PageKnob : public juce::Component
 {
 public:
-    enum ValueStyle
+    // A fixed underlying type, so a style number outside the list is still a value (it
+    // formats as a plain number) rather than undefined behaviour.
+    enum ValueStyle : int
     {
         percent = 0,
         semitones,
