@@ -71,10 +71,7 @@ using namespace waveShapes;
 
 void sinesAndCosinesOf (const double* phases, int count, float* sines, float* cosines) noexcept
 {
-    for (int i = 0; i < count; ++i)
-    {
-        fastmath::sineAndCosine ((float) phases[i], sines[i], cosines[i]);
-    }
+    fastmath::sinesAndCosines (phases, sines, cosines, count);
 }
 
 void reedArgumentsOf (const float* sines, const float* cosines, int count, const WaveShapeInputs& inputs,

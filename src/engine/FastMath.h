@@ -228,6 +228,15 @@ namespace detail
         out[i] = sineQuadrant (angles[i], 0);
 }
 
+// sin and cos of every angle held as a double and taken as a float, as sineAndCosine
+// ((float) angle) gives them.
+[[gnu::always_inline]] inline void sinesAndCosinesLoop (const double* angles, float* sinesOut, float* cosinesOut,
+                                                        int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        sineAndCosine ((float) angles[i], sinesOut[i], cosinesOut[i]);
+}
+
 // Below this many values the call to a four-wide form costs more than it saves.
 inline constexpr int wideFormMinimumCount = 4;
 
@@ -275,6 +284,16 @@ inline void sines (const double* angles, float* out, int count) noexcept
         wide::sines (angles, out, count);
     else
         detail::sinesLoop (angles, out, count);
+}
+
+// sin and cos of every double angle rounded to float (|x| <= 2^20), each pair the bits of
+// sineAndCosine ((float) angle).
+inline void sinesAndCosines (const double* angles, float* sinesOut, float* cosinesOut, int count) noexcept
+{
+    if (detail::runsWide (count))
+        wide::sinesAndCosines (angles, sinesOut, cosinesOut, count);
+    else
+        detail::sinesAndCosinesLoop (angles, sinesOut, cosinesOut, count);
 }
 
 // tanh of every value in place, bit for bit hyperbolicTangent, with the kernel's operations

@@ -68,6 +68,12 @@ QUORIND_WIDE_TARGET void wide::sines (const double* angles, float* out, int coun
     detail::sinesLoop (angles, out, count);
 }
 
+QUORIND_WIDE_TARGET void wide::sinesAndCosines (const double* angles, float* sinesOut, float* cosinesOut,
+                                                int count) noexcept
+{
+    detail::sinesAndCosinesLoop (angles, sinesOut, cosinesOut, count);
+}
+
 // hyperbolicTangentPairs four lanes at a time: the same steps as its two-lane form, with
 // the table entries fetched by one gather.
 QUORIND_WIDE_TARGET void wide::hyperbolicTangentQuads (float* values, int count) noexcept
@@ -119,5 +125,9 @@ void wide::hyperbolicTangentQuads (float* values, int count) noexcept { hyperbol
 void wide::sines (const float* angles, float* out, int count) noexcept { detail::sinesLoop (angles, out, count, 0); }
 void wide::cosines (const float* angles, float* out, int count) noexcept { detail::sinesLoop (angles, out, count, 1); }
 void wide::sines (const double* angles, float* out, int count) noexcept { detail::sinesLoop (angles, out, count); }
+void wide::sinesAndCosines (const double* angles, float* sinesOut, float* cosinesOut, int count) noexcept
+{
+    detail::sinesAndCosinesLoop (angles, sinesOut, cosinesOut, count);
+}
 #endif
 } // namespace quorind::fastmath

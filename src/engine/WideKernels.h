@@ -31,5 +31,6 @@ void hyperbolicTangentQuads (float* values, int count) noexcept;
 void sines (const float* angles, float* out, int count) noexcept;
 void cosines (const float* angles, float* out, int count) noexcept;
 void sines (const double* angles, float* out, int count) noexcept;
+void sinesAndCosines (const double* angles, float* sinesOut, float* cosinesOut, int count) noexcept;
 } // namespace wide
 } // namespace quorind::fastmath

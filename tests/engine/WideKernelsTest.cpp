@@ -117,6 +117,34 @@ TEST_F (WideKernelsTest, SinesAndCosinesMatchTheBaselineBitForBit)
                       [] (const double* in, float* out, int n) { fastmath::sines (in, out, n); });
 }
 
+TEST_F (WideKernelsTest, SinesAndCosinesOfDoublesRoundTheAngleToFloatOnBothPaths)
+{
+    // Angles between floats: a form that skipped the rounding to float would differ.
+    std::vector<double> angles;
+    for (float x : floatSweep (0x49800000u, 1021))
+        if (std::fabs (x) <= 1048576.0f)
+            angles.push_back ((double) x * (1.0 + 0x1p-30));
+
+    for (bool wide : { false, true })
+    {
+        fastmath::chooseWideKernels (wide);
+        std::vector<float> sines (angles.size()), cosines (angles.size());
+        for (std::size_t start = 0, slice = 1; start < angles.size(); start += slice, slice = slice % 9 + 1)
+        {
+            const int count = (int) std::min (slice, angles.size() - start);
+            fastmath::sinesAndCosines (angles.data() + start, sines.data() + start, cosines.data() + start, count);
+        }
+
+        for (std::size_t i = 0; i < angles.size(); ++i)
+        {
+            float sine, cosine;
+            fastmath::sineAndCosine ((float) angles[i], sine, cosine);
+            ASSERT_EQ (std::memcmp (&sine, &sines[i], sizeof (float)), 0) << "sine of " << angles[i] << (wide ? ", wide" : "");
+            ASSERT_EQ (std::memcmp (&cosine, &cosines[i], sizeof (float)), 0) << "cosine of " << angles[i] << (wide ? ", wide" : "");
+        }
+    }
+}
+
 TEST_F (WideKernelsTest, HyperbolicTangentsMatchTheBaselineBitForBit)
 {
     // Every float up to infinity (0x7F800000) at a small stride, NaN and the limits.
