@@ -12,6 +12,7 @@
 // Prints each figure beside its target. Paint and opening times are the message thread's own
 // CPU time, so other work on a shared machine does not count against the editor.
 
+#include "editor/VisionCore.h"
 #include "editor/pages/EnginePage.h"
 #include "editor/pages/EnvPage.h"
 #include "editor/pages/FxPage.h"
@@ -114,17 +115,29 @@ Figures measureOpening (QuorindHalvoAudioProcessor& processor)
     return summarise (times);
 }
 
+// A child of the editor's of the given type.
+template <typename Child>
+Child* findChild (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* found = dynamic_cast<Child*> (child))
+            return found;
+    return nullptr;
+}
+
 // What one animation frame of the body-type selector costs: the editor repainted within
-// the selector's bounds, as the window does 30 times a second.
+// the area the selector's timer repaints, as the window does 30 times a second.
 Figures measureSelectorFrame (juce::AudioProcessorEditor& editor)
 {
     editor.setSize (1180, 720);
+    auto* core = findChild<VisionCore> (editor);
+    const auto repainted = editor.getLocalArea (core, core->animatedArea());
     juce::Image image (juce::Image::ARGB, 1180, 720, true, juce::SoftwareImageType());
     std::vector<double> times;
     for (int i = 0; i < 60; ++i)
     {
         juce::Graphics g (image);
-        g.reduceClipRegion (450, 30, 280, 320);
+        g.reduceClipRegion (repainted);
         const auto start = threadMs();
         editor.paintEntireComponent (g, true);
         times.push_back (threadMs() - start);
@@ -162,20 +175,10 @@ Figures measurePainting (juce::AudioProcessorEditor& editor, int width, int heig
     return summarise (times);
 }
 
-// A page the editor built, found among its children.
-template <typename Page>
-Page* findPage (juce::Component& editor)
-{
-    for (auto* child : editor.getChildren())
-        if (auto* page = dynamic_cast<Page*> (child))
-            return page;
-    return nullptr;
-}
-
 template <typename Page>
 void reportPage (juce::Component& editor, const char* name)
 {
-    auto* page = findPage<Page> (editor);
+    auto* page = findChild<Page> (editor);
     if (page == nullptr)
     {
         std::printf ("%s page: not in the editor\n", name);

@@ -209,7 +209,20 @@ void VisionCore::timerCallback()
         return;
 
     advanceAnimation();
-    repaint();
+    repaint (animatedArea());
+}
+
+juce::Rectangle<float> VisionCore::coreSquare() const
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float S = juce::jmin (w, h) - 24.0f;
+    return { w * 0.5f - S * 0.5f, h * 0.5f - S * 0.5f, S, S };
+}
+
+juce::Rectangle<int> VisionCore::animatedArea() const
+{
+    // The halo is the outermost moving shape; its anti-aliased edge stays within its box.
+    return expandedBy (coreSquare(), 16.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
 
 void VisionCore::advanceAnimation()
@@ -272,11 +285,9 @@ VisionCore::Palette VisionCore::blendPalette (const SoundInputs& in)
 
 void VisionCore::paint (juce::Graphics& g)
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
-    const juce::Point<float> C (w * 0.5f, h * 0.5f);
-    const float S = juce::jmin (w, h) - 24.0f;
-    const float r = S * 0.5f;
-    const juce::Rectangle<float> coreRect (C.x - r, C.y - r, S, S);
+    const juce::Point<float> C ((float) getWidth() * 0.5f, (float) getHeight() * 0.5f);
+    const auto coreRect = coreSquare();
+    const float r = coreRect.getWidth() * 0.5f;
     const float p = animationPhase;
     const int selected = selectedType();
     const auto palette = blendPalette (readSoundInputs());

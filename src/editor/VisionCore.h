@@ -37,6 +37,10 @@ public:
     // One animation step: the phase moves on and starts again from 0 beyond 32 pi.
     void advanceAnimation();
 
+    // What an animation step can change: the core with its halo. The caption, the corners
+    // and the rim beyond the halo look the same in every frame, so the timer leaves them be.
+    juce::Rectangle<int> animatedArea() const;
+
     // The parameter values the core's colours are blended from, in reading order.
     struct SoundInputs
     {
@@ -60,6 +64,7 @@ public:
 private:
     void timerCallback() override;
     void selectFromPosition (juce::Point<float> position);
+    juce::Rectangle<float> coreSquare() const; // the core disc's square
 
     // Resolved once: painting never looks an identifier up.
     enum RawIndex

@@ -174,3 +174,47 @@ TEST_F (VisionCoreTest, NeedleAndMarkerFollowTheSelectedType)
     EXPECT_GT (moved.getGreen(), 200);
     EXPECT_LT (needlePixel (glass, 3).getBlue(), 0xa0);
 }
+
+namespace
+{
+// The selector drawn over an opaque ground, as it sits on the editor.
+juce::Image paintCoreOverGround (VisionCore& core)
+{
+    juce::Image image (juce::Image::ARGB, core.getWidth(), core.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff140f0c));
+    core.paintEntireComponent (g, true);
+    return image;
+}
+
+} // namespace
+
+// The timer repaints only the animated area: nothing outside it may change between frames.
+TEST_F (VisionCoreTest, AnimationStepsChangeNothingOutsideTheAnimatedArea)
+{
+    core->setSize (280, 320);
+    EXPECT_FALSE (core->animatedArea().intersects (core->coreLabel.getBounds())); // the caption is left alone
+
+    for (auto [width, height] : { std::pair { 280, 320 }, { 320, 280 }, { 100, 300 }, { 151, 203 } })
+    {
+        core->setSize (width, height);
+        const auto area = core->animatedArea();
+        EXPECT_TRUE (core->getLocalBounds().contains (area));
+
+        for (float phase : { 0.0f, 20.0f, 47.3f, 100.52f })
+        {
+            core->animationPhase = phase;
+            const auto before = paintCoreOverGround (*core);
+            core->advanceAnimation();
+            const auto after = paintCoreOverGround (*core);
+
+            int changedInside = 0, changedOutside = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                        ++(area.contains (x, y) ? changedInside : changedOutside);
+            EXPECT_GT (changedInside, 0) << width << " x " << height << ", phase " << phase;
+            EXPECT_EQ (changedOutside, 0) << width << " x " << height << ", phase " << phase;
+        }
+    }
+}
