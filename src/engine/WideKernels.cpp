@@ -48,9 +48,11 @@ bool chooseWideKernels (bool wide) noexcept
 #if QUORIND_HAS_WIDE_KERNELS
 #define QUORIND_WIDE_TARGET [[gnu::target ("avx2")]]
 
+// The hand-written four-lane form: the compiler's vectorisation of the shared loop spends
+// much of its work on the 64-bit masks of the 9.1 limit. Both give hyperbolicTangent's bits.
 QUORIND_WIDE_TARGET void wide::hyperbolicTangents (float* values, int count) noexcept
 {
-    detail::hyperbolicTangentsLoop (values, count);
+    hyperbolicTangentQuads (values, count);
 }
 
 QUORIND_WIDE_TARGET void wide::sines (const float* angles, float* out, int count) noexcept
