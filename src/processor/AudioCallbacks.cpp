@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "engine/QuorindEngine.h"
 
 namespace
 {

@@ -1,15 +1,28 @@
 #include "processor/PluginProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "engine/QuorindEngine.h"
 #include "editor/PluginEditor.h"
 
 QuorindHalvoAudioProcessor::QuorindHalvoAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterState (*this, nullptr, "QuorindHalvoFreeParameters", createParameterLayout())
+      parameterState (*this, nullptr, "QuorindHalvoFreeParameters", createParameterLayout()),
+      engineStorage (std::make_unique<QuorindEngine> (parameterState)),
+      engine (*engineStorage)
 {
     presetLibrary.loadAndApplyFirstPreset();
 }
 
 QuorindHalvoAudioProcessor::~QuorindHalvoAudioProcessor() = default;
+
+EnvelopeTelemetrySnapshot QuorindHalvoAudioProcessor::getEnvelopeTelemetrySnapshot() const
+{
+    return engine.getEnvelopeTelemetrySnapshot();
+}
+
+std::array<float, 3> QuorindHalvoAudioProcessor::getLfoDisplayPhases() const
+{
+    return engine.getLfoDisplayPhases();
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout QuorindHalvoAudioProcessor::createParameterLayout()
 {

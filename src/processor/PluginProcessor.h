@@ -2,14 +2,17 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "sound/PresetData.h"
-#include "engine/QuorindEngine.h"
+#include "engine/VoiceTelemetry.h"
 #include "processor/ParameterBridge.h"
 #include "processor/SoundSnapshot.h"
 #include "presets/PresetLibrary.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class QuorindEngine;
 
 class QuorindHalvoAudioProcessor : public juce::AudioProcessor
 {
@@ -94,8 +97,11 @@ public:
     std::atomic<bool> presetApplyPending { false };
     std::atomic<std::int64_t> pendingPresetSeed { 1 };
 
-    // The synthesis engine: voices, effect objects and their state.
-    QuorindEngine engine { parameterState };
+    // The synthesis engine: voices, effect objects and their state. Built by the constructor
+    // and reached through the reference, so that readers of this header (the editor) never
+    // include the voice record.
+    std::unique_ptr<QuorindEngine> engineStorage;
+    QuorindEngine& engine;
 
     // The preset lists, favourites and current-preset identity with its lock.
     PresetLibrary presetLibrary { parameterState, presetApplyPending, pendingPresetSeed };
@@ -116,8 +122,8 @@ public:
     void syncParametersToCurrentSound();
 
     // Message thread: the voices and LFO phases as the last block left them.
-    EnvelopeTelemetrySnapshot getEnvelopeTelemetrySnapshot() const { return engine.getEnvelopeTelemetrySnapshot(); }
-    std::array<float, 3> getLfoDisplayPhases() const { return engine.getLfoDisplayPhases(); }
+    EnvelopeTelemetrySnapshot getEnvelopeTelemetrySnapshot() const;
+    std::array<float, 3> getLfoDisplayPhases() const;
 
     // Any thread but the audio thread: the sound the last block played, numeric fields
     // only (name and category are the record defaults). Never blocks the audio thread.

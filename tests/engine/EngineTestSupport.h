@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OfflineHost.h"
+#include "engine/QuorindEngine.h"
 #include "processor/PluginProcessor.h"
 #include "support/TempHome.h"
 
