@@ -8,6 +8,11 @@ using namespace quorind;
 
 void processBandSaturation (std::array<float, 4>& states, juce::AudioBuffer<float>& buffer, float sampleRate) noexcept
 {
+    // A block still marked clear holds +0 throughout: with silent filters every band and
+    // every saturation gives +0, so running would write the same zeros.
+    if (buffer.hasBeenCleared() && allPositiveZero (states))
+        return;
+
     const float midCoefficient = clampValue (2100.0f / sampleRate, 0.003f, 0.16f);
     const float lowCoefficient = clampValue (160.0f / sampleRate, 0.0012f, 0.045f);
     const int numSamples = buffer.getNumSamples();

@@ -16,9 +16,14 @@ void QuorindEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
-    // Renders [start, end) of the block through a view of the same channel memory.
+    // Renders [start, end) of the block through a view of the same channel memory. With no
+    // voice sounding nothing would be written, so the block stays marked clear: the effect
+    // chain and the output gain then know it holds exact zeros without reading it.
     const auto renderSegment = [&] (int start, int end)
     {
+        if (skipWorkOnSilence && countActiveVoices() == 0)
+            return;
+
         juce::AudioBuffer<float> segment (buffer.getArrayOfWritePointers(), numChannels, start, end - start);
         renderQuorindVoices (segment, context);
     };

@@ -54,6 +54,17 @@ inline double effectPhaseStep (double rate, double sampleRate) noexcept
     return twoPi * rate / (sampleRate > 1.0 ? sampleRate : 1.0);
 }
 
+// True when every state is exactly +0. A stage fed exact zeros from such states writes
+// +0 and leaves them as they are, so it may be skipped; a -0 state would become +0.
+template <std::size_t N>
+inline bool allPositiveZero (const std::array<float, N>& states) noexcept
+{
+    for (auto state : states)
+        if (state != 0.0f || std::signbit (state))
+            return false;
+    return true;
+}
+
 // Zeroes filter states too small ever to be heard again. Under flush-to-zero a one-pole
 // step stops moving a state once the step itself would be denormal, so a silent input
 // would otherwise leave a constant trace near 1e-37 in the output instead of zeros.

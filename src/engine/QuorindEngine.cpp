@@ -1,6 +1,7 @@
 #include "engine/QuorindEngine.h"
 
 #include <cmath>
+#include <cstring>
 
 QuorindEngine::QuorindEngine (juce::AudioProcessorValueTreeState& parameters)
     : macroSource (parameters)
@@ -22,16 +23,33 @@ int QuorindEngine::countActiveVoices() const noexcept
 
 void QuorindEngine::publishTelemetry() noexcept
 {
+    // Records equal word for word to the last publication (idle voices, still LFOs) would
+    // give the reader the same copy, so only a change is published.
+    bool changed = false;
+
     for (size_t i = 0; i < voices.size(); ++i)
-        voiceTelemetry[i] = makeVoiceTelemetry (voices[i]);
+    {
+        const auto record = makeVoiceTelemetry (voices[i]);
+        if (std::memcmp (&record, &voiceTelemetry[i], sizeof (record)) != 0)
+        {
+            voiceTelemetry[i] = record;
+            changed = true;
+        }
+    }
 
     for (size_t k = 0; k < lfoPhases.size(); ++k)
     {
         const double cycles = lfoPhases[k] / (2.0 * juce::MathConstants<double>::pi);
-        lfoDisplayPhases[k] = juce::jlimit (0.0f, 1.0f, (float) (cycles - std::floor (cycles)));
+        const float phase = juce::jlimit (0.0f, 1.0f, (float) (cycles - std::floor (cycles)));
+        if (std::memcmp (&phase, &lfoDisplayPhases[k], sizeof (phase)) != 0)
+        {
+            lfoDisplayPhases[k] = phase;
+            changed = true;
+        }
     }
 
-    telemetryExchange.publish ({ voiceTelemetry, lfoDisplayPhases });
+    if (changed || ! skipWorkOnSilence)
+        telemetryExchange.publish ({ voiceTelemetry, lfoDisplayPhases });
 }
 
 EnvelopeTelemetrySnapshot QuorindEngine::getEnvelopeTelemetrySnapshot() const noexcept

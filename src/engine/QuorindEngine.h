@@ -86,7 +86,7 @@ public:
 
     MacroFrame buildMacroFrame (const PresetData& sound) const noexcept;
 
-    // Rewrites voiceTelemetry and lfoDisplayPhases and publishes them.
+    // Rewrites voiceTelemetry and lfoDisplayPhases and publishes them when they changed.
     void publishTelemetry() noexcept;
 
     //==============================================================================
@@ -96,6 +96,11 @@ public:
     int countActiveVoices() const noexcept;
 
     //==============================================================================
+    // Work that provably gives exact zeros and changes no state is skipped while nothing
+    // sounds (rendering, the band saturation, the output gain, an unchanged telemetry
+    // publication). Tests turn it off to hold the skipping path against the full one.
+    bool skipWorkOnSilence = true;
+
     std::array<QuorindVoice, numVoices> voices;
     std::array<VoiceTelemetry, numVoices> voiceTelemetry {};
     std::array<float, 3> lfoDisplayPhases {};
