@@ -71,8 +71,8 @@ QuorindHalvoAudioProcessorEditor::QuorindHalvoAudioProcessorEditor (QuorindHalvo
     setSize (designWidth, designHeight);
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+    if (auto* sizeLimits = getConstrainer())
+        sizeLimits->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
     configureHeaderAndPresetBar();
     addChildrenInDrawingOrder();

@@ -206,7 +206,7 @@ TEST_F (EffectChainTest, OnceABlockFollowersMoveByTheBlocksLengthOfTime)
     EXPECT_EQ (once.delayTail, 0.5f * 0.94f);
     EXPECT_EQ (once.reverbTail, 0.5f * 0.96f);
 
-    for (const auto [length, blocks] : { std::pair { 16, 256 }, { 100, 41 }, { 512, 8 }, { 1024, 4 }, { 4096, 1 } })
+    for (const auto& [length, blocks] : { std::pair { 16, 256 }, { 100, 41 }, { 512, 8 }, { 1024, 4 }, { 4096, 1 } })
     {
         SCOPED_TRACE ("blocks of " + std::to_string (length));
         const double referenceBlocks = (double) (length * blocks) / 512.0;
