@@ -7,6 +7,27 @@
 
 using namespace quorind;
 
+namespace
+{
+// The settings' glide, then the wet level's, towards their targets.
+void glide (std::array<float, 4>& smoothed, float& wet, const std::array<float, 4>& targets, float wetTarget,
+            float c) noexcept
+{
+    for (size_t k = 0; k < smoothed.size(); ++k)
+        smoothed[k] += (targets[k] - smoothed[k]) * c;
+    wet += (wetTarget - wet) * c;
+}
+
+// The taps' modulation phases, stepped at the glided rate and spread.
+void advancePhases (double& p1, double& p2, const std::array<float, 4>& smoothed, double sampleRate) noexcept
+{
+    const float s = clamp01 (smoothed[2]);
+    const float rate = smoothed[0] < 0.01f ? 0.01f : std::min (smoothed[0], 1.2f);
+    p1 = advancePhase (p1, effectPhaseStep (rate, sampleRate));
+    p2 = advancePhase (p2, effectPhaseStep (rate * (0.43f + 0.24f * s), sampleRate));
+}
+} // namespace
+
 void Dimension::prepare (double sampleRate, int maximumBlockSize)
 {
     delay.prepare (sampleRate, maximumBlockSize, 0.09);
@@ -62,59 +83,71 @@ bool Dimension::process (const EngineContext& context, juce::AudioBuffer<float>&
     double p1 = delay.phases[0];
     double p2 = delay.phases[1];
 
-    float* outL = buffer.getWritePointer (0);
-    float* outR = buffer.getWritePointer (1);
     const int numSamples = buffer.getNumSamples();
+    const bool silentInput = buffer.hasBeenCleared();
 
-    for (int i = 0; i < numSamples; ++i)
+    if (silentInput && delay.holdsOnlyZeros() && allPositiveZero (filterStates))
     {
-        for (size_t k = 0; k < smoothed.size(); ++k)
-            smoothed[k] += (targets[k] - smoothed[k]) * c22;
-        wet += (controls.dimensionWet - wet) * c22;
+        // +0 in, +0 lines and filters: every tap, band filter and blend gives +0 and the
+        // writes rewrite zeros, so only the glides and the phases move; the block stays clear.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            glide (smoothed, wet, targets, controls.dimensionWet, c22);
+            advancePhases (p1, p2, smoothed, sampleRate);
+        }
+        w = (int) (((long long) w + numSamples) % length);
+    }
+    else
+    {
+        float* outL = buffer.getWritePointer (0);
+        float* outR = buffer.getWritePointer (1);
 
-        const float s = clamp01 (smoothed[2]);
-        const float swing = 0.35f + 5.8f * clamp01 (smoothed[1]);
-        const float cross = 0.01f + 0.055f * s;
-        const double offset = (0.55f + 0.38f * s) * piF;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            glide (smoothed, wet, targets, controls.dimensionWet, c22);
 
-        // The first tap's delay can fall below a sample at low spread and full depth; it
-        // would then read ahead of the write position.
-        const float delay1 = std::max ((4.8f + 8.8f * s + swing * fastSine (p1)) * samplesPerMs, 1.0f);
-        const float tap1 = readFractionalDelay (right, length, w, delay1);
-        const float tap2 = readFractionalDelay (left, length, w, (6.2f + 11.5f * s + swing * fastSine (p1 + offset)) * samplesPerMs);
-        const float tap3 = readFractionalDelay (left, length, w,
-                                                (12.0f + 13.5f * s + 0.72f * swing * fastSine (p2 + 0.73)) * samplesPerMs);
-        const float tap4 = readFractionalDelay (right, length, w,
-                                                (15.0f + 15.0f * s + 0.72f * swing * fastSine (p2 + 0.73 + offset)) * samplesPerMs);
+            const float s = clamp01 (smoothed[2]);
+            const float swing = 0.35f + 5.8f * clamp01 (smoothed[1]);
+            const float cross = 0.01f + 0.055f * s;
+            const double offset = (0.55f + 0.38f * s) * piF;
 
-        const float xL = outL[i];
-        const float xR = outR[i];
-        ModulatedStereoDelay::writeCrossed (left, right, w, length, xL, xR, cross);
+            // The first tap's delay can fall below a sample at low spread and full depth; it
+            // would then read ahead of the write position.
+            const float delay1 = std::max ((4.8f + 8.8f * s + swing * fastSine (p1)) * samplesPerMs, 1.0f);
+            const float tap1 = readFractionalDelay (right, length, w, delay1);
+            const float tap2 = readFractionalDelay (left, length, w, (6.2f + 11.5f * s + swing * fastSine (p1 + offset)) * samplesPerMs);
+            const float tap3 = readFractionalDelay (left, length, w,
+                                                    (12.0f + 13.5f * s + 0.72f * swing * fastSine (p2 + 0.73)) * samplesPerMs);
+            const float tap4 = readFractionalDelay (right, length, w,
+                                                    (15.0f + 15.0f * s + 0.72f * swing * fastSine (p2 + 0.73 + offset)) * samplesPerMs);
 
-        const float wetL = 0.62f * tap1 + 0.38f * tap3;
-        const float wetR = 0.62f * tap2 + 0.38f * tap4;
+            const float xL = outL[i];
+            const float xR = outR[i];
+            ModulatedStereoDelay::writeCrossed (left, right, w, length, xL, xR, cross);
 
-        filters[2] += (wetL - filters[2]) * cA;
-        filters[3] += (wetR - filters[3]) * cA;
-        filters[0] += (wetL - filters[2] - filters[0]) * cB;
-        filters[1] += (wetR - filters[3] - filters[1]) * cB;
+            const float wetL = 0.62f * tap1 + 0.38f * tap3;
+            const float wetR = 0.62f * tap2 + 0.38f * tap4;
 
-        const float mid = 0.42f * (filters[0] + filters[1]) / 2.0f;
-        const float side = (filters[0] - filters[1]) / 2.0f * (1.0f + 1.25f * s);
+            filters[2] += (wetL - filters[2]) * cA;
+            filters[3] += (wetR - filters[3]) * cA;
+            filters[0] += (wetL - filters[2] - filters[0]) * cB;
+            filters[1] += (wetR - filters[3] - filters[1]) * cB;
 
-        const float wetLevel = clampValue (wet, 0.0f, 0.62f);
-        outL[i] = xL * (1.0f - wetLevel) + floatTanh (1.08f * (mid + side)) * wetLevel;
-        outR[i] = xR * (1.0f - wetLevel) + floatTanh (1.08f * (mid - side)) * wetLevel;
+            const float mid = 0.42f * (filters[0] + filters[1]) / 2.0f;
+            const float side = (filters[0] - filters[1]) / 2.0f * (1.0f + 1.25f * s);
 
-        const float rate = smoothed[0] < 0.01f ? 0.01f : std::min (smoothed[0], 1.2f);
-        p1 = advancePhase (p1, effectPhaseStep (rate, sampleRate));
-        p2 = advancePhase (p2, effectPhaseStep (rate * (0.43f + 0.24f * s), sampleRate));
+            const float wetLevel = clampValue (wet, 0.0f, 0.62f);
+            outL[i] = xL * (1.0f - wetLevel) + floatTanh (1.08f * (mid + side)) * wetLevel;
+            outR[i] = xR * (1.0f - wetLevel) + floatTanh (1.08f * (mid - side)) * wetLevel;
+
+            advancePhases (p1, p2, smoothed, sampleRate);
+        }
     }
 
     settings = smoothed;
     wetMix = wet;
     delay.phases = { p1, p2 };
-    delay.finishWrites (w, numSamples);
+    delay.finishWrites (w, numSamples, silentInput);
     filterStates = filters;
     flushInaudibleStates (filterStates);
 

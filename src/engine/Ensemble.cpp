@@ -7,6 +7,25 @@
 
 using namespace quorind;
 
+namespace
+{
+// The settings' and the wet level's per-sample glide towards their targets.
+void glide (std::array<float, 4>& smoothed, const std::array<float, 4>& targets, float c) noexcept
+{
+    for (size_t k = 0; k < smoothed.size(); ++k)
+        smoothed[k] += (targets[k] - smoothed[k]) * c;
+}
+
+// The taps' modulation phases, stepped at the glided rate and spread.
+void advancePhases (double& p1, double& p2, const std::array<float, 4>& smoothed, double sampleRate) noexcept
+{
+    const float s = clamp01 (smoothed[2]);
+    const float rate = smoothed[0] < 0.01f ? 0.01f : std::min (smoothed[0], 1.2f);
+    p1 = advancePhase (p1, effectPhaseStep (rate, sampleRate));
+    p2 = advancePhase (p2, effectPhaseStep (rate * (0.61f + 0.22f * s), sampleRate));
+}
+} // namespace
+
 void Ensemble::prepare (double sampleRate, int maximumBlockSize)
 {
     delay.prepare (sampleRate, maximumBlockSize, 0.08);
@@ -59,58 +78,71 @@ bool Ensemble::process (const EngineContext& context, juce::AudioBuffer<float>& 
     float filterL = filterStates[0];
     float filterR = filterStates[1];
 
-    float* outL = buffer.getWritePointer (0);
-    float* outR = buffer.getWritePointer (1);
     const int numSamples = buffer.getNumSamples();
+    const bool silentInput = buffer.hasBeenCleared();
 
-    for (int i = 0; i < numSamples; ++i)
+    if (silentInput && delay.holdsOnlyZeros() && allPositiveZero (filterStates))
     {
-        for (size_t k = 0; k < smoothed.size(); ++k)
-            smoothed[k] += (targets[k] - smoothed[k]) * c18;
+        // +0 in, +0 lines and filters: every tap, filter and blend gives +0 and the writes
+        // rewrite zeros, so only the glides and the phases move; the block stays clear.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            glide (smoothed, targets, c18);
+            advancePhases (p1, p2, smoothed, sampleRate);
+        }
+        w = (int) (((long long) w + numSamples) % length);
+    }
+    else
+    {
+        float* outL = buffer.getWritePointer (0);
+        float* outR = buffer.getWritePointer (1);
 
-        const float s = clamp01 (smoothed[2]);
-        const float d = clamp01 (smoothed[1]);
-        const float cross = 0.025f + 0.075f * s;
-        const float nearBase = 8.5f + 3.5f * s;
-        const float nearSwing = 0.8f + 4.2f * d;
-        const float farBase = 15.0f + 6.0f * s;
-        const float farSwing = 1.2f + 6.0f * d;
-        const double offsetA = (0.42f + 0.46f * s) * piF;
-        const double offsetC = (0.58f + 0.34f * s) * piF;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            glide (smoothed, targets, c18);
 
-        const float tapA = readFractionalDelay (left, length, w, (nearBase + nearSwing * fastSine (p1)) * samplesPerMs);
-        const float tapB = readFractionalDelay (right, length, w, (nearBase + nearSwing * fastSine (p1 + offsetA)) * samplesPerMs);
-        const float tapC = readFractionalDelay (left, length, w, (farBase + farSwing * fastSine (p2 + 1.17)) * samplesPerMs);
-        const float tapD = readFractionalDelay (right, length, w,
-                                                (farBase + farSwing * fastSine (p2 + 1.17 + offsetC)) * samplesPerMs);
+            const float s = clamp01 (smoothed[2]);
+            const float d = clamp01 (smoothed[1]);
+            const float cross = 0.025f + 0.075f * s;
+            const float nearBase = 8.5f + 3.5f * s;
+            const float nearSwing = 0.8f + 4.2f * d;
+            const float farBase = 15.0f + 6.0f * s;
+            const float farSwing = 1.2f + 6.0f * d;
+            const double offsetA = (0.42f + 0.46f * s) * piF;
+            const double offsetC = (0.58f + 0.34f * s) * piF;
 
-        const float xL = outL[i];
-        const float xR = outR[i];
-        ModulatedStereoDelay::writeCrossed (left, right, w, length, xL, xR, cross);
+            const float tapA = readFractionalDelay (left, length, w, (nearBase + nearSwing * fastSine (p1)) * samplesPerMs);
+            const float tapB = readFractionalDelay (right, length, w, (nearBase + nearSwing * fastSine (p1 + offsetA)) * samplesPerMs);
+            const float tapC = readFractionalDelay (left, length, w, (farBase + farSwing * fastSine (p2 + 1.17)) * samplesPerMs);
+            const float tapD = readFractionalDelay (right, length, w,
+                                                    (farBase + farSwing * fastSine (p2 + 1.17 + offsetC)) * samplesPerMs);
 
-        const float wetL = 0.58f * tapA + 0.42f * tapC;
-        const float wetR = 0.58f * tapB + 0.42f * tapD;
-        const float mid = (wetL + wetR) / 2.0f;
-        const float side = (wetL - wetR) / 2.0f * (1.0f + 0.72f * s);
+            const float xL = outL[i];
+            const float xR = outR[i];
+            ModulatedStereoDelay::writeCrossed (left, right, w, length, xL, xR, cross);
 
-        filterL += (mid + side - filterL) * cOut;
-        filterR += (mid - side - filterR) * cOut;
+            const float wetL = 0.58f * tapA + 0.42f * tapC;
+            const float wetR = 0.58f * tapB + 0.42f * tapD;
+            const float mid = (wetL + wetR) / 2.0f;
+            const float side = (wetL - wetR) / 2.0f * (1.0f + 0.72f * s);
 
-        const float yL = 0.94f * floatTanh (1.08f * filterL);
-        const float yR = 0.94f * floatTanh (1.08f * filterR);
-        const float wet = clampValue (smoothed[3], 0.0f, 0.72f);
-        outL[i] = xL * (1.0f - wet) + yL * wet;
-        outR[i] = xR * (1.0f - wet) + yR * wet;
+            filterL += (mid + side - filterL) * cOut;
+            filterR += (mid - side - filterR) * cOut;
 
-        const float rate = smoothed[0] < 0.01f ? 0.01f : std::min (smoothed[0], 1.2f);
-        p1 = advancePhase (p1, effectPhaseStep (rate, sampleRate));
-        p2 = advancePhase (p2, effectPhaseStep (rate * (0.61f + 0.22f * s), sampleRate));
+            const float yL = 0.94f * floatTanh (1.08f * filterL);
+            const float yR = 0.94f * floatTanh (1.08f * filterR);
+            const float wet = clampValue (smoothed[3], 0.0f, 0.72f);
+            outL[i] = xL * (1.0f - wet) + yL * wet;
+            outR[i] = xR * (1.0f - wet) + yR * wet;
+
+            advancePhases (p1, p2, smoothed, sampleRate);
+        }
     }
 
     settings = { smoothed[0], smoothed[1], smoothed[2] };
     wetMix = smoothed[3];
     delay.phases = { p1, p2 };
-    delay.finishWrites (w, numSamples);
+    delay.finishWrites (w, numSamples, silentInput);
     filterStates = { filterL, filterR };
     flushInaudibleStates (filterStates);
 

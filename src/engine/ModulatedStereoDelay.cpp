@@ -13,6 +13,7 @@ void ModulatedStereoDelay::prepare (double sampleRate, int maximumBlockSize, dou
         line.assign (length, 0.0f);
     writeIndex = 0;
     written.forget();
+    zeroRun = (int) length;
 }
 
 void ModulatedStereoDelay::release() noexcept
@@ -22,10 +23,14 @@ void ModulatedStereoDelay::release() noexcept
     writeIndex = 0;
     phases = {};
     written.forget();
+    zeroRun = 0;
 }
 
 void ModulatedStereoDelay::reset (double secondPhase) noexcept
 {
+    // Writes start over at 0, so the zeros written last no longer lead up to them.
+    if (! holdsOnlyZeros())
+        zeroRun = 0;
     writeIndex = 0;
     phases = { 0.0, secondPhase };
 }
@@ -33,11 +38,13 @@ void ModulatedStereoDelay::reset (double secondPhase) noexcept
 void ModulatedStereoDelay::clear() noexcept
 {
     written.clear (lines, length());
+    zeroRun = length();
 }
 
-void ModulatedStereoDelay::finishWrites (int nextWriteIndex, int samplesWritten) noexcept
+void ModulatedStereoDelay::finishWrites (int nextWriteIndex, int samplesWritten, bool zerosWritten) noexcept
 {
     written.noteWrites (writeIndex, samplesWritten, length());
+    zeroRun = zerosWritten ? std::min (length(), zeroRun + samplesWritten) : 0;
     writeIndex = nextWriteIndex;
 }
 

@@ -32,8 +32,12 @@ public:
     void clear() noexcept;
 
     // After a block's writes: `samplesWritten` from the write index on, which moves to
-    // `nextWriteIndex`.
-    void finishWrites (int nextWriteIndex, int samplesWritten) noexcept;
+    // `nextWriteIndex`; `zerosWritten` when every one of them was written from +0 inputs.
+    void finishWrites (int nextWriteIndex, int samplesWritten, bool zerosWritten) noexcept;
+
+    // Both lines hold +0 throughout: every position was zeroed, or written from +0 inputs
+    // since anything else was written. Taps read from them then give +0.
+    bool holdsOnlyZeros() const noexcept { return zeroRun >= length(); }
 
     // The shared start of a block: false when the lines are unusable (released, or of two
     // lengths) or when neither the wet target nor the smoothed wet level is audible.
@@ -59,4 +63,5 @@ public:
 
 private:
     WrittenSpan written;
+    int zeroRun = 0; // positions known to hold +0, the last ones written (or all, at length())
 };

@@ -180,16 +180,21 @@ TEST_F (SilenceSkipTest, NotesAfterSilenceAndSwitchedEffectsMatchTheFullPathBitF
 
 TEST_F (SilenceSkipTest, SilentBlockAfterTheTailsLeavesEveryStageAtExactZero)
 {
-    // The chorus wet mix holds up after the notes, so the band saturation is due in every
-    // silent block: it must find (and leave) its filters at +0.
+    // Each stage must find its filters at +0 after the tails, and leave them there.
     auto sound = soundWithEveryEffect();
     sound.sparkleGlowEnabled = sound.delayEnabled = false;
     auto pair = makePair (sound, performanceFull);
     bool reachedIdle = false;
     ASSERT_TRUE (playUntilSilent (pair, sound, performanceFull, 2, reachedIdle));
 
+    // The chorus, ensemble and dimension hold their wet levels up after the notes, so each
+    // of their stages is due in every silent block.
     auto& engine = *pair.skipping;
     ASSERT_GT (engine.chorusStage.wetMix, 0.001f);
+    ASSERT_GT (engine.ensemble.wetMix, 0.0001f);
+    ASSERT_GT (engine.dimension.wetMix, 0.0001f);
+    EXPECT_TRUE (engine.ensemble.delay.holdsOnlyZeros());
+    EXPECT_TRUE (engine.dimension.delay.holdsOnlyZeros());
 
     bool bothSilent = false;
     ASSERT_TRUE (renderBoth (pair, sound, performanceFull, 2, {}, bothSilent, reachedIdle));
