@@ -11,6 +11,9 @@ using namespace quorind;
 void QuorindEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                                   const EngineContext& context, float outputGain) noexcept
 {
+    // Zeroed whatever its flag says: a silent block hands the buffer back still marked
+    // clear, and a host may write the memory through pointers it kept from before.
+    buffer.setNotClear();
     buffer.clear();
 
     const int numChannels = buffer.getNumChannels();

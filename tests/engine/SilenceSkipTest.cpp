@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -212,4 +213,27 @@ TEST_F (SilenceSkipTest, SilentBlockAfterTheTailsLeavesEveryStageAtExactZero)
         EXPECT_TRUE (quorind::allPositiveZero (e->outputStage.slewLastOutput));
         EXPECT_EQ (e->countActiveVoices(), 0);
     }
+}
+
+TEST_F (SilenceSkipTest, ABufferHandedBackMarkedClearIsZeroedAgain)
+{
+    // A silent block returns the buffer still marked clear; a host that writes into its
+    // memory through a pointer it kept must not hear that data come back out.
+    const auto sound = soundWithoutEffects();
+    auto& engine = engineOf (makeHost (rate));
+    engine.prepare (contextFor (sound, performanceFull), 7, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    float* const kept[] { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+    juce::MidiBuffer midi;
+    const juce::ScopedNoDenormals noDenormals;
+
+    engine.processBlock (buffer, midi, contextFor (sound, performanceFull), 1.0f);
+    ASSERT_TRUE (buffer.hasBeenCleared());
+
+    for (auto* channel : kept)
+        std::fill (channel, channel + blockSize, 0.5f);
+
+    engine.processBlock (buffer, midi, contextFor (sound, performanceFull), 1.0f);
+    EXPECT_TRUE (isExactlySilent (buffer));
 }
