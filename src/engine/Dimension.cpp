@@ -4,12 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 using namespace quorind;
 
 namespace
 {
+// The settings and the wet level as one group of glided values.
+struct Glided
+{
+    std::array<float, 4> settings;
+    float wet;
+};
+
 // The settings' glide, then the wet level's, towards their targets.
 void glide (std::array<float, 4>& smoothed, float& wet, const std::array<float, 4>& targets, float wetTarget,
             float c) noexcept
@@ -22,15 +28,7 @@ void glide (std::array<float, 4>& smoothed, float& wet, const std::array<float, 
 // The taps' modulation phase steps at the glided rate and spread.
 std::array<double, 2> phaseSteps (const std::array<float, 4>& smoothed, double sampleRate) noexcept
 {
-    const float s = clamp01 (smoothed[2]);
-    const float rate = smoothed[0] < 0.01f ? 0.01f : std::min (smoothed[0], 1.2f);
-    return { effectPhaseStep (rate, sampleRate), effectPhaseStep (rate * (0.43f + 0.24f * s), sampleRate) };
-}
-
-void advancePhases (double& p1, double& p2, const std::array<double, 2>& steps) noexcept
-{
-    p1 = advancePhase (p1, steps[0]);
-    p2 = advancePhase (p2, steps[1]);
+    return ModulatedStereoDelay::phaseSteps (smoothed[0], 0.43f + 0.24f * clamp01 (smoothed[2]), sampleRate);
 }
 } // namespace
 
@@ -96,27 +94,13 @@ bool Dimension::process (const EngineContext& context, juce::AudioBuffer<float>&
     {
         // +0 in, +0 lines and filters: every tap, band filter and blend gives +0 and the
         // writes rewrite zeros, so only the glides and the phases move; the block stays clear.
-        auto glided = smoothed;
-        float glidedWet = wet;
-        glide (glided, glidedWet, targets, controls.dimensionWet, c22);
-
-        if (std::memcmp (glided.data(), smoothed.data(), sizeof (glided)) == 0
-            && std::memcmp (&glidedWet, &wet, sizeof (wet)) == 0)
-        {
-            // Settled glides stay put, so every sample steps the phases by the same amounts.
-            const auto steps = phaseSteps (smoothed, sampleRate);
-            for (int i = 0; i < numSamples; ++i)
-                advancePhases (p1, p2, steps);
-        }
-        else
-        {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                glide (smoothed, wet, targets, controls.dimensionWet, c22);
-                advancePhases (p1, p2, phaseSteps (smoothed, sampleRate));
-            }
-        }
-        w = (int) (((long long) w + numSamples) % length);
+        Glided values { smoothed, wet };
+        delay.stepSilentBlock (
+            values, numSamples, p1, p2, w,
+            [&] (Glided& v) { glide (v.settings, v.wet, targets, controls.dimensionWet, c22); },
+            [&] (const Glided& v) { return phaseSteps (v.settings, sampleRate); });
+        smoothed = values.settings;
+        wet = values.wet;
     }
     else
     {
@@ -161,7 +145,7 @@ bool Dimension::process (const EngineContext& context, juce::AudioBuffer<float>&
             outL[i] = xL * (1.0f - wetLevel) + floatTanh (1.08f * (mid + side)) * wetLevel;
             outR[i] = xR * (1.0f - wetLevel) + floatTanh (1.08f * (mid - side)) * wetLevel;
 
-            advancePhases (p1, p2, phaseSteps (smoothed, sampleRate));
+            ModulatedStereoDelay::advancePhases (p1, p2, phaseSteps (smoothed, sampleRate));
         }
     }
 

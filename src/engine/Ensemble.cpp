@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 using namespace quorind;
 
@@ -20,15 +19,7 @@ void glide (std::array<float, 4>& smoothed, const std::array<float, 4>& targets,
 // The taps' modulation phase steps at the glided rate and spread.
 std::array<double, 2> phaseSteps (const std::array<float, 4>& smoothed, double sampleRate) noexcept
 {
-    const float s = clamp01 (smoothed[2]);
-    const float rate = smoothed[0] < 0.01f ? 0.01f : std::min (smoothed[0], 1.2f);
-    return { effectPhaseStep (rate, sampleRate), effectPhaseStep (rate * (0.61f + 0.22f * s), sampleRate) };
-}
-
-void advancePhases (double& p1, double& p2, const std::array<double, 2>& steps) noexcept
-{
-    p1 = advancePhase (p1, steps[0]);
-    p2 = advancePhase (p2, steps[1]);
+    return ModulatedStereoDelay::phaseSteps (smoothed[0], 0.61f + 0.22f * clamp01 (smoothed[2]), sampleRate);
 }
 } // namespace
 
@@ -91,25 +82,9 @@ bool Ensemble::process (const EngineContext& context, juce::AudioBuffer<float>& 
     {
         // +0 in, +0 lines and filters: every tap, filter and blend gives +0 and the writes
         // rewrite zeros, so only the glides and the phases move; the block stays clear.
-        auto glided = smoothed;
-        glide (glided, targets, c18);
-
-        if (std::memcmp (glided.data(), smoothed.data(), sizeof (glided)) == 0)
-        {
-            // Settled glides stay put, so every sample steps the phases by the same amounts.
-            const auto steps = phaseSteps (smoothed, sampleRate);
-            for (int i = 0; i < numSamples; ++i)
-                advancePhases (p1, p2, steps);
-        }
-        else
-        {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                glide (smoothed, targets, c18);
-                advancePhases (p1, p2, phaseSteps (smoothed, sampleRate));
-            }
-        }
-        w = (int) (((long long) w + numSamples) % length);
+        delay.stepSilentBlock (
+            smoothed, numSamples, p1, p2, w, [&] (std::array<float, 4>& values) { glide (values, targets, c18); },
+            [&] (const std::array<float, 4>& values) { return phaseSteps (values, sampleRate); });
     }
     else
     {
@@ -154,7 +129,7 @@ bool Ensemble::process (const EngineContext& context, juce::AudioBuffer<float>& 
             outL[i] = xL * (1.0f - wet) + yL * wet;
             outR[i] = xR * (1.0f - wet) + yR * wet;
 
-            advancePhases (p1, p2, phaseSteps (smoothed, sampleRate));
+            ModulatedStereoDelay::advancePhases (p1, p2, phaseSteps (smoothed, sampleRate));
         }
     }
 

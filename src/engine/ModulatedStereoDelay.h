@@ -1,12 +1,16 @@
 #pragma once
 
 #include "engine/EffectControls.h"
+#include "engine/EffectHelpers.h"
 #include "engine/WrittenSpan.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 // The piece the ensemble and the dimension share: two delay lines written with a little of
@@ -48,6 +52,53 @@ public:
     bool clearWhenFaded (bool runs, float wetMix) noexcept;
 
     int length() const noexcept { return (int) lines[0].size(); }
+
+    // The two modulation phases' steps: the first at the glided rate, held to 0.01..1.2 Hz,
+    // the second at that rate times `secondRatio`.
+    static std::array<double, 2> phaseSteps (float glidedRate, float secondRatio, double sampleRate) noexcept
+    {
+        const float rate = glidedRate < 0.01f ? 0.01f : std::min (glidedRate, 1.2f);
+        return { quorind::effectPhaseStep (rate, sampleRate), quorind::effectPhaseStep (rate * secondRatio, sampleRate) };
+    }
+
+    static void advancePhases (double& p1, double& p2, const std::array<double, 2>& steps) noexcept
+    {
+        p1 = quorind::advancePhase (p1, steps[0]);
+        p2 = quorind::advancePhase (p2, steps[1]);
+    }
+
+    // A block of +0 inputs while the lines hold only zeros and the stage's filters are at
+    // +0: every tap, filter and blend would give +0 and every write rewrite a zero, so only
+    // the stage's glided values and the phases move, sample by sample as on the full path,
+    // and the write index w steps over the block. `glide (state)` moves the values one
+    // sample; `steps (state)` gives the phase steps for them. A glide that leaves every
+    // value bit for bit as it was leaves it so for good: the steps are then taken once.
+    template <typename State, typename Glide, typename Steps>
+    void stepSilentBlock (State& state, int numSamples, double& p1, double& p2, int& w, Glide&& glide,
+                          Steps&& steps) const noexcept
+    {
+        static_assert (std::is_trivially_copyable_v<State>, "glided values are compared byte for byte");
+
+        auto glided = state;
+        glide (glided);
+
+        if (std::memcmp (&glided, &state, sizeof (State)) == 0)
+        {
+            const auto settledSteps = steps (state);
+            for (int i = 0; i < numSamples; ++i)
+                advancePhases (p1, p2, settledSteps);
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                glide (state);
+                advancePhases (p1, p2, steps (state));
+            }
+        }
+
+        w = (int) (((long long) w + numSamples) % length());
+    }
 
     // Writes one input pair at w with `cross` of the other channel, then steps w.
     static void writeCrossed (float* left, float* right, int& w, int length, float xL, float xR, float cross) noexcept
