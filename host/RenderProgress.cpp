@@ -15,7 +15,7 @@ double RenderProgress::wallClock()
 
 RenderProgress::RenderProgress (std::ostream& stream, double total, bool terminal, Clock clockToUse)
     : out (stream), totalSeconds (total), onTerminal (terminal), clock (std::move (clockToUse)),
-      startTime (clock()), nextReport (startTime + quietSeconds)
+      nextReport (clock() + quietSeconds)
 {
 }
 

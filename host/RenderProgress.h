@@ -29,6 +29,6 @@ private:
     double totalSeconds;
     bool onTerminal;
     Clock clock;
-    double startTime, nextReport;
+    double nextReport;
     bool shown = false;
 };
