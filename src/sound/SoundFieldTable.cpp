@@ -302,7 +302,6 @@ const std::array<SoundField, numSoundFields>& buildSoundFieldTable()
 }
 
 #undef CONSTANT
-#undef ENGINE
 #undef PARAMETER
 #undef SOUND_FIELD
 
