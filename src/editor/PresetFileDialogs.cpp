@@ -1,18 +1,16 @@
 #include "editor/PresetFileDialogs.h"
 
+#include "presets/PresetFileFormat.h"
+
 namespace
 {
-const juce::String presetExtension { ".adpreset" };
-const juce::String presetPattern { "*.adpreset" };
-const juce::String defaultFileStem { "Quorind Halvo - Resonant String & Pluck Synth Preset" };
-
 constexpr int loadFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                         | juce::FileBrowserComponent::warnAboutOverwriting;
 
 std::unique_ptr<juce::FileChooser> makeChooser (const juce::String& title, const juce::File& start)
 {
-    return std::make_unique<juce::FileChooser> (title, start, presetPattern, true, false, nullptr);
+    return std::make_unique<juce::FileChooser> (title, start, PresetFileFormat::filePattern, true, false, nullptr);
 }
 } // namespace
 
@@ -63,14 +61,14 @@ juce::File PresetFileDialogs::proposedSaveFile (const juce::String& presetName)
     auto stem = juce::File::createLegalFileName (presetName);
 
     if (stem.isEmpty())
-        stem = defaultFileStem;
+        stem = PresetFileFormat::defaultFileStem;
 
-    return presetFolder().getChildFile (juce::File::createLegalFileName (stem + presetExtension));
+    return presetFolder().getChildFile (juce::File::createLegalFileName (stem + PresetFileFormat::extension));
 }
 
 juce::File PresetFileDialogs::saveTargetFor (const juce::File& chosen)
 {
-    return chosen.getFileName().endsWithIgnoreCase (presetExtension) ? chosen : chosen.withFileExtension (presetExtension);
+    return chosen.getFileName().endsWithIgnoreCase (PresetFileFormat::extension) ? chosen : chosen.withFileExtension (PresetFileFormat::extension);
 }
 
 void PresetFileDialogs::startLoad()
