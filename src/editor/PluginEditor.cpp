@@ -4,6 +4,7 @@
 #include "editor/PerformanceModeControl.h"
 #include "editor/QuorindButtonLookAndFeel.h"
 #include "editor/QuorindComboLookAndFeel.h"
+#include "editor/WidgetDrawing.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -32,8 +33,7 @@ constexpr int effectSwitchX = 954, effectSwitchWidth = 184, effectSwitchHeight =
 
 juce::Point<float> pointOnCircle (float centreX, float centreY, float radius, float degrees)
 {
-    const auto radians = juce::degreesToRadians (degrees);
-    return { centreX + radius * std::cos (radians), centreY + radius * std::sin (radians) };
+    return juce::Point<float> (centreX, centreY) + widgetdrawing::direction (degrees) * radius;
 }
 
 // The outline around the two orbs and the selector: four arcs of radius 180, each as a
@@ -534,10 +534,9 @@ void QuorindHalvoAudioProcessorEditor::paintOutputKnob (juce::Graphics& g)
     g.fillEllipse (disc);
 
     g.setColour (juce::Colour (0x21ffffff));
-    g.drawEllipse (disc.getX() + 3.0f, disc.getY() + 3.0f, juce::jmax (0.0f, 2.0f * radius - 6.0f), juce::jmax (0.0f, 2.0f * radius - 6.0f), 1.0f);
+    g.drawEllipse (widgetdrawing::reducedBy (disc, 3.0f), 1.0f);
 
-    const float angle = juce::degreesToRadians (132.0f + 276.0f * value);
-    const juce::Point<float> direction (std::cos (angle), std::sin (angle));
+    const auto direction = widgetdrawing::direction (132.0f + 276.0f * value);
     g.setColour (juce::Colour (0xe0ffffff));
     g.drawLine ({ centre + direction * (0.18f * radius), centre + direction * (0.78f * radius) }, 2.0f);
 

@@ -6,6 +6,7 @@
 #include "editor/PerformanceModeControl.h"
 #include "editor/QuorindButtonLookAndFeel.h"
 #include "editor/QuorindComboLookAndFeel.h"
+#include "editor/WidgetDrawing.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -103,12 +104,9 @@ void QuorindHalvoAudioProcessorEditor::configureHeaderAndPresetBar()
         spare->setVisible (false);
     }
 
-    outputSlider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    outputSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    widgetdrawing::makeInvisibleRotary (outputSlider);
     outputSlider.setRange (0.0, 1.0, 0.001);
     outputSlider.setValue (28.0 / 39.0);
-    for (auto colourId : { juce::Slider::rotarySliderFillColourId, juce::Slider::rotarySliderOutlineColourId, juce::Slider::thumbColourId })
-        outputSlider.setColour (colourId, juce::Colour (0x00000000));
 
     // The editor paints the output knob and its level text.
     outputSlider.onValueChange = [this] { repaint(); };
