@@ -129,9 +129,8 @@ std::vector<juce::Component*> QuorindHalvoAudioProcessorEditor::laidOutControls(
     controls.insert (controls.end(), { &exciterOrb, &stringOrb, &visionCore });
     for (auto& knob : smallKnobs)
         controls.push_back (&knob);
-    controls.insert (controls.end(), { &titleLabel, &subtitleLabel, &outputSlider, &aboutButton, &previousButton, &nextButton,
-                                       &favouriteButton, &saveButton, &loadButton, &categoryCombo, &presetCombo,
-                                       &inspireButton, &evolveButton, &performanceLabel });
+    for (auto* control : headerControls())
+        controls.push_back (control);
     for (auto* button : performanceButtons())
         controls.push_back (button);
     for (auto* effectSwitch : effectSwitches())
@@ -156,11 +155,7 @@ void QuorindHalvoAudioProcessorEditor::addChildrenInDrawingOrder()
     for (auto& knob : smallKnobs)
         addAndMakeVisible (knob);
 
-    for (juce::Component* child : { (juce::Component*) &titleLabel, (juce::Component*) &subtitleLabel, (juce::Component*) &outputSlider,
-                                    (juce::Component*) &aboutButton, (juce::Component*) &previousButton, (juce::Component*) &nextButton,
-                                    (juce::Component*) &favouriteButton, (juce::Component*) &saveButton, (juce::Component*) &loadButton,
-                                    (juce::Component*) &categoryCombo, (juce::Component*) &presetCombo, (juce::Component*) &inspireButton,
-                                    (juce::Component*) &evolveButton, (juce::Component*) &performanceLabel })
+    for (auto* child : headerControls())
         addAndMakeVisible (child);
     for (auto* button : performanceButtons())
         addAndMakeVisible (button);
@@ -310,12 +305,9 @@ void QuorindHalvoAudioProcessorEditor::setActivePage (Page)
         widget->setVisible (show);
     for (auto& knob : smallKnobs)
         knob.setVisible (show);
-    for (juce::Component* widget : { (juce::Component*) &titleLabel, (juce::Component*) &subtitleLabel, (juce::Component*) &outputSlider,
-                                     (juce::Component*) &aboutButton, (juce::Component*) &previousButton, (juce::Component*) &nextButton,
-                                     (juce::Component*) &favouriteButton, (juce::Component*) &saveButton, (juce::Component*) &loadButton,
-                                     (juce::Component*) &categoryCombo, (juce::Component*) &presetCombo, (juce::Component*) &inspireButton,
-                                     (juce::Component*) &spareButton1, (juce::Component*) &evolveButton, (juce::Component*) &performanceLabel })
+    for (auto* widget : headerControls())
         widget->setVisible (show);
+    spareButton1.setVisible (show);
     for (auto* button : performanceButtons())
         button->setVisible (show);
     for (auto* effectSwitch : effectSwitches())

@@ -96,6 +96,12 @@ private:
     std::array<juce::TextButton*, 4> effectSwitches() { return { &chorusToggle, &ensembleToggle, &dimensionToggle, &reverbToggle }; }
     std::array<juce::TextButton*, 4> performanceButtons() { return { &fullButton, &optimalButton, &cpuSaverButton, &ultraSaverButton }; }
     std::array<juce::Component*, 7> pages() { return { &enginePage, &morphPage, &envPage, &lfoPage, &fxPage, &matrixPage, &presetsPage }; }
+    // The header's and preset bar's labels, buttons, boxes and output knob, in drawing order.
+    std::array<juce::Component*, 14> headerControls()
+    {
+        return { &titleLabel, &subtitleLabel, &outputSlider, &aboutButton, &previousButton, &nextButton, &favouriteButton,
+                 &saveButton, &loadButton, &categoryCombo, &presetCombo, &inspireButton, &evolveButton, &performanceLabel };
+    }
     // Every control the layout places and scales, pages aside.
     std::vector<juce::Component*> laidOutControls();
     // The 24 text buttons that wear the shared button look.
