@@ -160,10 +160,6 @@ void QuorindHalvoAudioProcessorEditor::addChildrenInDrawingOrder()
     for (auto* button : performanceButtons())
         addAndMakeVisible (button);
 
-    // The spare buttons are never children of the editor.
-    spareButton2.setVisible (false);
-    spareButton3.setVisible (false);
-
     for (auto* effectSwitch : effectSwitches())
         addAndMakeVisible (effectSwitch);
 }

@@ -58,12 +58,6 @@ void QuorindHalvoAudioProcessorEditor::configureHeaderAndPresetBar()
     auto modeButtons = performanceButtons();
     for (size_t mode = 0; mode < modeButtons.size(); ++mode)
         modeButtons[mode]->setButtonText (performanceTexts[mode]);
-    for (auto* spare : { &spareButton2, &spareButton3 })
-    {
-        spare->setButtonText ({});
-        spare->setVisible (false);
-    }
-
     auto switches = effectSwitches();
     for (size_t i = 0; i < switches.size(); ++i)
         switches[i]->setButtonText (effectSwitchTexts[i]);
@@ -97,6 +91,7 @@ void QuorindHalvoAudioProcessorEditor::configureHeaderAndPresetBar()
         effectSwitch->setClickingTogglesState (true);
     }
 
+    // The spare buttons are never children of the editor.
     for (auto* spare : { &spareButton2, &spareButton3 })
     {
         spare->setClickingTogglesState (false);
