@@ -81,11 +81,12 @@ int MacroOrb::stepForAngle (float degrees, double currentValue)
     if (a < 0.0f)
         a += 360.0f;
 
+    const int current = stepOfValue (currentValue);
+
     if (a > gapEndDegrees && a < arcStartDegrees)
     {
         // In the gap the orb keeps an end it already shows until the pointer passes straight
         // down by 4 degrees, so it does not flicker between the two ends.
-        const int current = juce::roundToInt ((float) currentValue * 6.0f);
         const float toStart = arcStartDegrees - a;
         const float toEnd = a - gapEndDegrees;
         if (current <= 0)
@@ -97,7 +98,6 @@ int MacroOrb::stepForAngle (float degrees, double currentValue)
 
     const float unwrapped = a < arcStartDegrees ? a + 360.0f : a;
     const float t = juce::jlimit (0.0f, 1.0f, (unwrapped - arcStartDegrees) / arcSweepDegrees);
-    const int current = stepOfValue (currentValue);
     const float target = t * 6.0f;
     const float difference = target - (float) current;
 
