@@ -1,11 +1,12 @@
 #include "processor/PluginProcessor.h"
+#include "processor/HostStateBlob.h"
 #include "processor/ParameterLayout.h"
 #include "engine/QuorindEngine.h"
 #include "editor/PluginEditor.h"
 
 QuorindHalvoAudioProcessor::QuorindHalvoAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterState (*this, nullptr, "QuorindHalvoFreeParameters", createParameterLayout()),
+      parameterState (*this, nullptr, hostStateRootTag, createParameterLayout()),
       engineStorage (std::make_unique<QuorindEngine> (parameterState)),
       engine (*engineStorage)
 {
