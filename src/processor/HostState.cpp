@@ -19,6 +19,11 @@ const juce::Identifier currentPresetNameId { "currentPresetName" };
 const juce::Identifier currentPresetCategoryId { "currentPresetCategory" };
 const juce::Identifier currentPresetIsFactoryId { "currentPresetIsFactory" };
 
+// A parameter's child in the tree: <PARAM id="..." value="..."/>.
+const juce::Identifier parameterType { "PARAM" };
+const juce::Identifier idKey { "id" };
+const juce::Identifier valueKey { "value" };
+
 // Older states stored the saver as a switch on the root, before the performance mode existed.
 const juce::Identifier legacyCpuSaverId { "cpuSaver" };
 const juce::Identifier performanceModeId { "performanceMode" };
@@ -37,8 +42,6 @@ int readLeadingInteger (const juce::String& text)
 // the restore's work by the parameter count, however many children a blob holds.
 void keepOnlyTheChildReadForEachParameter (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
-    static const juce::Identifier idKey { "id" };
-
     std::unordered_set<juce::String> seen;
     std::vector<juce::ValueTree> kept;
 
@@ -61,8 +64,6 @@ void keepOnlyTheChildReadForEachParameter (juce::ValueTree& tree, const juce::Au
 // parameter state itself appends them (by identifier, character by character).
 void addChildrenForUnmentionedParameters (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
 {
-    static const juce::Identifier paramType { "PARAM" }, idKey { "id" }, valueKey { "value" };
-
     juce::StringArray mentioned;
     for (const auto& child : tree)
         mentioned.add (child.getProperty (idKey).toString());
@@ -77,7 +78,7 @@ void addChildrenForUnmentionedParameters (juce::ValueTree& tree, juce::AudioProc
 
     for (const auto& id : unmentioned)
     {
-        juce::ValueTree child (paramType);
+        juce::ValueTree child (parameterType);
         child.setProperty (idKey, id, nullptr);
         child.setProperty (valueKey, parameters.getRawParameterValue (id)->load(), nullptr);
         tree.appendChild (child, nullptr);
@@ -87,8 +88,6 @@ void addChildrenForUnmentionedParameters (juce::ValueTree& tree, juce::AudioProc
 // A NaN or infinity in a restored value would reach the engine and silence every voice.
 void replaceNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
-    static const juce::Identifier idKey { "id" }, valueKey { "value" };
-
     for (auto child : tree)
     {
         auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
