@@ -1,5 +1,6 @@
 #include "editor/AboutOverlay.h"
 #include "editor/EditorFont.h"
+#include "editor/PluginEditor.h"
 #include "editor/QuorindButtonLookAndFeel.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 
 namespace
 {
-constexpr float designWidth = 1180.0f;
-constexpr float designHeight = 720.0f;
+constexpr auto designWidth = (float) QuorindHalvoAudioProcessorEditor::designWidth;
+constexpr auto designHeight = (float) QuorindHalvoAudioProcessorEditor::designHeight;
 
 // Products such as 250 x 0.85 land exactly on .5, where roundToInt would round to even.
 int roundHalfAwayFromZero (float value)
