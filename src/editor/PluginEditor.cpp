@@ -306,8 +306,6 @@ void QuorindHalvoAudioProcessorEditor::setActivePage (Page)
     spareButton1.setVisible (show);
     for (auto* button : performanceButtons())
         button->setVisible (show);
-    for (auto* effectSwitch : effectSwitches())
-        effectSwitch->setVisible (show);
 
     for (auto* spare : { &spareButton2, &spareButton3 })
     {
@@ -315,6 +313,7 @@ void QuorindHalvoAudioProcessorEditor::setActivePage (Page)
         spare->setEnabled (false);
     }
 
+    // Shows the effect switches too.
     bringEffectSwitchesToFront();
 
     auto allPages = pages();
