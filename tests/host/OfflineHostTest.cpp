@@ -341,11 +341,7 @@ TEST_F (RenderCommandTest, WritesAFloatWavWithTheRequestedShape)
         track.addEvent (juce::MidiMessage::tempoMetaEvent (1000000).withTimeStamp (0));
         track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f).withTimeStamp (ticksPerQuarter / 2));
         track.addEvent (juce::MidiMessage::noteOff (1, 60).withTimeStamp (ticksPerQuarter));
-        juce::MidiFile midiFile;
-        midiFile.setTicksPerQuarterNote (ticksPerQuarter);
-        midiFile.addTrack (track);
-        juce::FileOutputStream stream (home.getChildFile ("one-note.mid"));
-        ASSERT_TRUE (stream.openedOk() && midiFile.writeTo (stream));
+        writeMidiFile (home.getChildFile ("one-note.mid"), { track }, ticksPerQuarter);
     }
 
     const auto wav = home.getChildFile ("render.wav");

@@ -16,17 +16,6 @@
 
 namespace
 {
-void writeMidiFile (const juce::File& file, const std::vector<juce::MidiMessageSequence>& tracks, int ticksPerQuarter = 960)
-{
-    juce::MidiFile midiFile;
-    midiFile.setTicksPerQuarterNote (ticksPerQuarter);
-    for (const auto& track : tracks)
-        midiFile.addTrack (track);
-    ASSERT_TRUE (file.deleteFile());
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk() && midiFile.writeTo (stream));
-}
-
 struct FileType
 {
     mode_t type = 0;

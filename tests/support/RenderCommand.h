@@ -42,6 +42,19 @@ inline CommandResult runRender (const juce::StringArray& arguments, int timeoutS
     return result;
 }
 
+// A standard MIDI file of the given tracks (times in ticks), replacing any file there.
+inline void writeMidiFile (const juce::File& file, const std::vector<juce::MidiMessageSequence>& tracks,
+                           int ticksPerQuarter = 960)
+{
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (ticksPerQuarter);
+    for (const auto& track : tracks)
+        midiFile.addTrack (track);
+    ASSERT_TRUE (file.deleteFile());
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (stream.openedOk() && midiFile.writeTo (stream));
+}
+
 // Runs the child with HOME in a temporary folder; "{home}" in an argument stands for it.
 class RenderCommandTest : public TempHomeTest
 {
