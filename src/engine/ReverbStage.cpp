@@ -123,15 +123,11 @@ void ReverbStage::resetPreStage() noexcept
     active = false;
 }
 
+// A panic that also drops the tail estimate.
 void ReverbStage::clear() noexcept
 {
-    preWritten.clear (preLines, preReach);
+    panic();
     tailLevel = 0.0f;
-    preFilterStates.fill (0.0f);
-    toneStates.fill (0.0f);
-    preModPhase = 0.0;
-    pendingSamples = 0;
-    processor.reset();
 }
 
 // Modulated pre-delay, then a high-pass and a low-pass, on the two scratch channels.
