@@ -243,11 +243,13 @@ inline constexpr int wideFormMinimumCount = 4;
 inline bool runsWide (int count) noexcept { return count >= wideFormMinimumCount && wideKernelsChosen(); }
 } // namespace detail
 
-// tanh of every value in place, with the same results as hyperbolicTangent.
+// tanh of every value in place, with the same results as hyperbolicTangent. The four-wide
+// form is the hand-written one: the compiler's vectorisation of the shared loop spends much
+// of its work on the 64-bit masks of the 9.1 limit.
 inline void hyperbolicTangents (float* values, int count) noexcept
 {
     if (detail::runsWide (count))
-        wide::hyperbolicTangents (values, count);
+        wide::hyperbolicTangentQuads (values, count);
     else
         detail::hyperbolicTangentsLoop (values, count);
 }

@@ -48,13 +48,6 @@ bool chooseWideKernels (bool wide) noexcept
 #if QUORIND_HAS_WIDE_KERNELS
 #define QUORIND_WIDE_TARGET [[gnu::target ("avx2")]]
 
-// The hand-written four-lane form: the compiler's vectorisation of the shared loop spends
-// much of its work on the 64-bit masks of the 9.1 limit. Both give hyperbolicTangent's bits.
-QUORIND_WIDE_TARGET void wide::hyperbolicTangents (float* values, int count) noexcept
-{
-    hyperbolicTangentQuads (values, count);
-}
-
 QUORIND_WIDE_TARGET void wide::sines (const float* angles, float* out, int count) noexcept
 {
     detail::sinesLoop (angles, out, count, 0);
@@ -122,7 +115,6 @@ QUORIND_WIDE_TARGET void wide::hyperbolicTangentQuads (float* values, int count)
 }
 #else
 // No wide forms on this target: never chosen, so these are never reached.
-void wide::hyperbolicTangents (float* values, int count) noexcept { detail::hyperbolicTangentsLoop (values, count); }
 void wide::hyperbolicTangentQuads (float* values, int count) noexcept { hyperbolicTangentPairs (values, count); }
 void wide::sines (const float* angles, float* out, int count) noexcept { detail::sinesLoop (angles, out, count, 0); }
 void wide::cosines (const float* angles, float* out, int count) noexcept { detail::sinesLoop (angles, out, count, 1); }

@@ -26,7 +26,6 @@ bool chooseWideKernels (bool wide) noexcept;
 
 namespace wide
 {
-void hyperbolicTangents (float* values, int count) noexcept;
 void hyperbolicTangentQuads (float* values, int count) noexcept;
 void sines (const float* angles, float* out, int count) noexcept;
 void cosines (const float* angles, float* out, int count) noexcept;
