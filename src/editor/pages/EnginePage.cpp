@@ -8,6 +8,7 @@
 #include "editor/pages/PagePainting.h"
 #include "editor/pages/PlacedKnobTable.h"
 #include "editor/pages/StrongestVoice.h"
+#include "processor/ParameterLayout.h"
 
 #include <cmath>
 
@@ -112,8 +113,6 @@ const PanelRow panelRows[] = {
     { Panel::tone, 22, 88 },
 };
 
-const char* const performanceModeNames[] = { "FULL", "OPTIMAL", "CPU SAVER", "ULTRA SAVER" };
-
 const char* const exciterTypeNames[] = { "FINGER", "PICK", "FELT", "WOOD", "METAL", "BOW", "HAMMER" };
 
 const char* const exciterVariantNames[7][7] = {
@@ -130,6 +129,12 @@ const DisplayCardLook cardLook { 0.075f, 0.045f, 0.035f, 0.03f, 0x38 };
 
 constexpr juce::uint32 typeAccent = 0xffe29a52, contactAccent = 0xffe9c07c, frictionAccent = 0xffe0a86f,
                        toneAccent = 0xffe3b25f;
+
+// The performance button shows the mode's name in capitals.
+juce::String performanceModeName (int mode)
+{
+    return juce::String (performanceModeNames[mode]).toUpperCase();
+}
 
 int sevenStepIndexOf (const RawParameter& parameter)
 {
@@ -178,7 +183,7 @@ EnginePage::EnginePage (QuorindHalvoAudioProcessor& p)
         button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xc7ffffff));
         button.setLookAndFeel (&quorindButtonLookAndFeel());
     };
-    styleButton (performanceButton, performanceModeNames[readPerformanceMode (p.parameterState)], "secondary-action", false);
+    styleButton (performanceButton, performanceModeName (readPerformanceMode (p.parameterState)), "secondary-action", false);
     performanceButton.onClick = [this] { cyclePerformanceMode(); };
     styleButton (pwmToggle, "PWM", "effect-toggle", true);
     styleButton (randomPhaseToggle, "RANDOM PHASE", "effect-toggle", true);
@@ -229,7 +234,7 @@ void EnginePage::updateModeDependentVisibility()
 {
     const int mode = readPerformanceMode (processor.parameterState);
     statusLabel.setText ("SINGLE QUORIND RESONANT PATH", juce::dontSendNotification);
-    performanceButton.setButtonText (performanceModeNames[mode]);
+    performanceButton.setButtonText (performanceModeName (mode));
     performanceButton.setToggleState (mode >= 2, juce::dontSendNotification);
 
     std::vector<juce::Component*> engineControls;
@@ -250,7 +255,7 @@ void EnginePage::cyclePerformanceMode()
 {
     const int next = (readPerformanceMode (processor.parameterState) + 1) % 4;
     setPerformanceMode (processor.parameterState, next);
-    performanceButton.setButtonText (performanceModeNames[next]);
+    performanceButton.setButtonText (performanceModeName (next));
     updateModeDependentVisibility();
 }
 

@@ -4,6 +4,7 @@
 #include "editor/pages/ModulationDisplay.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageKnobTable.h"
+#include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -75,7 +76,7 @@ LfoPage::LfoPage (QuorindHalvoAudioProcessor& p)
 {
     setOpaque (false);
 
-    const juce::StringArray shapeNames { "Sine", "Triangle", "Saw", "Stepped" };
+    const auto shapeNames = makeChoiceList (lfoShapeNames).toStringArray();
     for (auto& box : shapeBoxes)
     {
         configurePageComboBox (box, shapeNames);

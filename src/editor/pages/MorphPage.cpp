@@ -6,6 +6,7 @@
 #include "editor/pages/PagePainting.h"
 #include "editor/pages/PlacedKnobTable.h"
 #include "editor/pages/StrongestVoice.h"
+#include "processor/ParameterLayout.h"
 
 #include <cmath>
 
@@ -70,8 +71,6 @@ const PanelRow panelRows[] = {
     { Panel::materialBlend, 8, 88, 108, 0 },
     { Panel::surfaceCharacter, 8, 104, 120, 4 },
 };
-
-const char* const bodyTypeNames[] = { "WOOD", "GLASS", "METAL", "HYBRID", "HOLLOW", "DARK BODY", "CRYSTAL" };
 
 const char* const descriptions[] = {
     "WOOD | WARM RESONANT BODY",        "GLASS | CLEAR BRIGHT EDGE",       "METAL | FOCUSED RINGING BODY",
@@ -187,7 +186,7 @@ MorphPage::MorphPage (QuorindHalvoAudioProcessor& p)
 {
     setOpaque (false);
 
-    configurePageComboBox (morphModeBox, { "Wood", "Glass", "Metal", "Hybrid", "Hollow", "Dark Body", "Crystal" });
+    configurePageComboBox (morphModeBox, makeChoiceList (bodyTypeNames).toStringArray());
     // The page's own names for the resonance characters; items bind to the choices by position.
     configurePageComboBox (auraCharacterBox, { "Octave Resonance", "Sub Body", "Glass Third", "Metal Fifth" });
 
@@ -347,7 +346,7 @@ void MorphPage::paintBodyModelCard (juce::Graphics& g, const Pulse& voice) const
     const float titleHeight = std::min (ch, 24.0f);
     g.setFont (editorFont (14.2f));
     g.setColour (juce::Colour (0xd6ffffff));
-    g.drawText (juce::String (bodyTypeNames[type]) + " / " + variantTitles[type][variantIndex],
+    g.drawText (juce::String (bodyTypeNames[type]).toUpperCase() + " / " + variantTitles[type][variantIndex],
                 juce::Rectangle<float> (cx0, cy0, titleWidth, titleHeight).toNearestInt(), juce::Justification::centredLeft, false);
 
     const float barRoom = std::min (ch - titleHeight, 12.0f);

@@ -1,6 +1,7 @@
 #include "editor/pages/PageKnob.h"
 #include "editor/EditorFont.h"
 #include "editor/pages/PagePainting.h"
+#include "processor/ParameterLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,8 +88,6 @@ juce::String PageKnob::formatValue (double value) const
 
 juce::String PageKnob::formatValue (ValueStyle valueStyle, double v)
 {
-    static const char* const reverbTypeNames[] = { "ROOM", "CHAMBER", "HALL", "PLATE", "CATHEDRAL", "CLOUD" };
-    static const char* const delayTypeNames[] = { "STEREO", "TAPE", "PING PONG", "DIFFUSE", "DUB", "CLOUD" };
     static const char* const exciterTypeNames[] = { "FINGER", "PICK", "FELT", "WOOD", "METAL", "BOW", "HAMMER" };
     static const char* const stringModeNames[] = { "PURE", "DUAL", "HARMONIC", "BOWED", "DAMPED", "BASS", "OVERTONE" };
 
@@ -109,8 +108,8 @@ juce::String PageKnob::formatValue (ValueStyle valueStyle, double v)
             return juce::String (v, 2) + " s";
         case count:         return juce::String (juce::roundToInt (v));
         case rate:          return juce::String (v, 3) + " Hz";
-        case reverbType:    return namedChoice (reverbTypeNames, juce::roundToInt (v));
-        case delayType:     return namedChoice (delayTypeNames, juce::roundToInt (v));
+        case reverbType:    return juce::String (namedChoice (reverbTypeNames, juce::roundToInt (v))).toUpperCase();
+        case delayType:     return juce::String (namedChoice (delayTypeNames, juce::roundToInt (v))).toUpperCase();
         case exciterType:   return exciterTypeNames[sevenStepIndex (v)];
         case variant:       return "VAR " + juce::String (1 + sevenStepIndex (v));
         case bodyVariant:   return "BODY " + juce::String (1 + sevenStepIndex (v));

@@ -1,4 +1,5 @@
 #include "editor/pages/PresetCardText.h"
+#include "processor/ParameterLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,20 +46,17 @@ juce::String getEngineModeName (int index)
 
 juce::String getReverbTypeName (int index)
 {
-    static const char* const names[] { "Room", "Chamber", "Hall", "Plate", "Cathedral", "Cloud" };
-    return clampedName (names, index);
+    return clampedName (reverbTypeNames, index);
 }
 
 juce::String getDelayTypeName (int index)
 {
-    static const char* const names[] { "Stereo", "Tape", "Ping Pong", "Diffuse", "Dub", "Cloud" };
-    return clampedName (names, index);
+    return clampedName (delayTypeNames, index);
 }
 
 juce::String getMorphModeName (int index)
 {
-    static const char* const names[] { "Wood", "Glass", "Metal", "Hybrid", "Hollow", "Dark Body", "Crystal" };
-    return clampedName (names, index);
+    return clampedName (bodyTypeNames, index);
 }
 
 juce::String currentPresetInfoLine (bool isFactory, const juce::String& category, int morphMode)
