@@ -7,6 +7,7 @@
 #include "editor/pages/PageGrid.h"
 #include "editor/pages/PagePainting.h"
 #include "editor/pages/PlacedKnobTable.h"
+#include "editor/pages/SevenStepChoice.h"
 #include "editor/pages/StrongestVoice.h"
 #include "processor/ParameterLayout.h"
 
@@ -113,8 +114,6 @@ const PanelRow panelRows[] = {
     { Panel::tone, 22, 88 },
 };
 
-const char* const exciterTypeNames[] = { "FINGER", "PICK", "FELT", "WOOD", "METAL", "BOW", "HAMMER" };
-
 const char* const exciterVariantNames[7][7] = {
     { "SOFT PAD", "FLESH", "NAIL", "CALLUS", "MUTE", "FIRM", "SLAP" },
     { "NYLON", "THIN", "MEDIUM", "HEAVY", "SHARP", "DULL", "RIGID" },
@@ -134,11 +133,6 @@ constexpr juce::uint32 typeAccent = 0xffe29a52, contactAccent = 0xffe9c07c, fric
 juce::String performanceModeName (int mode)
 {
     return juce::String (performanceModeNames[mode]).toUpperCase();
-}
-
-int sevenStepIndexOf (const RawParameter& parameter)
-{
-    return std::clamp (juce::roundToInt (6.0f * parameter.unit()), 0, 6);
 }
 
 } // namespace
@@ -330,7 +324,7 @@ void EnginePage::paint (juce::Graphics& g)
 
 void EnginePage::paintTypeCard (juce::Graphics& g, float voiceLevel, float t) const
 {
-    const int typeIndex = sevenStepIndexOf (type), variantIndex = sevenStepIndexOf (variant);
+    const int typeIndex = sevenStepIndex (type.unit()), variantIndex = sevenStepIndex (variant.unit());
     const float e = energy.unit(), vel = velocity.unit(), human = humanize.unit();
     const auto content = drawDisplayCard (g, panelPictureCardArea (exciterTypeArea), juce::Colour (typeAccent), e, cardLook);
     const float cx = content.getX(), cy = content.getY(), cw = content.getWidth(), ch = content.getHeight();

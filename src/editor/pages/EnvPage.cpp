@@ -4,6 +4,7 @@
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGrid.h"
 #include "editor/pages/PagePainting.h"
+#include "editor/pages/SevenStepChoice.h"
 #include "editor/pages/PlacedKnobTable.h"
 #include "processor/PluginProcessor.h"
 
@@ -66,7 +67,6 @@ enum StringMode
     overtoneMode
 };
 
-const char* const modeNames[] = { "PURE", "DUAL", "HARMONIC", "BOWED", "DAMPED", "BASS", "OVERTONE" };
 
 const DisplayCardLook cardLook { 0.07f, 0.042f, 0.032f, 0.034f, 0x3b };
 
@@ -219,7 +219,7 @@ void EnvPage::paintStringCore (juce::Graphics& g, float t) const
 {
     const float driftValue = drift.unit(), dampingValue = damping.unit(), stiff = stiffness.unit();
     const float dualValue = dual.unit(), harmonicValue = harmonic.unit();
-    const int mode = std::clamp (juce::roundToInt (6.0f * driftValue), 0, 6);
+    const int mode = sevenStepIndex (driftValue);
     const float gain = modeGain (mode);
 
     const auto plot = drawDisplayCard (g, displayCardArea (stringCoreArea), juce::Colour (0xffebc27c),
@@ -237,7 +237,7 @@ void EnvPage::paintStringCore (juce::Graphics& g, float t) const
 
         g.setFont (editorFont (15.0f));
         g.setColour (juce::Colour (0xd6ffffff));
-        g.drawText (modeNames[mode], nameBox.toNearestInt(), juce::Justification::centredLeft, false);
+        g.drawText (stringModeNames[mode], nameBox.toNearestInt(), juce::Justification::centredLeft, false);
         g.setFont (editorFont (10.8f));
         g.setColour (juce::Colour (0xbdebc27c));
         g.drawText ("STRING MODE", captionBox.toNearestInt(), juce::Justification::centredLeft, false);

@@ -5,6 +5,7 @@
 #include "editor/pages/PageGrid.h"
 #include "editor/pages/PagePainting.h"
 #include "editor/pages/PlacedKnobTable.h"
+#include "editor/pages/SevenStepChoice.h"
 #include "editor/pages/StrongestVoice.h"
 #include "processor/ParameterLayout.h"
 
@@ -332,7 +333,7 @@ void MorphPage::paintBodyModelCard (juce::Graphics& g, const Pulse& voice) const
 {
     const int type = std::clamp (juce::roundToInt (morphMode.get()), 0, 6);
     const float variantValue = variant.unit();
-    const int variantIndex = std::clamp (juce::roundToInt (6.0f * variantValue), 0, 6);
+    const int variantIndex = sevenStepIndex (variantValue);
     const float sizeValue = size.unit(), thick = thickness.unit(), dense = density.unit();
     const float knockValue = knock.unit(), driveValue = drive.unit(), pulse = voice.pulse;
 

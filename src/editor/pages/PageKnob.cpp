@@ -1,6 +1,7 @@
 #include "editor/pages/PageKnob.h"
 #include "editor/EditorFont.h"
 #include "editor/pages/PagePainting.h"
+#include "editor/pages/SevenStepChoice.h"
 #include "processor/ParameterLayout.h"
 
 #include <algorithm>
@@ -12,12 +13,6 @@ template <size_t size>
 const char* namedChoice (const char* const (&names)[size], int index)
 {
     return names[std::clamp (index, 0, (int) size - 1)];
-}
-
-// Seven-step knobs hold k / 6; the step number picks the name.
-int sevenStepIndex (double value)
-{
-    return std::clamp (juce::roundToInt (6.0 * value), 0, 6);
 }
 
 juce::Point<float> pointOnDial (juce::Point<float> centre, float radius, float angleDegrees)
@@ -88,8 +83,6 @@ juce::String PageKnob::formatValue (double value) const
 
 juce::String PageKnob::formatValue (ValueStyle valueStyle, double v)
 {
-    static const char* const exciterTypeNames[] = { "FINGER", "PICK", "FELT", "WOOD", "METAL", "BOW", "HAMMER" };
-    static const char* const stringModeNames[] = { "PURE", "DUAL", "HARMONIC", "BOWED", "DAMPED", "BASS", "OVERTONE" };
 
     const auto withPlusAbove0 = [] (int n) { return (n > 0 ? "+" : "") + juce::String (n); };
 
