@@ -1,7 +1,6 @@
 #include "editor/pages/EnginePage.h"
 #include "editor/EditorFont.h"
 #include "editor/PerformanceModeControl.h"
-#include "editor/QuorindButtonLookAndFeel.h"
 #include "editor/pages/ModulationDisplay.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageGrid.h"
@@ -168,20 +167,12 @@ EnginePage::EnginePage (QuorindHalvoAudioProcessor& p)
     for (size_t i = 0; i < comboBoxes.size(); ++i)
         configurePageComboBox (comboBoxes[i], juce::StringArray (comboTable[i].items.begin(), (int) comboTable[i].items.size()));
 
-    const auto styleButton = [] (juce::TextButton& button, const juce::String& text, const char* componentId, bool toggles)
-    {
-        button.setButtonText (text);
-        button.setComponentID (componentId);
-        button.setClickingTogglesState (toggles);
-        button.setColour (juce::TextButton::buttonColourId, juce::Colour (0x33000000));
-        button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xc7ffffff));
-        button.setLookAndFeel (&quorindButtonLookAndFeel());
-    };
-    styleButton (performanceButton, performanceModeName (readPerformanceMode (p.parameterState)), "secondary-action", false);
+    configurePageButton (performanceButton, performanceModeName (readPerformanceMode (p.parameterState)), "secondary-action",
+                         false);
     performanceButton.onClick = [this] { cyclePerformanceMode(); };
-    styleButton (pwmToggle, "PWM", "effect-toggle", true);
-    styleButton (randomPhaseToggle, "RANDOM PHASE", "effect-toggle", true);
-    styleButton (filterBypassToggle, "BYPASS", "effect-toggle", true);
+    configurePageButton (pwmToggle, "PWM", "effect-toggle", true);
+    configurePageButton (randomPhaseToggle, "RANDOM PHASE", "effect-toggle", true);
+    configurePageButton (filterBypassToggle, "BYPASS", "effect-toggle", true);
 
     statusLabel.setJustificationType (juce::Justification::centred);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (0x99ffffff));

@@ -1,6 +1,5 @@
 #include "editor/pages/FxPage.h"
 #include "editor/PerformanceModeControl.h"
-#include "editor/QuorindButtonLookAndFeel.h"
 #include "editor/pages/ModulationDisplay.h"
 #include "editor/pages/ModulePanel.h"
 #include "editor/pages/PageKnobTable.h"
@@ -62,7 +61,7 @@ FxPage::FxPage (QuorindHalvoAudioProcessor& p)
     setOpaque (false);
 
     for (size_t s = 0; s < toggles.size(); ++s)
-        configureToggleButton (toggles[s], sectionTable[s].toggleText);
+        configurePageButton (toggles[s], sectionTable[s].toggleText, "effect-toggle", true);
 
     knobs = addCompactKnobs (*this, knobTable);
 
@@ -84,16 +83,6 @@ FxPage::~FxPage()
 
     for (auto& toggle : toggles)
         toggle.setLookAndFeel (nullptr);
-}
-
-void FxPage::configureToggleButton (juce::TextButton& button, const juce::String& text)
-{
-    button.setButtonText (text);
-    button.setComponentID ("effect-toggle");
-    button.setClickingTogglesState (true);
-    button.setColour (juce::TextButton::buttonColourId, juce::Colour (0x33000000));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xc7ffffff));
-    button.setLookAndFeel (&quorindButtonLookAndFeel());
 }
 
 void FxPage::updatePerformanceModeRestrictions()

@@ -61,7 +61,6 @@ public:
     const PageControlBinding& getBinding() const { return binding; }
 
 private:
-    static void configureToggleButton (juce::TextButton& button, const juce::String& text);
     void drawBackdrop (juce::Graphics&) const;
 
     QuorindHalvoAudioProcessor& processor;

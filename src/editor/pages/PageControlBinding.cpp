@@ -1,4 +1,5 @@
 #include "editor/pages/PageControlBinding.h"
+#include "editor/QuorindButtonLookAndFeel.h"
 #include "editor/QuorindComboLookAndFeel.h"
 #include "editor/pages/PageKnob.h"
 
@@ -68,6 +69,17 @@ void configurePageComboBox (juce::ComboBox& box, const juce::StringArray& items,
     box.setColour (juce::ComboBox::arrowColourId, juce::Colour (browser ? 0xa3ffffffu : 0x9effffffu));
     box.setJustificationType (browser ? juce::Justification::centredLeft : juce::Justification::centred);
     box.setLookAndFeel (&quorindComboLookAndFeel());
+}
+
+void configurePageButton (juce::TextButton& button, const juce::String& text, const char* componentId,
+                          bool clickingTogglesState)
+{
+    button.setButtonText (text);
+    button.setComponentID (componentId);
+    button.setClickingTogglesState (clickingTogglesState);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colour (0x33000000));
+    button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xc7ffffff));
+    button.setLookAndFeel (&quorindButtonLookAndFeel());
 }
 
 void makeSevenStepKnob (PageKnob& knob)

@@ -62,5 +62,10 @@ enum class PageComboStyle
 void configurePageComboBox (juce::ComboBox& box, const juce::StringArray& items,
                             PageComboStyle style = PageComboStyle::centred);
 
+// Gives a page's text button its caption, its role for the shared button look (the component
+// ID), whether a click toggles it, and the page colours.
+void configurePageButton (juce::TextButton& button, const juce::String& text, const char* componentId,
+                          bool clickingTogglesState);
+
 // Seven-step knobs move their slider over 0..1 in sixths; the parameter keeps its own range.
 void makeSevenStepKnob (PageKnob& knob);
