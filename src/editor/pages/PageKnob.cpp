@@ -52,15 +52,11 @@ PageKnob::PageKnob (const juce::String& knobName, juce::Colour accentColour, Val
     valueLabel.setFont (editorFont (10.6f));
     valueLabel.setInterceptsMouseClicks (false, false);
 
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    widgetdrawing::makeInvisibleRotary (slider);
     slider.setRotaryParameters (juce::degreesToRadians (startAngleDegrees),
                                 juce::degreesToRadians (startAngleDegrees + sweepDegrees), true);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setRange (0.0, 1.0, 0.001);
     slider.setValue (0.5, juce::sendNotificationAsync);
-    slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
-    slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);
 
     slider.onValueChange = [this]
     {

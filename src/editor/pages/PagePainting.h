@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/WidgetDrawing.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
@@ -13,11 +15,8 @@ inline juce::PathStrokeType mitredStroke (float thickness)
     return juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
 }
 
-// Dial and curve strokes: smooth joints, rounded ends.
-inline juce::PathStrokeType roundStroke (float thickness)
-{
-    return juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-}
+// Dial and curve strokes: smooth joints, rounded ends, as on the main surface.
+using widgetdrawing::roundStroke;
 
 inline void strokeLine (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, const juce::PathStrokeType& stroke)
 {
