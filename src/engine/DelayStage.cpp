@@ -83,14 +83,9 @@ bool DelayStage::willProcess (const EffectBlockControls& controls) noexcept
 
 void DelayStage::settleActivity (const EffectBlockControls& controls) noexcept
 {
+    // Stopped: lines, filters, modulation and tail estimate back to silence.
     if (! controls.delayRuns && active)
-    {
-        clearLines();
-        modPhase = 0.0;
-        tailLevel = 0.0f;
-        pendingSamples = 0;
-        filterStates.fill (0.0f);
-    }
+        release();
 
     active = controls.delayRuns;
 
