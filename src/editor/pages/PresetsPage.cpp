@@ -367,8 +367,10 @@ void PresetsPage::createInspiredPreset (bool evolve, bool factoryIdea)
 
     processor.applyPresetData (record);
 
-    editor.presetCombo.setText (factoryIdea ? "Factory Idea" : evolve ? "Evolved Halvo" : "Inspired Sound",
-                                juce::dontSendNotification);
+    const auto shownText = factoryIdea ? juce::String ("Factory Idea")
+                           : evolve    ? PresetBarController::evolvedSoundText
+                                       : PresetBarController::inspiredSoundText;
+    editor.presetCombo.setText (shownText, juce::dontSendNotification);
     editor.updatePresetFavouriteButton();
     presetListBox.deselectAllRows();
     refreshCategories();
