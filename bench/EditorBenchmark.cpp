@@ -12,6 +12,7 @@
 // Prints each figure beside its target. Paint and opening times are the message thread's own
 // CPU time, so other work on a shared machine does not count against the editor.
 
+#include "../tests/editor/LenientXErrors.h"
 #include "editor/VisionCore.h"
 #include "editor/pages/EnginePage.h"
 #include "editor/pages/EnvPage.h"
@@ -29,7 +30,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <dlfcn.h>
 #include <memory>
 #include <thread>
 #include <time.h>
@@ -92,15 +92,6 @@ void runMessagesFor (double milliseconds)
     const auto end = nowMs() + milliseconds;
     while (nowMs() < end)
         juce::dispatchNextMessageOnSystemQueue (false); // blocks until the next timer or repaint message
-}
-
-void useLenientXErrorHandler()
-{
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-    if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
 }
 
 Figures measureOpening (QuorindHalvoAudioProcessor& processor)
@@ -279,10 +270,10 @@ int main()
     reportPage<PresetsPage> (*editor, "Presets");
 
     editor->setSize (1180, 720);
-    useLenientXErrorHandler();
+    ignoreXErrors();
     editor->setVisible (true);
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    useLenientXErrorHandler();
+    ignoreXErrors();
     runMessagesFor (500); // let the window appear and settle
 
     {
