@@ -81,12 +81,9 @@ float coefficientAbove1Hz (float frequency, double sampleRate) noexcept
 
 void GlassGlow::reset (const PresetData& sound) noexcept
 {
-    filterStates.fill (0.0f);
+    silence();
     glassSettings = { sound.sparkleAmount, sound.sparkleColor, sound.sparkleMotion };
-    glassLevel = 0.0f;
     glowSettings = { sound.glowAmount, sound.glowWarmth, sound.glowBloom };
-    glowLevel = 0.0f;
-    phases = { 0.0, twoPi * 0.145 };
 }
 
 void GlassGlow::silence() noexcept
