@@ -98,13 +98,6 @@ void PresetBarController::updateFavouriteButton()
     favouriteButton.repaint();
 }
 
-void PresetBarController::writeCurrentPresetIndex (int combinedIndex)
-{
-    const juce::ScopedLock lock (processor.presetListLock);
-    processor.factoryPresetIndex = combinedIndex;
-    processor.currentPresetIsFactory = combinedIndex < (int) processor.factoryPresets.size();
-}
-
 void PresetBarController::loadSelectedPreset()
 {
     const auto category = shownCategory();
@@ -119,15 +112,7 @@ void PresetBarController::loadSelectedPreset()
     if (index < 0)
         return;
 
-    processor.ensureFactoryPresetsBuilt();
-
-    if (index < (int) (processor.factoryPresets.size() + processor.userPresets.size()))
-    {
-        // applyPresetData clears the identity, so the index is written after it.
-        processor.applyPresetData (processor.getPresetData (index));
-        writeCurrentPresetIndex (index);
-    }
-
+    processor.applyPresetAt (index);
     refresh();
 }
 

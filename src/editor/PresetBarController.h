@@ -45,7 +45,6 @@ public:
 
 private:
     juce::String shownCategory() const;
-    void writeCurrentPresetIndex (int combinedIndex);
 
     QuorindHalvoAudioProcessor& processor;
     juce::ComboBox& categoryBox;

@@ -57,3 +57,20 @@ void PresetLibrary::applyPresetData (const PresetData& sound)
     pendingPresetSeed.store (sound.seed, std::memory_order_relaxed);
     presetApplyPending.store (true, std::memory_order_release);
 }
+
+bool PresetLibrary::applyPresetAt (int combinedIndex)
+{
+    ensureFactoryPresetsBuilt();
+    const int factoryCount = (int) factoryPresets.size();
+
+    if (combinedIndex < 0 || combinedIndex >= factoryCount + (int) userPresets.size())
+        return false;
+
+    applyPresetData (getPresetData (combinedIndex));
+
+    // After the apply, which clears the identity.
+    const juce::ScopedLock identityLock (presetListLock);
+    factoryPresetIndex = combinedIndex;
+    currentPresetIsFactory = combinedIndex < factoryCount;
+    return true;
+}

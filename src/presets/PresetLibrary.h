@@ -27,6 +27,10 @@ public:
     //==============================================================================
     // Applying and capturing: the parameters, the seed and the flag as one sound.
     void applyPresetData (const PresetData& sound);
+
+    // Applies a copy of the preset at a combined index (applying may change the lists) and
+    // makes it the current preset; an index outside the lists changes nothing.
+    bool applyPresetAt (int combinedIndex);
     PresetData captureCurrentPresetData() const;
 
     // The factory bank, computed once on first use.

@@ -59,6 +59,7 @@ public:
     // Preset library operations (message thread), carried out by presetLibrary.
     void ensureFactoryPresetsBuilt() const { presetLibrary.ensureFactoryPresetsBuilt(); }
     void applyPresetData (const PresetData& sound) { presetLibrary.applyPresetData (sound); }
+    bool applyPresetAt (int combinedIndex) { return presetLibrary.applyPresetAt (combinedIndex); }
     juce::File getUserPresetDirectory() const { return presetLibrary.getUserPresetDirectory(); }
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const { return presetLibrary.valueTreeToPresetData (tree); }
     PresetData captureCurrentPresetData() const { return presetLibrary.captureCurrentPresetData(); }

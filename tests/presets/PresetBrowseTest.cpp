@@ -130,3 +130,30 @@ TEST_F (PresetBrowseTest, SharedNamesAndExactMatching)
         EXPECT_FALSE (p.isPresetFavourite (nearMiss, false)) << nearMiss;
     }
 }
+
+// Applying by combined index makes that preset current; an index outside the lists changes
+// nothing, not even the identity of the preset applied before.
+TEST_F (PresetBrowseTest, ApplyingByIndexMakesThePresetCurrentAndIgnoresIndicesOutside)
+{
+    processor->ensureFactoryPresetsBuilt();
+    processor->userPresets.push_back (userPreset ("Mine", "User"));
+    const int factoryCount = (int) processor->factoryPresets.size();
+
+    struct Case { int index; bool applied; int expectedIndex; bool expectedFactory; juce::String expectedName; };
+    const Case cases[] {
+        { 3, true, 3, true, processor->factoryPresets[3].name },
+        { factoryCount, true, factoryCount, false, "Mine" },
+        { -1, false, factoryCount, false, "Mine" },
+        { factoryCount + 1, false, factoryCount, false, "Mine" },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor->presetApplyPending = false;
+        EXPECT_EQ (processor->applyPresetAt (c.index), c.applied) << c.index;
+        EXPECT_EQ (processor->presetApplyPending.load(), c.applied) << c.index;
+        EXPECT_EQ (processor->factoryPresetIndex, c.expectedIndex) << c.index;
+        EXPECT_EQ (processor->currentPresetIsFactory, c.expectedFactory) << c.index;
+        EXPECT_EQ (processor->currentPresetName, c.expectedName) << c.index;
+    }
+}

@@ -265,29 +265,11 @@ void PresetsPage::selectedRowsChanged (int lastRowSelected)
     if (lastRowSelected < 0 || rebuildingList || lastRowSelected >= (int) presetRows.size())
         return;
 
-    loadPresetAt (presetRows[(size_t) lastRowSelected].presetIndex);
+    processor.applyPresetAt (presetRows[(size_t) lastRowSelected].presetIndex);
     refreshAfterPresetChange();
 }
 
 //==============================================================================
-void PresetsPage::loadPresetAt (int combinedIndex)
-{
-    processor.ensureFactoryPresetsBuilt();
-    const int factoryCount = (int) processor.factoryPresets.size();
-    const int userCount = (int) processor.userPresets.size();
-
-    if (combinedIndex < 0 || combinedIndex >= factoryCount + userCount)
-        return;
-
-    // A copy: applying a preset may change the lists the record came from.
-    const auto record = processor.getPresetData (combinedIndex);
-    processor.applyPresetData (record);
-
-    const juce::ScopedLock identityLock (processor.presetListLock);
-    processor.factoryPresetIndex = combinedIndex;
-    processor.currentPresetIsFactory = combinedIndex < factoryCount;
-}
-
 void PresetsPage::refreshAfterPresetChange()
 {
     editor.refreshPresetControls();
@@ -322,7 +304,7 @@ void PresetsPage::loadSelectedRow()
     if (row < 0 || row >= (int) presetRows.size())
         return;
 
-    loadPresetAt (presetRows[(size_t) row].presetIndex);
+    processor.applyPresetAt (presetRows[(size_t) row].presetIndex);
     refreshAfterPresetChange();
 }
 

@@ -54,7 +54,6 @@ public:
     juce::Rectangle<int> getSnapshotArea() const { return snapshotArea; }
 
 private:
-    void loadPresetAt (int combinedIndex);
     void refreshAfterPresetChange();
     void drawBackdrop (juce::Graphics&) const;
     // The two cards' contents over their frames.
