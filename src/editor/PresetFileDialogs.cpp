@@ -49,11 +49,8 @@ PresetFileDialogs::~PresetFileDialogs()
 
 juce::File PresetFileDialogs::presetFolder()
 {
-    // The library's folder, worked out here without creating it.
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Bexom Audio")
-        .getChildFile ("Quorind Halvo - Resonant String & Pluck Synth")
-        .getChildFile ("Presets");
+    // The library's folder, without creating it.
+    return PresetFileFormat::userPresetFolder();
 }
 
 juce::File PresetFileDialogs::proposedSaveFile (const juce::String& presetName)
@@ -68,7 +65,7 @@ juce::File PresetFileDialogs::proposedSaveFile (const juce::String& presetName)
 
 juce::File PresetFileDialogs::saveTargetFor (const juce::File& chosen)
 {
-    return chosen.getFileName().endsWithIgnoreCase (PresetFileFormat::extension) ? chosen : chosen.withFileExtension (PresetFileFormat::extension);
+    return PresetFileFormat::withPresetExtension (chosen);
 }
 
 void PresetFileDialogs::startLoad()

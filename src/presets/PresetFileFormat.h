@@ -14,4 +14,20 @@ inline constexpr const char* userCategory = "User";
 inline constexpr const char* defaultFileStem = "Quorind Halvo - Resonant String & Pluck Synth Preset";
 // Name of a sound saved under a file name without a stem.
 inline constexpr const char* defaultSavedName = "User Halvo";
+
+// The user preset folder's place, whether or not it exists yet.
+inline juce::File userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Bexom Audio")
+        .getChildFile ("Quorind Halvo - Resonant String & Pluck Synth")
+        .getChildFile ("Presets");
+}
+
+// The file a save writes: the chosen one, with the preset extension added unless it has it
+// in any case.
+inline juce::File withPresetExtension (const juce::File& chosen)
+{
+    return chosen.getFileName().endsWithIgnoreCase (extension) ? chosen : chosen.withFileExtension (extension);
+}
 } // namespace PresetFileFormat

@@ -25,9 +25,7 @@ bool PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
     if (chosenFile == juce::File())
         return false;
 
-    const auto target = chosenFile.getFileName().endsWithIgnoreCase (PresetFileFormat::extension)
-                            ? chosenFile
-                            : chosenFile.withFileExtension (PresetFileFormat::extension);
+    const auto target = PresetFileFormat::withPresetExtension (chosenFile);
 
     const auto stem = makeSingleLinePresetName (target.getFileNameWithoutExtension());
 

@@ -1,13 +1,11 @@
 #include "presets/PresetLibrary.h"
+#include "presets/PresetFileFormat.h"
 #include "presets/PresetFileReader.h"
 #include "presets/SafeFileRead.h"
 
 juce::File PresetLibrary::getUserPresetDirectory() const
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                      .getChildFile ("Bexom Audio")
-                      .getChildFile ("Quorind Halvo - Resonant String & Pluck Synth")
-                      .getChildFile ("Presets");
+    auto folder = PresetFileFormat::userPresetFolder();
     folder.createDirectory();
     return folder;
 }
