@@ -4,8 +4,9 @@
 # Unlike timings, the count does not depend on what else the machine is doing.
 #
 # Usage: scripts/count-instructions.sh [--mode 0..3] [--seconds S] [--sample-rate HZ]
-#                                       [--block N] [--build DIR]
-# Mode 0 is Full (the default here), 1 Optimal, 2 CPU Saver, 3 Ultra Saver.
+#                                       [--block N] [--build DIR] [--keep FILE]
+# Mode 0 is Full (the default here), 1 Optimal, 2 CPU Saver, 3 Ultra Saver. --keep copies
+# callgrind's output to FILE for callgrind_annotate.
 set -euo pipefail
 
 mode=0
@@ -14,6 +15,7 @@ sample_rate=48000
 block=256
 build_dir="$(cd "$(dirname "$0")/.." && pwd)/build"
 voices=16
+keep=""
 
 while [[ $# -gt 0 ]]; do
     case "$1" in
@@ -22,6 +24,7 @@ while [[ $# -gt 0 ]]; do
         --sample-rate) sample_rate="$2"; shift 2 ;;
         --block) block="$2"; shift 2 ;;
         --build) build_dir="$2"; shift 2 ;;
+        --keep) keep="$2"; shift 2 ;;
         *) echo "count-instructions: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -67,13 +70,15 @@ valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
     --sample-rate "$sample_rate" --block "$block" --out "$work/keys.wav" > /dev/null 2> "$work/valgrind.log" \
     || { cat "$work/valgrind.log" >&2; exit 1; }
 
+if [[ -n "$keep" ]]; then cp "$work/callgrind.out" "$keep"; fi
+
 instructions=$(sed -n 's/^totals: *\([0-9]*\).*/\1/p; s/^summary: *\([0-9]*\).*/\1/p' "$work/callgrind.out" | head -n 1)
-frames=$(awk -v s="$seconds" -v r="$sample_rate" 'BEGIN { printf "%d", s * r + 0.5 }')
+frames=$(awk -v s="$seconds" -v r="$sample_rate" 'BEGIN { printf "%.0f", int(s * r + 0.5) }')
 
 awk -v i="$instructions" -v f="$frames" -v v="$voices" -v m="$mode" -v r="$sample_rate" -v b="$block" 'BEGIN {
     split("Full,Optimal,CPU Saver,Ultra Saver", names, ",")
     printf "%s, %d held keys, %d Hz, %d-sample blocks, %d frames\n", names[m + 1], v, r, b, f
-    printf "processBlock instructions: %d\n", i
+    printf "processBlock instructions: %.0f\n", i
     printf "per output frame: %.0f\n", i / f
     printf "per output frame per voice: %.0f\n", i / f / v
 }'
