@@ -2,6 +2,7 @@
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -119,24 +120,50 @@ ParameterBridge::ParameterBridge (juce::AudioProcessorValueTreeState& state)
     }
 }
 
-float ParameterBridge::Row::read() const noexcept
+float ParameterBridge::Row::take() const noexcept
 {
-    const float value = choice != nullptr ? choice->convertFrom0to1 (choice->getValue())
-                                          : plainValue->load (std::memory_order_relaxed);
+    if (choice != nullptr)
+        return choice->getValue();
+
+    return plainValue != nullptr ? plainValue->load (std::memory_order_relaxed) : 0.0f;
+}
+
+float ParameterBridge::Row::read (float takenValue) const noexcept
+{
+    const float value = choice != nullptr ? choice->convertFrom0to1 (takenValue) : takenValue;
     return finiteOr (value, defaultValue);
+}
+
+bool ParameterBridge::takeValues() noexcept
+{
+    std::array<float, numRows + 2> fresh;
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        fresh[i] = rows[i].take();
+
+    fresh[performanceModeSlot] = performanceMode != nullptr ? performanceMode->load (std::memory_order_relaxed) : 0.0f;
+    fresh[outputSlot] = output != nullptr ? output->load (std::memory_order_relaxed) : 0.0f;
+
+    // Bits, not values: a NaN equals itself here, and -0 differs from +0.
+    const bool changed = ! hasTaken || std::memcmp (fresh.data(), taken.data(), sizeof (fresh)) != 0;
+    taken = fresh;
+    hasTaken = true;
+    return changed;
 }
 
 void ParameterBridge::readSound (PresetData& sound) const noexcept
 {
-    for (const auto& row : rows)
+    for (size_t i = 0; i < rows.size(); ++i)
     {
+        const auto& row = rows[i];
+
         switch (row.conversion)
         {
             case Conversion::Float:
             {
                 auto& value = row.field->floatIn (sound);
                 if (! row.isMissing())
-                    value = row.read();
+                    value = row.read (taken[i]);
                 if (row.clamped)
                     value = clampTo (value, row.low, row.high);
                 break;
@@ -144,7 +171,7 @@ void ParameterBridge::readSound (PresetData& sound) const noexcept
 
             case Conversion::Switch:
                 if (! row.isMissing())
-                    row.field->switchIn (sound) = row.read() >= 0.5f;
+                    row.field->switchIn (sound) = row.read (taken[i]) >= 0.5f;
                 break;
 
             case Conversion::Choice:
@@ -152,7 +179,7 @@ void ParameterBridge::readSound (PresetData& sound) const noexcept
             {
                 auto& value = row.field->intIn (sound);
                 if (! row.isMissing())
-                    value = juce::roundToInt (row.read());
+                    value = juce::roundToInt (row.read (taken[i]));
                 if (row.clamped)
                     value = juce::jlimit ((int) row.low, (int) row.high, value);
                 break;
@@ -169,16 +196,14 @@ void ParameterBridge::readSound (PresetData& sound) const noexcept
 
 int ParameterBridge::readPerformanceMode (int currentMode) const noexcept
 {
-    const float value = performanceMode != nullptr
-                          ? finiteOr (performanceMode->load (std::memory_order_relaxed), performanceModeDefault)
-                          : (float) currentMode;
+    const float value = performanceMode != nullptr ? finiteOr (taken[performanceModeSlot], performanceModeDefault)
+                                                   : (float) currentMode;
     return juce::jlimit (0, 3, juce::roundToInt (value));
 }
 
 float ParameterBridge::readOutputGain() const noexcept
 {
-    const float x = output != nullptr ? finiteOr (output->load (std::memory_order_relaxed), outputDefault)
-                                      : outputDefault;
+    const float x = output != nullptr ? finiteOr (taken[outputSlot], outputDefault) : outputDefault;
     const float decibels = x < 0.0f ? -24.0f : std::min (x, 1.0f) * 33.0f - 24.0f;
     return juce::Decibels::decibelsToGain (decibels);
 }

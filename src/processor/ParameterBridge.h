@@ -8,14 +8,23 @@
 #include <atomic>
 
 // Reads the host parameters into a sound record, the performance mode and the output
-// gain. Every parameter is found once, at construction; a read is then a walk over a
+// gain. Every parameter is found once, at construction; a take is then a walk over a
 // fixed table of atomics: no string, no lock, no allocation, safe on the audio thread.
 // A non-finite value (a NaN from automation, a preset or a restored state) reads as the
 // parameter's default, so nothing the host sends can silence the engine.
+//
+// The reads convert the values of the last take, never the live parameters: what they give
+// always belongs to the values that take compared, even while another thread moves a
+// parameter in between.
 class ParameterBridge
 {
 public:
     explicit ParameterBridge (juce::AudioProcessorValueTreeState& state);
+
+    // Takes the value of every parameter the reads depend on, one atomic read each. False
+    // when every value has the same bits as at the previous take: the reads would then give
+    // exactly what they gave after it. The first take is always true.
+    bool takeValues() noexcept;
 
     // Rewrites every field that mirrors a parameter and sets the five fields that never
     // follow one (LFO 2 on, both legacy target masks 0, hold and sustain off). Name,
@@ -48,16 +57,24 @@ private:
         float low = 0.0f, high = 0.0f;
 
         bool isMissing() const noexcept { return plainValue == nullptr && choice == nullptr; }
-        float read() const noexcept;
+        float take() const noexcept;                   // plain value, or the choice's own 0..1 value
+        float read (float taken) const noexcept;      // as the class converts it, finite
     };
 
     static constexpr int numFixedFields = 5;
+    static constexpr int numRows = numSoundFields - numFixedFields;
+    static constexpr int performanceModeSlot = numRows;
+    static constexpr int outputSlot = numRows + 1;
 
-    std::array<Row, numSoundFields - numFixedFields> rows {};
+    std::array<Row, numRows> rows {};
     const std::atomic<float>* performanceMode = nullptr;
     float performanceModeDefault = 1.0f;
     const std::atomic<float>* output = nullptr;
     float outputDefault = 0.72727275f;
+
+    // One value per row, then the performance mode and the output; 0 where one is missing.
+    std::array<float, numRows + 2> taken {};
+    bool hasTaken = false;
 };
 
 // What a fresh parameter reads as before anything sets it.

@@ -88,6 +88,9 @@ public:
     juce::AudioProcessorValueTreeState parameterState;
 
     double currentSampleRate = 44100.0;
+
+    // Audio thread. Only syncParametersToCurrentSound writes these, and the hand-over the
+    // sound's seed: a block whose parameters did not change keeps them as they stand.
     PresetData currentSound;
     int currentPerformanceMode = 1;
     int modulationBypassState = 0;

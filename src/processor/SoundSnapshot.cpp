@@ -15,6 +15,7 @@ void copyNumericFields (const PresetData& from, PresetData& to) noexcept
 void SoundSnapshot::publish (const PresetData& sound) noexcept
 {
     copyNumericFields (sound, slots[(size_t) writerSlot]);
+    lastPublishedSeed = sound.seed;
     writerSlot = handOver.exchange (writerSlot | freshBit, std::memory_order_acq_rel) & indexMask;
 }
 

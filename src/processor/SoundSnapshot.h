@@ -20,6 +20,9 @@ public:
     // One writer at a time: the audio thread, or prepareToPlay while no block runs.
     void publish (const PresetData& sound) noexcept;
 
+    // The writer's own record of the seed it last published.
+    std::int64_t publishedSeed() const noexcept { return lastPublishedSeed; }
+
     // Any thread but the writer's; readers queue behind each other, never behind the writer.
     // Before the first publish this is the record defaults.
     PresetData read() const;
@@ -30,6 +33,7 @@ private:
 
     std::array<PresetData, 3> slots;
     int writerSlot = 0;
+    std::int64_t lastPublishedSeed = PresetData {}.seed;
     mutable std::atomic<int> handOver { 1 };
     mutable int readerSlot = 2;
     mutable std::mutex readerMutex;

@@ -10,7 +10,9 @@
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -265,4 +267,89 @@ TEST_F (ParameterBridgeTest, PublishesWhatTheBlockWillPlay)
     const auto snapshot = processor->getCurrentSoundSnapshot();
     EXPECT_EQ (differingSoundFields (snapshot, sound).joinIntoString (", "), "");
     EXPECT_EQ (snapshot.name, PresetData {}.name);
+}
+
+namespace
+{
+// What a block plays, read afresh: a bridge of its own has nothing to compare with, so it
+// always reads every parameter.
+struct FreshRead
+{
+    PresetData sound;
+    int performanceMode = 0;
+    float outputGain = 0.0f;
+};
+
+FreshRead readAfresh (QuorindHalvoAudioProcessor& processor)
+{
+    ParameterBridge bridge (processor.parameterState);
+    FreshRead fresh { processor.currentSound };
+    EXPECT_TRUE (bridge.takeValues());
+    fresh.performanceMode = bridge.readPerformanceMode (processor.currentPerformanceMode);
+    fresh.outputGain = bridge.readOutputGain();
+    bridge.readSound (fresh.sound);
+    applyFreeMusicalSafetyToQuorindSound (fresh.sound);
+    return fresh;
+}
+} // namespace
+
+// Blocks with unchanged parameters skip the read; every road a change can take between
+// two blocks must still reach the engine's sound, mode and gain and the published copy.
+TEST_F (ParameterBridgeTest, EveryChangeBetweenBlocksReachesTheBlockAndThePublishedSound)
+{
+    processor->ensureFactoryPresetsBuilt();
+    QuorindHalvoAudioProcessor other;
+    other.applyPresetData (other.factoryPresets[5]);
+    juce::MemoryBlock otherState;
+    other.getStateInformation (otherState);
+
+    struct Case
+    {
+        const char* road;
+        std::function<void()> change;
+    };
+    const Case cases[] {
+        { "automation", [&] { setPlain ("tone", 0.83f); } },
+        { "a cached value stored directly", [&] { setRaw ("cutoff", 1234.5f); } },
+        { "automation from another thread", [&] { std::thread ([&] { setPlain ("depth", 0.11f); }).join(); } },
+        { "a choice set without notifying anyone",
+          [&] { parameter ("morphMode").setValue (parameter ("morphMode").convertTo0to1 (6.0f)); } },
+        { "a choice back to its old item", [&] { setPlain ("morphMode", 3.0f); } },
+        { "performance mode and output", [&] { setPlain ("performanceMode", 3.0f); setPlain ("output", 0.3f); } },
+        { "a factory preset", [&] { processor->applyPresetAt (11); } },
+        { "INSPIRE", [&] { processor->applyPresetData (processor->createRandomQuorindPreset()); } },
+        { "a restored state", [&] { processor->setStateInformation (otherState.getData(), (int) otherState.getSize()); } },
+    };
+
+    processor->prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    const auto runBlocks = [&] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            processor->processBlock (buffer, midi);
+    };
+
+    for (const auto& c : cases)
+    {
+        runBlocks (3);
+        const auto before = processor->currentSound;
+        const auto modeBefore = processor->currentPerformanceMode;
+        const auto gainBefore = processor->outputGain;
+
+        c.change();
+        runBlocks (2); // a hand-over's seed is published by the block after it
+
+        const auto fresh = readAfresh (*processor);
+        const auto& sound = processor->currentSound;
+        EXPECT_EQ (differingSoundFields (sound, fresh.sound).joinIntoString (", "), "") << c.road;
+        EXPECT_EQ (processor->currentPerformanceMode, fresh.performanceMode) << c.road;
+        EXPECT_EQ (processor->outputGain, fresh.outputGain) << c.road;
+        EXPECT_EQ (differingSoundFields (processor->getCurrentSoundSnapshot(), sound).joinIntoString (", "), "")
+            << c.road;
+
+        EXPECT_TRUE (! differingSoundFields (before, sound).isEmpty() || modeBefore != processor->currentPerformanceMode
+                     || gainBefore != processor->outputGain)
+            << c.road << " changed nothing the block plays";
+    }
 }
