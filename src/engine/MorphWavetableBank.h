@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // Four single-cycle waves of 256 samples, each normalised to its peak; one bank per
 // process, built once and read-only afterwards.
@@ -50,40 +51,91 @@ inline float readMorphTable (const MorphWavetableBank& bank, float position, dou
     return vlo + f * (vhi - vlo);
 }
 
+namespace quorind
+{
+inline std::uint32_t bitsOfFloat (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+inline float floatFromBits (std::uint32_t bits) noexcept
+{
+    float x;
+    std::memcpy (&x, &bits, sizeof x);
+    return x;
+}
+} // namespace quorind
+
 // count reads at once, each the bits of readMorphTable, for phases below 2^45 in magnitude:
 // the index maths of every read in branch-free loops that vectorise (a position's floor
 // by truncation, as x is never negative), then the table reads. The index comes from
 // phase x (256 / 2 pi) directly: scaling by the table length is exact, so frac(cycles) x 256
 // and its whole part are the fraction of that product and its whole part modulo 256.
+// Always inlined, so a caller built for a wider instruction set gets its own copy.
+[[gnu::always_inline]] inline void readMorphTablesLoop (const MorphWavetableBank& bank, const float* positions,
+                                                        const double* phases, float* out, int count) noexcept
+{
+    constexpr int mask = MorphWavetableBank::tableLength - 1;
+    constexpr double indexScale = (1.0 / quorind::twoPi) * MorphWavetableBank::tableLength;
+    constexpr int maxCount = 96;
+    int lo[maxCount], hi[maxCount], j[maxCount];
+    float scaledPosition[maxCount], g[maxCount];
+
+    for (int start = 0; start < count; start += maxCount)
+    {
+        const int n = std::min (maxCount, count - start);
+        const float* const position = positions + start;
+        const double* const phase = phases + start;
+        float* const value = out + start;
+
+        // Branch-free loops over one width each, so that they vectorise: the position's
+        // product is formed in every lane and kept by a bit mask where the position is
+        // above zero (0.0f is all zero bits), and the whole part is taken modulo 256 in
+        // double (every step exact below 2^51) before its conversion to int.
+        for (int i = 0; i < n; ++i)
+        {
+            const float scaled = 3.0f * position[i];
+            const std::uint32_t positive = 0u - (std::uint32_t) (position[i] > 0.0f);
+            const float x = quorind::floatFromBits (quorind::bitsOfFloat (scaled) & positive);
+            lo[i] = (int) std::min (x, 3.0f);
+            hi[i] = (int) std::min (x, 2.0f) + 1;
+            scaledPosition[i] = x;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double u = phase[i] * indexScale;
+            const double whole = quorind::floorOf (u);
+            constexpr double length = MorphWavetableBank::tableLength;
+            j[i] = (int) (whole - length * quorind::floorOf (whole * (1.0 / length)));
+            g[i] = (float) (u - whole);
+        }
+
+        // The tables indexed as one array, so that a wide form can gather.
+        const float* const table = bank.tables[0].data();
+        static_assert (sizeof (bank.tables) == sizeof (float) * MorphWavetableBank::numTables * MorphWavetableBank::tableLength,
+                       "the tables lie end to end");
+        for (int i = 0; i < n; ++i)
+        {
+            const int atLo = lo[i] * MorphWavetableBank::tableLength + j[i];
+            const int nextLo = lo[i] * MorphWavetableBank::tableLength + ((j[i] + 1) & mask);
+            const int atHi = hi[i] * MorphWavetableBank::tableLength + j[i];
+            const int nextHi = hi[i] * MorphWavetableBank::tableLength + ((j[i] + 1) & mask);
+            const float vlo = table[atLo] + g[i] * (table[nextLo] - table[atLo]);
+            const float vhi = table[atHi] + g[i] * (table[nextHi] - table[atHi]);
+            // The position's fraction here: beside its int conversion it keeps the
+            // first loop from vectorising.
+            const float f = scaledPosition[i] - (float) lo[i];
+            value[i] = vlo + f * (vhi - vlo);
+        }
+    }
+}
+
 template <std::size_t count>
 inline void readMorphTables (const MorphWavetableBank& bank, const float (&positions)[count],
                              const double (&phases)[count], float (&out)[count]) noexcept
 {
-    constexpr int mask = MorphWavetableBank::tableLength - 1;
-    constexpr double indexScale = (1.0 / quorind::twoPi) * MorphWavetableBank::tableLength;
-    int lo[count], hi[count], j[count];
-    float f[count], g[count];
-
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        const float x = positions[i] > 0.0f ? 3.0f * positions[i] : 0.0f;
-        lo[i] = (int) std::min (x, 3.0f);
-        hi[i] = (int) std::min (x, 2.0f) + 1;
-        f[i] = x - (float) lo[i];
-
-        const double u = phases[i] * indexScale;
-        const double whole = quorind::floorOf (u);
-        j[i] = (int) (std::int64_t) whole & mask;
-        g[i] = (float) (u - whole);
-    }
-
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        const auto& tableLo = bank.tables[(size_t) lo[i]];
-        const auto& tableHi = bank.tables[(size_t) hi[i]];
-        const auto at = (size_t) j[i], next = (size_t) ((j[i] + 1) & mask);
-        const float vlo = tableLo[at] + g[i] * (tableLo[next] - tableLo[at]);
-        const float vhi = tableHi[at] + g[i] * (tableHi[next] - tableHi[at]);
-        out[i] = vlo + f[i] * (vhi - vlo);
-    }
+    readMorphTablesLoop (bank, positions, phases, out, (int) count);
 }

@@ -3,6 +3,7 @@
 #include "engine/EngineMath.h"
 #include "engine/FastMath.h"
 #include "engine/MorphWavetableBank.h"
+#include "engine/ResonanceLanes.h"
 #include "engine/WaveShapes.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 using namespace quorind;
+using quorind::lanes::fractionOf;
 
 namespace
 {
@@ -30,7 +32,7 @@ enum Layer
 
 // A layer runs only above this level.
 constexpr float audibleLevel = 0.0005f;
-constexpr int maxPartials = 10;
+constexpr int maxPartials = lanes::maxPartials;
 
 float kneeOfMotion (float motion) noexcept
 {
@@ -87,9 +89,6 @@ constexpr AuraVoicing auraVoicings[] {
     { 1.25f, 0.18f, 0, 2.0f, 0.26f, 4 }, // Glass Third
     { 1.5f,  0.22f, 1, 2.0f, 0.16f, 2 }, // Metal Fifth
 };
-
-// frac(x) for |x| well below 2^51, without a branch (the grain clock's values stay near 0..2).
-double fractionOf (double x) noexcept { return x - floorOf (x); }
 
 void fillPartialWeights (ResonanceControlTerms& t) noexcept
 {
@@ -571,128 +570,201 @@ void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, Vo
     }
 }
 
-// Table chorus: the morph bank read at a wandering position, optionally three times.
-float tableChorusOf (const QuorindVoice& voice, const ResonanceControlTerms& t, const MorphWavetableBank& bank,
-                     double sampleRate, float driftOffset, const float* sines) noexcept
+// Table chorus of every voice that plays it: the morph bank read at a wandering position,
+// with the spread twice more around it; every read of the sample in one loop.
+void tableChorusOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const MorphWavetableBank& bank,
+                          double sampleRate, float driftOffset, const float* sines) noexcept
 {
-    const double f = voice.currentFrequency;
-    const double phase = voice.internalPhases[VoicePhase::morphTable];
-    const float sway = 0.5f + 0.5f * sines[chorusSway];
-    const float position = clamp01 (t.chorusPositionBase + 0.2f * sway + 0.1f * driftOffset);
-
-    float r0;
-    if (t.chorusSpread > audibleLevel)
+    float positions[3 * lanes::maxLanes], values[3 * lanes::maxLanes];
+    double readPhases[3 * lanes::maxLanes];
+    int laneVoices[lanes::maxLanes], spreadReads[lanes::maxLanes];
+    int count = 0;
+    for (int i = 0; i < n; ++i)
     {
-        const float position2 = clamp01 (position + 0.08f * driftOffset);
-        const double d = t.chorusDetuneRatio * f * twoPi / sampleRate;
-        const float positions[3] { position, position2, position2 };
-        const double readPhases[3] { phase, phase + d, phase - d };
-        float reads[3];
-        readMorphTables (bank, positions, readPhases, reads);
-        r0 = reads[0];
-        r0 = r0 + t.chorusSpread * ((r0 + reads[1] + reads[2]) / 3.0f - r0);
+        if (! passes[i].runsChorus)
+            continue;
+        const auto& t = *passes[i].terms;
+        const float sway = 0.5f + 0.5f * sines[i * numSineSlots + chorusSway];
+        positions[count] = clamp01 (t.chorusPositionBase + 0.2f * sway + 0.1f * driftOffset);
+        readPhases[count] = voices[i]->internalPhases[VoicePhase::morphTable];
+        laneVoices[count++] = i;
     }
-    else
-    {
-        r0 = readMorphTable (bank, position, phase);
-    }
+    if (count == 0)
+        return;
 
-    return t.chorusLevel * r0 * t.chorusTone * 0.26f;
+    int reads = count;
+    for (int l = 0; l < count; ++l)
+    {
+        const auto& t = *passes[laneVoices[l]].terms;
+        if (t.chorusSpread <= audibleLevel)
+            continue;
+        const float position2 = clamp01 (positions[l] + 0.08f * driftOffset);
+        const double d = t.chorusDetuneRatio * voices[laneVoices[l]]->currentFrequency * twoPi / sampleRate;
+        spreadReads[l] = reads;
+        positions[reads] = position2;
+        readPhases[reads++] = readPhases[l] + d;
+        positions[reads] = position2;
+        readPhases[reads++] = readPhases[l] - d;
+    }
+    lanes::readMorphTableValues (bank, positions, readPhases, values, reads);
+
+    for (int l = 0; l < count; ++l)
+    {
+        auto& pass = passes[laneVoices[l]];
+        const auto& t = *pass.terms;
+        float r0 = values[l];
+        if (t.chorusSpread > audibleLevel)
+            r0 = r0 + t.chorusSpread * ((r0 + values[spreadReads[l]] + values[spreadReads[l] + 1]) / 3.0f - r0);
+        pass.layers[tableChorusLayer] = t.chorusLevel * r0 * t.chorusTone * 0.26f;
+    }
 }
 
-// Harmonic partials: up to ten, falling off with the tilt, each with its own sway; returns
-// the argument of their final tanh.
-float partialArgumentOf (const VoicePass& pass, const ResonanceControlTerms& t, const float* sines,
-                         const float* doubleSines, const float* cosines) noexcept
+// Harmonic partials of every voice that plays them: up to ten, falling off with the tilt,
+// each with its own sway, summed across the voices at once; leaves the argument of their
+// final tanh in each pass.
+void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const float* doubleSines,
+                         const float* cosines) noexcept
 {
-    const int count = pass.partialCount;
-
-    // The series by the three-term recurrence s(k+1) = 2 cos(step) s(k) - s(k-1).
-    float partialSines[maxPartials];
-    partialSines[0] = sines[seriesFirst];
-    partialSines[1] = sines[seriesSecond];
-    const float twiceCosine = 2.0f * cosines[seriesStepCosine];
-    for (int k = 2; k < count; ++k)
-        partialSines[k] = twiceCosine * partialSines[k - 1] - partialSines[k - 2];
-
-    float sum = 0.0f;
-    for (int k = 1; k <= count; ++k)
-        sum += partialSines[k - 1] * t.partialWeights[(size_t) k] * (1.0f + t.partialSway * doubleSines[partialSways + k - 1]);
-
-    float partials = sum / t.partialNorms[(size_t) count];
-    if (t.partialSpread > audibleLevel)
+    lanes::PartialLanes p;
+    int laneVoices[lanes::maxLanes];
+    int count = 0;
+    for (int i = 0; i < n; ++i)
     {
-        float edges[2] { 1.08f * (partials + 0.14f * sines[partialAbove]), 1.08f * (partials + 0.14f * sines[partialBelow]) };
-        fastmath::hyperbolicTangents (edges, 2);
-        partials = partials + t.partialSpread * ((edges[0] + partials + edges[1]) / 3.0f - partials);
+        const auto& pass = passes[i];
+        if (! pass.runsPartials)
+            continue;
+        const auto& t = *pass.terms;
+        const float* const voiceSines = sines + i * numSineSlots;
+        const float* const swaySines = doubleSines + i * numDoubleSineSlots + partialSways;
+        p.first[count] = voiceSines[seriesFirst];
+        p.second[count] = voiceSines[seriesSecond];
+        p.twiceCosine[count] = 2.0f * cosines[i * numCosineSlots + seriesStepCosine];
+        p.sway[count] = t.partialSway;
+        p.count[count] = pass.partialCount;
+        p.norm[count] = t.partialNorms[(size_t) pass.partialCount];
+        for (int k = 0; k < maxPartials; ++k)
+        {
+            p.weights[k][count] = t.partialWeights[(size_t) k + 1];
+            p.swaySines[k][count] = swaySines[k];
+        }
+        laneVoices[count++] = i;
     }
+    if (count == 0)
+        return;
 
-    return 1.1f * partials;
+    float sums[lanes::maxLanes];
+    lanes::partialSumsOf (p, count, sums);
+
+    // The spread's two edges of every voice that has one, in one tanh loop.
+    float edges[2 * lanes::maxLanes];
+    int numEdges = 0;
+    for (int l = 0; l < count; ++l)
+    {
+        const int i = laneVoices[l];
+        if (passes[i].terms->partialSpread > audibleLevel)
+        {
+            edges[numEdges++] = 1.08f * (sums[l] + 0.14f * sines[i * numSineSlots + partialAbove]);
+            edges[numEdges++] = 1.08f * (sums[l] + 0.14f * sines[i * numSineSlots + partialBelow]);
+        }
+    }
+    fastmath::hyperbolicTangents (edges, numEdges);
+
+    const float* edge = edges;
+    for (int l = 0; l < count; ++l)
+    {
+        auto& pass = passes[laneVoices[l]];
+        const float spread = pass.terms->partialSpread;
+        float partials = sums[l];
+        if (spread > audibleLevel)
+        {
+            partials = partials + spread * ((edge[0] + partials + edge[1]) / 3.0f - partials);
+            edge += 2;
+        }
+        pass.partialArgument = 1.1f * partials;
+    }
 }
 
-// Table grains: two overlapping windowed reads that step to new random spots.
-float tableGrainsOf (const QuorindVoice& voice, const ResonanceCallSetup& setup, const VoicePass& pass,
-                     const ResonanceControlTerms& t, float driftOffset, const float* cosines) noexcept
+// Table grains of every voice that plays them: two overlapping windowed reads that step to
+// new random spots, each with the spread read twice more at their cycle position moved by
+// +o and -o. Grain 2's walk goes the other way; adding -dw is subtracting dw.
+void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const ResonanceCallSetup& setup,
+                          float driftOffset, const float* cosines) noexcept
 {
-    const auto& bank = *setup.bank;
-    const double u1 = pass.u1, u2 = pass.u2;
-    const float windowA = 0.5f - 0.5f * cosines[window1];
-    const float windowB = 0.5f - 0.5f * cosines[window2];
-    const double span = t.grainSpan;
-    const auto dw = (double) (0.08f * driftOffset + t.grainWalkDepth * voice.motionWalk);
+    lanes::GrainLanes g;
+    int laneVoices[lanes::maxLanes];
+    int count = 0;
+    bool anySpread = false;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& pass = passes[i];
+        if (! pass.runsGrains)
+            continue;
+        const auto& voice = *voices[i];
+        const auto& t = *pass.terms;
+        const auto dw = (double) (0.08f * driftOffset + t.grainWalkDepth * voice.motionWalk);
+        g.cycle[0][count] = pass.u1;
+        g.cycle[1][count] = pass.u2;
+        g.start[0][count] = (double) voice.resonanceRandomA;
+        g.start[1][count] = (double) voice.resonanceRandomANext;
+        g.walk[0][count] = dw;
+        g.walk[1][count] = -dw;
+        g.offset[0][count] = 0.0;
+        g.offset[1][count] = t.grainOffset;
+        g.offset[2][count] = -t.grainOffset;
+        g.span[count] = t.grainSpan;
+        anySpread = anySpread || t.grainSpread > audibleLevel;
+        laneVoices[count++] = i;
+    }
+    if (count == 0)
+        return;
 
-    // Both grains read at their cycle position moved by 0 and, with the spread, by +o and
-    // -o: every read's table phase in one loop, then the reads. Grain 2's walk goes the
-    // other way; adding -dw is subtracting dw.
-    const double cyclePositions[2] { u1, u2 };
-    const double starts[2] { (double) voice.resonanceRandomA, (double) voice.resonanceRandomANext };
-    const double walks[2] { dw, -dw };
-    const double offsets[3] { 0.0, t.grainOffset, -t.grainOffset };
+    // Reads 2 to 5 (the spread's) only while some voice has a spread.
     constexpr int maxReads = 6;
-    double readPhases[maxReads];
-    for (int r = 0; r < maxReads; ++r)
+    const int reads = anySpread ? maxReads : 2;
+    double readPhases[maxReads * lanes::maxLanes];
+    float positions[maxReads * lanes::maxLanes], values[maxReads * lanes::maxLanes];
+    lanes::grainReadPhasesOf (g, count, reads, readPhases);
+    for (int l = 0; l < count; ++l)
     {
-        const double c = fractionOf (cyclePositions[r & 1] + offsets[r >> 1]);
-        readPhases[r] = twoPi * fractionOf (c * span + starts[r & 1] + walks[r & 1] + 1.0);
+        const auto& voice = *voices[laneVoices[l]];
+        const float position1 = clamp01 (voice.resonanceRandomB);
+        const float position2 = clamp01 (voice.resonanceRandomBNext);
+        for (int r = 0; r < reads; ++r)
+            positions[r * count + l] = (r & 1) == 0 ? position1 : position2;
     }
+    lanes::readMorphTableValues (*setup.bank, positions, readPhases, values, reads * count);
 
-    const float position1 = clamp01 (voice.resonanceRandomB);
-    const float position2 = clamp01 (voice.resonanceRandomBNext);
-    const auto grainPair = [windowA, windowB] (float read1, float read2) { return 0.92f * (windowA * read1 + windowB * read2); };
-
-    float g6;
-    if (t.grainSpread > audibleLevel)
+    for (int l = 0; l < count; ++l)
     {
-        const float positions[maxReads] { position1, position2, position1, position2, position1, position2 };
-        float reads[maxReads];
-        readMorphTables (bank, positions, readPhases, reads);
-        g6 = grainPair (reads[0], reads[1]);
-        g6 = g6 + t.grainSpread * ((g6 + grainPair (reads[2], reads[3]) + grainPair (reads[4], reads[5])) / 3.0f - g6);
-    }
-    else
-    {
-        const float positions[2] { position1, position2 };
-        const double plainPhases[2] { readPhases[0], readPhases[1] };
-        float reads[2];
-        readMorphTables (bank, positions, plainPhases, reads);
-        g6 = grainPair (reads[0], reads[1]);
-    }
+        const int i = laneVoices[l];
+        auto& pass = passes[i];
+        const auto& t = *pass.terms;
+        const float windowA = 0.5f - 0.5f * cosines[i * numCosineSlots + window1];
+        const float windowB = 0.5f - 0.5f * cosines[i * numCosineSlots + window2];
+        const auto grainPair = [windowA, windowB, values, count, l] (int read)
+        {
+            return 0.92f * (windowA * values[read * count + l] + windowB * values[(read + 1) * count + l]);
+        };
 
-    return t.grainLevel * g6 * t.grainTone * (0.16f + setup.grainFollow * voice.brightnessFollower) * 0.3f;
+        float g6 = grainPair (0);
+        if (t.grainSpread > audibleLevel)
+            g6 = g6 + t.grainSpread * ((g6 + grainPair (2) + grainPair (4)) / 3.0f - g6);
+
+        pass.layers[grainLayer] = t.grainLevel * g6 * t.grainTone * (0.16f + setup.grainFollow * voices[i]->brightnessFollower)
+                                * 0.3f;
+    }
 }
 
-// The second pass: the layers' values from the sines and cosines, all but the partials'
-// final tanh.
+// The second pass: the layers' values from the sines and cosines, all but those of the
+// table chorus, the partials and the grains, which the voices take together.
 void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass,
                       const VoiceModulation& modulation, const RenderCallContext& call, const SampleContext& sample,
-                      const float* sines, const float* doubleSines, const float* cosines, const float* glowSines) noexcept
+                      const float* sines, const float* cosines, const float* glowSines) noexcept
 {
     const auto& frame = call.frame;
     const auto& on = setup.layersOn;
     const auto& combined = modulation.combinedVoiceModulation;
-    const auto& bank = *setup.bank;
     const auto& t = *pass.terms;
-    const double sampleRate = setup.sampleRate;
     const float driftOffset = sample.driftOffset;
     auto& phases = voice.internalPhases;
     auto& states = voice.resonanceStates;
@@ -755,21 +827,6 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     }
 
     //==============================================================================
-    // Table chorus: the morph bank read at a wandering position, optionally three times.
-    if (pass.runsChorus)
-        layer[tableChorusLayer] = tableChorusOf (voice, t, bank, sampleRate, driftOffset, sines);
-
-    //==============================================================================
-    // Harmonic partials: up to ten, falling off with the tilt, each with its own sway.
-    if (pass.runsPartials)
-        pass.partialArgument = partialArgumentOf (pass, t, sines, doubleSines, cosines);
-
-    //==============================================================================
-    // Table grains: two overlapping windowed reads that step to new random spots.
-    if (pass.runsGrains)
-        layer[grainLayer] = tableGrainsOf (voice, setup, pass, t, driftOffset, cosines);
-
-    //==============================================================================
     // Noise band and shimmer, slowly swaying.
     if (pass.runsNoiseBand)
         layer[noiseBandLayer] = (0.38f * states[ResonanceState::bandLow] + 0.62f * states[ResonanceState::bandHigh])
@@ -805,48 +862,18 @@ float finishResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setu
     voice.resonanceOutput += ((a + b) * limiter * gain - voice.resonanceOutput) * setup.outputCoefficient;
     return pass.filteredWeight;
 }
-// One voice through both passes, its sines taken alone.
-float resonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
-                       const VoiceControls& v, const VoiceModulation& modulation, const RenderCallContext& call,
-                       const SampleContext& sample) noexcept
-{
-    VoicePass pass;
-    float sineAngles[numSineSlots], cosineAngles[numCosineSlots];
-    double doubleSineAngles[numDoubleSineSlots];
-    beginResonanceSample (voice, setup, t, v, call, sample, pass, sineAngles, doubleSineAngles, cosineAngles);
-
-    float sines[numSineSlots], doubleSines[numDoubleSineSlots], cosines[numCosineSlots];
-    fastmath::sines (sineAngles, sines, numSineSlots);
-    fastmath::sines (doubleSineAngles, doubleSines, numDoubleSineSlots);
-    fastmath::cosines (cosineAngles, cosines, numCosineSlots);
-
-    float glowAngles[numGlowSlots], glowSines[numGlowSlots];
-    auraAndGlowInputs (voice, setup, pass, v, call, sample, sines, doubleSines, glowAngles);
-    fastmath::sines (glowAngles, glowSines, numGlowSlots);
-    if (pass.runsAura)
-    {
-        pass.auraWaveA = waveByType (voice.internalPhases[VoicePhase::plainSine], t.auraShapeA);
-        double phaseB;
-        WaveShapeInputs shapeB;
-        auraSecondOscillatorOf (voice, pass, phaseB, shapeB);
-        pass.auraWaveB = waveByType (phaseB, shapeB);
-    }
-
-    resonanceLayers (voice, setup, pass, modulation, call, sample, sines, doubleSines, cosines, glowSines);
-    return finishResonanceSample (voice, setup, pass, floatTanh (pass.partialArgument), modulation);
-}
 } // namespace
 
 float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& setup, const VoiceControls& v,
                               const VoiceModulation& modulation, const RenderCallContext& call,
                               const SampleContext& sample) noexcept
 {
-    // A voice playing the plain controls takes the call's terms; a modulated one forms its own.
-    if (sameControls (v, setup.plainControls))
-        return resonanceSample (voice, setup, setup.plainTerms, v, modulation, call, sample);
-
-    const auto terms = controlTermsOf (v, call.sound, call.frame, setup, &setup.plainTerms);
-    return resonanceSample (voice, setup, terms, v, modulation, call, sample);
+    QuorindVoice* const voices[] { &voice };
+    const VoiceControls* const controls[] { &v };
+    const VoiceModulation* const modulations[] { &modulation };
+    float filteredWeight = 0.0f;
+    processResonanceEngineVoices (voices, controls, modulations, 1, setup, call, sample, &filteredWeight);
+    return filteredWeight;
 }
 
 void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
@@ -856,9 +883,10 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
 {
     // Up to sixteen voices a batch: each voice's first pass, every sine and cosine of the
     // batch in three loops, each voice's aura phases and glow angles, the glow's sines and
-    // the aura's two waves of every voice at once, each voice's layers, the partials' tanh
-    // in one loop and each voice's sum, so the voices' chains overlap.
-    constexpr int batch = 16;
+    // the aura's two waves of every voice at once, each voice's layers, the chorus, partials
+    // and grains of every voice at once, the partials' tanh in one loop and each voice's
+    // sum, so the voices' chains overlap.
+    constexpr int batch = lanes::maxLanes;
     VoicePass passes[batch];
     ResonanceControlTerms ownTerms[batch];
     float sineAngles[batch * numSineSlots], cosineAngles[batch * numCosineSlots];
@@ -929,14 +957,16 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
                 passes[auraVoicesB[k]].auraWaveB = auraWaves[k];
         }
 
+        for (int i = 0; i < n; ++i)
+            resonanceLayers (*voices[first + i], setup, passes[i], *modulations[first + i], call, sample,
+                             sines + i * numSineSlots, cosines + i * numCosineSlots, glowSines + i * numGlowSlots);
+        tableChorusOfVoices (voices + first, passes, n, *setup.bank, setup.sampleRate, sample.driftOffset, sines);
+        partialArgumentsOf (passes, n, sines, doubleSines, cosines);
+        tableGrainsOfVoices (voices + first, passes, n, setup, sample.driftOffset, cosines);
+
         float partialTanhs[batch];
         for (int i = 0; i < n; ++i)
-        {
-            resonanceLayers (*voices[first + i], setup, passes[i], *modulations[first + i], call, sample,
-                             sines + i * numSineSlots, doubleSines + i * numDoubleSineSlots, cosines + i * numCosineSlots,
-                             glowSines + i * numGlowSlots);
             partialTanhs[i] = passes[i].partialArgument;
-        }
 
         fastmath::hyperbolicTangents (partialTanhs, n);
         for (int i = 0; i < n; ++i)
