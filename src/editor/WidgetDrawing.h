@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/UndrawnSliderLookAndFeel.h"
+
 #include <cmath>
 
 // Small pieces the main-surface widgets and looks share: geometry in their angle convention
@@ -55,5 +57,6 @@ inline void makeInvisibleRotary (juce::Slider& slider)
     slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
+    slider.setLookAndFeel (&undrawnSliderLookAndFeel());
 }
 } // namespace widgetdrawing
