@@ -1,6 +1,7 @@
 #include "editor/MacroOrb.h"
 
 #include "editor/EditorFont.h"
+#include "editor/TrimmedImageCache.h"
 #include "editor/WidgetDrawing.h"
 
 #include <algorithm>
@@ -49,8 +50,9 @@ MacroOrb::MacroOrb (const juce::String& orbName, juce::Colour accentColour)
     slider.onValueChange = [this] { repaint(); };
     addAndMakeVisible (slider);
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    // The orb changes only with its value, but lies under the selector's 30 frames a second.
-    setBufferedToImage (true);
+    // The orb changes only with its value, but its transparent margin lies under the
+    // selector's 30 frames a second.
+    setCachedComponentImage (new TrimmedImageCache (*this));
 }
 
 int MacroOrb::stepOfValue (double value)

@@ -183,3 +183,38 @@ TEST_F (MacroOrbTest, PointerPointsAtTheShownStepInItsColour)
     EXPECT_GT (pixelAt (moved, 124.0f + 4.0f * 292.0f / 6.0f, 0.37f * R).getRed(), 120); // "Damped" 8e603e
     EXPECT_LT (pixelAt (moved, 124.0f + 2.0f * 292.0f / 6.0f, 0.37f * R).getRed(), 150);
 }
+
+TEST_F (MacroOrbTest, KeptPictureFollowsTheParameter)
+{
+    // The orb keeps its drawing between paints; a new step must never show the old picture.
+    auto shownInParent = [] (MacroOrb& shown)
+    {
+        juce::Component parent;
+        parent.setSize (shown.getWidth(), shown.getHeight());
+        parent.addAndMakeVisible (shown);
+        auto image = paintIntoImage (parent);
+        parent.removeChildComponent (&shown);
+        return image;
+    };
+    auto freshOrbAt = [&] (float value)
+    {
+        MacroOrb fresh ("STRING", juce::Colour (0xff135656));
+        fresh.setBounds (orb->getBounds());
+        fresh.slider.setValue (value, juce::dontSendNotification);
+        return shownInParent (fresh);
+    };
+    auto differences = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+
+    EXPECT_EQ (differences (shownInParent (*orb), freshOrbAt (0.25f)), 0);
+    processor->parameterState.getParameter ("drift")->setValueNotifyingHost (0.75f); // step 4, "Damped"
+    EXPECT_EQ (differences (shownInParent (*orb), freshOrbAt (0.75f)), 0);
+    orb->setSize (300, 260);
+    EXPECT_EQ (differences (shownInParent (*orb), freshOrbAt (0.75f)), 0);
+}
