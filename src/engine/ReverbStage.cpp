@@ -85,7 +85,7 @@ void ReverbStage::prepare (double sampleRate, int maximumBlockSize)
     pendingSamples = 0;
 
     // The framework reverb scales its shortest all-pass (225 samples at 44.1 kHz) to the
-    // rate and takes its index modulo that length: below this rate the length is 0.
+    // rate: below this rate the length is 0 and the filter has nothing to read.
     constexpr double lowestFrameworkReverbRate = 44100.0 / 225.0;
     processor.setSampleRate (std::max (sampleRate, lowestFrameworkReverbRate + 1.0));
 }

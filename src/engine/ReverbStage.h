@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EffectControls.h"
+#include "engine/FrameworkReverb.h"
 #include "engine/WrittenSpan.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -57,7 +58,7 @@ public:
     void process (const EngineContext& context, juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& scratch,
                   const EffectBlockControls& controls, float blockPeak) noexcept;
 
-    juce::Reverb processor;
+    FrameworkReverb processor;
     juce::Reverb::Parameters parameters;
     std::array<std::vector<float>, 2> preLines;
     int preWriteIndex = 0;
