@@ -68,68 +68,80 @@ inline float floatFromBits (std::uint32_t bits) noexcept
 }
 } // namespace quorind
 
-// count reads at once, each the bits of readMorphTable, for phases below 2^45 in magnitude:
-// the index maths of every read in branch-free loops that vectorise (a position's floor
-// by truncation, as x is never negative), then the table reads. The index comes from
-// phase x (256 / 2 pi) directly: scaling by the table length is exact, so frac(cycles) x 256
-// and its whole part are the fraction of that product and its whole part modulo 256.
-// Always inlined, so a caller built for a wider instruction set gets its own copy.
+// Where up to maxCount reads fall: for each, the two tables around its position (lo, hi),
+// the position scaled to the tables (x, whose fraction over lo weighs hi), the sample
+// index j and the fraction g towards the next sample.
+struct MorphTableIndices
+{
+    static constexpr int maxCount = 96;
+    int lo[maxCount], hi[maxCount], j[maxCount];
+    float x[maxCount], g[maxCount];
+};
+
+// The indices of n reads (n at most maxCount), each as readMorphTable forms them, for
+// phases below 2^45 in magnitude. Branch-free loops over one width each, so that they
+// vectorise: a position's floor by truncation, as x is never negative; its product formed
+// in every lane and kept by a bit mask where the position is above zero (0.0f is all zero
+// bits). The sample index comes from phase x (256 / 2 pi) directly: scaling by the table
+// length is exact, so frac(cycles) x 256 and its whole part are the fraction of that
+// product and its whole part, taken modulo 256 in double (every step exact below 2^51)
+// before its conversion to int. Always inlined, so a caller built for a wider instruction
+// set gets its own copy.
+[[gnu::always_inline]] inline void morphTableIndicesOf (const float* positions, const double* phases, int n,
+                                                        MorphTableIndices& at) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float scaled = 3.0f * positions[i];
+        const std::uint32_t positive = 0u - (std::uint32_t) (positions[i] > 0.0f);
+        const float x = quorind::floatFromBits (quorind::bitsOfFloat (scaled) & positive);
+        at.lo[i] = (int) std::min (x, 3.0f);
+        at.hi[i] = (int) std::min (x, 2.0f) + 1;
+        at.x[i] = x;
+    }
+
+    constexpr double indexScale = (1.0 / quorind::twoPi) * MorphWavetableBank::tableLength;
+    constexpr double length = MorphWavetableBank::tableLength;
+    for (int i = 0; i < n; ++i)
+    {
+        const double u = phases[i] * indexScale;
+        const double whole = quorind::floorOf (u);
+        at.j[i] = (int) (whole - length * quorind::floorOf (whole * (1.0 / length)));
+        at.g[i] = (float) (u - whole);
+    }
+}
+
+// Read i of the indices. The tables are indexed as one array, so that a wide form can
+// gather; the position's fraction is formed here, as beside its int conversion it keeps
+// the index loop from vectorising.
+[[gnu::always_inline]] inline float morphTableValueAt (const MorphWavetableBank& bank, const MorphTableIndices& at,
+                                                       int i) noexcept
+{
+    static_assert (sizeof (bank.tables) == sizeof (float) * MorphWavetableBank::numTables * MorphWavetableBank::tableLength,
+                   "the tables lie end to end");
+    constexpr int length = MorphWavetableBank::tableLength, mask = length - 1;
+    const float* const table = bank.tables[0].data();
+    const int lo = at.lo[i] * length, hi = at.hi[i] * length;
+    const int j = at.j[i], next = (j + 1) & mask;
+    const float g = at.g[i];
+    const float vlo = table[lo + j] + g * (table[lo + next] - table[lo + j]);
+    const float vhi = table[hi + j] + g * (table[hi + next] - table[hi + j]);
+    const float f = at.x[i] - (float) at.lo[i];
+    return vlo + f * (vhi - vlo);
+}
+
+// count reads at once, each the bits of readMorphTable: the indices of every read, then
+// the table reads.
 [[gnu::always_inline]] inline void readMorphTablesLoop (const MorphWavetableBank& bank, const float* positions,
                                                         const double* phases, float* out, int count) noexcept
 {
-    constexpr int mask = MorphWavetableBank::tableLength - 1;
-    constexpr double indexScale = (1.0 / quorind::twoPi) * MorphWavetableBank::tableLength;
-    constexpr int maxCount = 96;
-    int lo[maxCount], hi[maxCount], j[maxCount];
-    float scaledPosition[maxCount], g[maxCount];
-
-    for (int start = 0; start < count; start += maxCount)
+    MorphTableIndices at;
+    for (int start = 0; start < count; start += MorphTableIndices::maxCount)
     {
-        const int n = std::min (maxCount, count - start);
-        const float* const position = positions + start;
-        const double* const phase = phases + start;
-        float* const value = out + start;
-
-        // Branch-free loops over one width each, so that they vectorise: the position's
-        // product is formed in every lane and kept by a bit mask where the position is
-        // above zero (0.0f is all zero bits), and the whole part is taken modulo 256 in
-        // double (every step exact below 2^51) before its conversion to int.
+        const int n = std::min (MorphTableIndices::maxCount, count - start);
+        morphTableIndicesOf (positions + start, phases + start, n, at);
         for (int i = 0; i < n; ++i)
-        {
-            const float scaled = 3.0f * position[i];
-            const std::uint32_t positive = 0u - (std::uint32_t) (position[i] > 0.0f);
-            const float x = quorind::floatFromBits (quorind::bitsOfFloat (scaled) & positive);
-            lo[i] = (int) std::min (x, 3.0f);
-            hi[i] = (int) std::min (x, 2.0f) + 1;
-            scaledPosition[i] = x;
-        }
-
-        for (int i = 0; i < n; ++i)
-        {
-            const double u = phase[i] * indexScale;
-            const double whole = quorind::floorOf (u);
-            constexpr double length = MorphWavetableBank::tableLength;
-            j[i] = (int) (whole - length * quorind::floorOf (whole * (1.0 / length)));
-            g[i] = (float) (u - whole);
-        }
-
-        // The tables indexed as one array, so that a wide form can gather.
-        const float* const table = bank.tables[0].data();
-        static_assert (sizeof (bank.tables) == sizeof (float) * MorphWavetableBank::numTables * MorphWavetableBank::tableLength,
-                       "the tables lie end to end");
-        for (int i = 0; i < n; ++i)
-        {
-            const int atLo = lo[i] * MorphWavetableBank::tableLength + j[i];
-            const int nextLo = lo[i] * MorphWavetableBank::tableLength + ((j[i] + 1) & mask);
-            const int atHi = hi[i] * MorphWavetableBank::tableLength + j[i];
-            const int nextHi = hi[i] * MorphWavetableBank::tableLength + ((j[i] + 1) & mask);
-            const float vlo = table[atLo] + g[i] * (table[nextLo] - table[atLo]);
-            const float vhi = table[atHi] + g[i] * (table[nextHi] - table[atHi]);
-            // The position's fraction here: beside its int conversion it keeps the
-            // first loop from vectorising.
-            const float f = scaledPosition[i] - (float) lo[i];
-            value[i] = vlo + f * (vhi - vlo);
-        }
+            out[start + i] = morphTableValueAt (bank, at, i);
     }
 }
 

@@ -3,8 +3,11 @@
 #include "engine/EngineMath.h"
 #include "engine/WideKernels.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUORIND_HAS_WIDE_LANES 1
+#include <immintrin.h>
 #else
 #define QUORIND_HAS_WIDE_LANES 0
 #endif
@@ -95,10 +98,45 @@ QUORIND_WIDE_TARGET void grainReadPhasesWide (const GrainLanes& g, int lanes, in
     grainReadPhasesLoop (g, lanes, reads, phases);
 }
 
+// The reads eight at a time, each table value fetched by a gather; the same steps as
+// morphTableValueAt in every lane.
 QUORIND_WIDE_TARGET void readMorphTableValuesWide (const MorphWavetableBank& bank, const float* positions,
                                                    const double* phases, float* out, int count) noexcept
 {
-    readMorphTablesLoop (bank, positions, phases, out, count);
+    const float* const table = bank.tables[0].data();
+    const __m256i mask = _mm256_set1_epi32 (MorphWavetableBank::tableLength - 1);
+    const __m256i one = _mm256_set1_epi32 (1);
+    constexpr int lengthBits = 8;
+    static_assert (MorphWavetableBank::tableLength == 1 << lengthBits, "a table index is a shift");
+
+    MorphTableIndices at;
+    for (int start = 0; start < count; start += MorphTableIndices::maxCount)
+    {
+        const int n = std::min (MorphTableIndices::maxCount, count - start);
+        morphTableIndicesOf (positions + start, phases + start, n, at);
+
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256i lo = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (at.lo + i));
+            const __m256i hi = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (at.hi + i));
+            const __m256i j = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (at.j + i));
+            const __m256i next = _mm256_and_si256 (_mm256_add_epi32 (j, one), mask);
+            const __m256i loBase = _mm256_slli_epi32 (lo, lengthBits), hiBase = _mm256_slli_epi32 (hi, lengthBits);
+            const __m256 loAt = _mm256_i32gather_ps (table, _mm256_add_epi32 (loBase, j), 4);
+            const __m256 loNext = _mm256_i32gather_ps (table, _mm256_add_epi32 (loBase, next), 4);
+            const __m256 hiAt = _mm256_i32gather_ps (table, _mm256_add_epi32 (hiBase, j), 4);
+            const __m256 hiNext = _mm256_i32gather_ps (table, _mm256_add_epi32 (hiBase, next), 4);
+
+            const __m256 g = _mm256_loadu_ps (at.g + i);
+            const __m256 vlo = _mm256_add_ps (loAt, _mm256_mul_ps (g, _mm256_sub_ps (loNext, loAt)));
+            const __m256 vhi = _mm256_add_ps (hiAt, _mm256_mul_ps (g, _mm256_sub_ps (hiNext, hiAt)));
+            const __m256 f = _mm256_sub_ps (_mm256_loadu_ps (at.x + i), _mm256_cvtepi32_ps (lo));
+            _mm256_storeu_ps (out + start + i, _mm256_add_ps (vlo, _mm256_mul_ps (f, _mm256_sub_ps (vhi, vlo))));
+        }
+        for (; i < n; ++i)
+            out[start + i] = morphTableValueAt (bank, at, i);
+    }
 }
 #endif
 
