@@ -69,23 +69,23 @@ namespace
 {
 using namespace waveShapes;
 
-void sinesAndCosinesOf (const double* phases, int count, float* sines, float* cosines) noexcept
+[[gnu::always_inline]] inline void sinesAndCosinesOf (const double* phases, int count, float* sines, float* cosines) noexcept
 {
     fastmath::sinesAndCosines (phases, sines, cosines, count);
 }
 
-void reedArgumentsOf (const float* sines, const float* cosines, int count, const WaveShapeInputs& inputs,
+[[gnu::always_inline]] inline void reedArgumentsOf (const float* sines, const float* cosines, int count, const WaveShapeInputs& inputs,
                       float* out) noexcept
 {
     for (int i = 0; i < count; ++i)
         out[i] = reedArgumentOf (sines[i], cosines[i], inputs);
 }
-} // namespace
 
-void waveShapesOf (const double* phases, int count, const WaveShapeInputs& inputs, float* out) noexcept
+[[gnu::always_inline]] inline void waveShapeLoops (const double* phases, int count, const WaveShapeInputs& inputs,
+                                                   float* out) noexcept
 {
-    count = std::min (count, maxCount);
-    float sines[maxCount], cosines[maxCount];
+    count = std::min (count, maxWaveShapeCount);
+    float sines[maxWaveShapeCount], cosines[maxWaveShapeCount];
 
     switch (inputs.shape)
     {
@@ -122,6 +122,12 @@ void waveShapesOf (const double* phases, int count, const WaveShapeInputs& input
             fastmath::hyperbolicTangents (out, count);
             break;
     }
+}
+} // namespace
+
+void waveShapesOf (const double* phases, int count, const WaveShapeInputs& inputs, float* out) noexcept
+{
+    waveShapeLoops (phases, count, inputs, out);
 }
 
 CoreOscillatorCallSetup prepareCoreOscillatorCall (const RenderCallContext& call) noexcept
@@ -187,7 +193,7 @@ void refreshUnisonIncrements (QuorindVoice& voice, const CoreOscillatorCallSetup
 namespace
 {
 // Every phase one step on; the rare step of 2 pi or more is wrapped by its floor after.
-void advancePhases (double* phases, const double* increments, int count) noexcept
+[[gnu::always_inline]] inline void advancePhases (double* phases, const double* increments, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
@@ -203,7 +209,7 @@ void advancePhases (double* phases, const double* increments, int count) noexcep
 
 // The pulse reed at every phase: the width smoother steps once per unison phase, then the
 // reed with each phase's smoothed width in radians.
-void pulseWavesOf (QuorindVoice& voice, const double* phases, const CoreOscillatorCallSetup& setup, float* out) noexcept
+[[gnu::always_inline]] inline void pulseWavesOf (QuorindVoice& voice, const double* phases, const CoreOscillatorCallSetup& setup, float* out) noexcept
 {
     const int count = setup.count;
     const float target = setup.pulseTarget, gain = setup.pulseGain;
@@ -227,43 +233,49 @@ void pulseWavesOf (QuorindVoice& voice, const double* phases, const CoreOscillat
 
 namespace
 {
-// Voices whose stacks go through a wave shape together; their phases fill a few whole
-// passes of the shape's loops.
-constexpr int voicesPerBatch = 8;
+// Voices whose stacks go through a wave shape together (a whole busy sample of Full mode):
+// their phases run through each of the shape's loops in one long pass.
+constexpr int voicesPerBatch = 16;
+static_assert (voicesPerBatch * maxCount <= maxWaveShapeCount, "a batch's phases go through the shapes in one pass");
 
-// One oscillator of up to voicesPerBatch voices: every voice's stack through the shape's
-// loops together, so the voices' dependency chains overlap, then each voice's phases
-// advance and its values are summed in order.
-void renderOscillatorOfVoices (QuorindVoice* const* voices, int numVoices, bool secondOscillator,
-                               const CoreOscillatorCallSetup& setup, float* out) noexcept
+// One oscillator of up to voicesPerBatch voices: the voices' stacks side by side, through
+// the shape's loops and one step on together, so the voices' dependency chains overlap
+// and the loops run long; then each voice's values are summed in order.
+[[gnu::always_inline]] inline void renderOscillatorOfVoices (QuorindVoice* const* voices, int numVoices,
+                                                             bool secondOscillator, const CoreOscillatorCallSetup& setup,
+                                                             float* out) noexcept
 {
     const auto& oscillator = setup.oscillators[secondOscillator ? 1 : 0];
     const int count = setup.count;
+    const int total = numVoices * count;
     const auto phasesOf = [secondOscillator] (QuorindVoice& voice)
     { return (secondOscillator ? voice.osc2UnisonPhases : voice.osc1UnisonPhases).data(); };
+    const auto incrementsOf = [secondOscillator] (const QuorindVoice& voice)
+    { return (secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements).data(); };
+
+    double phases[voicesPerBatch * maxCount], increments[voicesPerBatch * maxCount];
+    for (int v = 0; v < numVoices; ++v)
+    {
+        std::copy_n (phasesOf (*voices[v]), count, phases + v * count);
+        std::copy_n (incrementsOf (*voices[v]), count, increments + v * count);
+    }
 
     float values[voicesPerBatch * maxCount];
     if (oscillator.wave == pulseWave)
     {
         for (int v = 0; v < numVoices; ++v)
-            pulseWavesOf (*voices[v], phasesOf (*voices[v]), setup, values + v * count);
+            pulseWavesOf (*voices[v], phases + v * count, setup, values + v * count);
     }
     else
     {
-        double phases[voicesPerBatch * maxCount];
-        for (int v = 0; v < numVoices; ++v)
-            std::copy_n (phasesOf (*voices[v]), count, phases + v * count);
-
-        const int total = numVoices * count;
-        for (int start = 0; start < total; start += maxCount)
-            waveShapesOf (phases + start, std::min (maxCount, total - start), oscillator.shape, values + start);
+        waveShapeLoops (phases, total, oscillator.shape, values);
     }
+
+    advancePhases (phases, increments, total);
 
     for (int v = 0; v < numVoices; ++v)
     {
-        auto& voice = *voices[v];
-        advancePhases (phasesOf (voice),
-                       (secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements).data(), count);
+        std::copy_n (phases + v * count, count, phasesOf (*voices[v]));
 
         float sum = 0.0f;
         for (int i = 0; i < count; ++i)
@@ -281,8 +293,11 @@ float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, co
     return result;
 }
 
-void renderCoreOscillatorsOfVoices (QuorindVoice* const* voices, int numVoices, const CoreOscillatorCallSetup& setup,
-                                    float* oscillatorMixes) noexcept
+namespace
+{
+[[gnu::always_inline]] inline void mixOscillatorsOfVoices (QuorindVoice* const* voices, int numVoices,
+                                                           const CoreOscillatorCallSetup& setup,
+                                                           float* oscillatorMixes) noexcept
 {
     const float m = setup.mix;
     for (int start = 0; start < numVoices; start += voicesPerBatch)
@@ -297,6 +312,30 @@ void renderCoreOscillatorsOfVoices (QuorindVoice* const* voices, int numVoices, 
         for (int v = 0; v < batch; ++v)
             oscillatorMixes[start + v] = ((1.0f - m) * first[v] + m * second[v]) * 0.85f;
     }
+}
+
+void mixOscillatorsOfVoicesBaseline (QuorindVoice* const* voices, int numVoices, const CoreOscillatorCallSetup& setup,
+                                     float* oscillatorMixes) noexcept
+{
+    mixOscillatorsOfVoices (voices, numVoices, setup, oscillatorMixes);
+}
+
+// The same loops four lanes of doubles wide: the phases' steps and the shapes' arithmetic.
+QUORIND_FOUR_WIDE_TARGET void mixOscillatorsOfVoicesFourWide (QuorindVoice* const* voices, int numVoices,
+                                                              const CoreOscillatorCallSetup& setup,
+                                                              float* oscillatorMixes) noexcept
+{
+    mixOscillatorsOfVoices (voices, numVoices, setup, oscillatorMixes);
+}
+} // namespace
+
+void renderCoreOscillatorsOfVoices (QuorindVoice* const* voices, int numVoices, const CoreOscillatorCallSetup& setup,
+                                    float* oscillatorMixes) noexcept
+{
+    if (fastmath::wideKernelsChosen())
+        mixOscillatorsOfVoicesFourWide (voices, numVoices, setup, oscillatorMixes);
+    else
+        mixOscillatorsOfVoicesBaseline (voices, numVoices, setup, oscillatorMixes);
 }
 
 float renderCoreOscillators (QuorindVoice& voice, const CoreOscillatorCallSetup& setup) noexcept

@@ -204,8 +204,11 @@ inline void waveShapesOfInputs (const double* phases, const WaveShapeInputs* inp
     fastmath::hyperbolicTangents (out, count);
 }
 
-// The shape at every phase of a stack (count at most 16), each shape in one pass of plain
-// loops over the phases.
+// The most phases waveShapesOf takes at once: the stacks of several voices side by side.
+inline constexpr int maxWaveShapeCount = 16 * QuorindVoice::maxUnisonVoices;
+
+// The shape at every phase of one or more stacks (count at most maxWaveShapeCount), each
+// shape in one pass of plain loops over the phases.
 void waveShapesOf (const double* phases, int count, const WaveShapeInputs& inputs, float* out) noexcept;
 
 // What the oscillators take from a render call, formed once for it: the unison count, each

@@ -46,24 +46,23 @@ bool chooseWideKernels (bool wide) noexcept
 }
 
 #if QUORIND_HAS_WIDE_KERNELS
-#define QUORIND_WIDE_TARGET [[gnu::target ("avx2")]]
 
-QUORIND_WIDE_TARGET void wide::sines (const float* angles, float* out, int count) noexcept
+QUORIND_FOUR_WIDE_TARGET void wide::sines (const float* angles, float* out, int count) noexcept
 {
     detail::sinesLoop (angles, out, count, 0);
 }
 
-QUORIND_WIDE_TARGET void wide::cosines (const float* angles, float* out, int count) noexcept
+QUORIND_FOUR_WIDE_TARGET void wide::cosines (const float* angles, float* out, int count) noexcept
 {
     detail::sinesLoop (angles, out, count, 1);
 }
 
-QUORIND_WIDE_TARGET void wide::sines (const double* angles, float* out, int count) noexcept
+QUORIND_FOUR_WIDE_TARGET void wide::sines (const double* angles, float* out, int count) noexcept
 {
     detail::sinesLoop (angles, out, count);
 }
 
-QUORIND_WIDE_TARGET void wide::sinesAndCosines (const double* angles, float* sinesOut, float* cosinesOut,
+QUORIND_FOUR_WIDE_TARGET void wide::sinesAndCosines (const double* angles, float* sinesOut, float* cosinesOut,
                                                 int count) noexcept
 {
     detail::sinesAndCosinesLoop (angles, sinesOut, cosinesOut, count);
@@ -71,7 +70,7 @@ QUORIND_WIDE_TARGET void wide::sinesAndCosines (const double* angles, float* sin
 
 // hyperbolicTangentPairs four lanes at a time: the same steps as its two-lane form, with
 // the table entries fetched by one gather.
-QUORIND_WIDE_TARGET void wide::hyperbolicTangentQuads (float* values, int count) noexcept
+QUORIND_FOUR_WIDE_TARGET void wide::hyperbolicTangentQuads (float* values, int count) noexcept
 {
     using namespace detail;
     const __m256d limit = _mm256_set1_pd (9.1);

@@ -7,6 +7,15 @@
 // bits of its baseline form: the same operations in the same order, only more lanes at a
 // time (no fused multiply-add, which would round differently). Call the FastMath.h
 // kernels; they pick the form.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Compiles one function for AVX2 while the rest of its file stays baseline x86-64: the
+// four-wide copy of a hot loop, picked where wideKernelsChosen() says so. What it calls
+// must be inlined into it (always_inline) to be compiled four-wide too.
+#define QUORIND_FOUR_WIDE_TARGET [[gnu::target ("avx2")]]
+#else
+#define QUORIND_FOUR_WIDE_TARGET
+#endif
+
 namespace quorind::fastmath
 {
 namespace detail

@@ -2,6 +2,7 @@
 #include "engine/EngineMath.h"
 #include "engine/VoiceStageFixture.h"
 #include "engine/WaveShapes.h"
+#include "engine/WideKernels.h"
 
 #include <cmath>
 #include <vector>
@@ -212,9 +213,16 @@ TEST (CoreOscillator, AStackWithAFirstInputPerPhaseGivesEachPhaseItsOwnShape)
 }
 
 // Several voices go through the shapes together; each must come out, and move on, exactly
-// as it does alone, whatever the waves, the stack length and the number of voices.
+// as it does alone on the baseline path, whatever the waves, the stack length, the number
+// of voices and the path (baseline or four-wide) the voices take together.
 TEST (CoreOscillator, SeveralVoicesAtOnceEqualEachVoiceAlone)
 {
+    // Puts the processor's own choice back however the test ends.
+    struct KernelChoiceGuard
+    {
+        ~KernelChoiceGuard() { quorind::fastmath::chooseWideKernels (true); }
+    } guard;
+
     struct Case { int wave1, wave2, count, voices; float mix; };
     const Case cases[] {
         { 0, 2, 4, 16, 0.5f },   // the start-up sound's waves
@@ -224,6 +232,7 @@ TEST (CoreOscillator, SeveralVoicesAtOnceEqualEachVoiceAlone)
         { 3, 1, 7, 2, 0.0f },    // oscillator 2 silent
     };
 
+    for (const bool wide : { false, true })
     for (const auto& c : cases)
     {
         VoiceStageCall call;
@@ -254,12 +263,15 @@ TEST (CoreOscillator, SeveralVoicesAtOnceEqualEachVoiceAlone)
         for (int n = 0; n < 50; ++n)
         {
             std::vector<float> mixes ((size_t) c.voices);
+            quorind::fastmath::chooseWideKernels (wide);
             renderCoreOscillatorsOfVoices (pointers.data(), c.voices, setup, mixes.data());
+            quorind::fastmath::chooseWideKernels (false);
             for (int v = 0; v < c.voices; ++v)
             {
                 const auto& a = together[(size_t) v];
                 auto& b = alone[(size_t) v];
-                ASSERT_EQ (mixes[(size_t) v], renderCoreOscillators (b, setup)) << "voice " << v << ", sample " << n;
+                ASSERT_EQ (mixes[(size_t) v], renderCoreOscillators (b, setup))
+                    << "voice " << v << ", sample " << n << (wide ? ", four-wide" : "");
                 ASSERT_EQ (a.osc1UnisonPhases, b.osc1UnisonPhases);
                 ASSERT_EQ (a.osc2UnisonPhases, b.osc2UnisonPhases);
                 ASSERT_EQ (a.smoothedPulseWidth, b.smoothedPulseWidth);
