@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 using namespace quorind;
 using quorind::lanes::fractionOf;
@@ -741,9 +742,10 @@ void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n,
         const auto& t = *pass.terms;
         const float windowA = 0.5f - 0.5f * cosines[i * numCosineSlots + window1];
         const float windowB = 0.5f - 0.5f * cosines[i * numCosineSlots + window2];
-        const auto grainPair = [windowA, windowB, values, count, l] (int read)
+        const float* const laneValues = values + l;
+        const auto grainPair = [windowA, windowB, laneValues, count] (int read)
         {
-            return 0.92f * (windowA * values[read * count + l] + windowB * values[(read + 1) * count + l]);
+            return 0.92f * (windowA * laneValues[read * count] + windowB * laneValues[(read + 1) * count]);
         };
 
         float g6 = grainPair (0);
@@ -888,10 +890,20 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
     // sum, so the voices' chains overlap.
     constexpr int batch = lanes::maxLanes;
     VoicePass passes[batch];
-    ResonanceControlTerms ownTerms[batch];
+    // Left unfilled until a modulated voice needs it: the terms' wave shapes have member
+    // initialisers that would otherwise run for every slot of every sample.
+    union OwnTerms
+    {
+        OwnTerms() noexcept {}
+        ResonanceControlTerms terms;
+    } ownTerms[batch];
     float sineAngles[batch * numSineSlots], cosineAngles[batch * numCosineSlots];
     double doubleSineAngles[batch * numDoubleSineSlots];
     float sines[batch * numSineSlots], doubleSines[batch * numDoubleSineSlots], cosines[batch * numCosineSlots];
+
+    // Voices that share one set of controls share its comparison with the plain ones.
+    const VoiceControls* comparedControls = nullptr;
+    bool comparedArePlain = false;
 
     for (int first = 0; first < count; first += batch)
     {
@@ -899,11 +911,16 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
         for (int i = 0; i < n; ++i)
         {
             const VoiceControls& v = *controls[first + i];
-            const ResonanceControlTerms* terms = &setup.plainTerms;
-            if (! sameControls (v, setup.plainControls))
+            if (&v != comparedControls)
             {
-                ownTerms[i] = controlTermsOf (v, call.sound, call.frame, setup, &setup.plainTerms);
-                terms = &ownTerms[i];
+                comparedControls = &v;
+                comparedArePlain = sameControls (v, setup.plainControls);
+            }
+            const ResonanceControlTerms* terms = &setup.plainTerms;
+            if (! comparedArePlain)
+            {
+                terms = new (&ownTerms[i].terms)
+                    ResonanceControlTerms (controlTermsOf (v, call.sound, call.frame, setup, &setup.plainTerms));
             }
             beginResonanceSample (*voices[first + i], setup, *terms, v, call, sample, passes[i], sineAngles + i * numSineSlots,
                                   doubleSineAngles + i * numDoubleSineSlots, cosineAngles + i * numCosineSlots);
