@@ -1,5 +1,6 @@
 #include "editor/VisionCore.h"
 
+#include "editor/ArcStroke.h"
 #include "editor/EditorFont.h"
 #include "editor/WidgetDrawing.h"
 #include "processor/PluginProcessor.h"
@@ -72,19 +73,18 @@ juce::Colour weightedBlend (std::initializer_list<std::pair<juce::Colour, float>
 
 using widgetdrawing::direction;
 using widgetdrawing::reducedBy;
-using widgetdrawing::roundStroke;
 
 juce::Rectangle<float> expandedBy (juce::Rectangle<float> r, float d)
 {
     return reducedBy (r, -d);
 }
 
-void strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, float fromDegrees, float toDegrees, float thickness)
+// The arc stroked with rounded ends, its outline built in the given path.
+void strokeArc (juce::Graphics& g, juce::Path& outline, juce::Point<float> centre, float radius, float fromDegrees,
+                float toDegrees, float thickness)
 {
-    juce::Path arc;
-    arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f,
-                       juce::degreesToRadians (fromDegrees), juce::degreesToRadians (toDegrees), true);
-    g.strokePath (arc, roundStroke (thickness));
+    makeArcStrokeOutline (outline, centre, radius, juce::degreesToRadians (fromDegrees), juce::degreesToRadians (toDegrees), thickness);
+    g.fillPath (outline);
 }
 } // namespace
 
@@ -325,14 +325,14 @@ void VisionCore::paint (juce::Graphics& g)
                                 .interpolatedWith (palette.c, clamp01 (0.22f + 0.14f * std::sin (0.31f * p + 9.0f * f)
                                                                        + 0.25f * std::sin (0.57f * p + 6.6f * f)));
         g.setColour (colour.withAlpha ((1.0f - f) * 0.24f + 0.11f));
-        strokeArc (g, C, radius, start, end, 2.6f - 1.1f * f);
+        strokeArc (g, arcOutline, C, radius, start, end, 2.6f - 1.1f * f);
     }
 
     // Sweeps.
     g.setColour (sample (1.14f, 0.2f, 0.63f, 1.6f, 0.16f).withAlpha ((juce::uint8) 0x8a));
-    strokeArc (g, C, 0.43f * r, 16.0f * std::sin (0.8f * p) - 142.0f, 20.0f * std::cos (0.6f * p) + 28.0f, 5.8f);
+    strokeArc (g, arcOutline, C, 0.43f * r, 16.0f * std::sin (0.8f * p) - 142.0f, 20.0f * std::cos (0.6f * p) + 28.0f, 5.8f);
     g.setColour (sample (0.93f, 2.7f, 0.74f, 0.5f, 0.18f).withAlpha ((juce::uint8) 0x8f));
-    strokeArc (g, C, 0.33f * r, 20.0f * std::cos (0.9f * p) + 22.0f, 14.0f * std::sin (0.7f * p) + 196.0f, 5.2f);
+    strokeArc (g, arcOutline, C, 0.33f * r, 20.0f * std::cos (0.9f * p) + 22.0f, 14.0f * std::sin (0.7f * p) + 196.0f, 5.2f);
 
     // Nucleus and heart.
     const auto innerRect = reducedBy (coreRect, 0.36f * r);

@@ -75,5 +75,8 @@ private:
     };
     std::vector<RawParameter> rawParameters;
 
+    // The outline of the arc being stroked, kept so that its storage serves every frame.
+    juce::Path arcOutline;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
 };
