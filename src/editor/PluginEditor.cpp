@@ -426,7 +426,13 @@ void QuorindHalvoAudioProcessorEditor::paint (juce::Graphics& g)
     }
 
     if (pixelScale == 1.0f)
-        g.drawImageAt (backdrop, 0, 0);
+    {
+        // Only the part under the clip: the renderer would otherwise trace the whole window's
+        // outline to intersect it with the selector's small animated area 30 times a second.
+        const auto needed = g.getClipBounds().getIntersection (backdrop.getBounds());
+        if (! needed.isEmpty())
+            g.drawImageAt (backdrop.getClippedImage (needed), needed.getX(), needed.getY());
+    }
     else
         g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / pixelScale));
 

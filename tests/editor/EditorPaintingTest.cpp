@@ -87,3 +87,30 @@ TEST_F (EditorTest, WholeEditorPaintsAtEverySizeWithTheFrameInDesignUnits)
             << width;
     }
 }
+
+// A repaint of part of the window (the selector's frames, a moved knob) draws that part
+// exactly as a whole repaint does, the kept backdrop and images included.
+TEST_F (EditorTest, PartialRepaintsDrawWhatAWholeRepaintDraws)
+{
+    auto& core = Access::visionCore (*editor);
+    for (auto [width, height] : { std::pair { 1180, 720 }, { 885, 540 }, { 2360, 1440 } })
+    {
+        editor->setSize (width, height);
+        const auto whole = paintIntoImage (*editor);
+        for (const auto clip : { editor->getLocalArea (&core, core.animatedArea()), juce::Rectangle<int> (3, 5, 101, 67),
+                                 juce::Rectangle<int> (width / 3, height / 2, 77, 40) })
+        {
+            juce::Image part (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (part);
+                g.reduceClipRegion (clip);
+                editor->paintEntireComponent (g, true);
+            }
+            int differing = 0;
+            for (int y = clip.getY(); y < clip.getBottom(); ++y)
+                for (int x = clip.getX(); x < clip.getRight(); ++x)
+                    differing += part.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << width << " x " << height << ", " << clip.toString();
+        }
+    }
+}
