@@ -118,14 +118,19 @@ ParameterBridge::ParameterBridge (juce::AudioProcessorValueTreeState& state)
         output = state.getRawParameterValue ("output");
         outputDefault = getDefaultPlainValue (*parameter);
     }
-}
 
-float ParameterBridge::Row::take() const noexcept
-{
-    if (choice != nullptr)
-        return choice->getValue();
+    for (size_t slot = 0; slot < rows.size(); ++slot)
+    {
+        plainSources[slot] = rows[slot].plainValue;
 
-    return plainValue != nullptr ? plainValue->load (std::memory_order_relaxed) : 0.0f;
+        if (rows[slot].choice != nullptr)
+        {
+            choiceSources[(size_t) numChoices] = rows[slot].choice;
+            choiceSlots[(size_t) numChoices++] = (int) slot;
+        }
+    }
+    plainSources[performanceModeSlot] = performanceMode;
+    plainSources[outputSlot] = output;
 }
 
 float ParameterBridge::Row::read (float takenValue) const noexcept
@@ -136,13 +141,13 @@ float ParameterBridge::Row::read (float takenValue) const noexcept
 
 bool ParameterBridge::takeValues() noexcept
 {
-    std::array<float, numRows + 2> fresh;
+    std::array<float, numSlots> fresh;
 
-    for (size_t i = 0; i < rows.size(); ++i)
-        fresh[i] = rows[i].take();
+    for (size_t slot = 0; slot < fresh.size(); ++slot)
+        fresh[slot] = plainSources[slot] != nullptr ? plainSources[slot]->load (std::memory_order_relaxed) : 0.0f;
 
-    fresh[performanceModeSlot] = performanceMode != nullptr ? performanceMode->load (std::memory_order_relaxed) : 0.0f;
-    fresh[outputSlot] = output != nullptr ? output->load (std::memory_order_relaxed) : 0.0f;
+    for (size_t i = 0; i < (size_t) numChoices; ++i)
+        fresh[(size_t) choiceSlots[i]] = choiceSources[i]->getValue();
 
     // Bits, not values: a NaN equals itself here, and -0 differs from +0.
     const bool changed = ! hasTaken || std::memcmp (fresh.data(), taken.data(), sizeof (fresh)) != 0;

@@ -57,14 +57,14 @@ private:
         float low = 0.0f, high = 0.0f;
 
         bool isMissing() const noexcept { return plainValue == nullptr && choice == nullptr; }
-        float take() const noexcept;                   // plain value, or the choice's own 0..1 value
-        float read (float taken) const noexcept;      // as the class converts it, finite
+        float read (float taken) const noexcept; // as the class converts it, finite
     };
 
     static constexpr int numFixedFields = 5;
     static constexpr int numRows = numSoundFields - numFixedFields;
     static constexpr int performanceModeSlot = numRows;
     static constexpr int outputSlot = numRows + 1;
+    static constexpr int numSlots = numRows + 2;
 
     std::array<Row, numRows> rows {};
     const std::atomic<float>* performanceMode = nullptr;
@@ -72,8 +72,14 @@ private:
     const std::atomic<float>* output = nullptr;
     float outputDefault = 0.72727275f;
 
-    // One value per row, then the performance mode and the output; 0 where one is missing.
-    std::array<float, numRows + 2> taken {};
+    // What a take reads into each slot (one per row, then the performance mode and the
+    // output): a cached plain value, or a choice's own 0..1 value; 0 where one is missing.
+    std::array<const std::atomic<float>*, numSlots> plainSources {};
+    std::array<const juce::RangedAudioParameter*, numRows> choiceSources {};
+    std::array<int, numRows> choiceSlots {};
+    int numChoices = 0;
+
+    std::array<float, numSlots> taken {};
     bool hasTaken = false;
 };
 
