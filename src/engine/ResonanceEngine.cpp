@@ -187,6 +187,15 @@ ResonanceControlTerms controlTermsOf (const VoiceControls& v, const PresetData& 
     t.shimmerSmoothCoefficient = 0.0016f + 0.002f * v.motion + 0.0045f * v.space;
     t.shimmerRate = (double) (0.33f + 0.18f * v.motion);
     t.shimmerTone = clampValue (0.76f + 0.1f * v.tone + 0.16f * v.space + 0.26f * v.air, 0.6f, 1.36f);
+
+    const auto& on = setup.layersOn;
+    t.runsGlow = on[glowLayer] && t.glowLevel > audibleLevel;
+    t.runsAirTexture = on[airTextureLayer] && t.airTextureLevel > audibleLevel;
+    t.runsChorus = on[tableChorusLayer] && t.chorusLevel > audibleLevel;
+    t.runsPartials = on[partialLayer] && t.partialLevel > audibleLevel;
+    t.runsGrains = on[grainLayer] && t.grainLevel > audibleLevel;
+    t.runsNoiseBand = on[noiseBandLayer] && t.noiseBandLevel > audibleLevel;
+    t.runsShimmer = on[shimmerLayer] && t.shimmerLevel > audibleLevel;
     return t;
 }
 
@@ -417,13 +426,9 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
 
     const float auraLevel = clamp01 (t.auraLevelBase + 0.08f * voice.brightnessOffset);
     const bool runsAura = on[auraLayer] && auraLevel > audibleLevel;
-    const bool runsGlow = on[glowLayer] && t.glowLevel > audibleLevel;
-    const bool runsAirTexture = on[airTextureLayer] && t.airTextureLevel > audibleLevel;
-    const bool runsChorus = on[tableChorusLayer] && t.chorusLevel > audibleLevel;
-    const bool runsPartials = on[partialLayer] && t.partialLevel > audibleLevel;
-    const bool runsGrains = on[grainLayer] && t.grainLevel > audibleLevel;
-    const bool runsNoiseBand = on[noiseBandLayer] && t.noiseBandLevel > audibleLevel;
-    const bool runsShimmer = on[shimmerLayer] && t.shimmerLevel > audibleLevel;
+    const bool runsGlow = t.runsGlow, runsAirTexture = t.runsAirTexture, runsChorus = t.runsChorus;
+    const bool runsPartials = t.runsPartials, runsGrains = t.runsGrains;
+    const bool runsNoiseBand = t.runsNoiseBand, runsShimmer = t.runsShimmer;
 
     const double partialFrequency = (double) t.partialRatio * f;
     double steps[numSteps];
@@ -652,6 +657,7 @@ void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const flo
     }
     if (count == 0)
         return;
+
 
     float sums[lanes::maxLanes];
     lanes::partialSumsOf (p, count, sums);

@@ -48,6 +48,10 @@ struct ResonanceControlTerms
 
     float shimmerInputCoefficient, shimmerDrive, shimmerSmoothCoefficient, shimmerTone;
     double shimmerRate;
+
+    // Which layers run: on for the call and above the audible level (the aura's level
+    // also takes the voice's brightness offset, so it is decided per voice).
+    bool runsGlow, runsAirTexture, runsChorus, runsPartials, runsGrains, runsNoiseBand, runsShimmer;
 };
 
 // The resonance engine: eleven layers of sympathetic sound driven by the voice's pitch,
