@@ -512,6 +512,12 @@ void QuorindHalvoAudioProcessorEditor::paintOutputKnob (juce::Graphics& g)
     if (bounds.isEmpty())
         return;
 
+    // Everything below lies within the knob's square (its shadow 3 lower) and the pill and
+    // texts to its right; the selector's frames repaint elsewhere 30 times a second.
+    const auto drawn = outputSlider.getBounds().getUnion ({ outputSlider.getRight() + 10, outputSlider.getY() - 7, 88, 40 });
+    if (! g.clipRegionIntersects (drawn.expanded (4)))
+        return;
+
     const float x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth();
     const float value = (float) outputSlider.getValue();
     const auto centre = bounds.getCentre();

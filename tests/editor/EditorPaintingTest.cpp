@@ -97,8 +97,12 @@ TEST_F (EditorTest, PartialRepaintsDrawWhatAWholeRepaintDraws)
     {
         editor->setSize (width, height);
         const auto whole = paintIntoImage (*editor);
+        // The output knob's value text ends at x 934 in design units, its pill spans y 653..675.
+        const auto pillEnd = juce::Rectangle<float> (925.0f, 630.0f, 20.0f, 30.0f)
+                                 .transformedBy (Editor::designTransformFor (width, height))
+                                 .getSmallestIntegerContainer();
         for (const auto clip : { editor->getLocalArea (&core, core.animatedArea()), juce::Rectangle<int> (3, 5, 101, 67),
-                                 juce::Rectangle<int> (width / 3, height / 2, 77, 40) })
+                                 juce::Rectangle<int> (width / 3, height / 2, 77, 40), pillEnd })
         {
             juce::Image part (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
             {
