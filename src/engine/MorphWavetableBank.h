@@ -53,18 +53,14 @@ inline float readMorphTable (const MorphWavetableBank& bank, float position, dou
 
 namespace quorind
 {
-inline std::uint32_t bitsOfFloat (float x) noexcept
+// The bits of x as a value of type To of the same size (std::bit_cast before C++20).
+template <typename To, typename From>
+inline To bitCast (From x) noexcept
 {
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return bits;
-}
-
-inline float floatFromBits (std::uint32_t bits) noexcept
-{
-    float x;
-    std::memcpy (&x, &bits, sizeof x);
-    return x;
+    static_assert (sizeof (To) == sizeof (From), "a bit cast keeps the size");
+    To y;
+    std::memcpy (&y, &x, sizeof y);
+    return y;
 }
 } // namespace quorind
 
@@ -94,7 +90,7 @@ struct MorphTableIndices
     {
         const float scaled = 3.0f * positions[i];
         const std::uint32_t positive = 0u - (std::uint32_t) (positions[i] > 0.0f);
-        const float x = quorind::floatFromBits (quorind::bitsOfFloat (scaled) & positive);
+        const float x = quorind::bitCast<float> (quorind::bitCast<std::uint32_t> (scaled) & positive);
         at.lo[i] = (int) std::min (x, 3.0f);
         at.hi[i] = (int) std::min (x, 2.0f) + 1;
         at.x[i] = x;

@@ -49,7 +49,7 @@ namespace
             const float term = s[v] * p.weights[k][v] * (1.0f + p.sway[v] * p.swaySines[k][v]);
             const float added = sum[v] + term;
             const std::uint32_t counts = 0u - (std::uint32_t) (k < p.count[v]);
-            sum[v] = floatFromBits ((bitsOfFloat (added) & counts) | (bitsOfFloat (sum[v]) & ~counts));
+            sum[v] = bitCast<float> ((bitCast<std::uint32_t> (added) & counts) | (bitCast<std::uint32_t> (sum[v]) & ~counts));
         }
     }
 
