@@ -38,8 +38,8 @@ void FrameworkReverb::setSampleRate (double sampleRate)
 
     for (size_t i = 0; i < numAllPasses; ++i)
     {
-        allPass[0][i].setSize ((intSampleRate * allPassTunings[i]) / 44100);
-        allPass[1][i].setSize ((intSampleRate * (allPassTunings[i] + stereoSpread)) / 44100);
+        allPass[0][i].ring.setSize ((intSampleRate * allPassTunings[i]) / 44100);
+        allPass[1][i].ring.setSize ((intSampleRate * (allPassTunings[i] + stereoSpread)) / 44100);
     }
 
     const double smoothTime = 0.01;
@@ -58,7 +58,7 @@ void FrameworkReverb::reset() noexcept
             filter.clear();
 
         for (auto& filter : allPass[j])
-            filter.clear();
+            filter.ring.clear();
     }
 }
 
@@ -113,37 +113,14 @@ void FrameworkReverb::updateDamping() noexcept
     }
 }
 
-void FrameworkReverb::CombFilter::setSize (int newSize)
+void FrameworkReverb::Ring::setSize (int newSize)
 {
     if (newSize != size)
     {
         index = 0;
-        buffer.assign ((size_t) std::max (newSize, 0), 0.0f);
+        samples.assign ((size_t) std::max (newSize, 0), 0.0f);
         size = newSize;
     }
 
     clear();
-}
-
-void FrameworkReverb::CombFilter::clear() noexcept
-{
-    last = 0;
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
-}
-
-void FrameworkReverb::AllPassFilter::setSize (int newSize)
-{
-    if (newSize != size)
-    {
-        index = 0;
-        buffer.assign ((size_t) std::max (newSize, 0), 0.0f);
-        size = newSize;
-    }
-
-    clear();
-}
-
-void FrameworkReverb::AllPassFilter::clear() noexcept
-{
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
 }

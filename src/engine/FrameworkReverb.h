@@ -29,50 +29,64 @@ public:
     void processStereo (float* left, float* right, int numSamples) noexcept;
 
 private:
-    class CombFilter
+    // A filter's delay line: its length, and the position read and then written each sample.
+    struct Ring
     {
-    public:
-        void setSize (int size);
-        void clear() noexcept;
+        std::vector<float> samples;
+        int size = 0, index = 0;
+
+        // A new length starts at position 0 (allocates); the line is emptied either way.
+        void setSize (int newSize);
+        void clear() noexcept { std::fill (samples.begin(), samples.end(), 0.0f); }
+
+        float& current() noexcept { return samples[(size_t) index]; }
+        void advance() noexcept { index = index + 1 == size ? 0 : index + 1; }
+    };
+
+    struct CombFilter
+    {
+        Ring ring;
+        float last = 0.0f;
+
+        void setSize (int size)
+        {
+            ring.setSize (size);
+            last = 0;
+        }
+
+        void clear() noexcept
+        {
+            last = 0;
+            ring.clear();
+        }
 
         float process (float input, float damp, float feedbackLevel) noexcept
         {
-            const float output = buffer[(size_t) index];
+            const float output = ring.current();
             last = (output * (1.0f - damp)) + (last * damp);
             JUCE_UNDENORMALISE (last);
 
             float temp = input + (last * feedbackLevel);
             JUCE_UNDENORMALISE (temp);
-            buffer[(size_t) index] = temp;
-            index = index + 1 == size ? 0 : index + 1;
+            ring.current() = temp;
+            ring.advance();
             return output;
         }
-
-    private:
-        std::vector<float> buffer;
-        int size = 0, index = 0;
-        float last = 0.0f;
     };
 
-    class AllPassFilter
+    struct AllPassFilter
     {
-    public:
-        void setSize (int size);
-        void clear() noexcept;
+        Ring ring;
 
         float process (float input) noexcept
         {
-            const float bufferedValue = buffer[(size_t) index];
+            const float bufferedValue = ring.current();
             float temp = input + (bufferedValue * 0.5f);
             JUCE_UNDENORMALISE (temp);
-            buffer[(size_t) index] = temp;
-            index = index + 1 == size ? 0 : index + 1;
+            ring.current() = temp;
+            ring.advance();
             return bufferedValue - input;
         }
-
-    private:
-        std::vector<float> buffer;
-        int size = 0, index = 0;
     };
 
     static bool isFrozen (float freezeMode) noexcept { return freezeMode >= 0.5f; }
