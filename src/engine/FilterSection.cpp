@@ -1,5 +1,6 @@
 #include "engine/FilterSection.h"
 #include "engine/EngineMath.h"
+#include "engine/WideKernels.h"
 
 #include <algorithm>
 #include <array>
@@ -49,7 +50,8 @@ constexpr int voiceBatch = 16;
 // first-order all-passes with a feedback of their difference, mixed onto the input. The
 // voices' coefficients and memories are gathered so the filter arithmetic runs over all of
 // them in one vectorised loop.
-void rippleVoices (QuorindVoice* const* voices, float* signals, int count, const FilterCallSetup& setup) noexcept
+[[gnu::always_inline]] inline void rippleVoices (QuorindVoice* const* voices, float* signals, int count,
+                                                 const FilterCallSetup& setup) noexcept
 {
     const auto size = (size_t) count;
     std::array<float, voiceBatch> feedback, c1, c2, r0, r1, r2, r3, r4;
@@ -104,8 +106,9 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
 // each tanh of the chain runs over all of them in one vectorised loop. Each stage's
 // tanh(1.04 x stage) is kept from the step that set the stage, since the next sample's
 // step needs exactly that value again: six tanh a sample instead of nine, in five passes.
-void ladderVoices (QuorindVoice* const* voices, float* signals, const float* cutoffs, const float* resonances,
-                   int count, size_t s, float cutoffCeiling, double sampleRate) noexcept
+[[gnu::always_inline]] inline void ladderVoices (QuorindVoice* const* voices, float* signals, const float* cutoffs,
+                                                 const float* resonances, int count, size_t s, float cutoffCeiling,
+                                                 double sampleRate) noexcept
 {
     const auto size = (size_t) count;
     std::array<float, voiceBatch> g, k, s0, s1, s2, s3, c0, c1, c2, c3;
@@ -178,10 +181,10 @@ void ladderVoices (QuorindVoice* const* voices, float* signals, const float* cut
 }
 
 // The section for count (at most voiceBatch) voices, stage by stage over all of them.
-void filterVoiceBatch (QuorindVoice* const* voices, const VoiceControls* const* controls, const float* preFilterSums,
-                       float* filteredSignals, int count, const FilterCallSetup& setup,
-                       const FilterSampleSetup& sampleSetup, const RenderCallContext& call,
-                       const SampleContext& sample) noexcept
+[[gnu::always_inline]] inline void filterVoiceBatch (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                                     const float* preFilterSums, float* filteredSignals, int count,
+                                                     const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
+                                                     const RenderCallContext& call, const SampleContext& sample) noexcept
 {
     const auto size = (size_t) count;
     std::array<float, voiceBatch> v, t, cutoffs, resonances;
@@ -283,6 +286,33 @@ void filterVoiceBatch (QuorindVoice* const* voices, const VoiceControls* const* 
     fastmath::hyperbolicTangents (t.data(), count);
     for (size_t n = 0; n < size; ++n)
         filteredSignals[n] = v[n] + (t[n] - v[n]) * setup.finalDriveMix;
+}
+
+[[gnu::always_inline]] inline void filterVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                                 const float* preFilterSums, float* filteredSignals, int count,
+                                                 const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
+                                                 const RenderCallContext& call, const SampleContext& sample) noexcept
+{
+    for (int start = 0; start < count; start += voiceBatch)
+        filterVoiceBatch (voices + start, controls + start, preFilterSums + start, filteredSignals + start,
+                          std::min (voiceBatch, count - start), setup, sampleSetup, call, sample);
+}
+
+void filterVoicesBaseline (QuorindVoice* const* voices, const VoiceControls* const* controls, const float* preFilterSums,
+                           float* filteredSignals, int count, const FilterCallSetup& setup,
+                           const FilterSampleSetup& sampleSetup, const RenderCallContext& call,
+                           const SampleContext& sample) noexcept
+{
+    filterVoices (voices, controls, preFilterSums, filteredSignals, count, setup, sampleSetup, call, sample);
+}
+
+// The same loops eight floats a vector across the voices.
+QUORIND_FOUR_WIDE_TARGET void filterVoicesFourWide (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                                    const float* preFilterSums, float* filteredSignals, int count,
+                                                    const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
+                                                    const RenderCallContext& call, const SampleContext& sample) noexcept
+{
+    filterVoices (voices, controls, preFilterSums, filteredSignals, count, setup, sampleSetup, call, sample);
 }
 } // namespace
 
@@ -399,9 +429,10 @@ void processFilterSectionVoices (QuorindVoice* const* voices, const VoiceControl
                                  const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
                                  const RenderCallContext& call, const SampleContext& sample) noexcept
 {
-    for (int start = 0; start < count; start += voiceBatch)
-        filterVoiceBatch (voices + start, controls + start, preFilterSums + start, filteredSignals + start,
-                          std::min (voiceBatch, count - start), setup, sampleSetup, call, sample);
+    if (fastmath::wideKernelsChosen())
+        filterVoicesFourWide (voices, controls, preFilterSums, filteredSignals, count, setup, sampleSetup, call, sample);
+    else
+        filterVoicesBaseline (voices, controls, preFilterSums, filteredSignals, count, setup, sampleSetup, call, sample);
 }
 
 float processFilterSection (QuorindVoice& voice, float preFilterSum, const FilterCallSetup& setup,

@@ -3,6 +3,7 @@
 #include "engine/FastMath.h"
 #include "engine/MorphWavetableBank.h"
 #include "engine/PerformanceProfile.h"
+#include "engine/ResonanceLanes.h"
 #include "engine/WaveShapes.h"
 
 #include <algorithm>
@@ -140,9 +141,10 @@ enum SineSlot
     maxSineSlots = 5
 };
 
-// Voices whose stages run together: their table reads share one pass of index maths and
-// their sines one loop.
-constexpr int voicesPerBatch = 4;
+// Voices whose stages run together (a whole busy sample of Full mode): their table reads
+// share one pass of index maths (gathered eight at a time on the wide path) and their
+// sines one loop.
+constexpr int voicesPerBatch = 16;
 
 // What each stage of a batch takes from a call, read once rather than per voice.
 struct BatchTerms
@@ -202,7 +204,7 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
         return;
 
     float reads[voicesPerBatch];
-    readMorphTables (*setup.bank, positions, phases, reads);
+    lanes::readMorphTableValues (*setup.bank, positions, phases, reads, batch);
 
     for (int v = 0; v < batch; ++v)
         if ((needed[v] & tableBit) != 0)

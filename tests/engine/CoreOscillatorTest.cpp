@@ -2,7 +2,7 @@
 #include "engine/EngineMath.h"
 #include "engine/VoiceStageFixture.h"
 #include "engine/WaveShapes.h"
-#include "engine/WideKernels.h"
+#include "support/KernelChoiceGuard.h"
 
 #include <cmath>
 #include <vector>
@@ -217,11 +217,7 @@ TEST (CoreOscillator, AStackWithAFirstInputPerPhaseGivesEachPhaseItsOwnShape)
 // of voices and the path (baseline or four-wide) the voices take together.
 TEST (CoreOscillator, SeveralVoicesAtOnceEqualEachVoiceAlone)
 {
-    // Puts the processor's own choice back however the test ends.
-    struct KernelChoiceGuard
-    {
-        ~KernelChoiceGuard() { quorind::fastmath::chooseWideKernels (true); }
-    } guard;
+    KernelChoiceGuard guard;
 
     struct Case { int wave1, wave2, count, voices; float mix; };
     const Case cases[] {

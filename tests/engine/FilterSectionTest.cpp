@@ -1,6 +1,7 @@
 #include "engine/EngineMath.h"
 #include "engine/FilterSection.h"
 #include "engine/VoiceStageFixture.h"
+#include "support/KernelChoiceGuard.h"
 
 #include <algorithm>
 #include <array>
@@ -306,17 +307,21 @@ TEST (FilterSection, TheLadderStepsExactlyAsItsStageEquations)
     }
 }
 
-// The section run over several voices at once must give every voice exactly its own run:
-// each stage combination worth telling apart (both ladders, the state-variable stages,
-// ripple and all-pass, clip, drives on and off, bypass), more voices than one pass takes,
-// voices in different states, and one voice reset midway.
+// The section run over several voices at once, on the baseline and the four-wide path, must
+// give every voice exactly its own run alone on the baseline path: each stage combination
+// worth telling apart (both ladders, the state-variable stages, ripple and all-pass, clip,
+// drives on and off, bypass), more voices than one pass takes, voices in different states,
+// and one voice reset midway.
 TEST (FilterSection, SeveralVoicesAtOnceEqualEachVoiceAlone)
 {
+    KernelChoiceGuard guard;
+
     struct Stages { int filter1, filter2, filter3; float preDrive; bool bypass; };
     const Stages stageSets[] { { 2, 1, 2, 0.6f, false }, { 1, 2, 1, 0.0f, false }, { 3, 3, 3, 0.3f, false },
                                { 2, 0, 2, 1.0f, false }, { 3, 1, 0, 0.5f, true } };
     constexpr int numVoices = 19;
 
+    for (const bool wide : { false, true })
     for (const auto& stages : stageSets)
     {
         VoiceStageCall call;
@@ -366,13 +371,15 @@ TEST (FilterSection, SeveralVoicesAtOnceEqualEachVoiceAlone)
                 }
             }
 
+            quorind::fastmath::chooseWideKernels (wide);
             processFilterSectionVoices (voices.data(), voiceControls.data(), inputs.data(), outputs.data(), numVoices,
                                         setup, sampleSetup, context, sample);
+            quorind::fastmath::chooseWideKernels (false);
             for (int n = 0; n < numVoices; ++n)
                 ASSERT_EQ (outputs[(size_t) n], processFilterSection (alone[(size_t) n], inputs[(size_t) n], setup,
                                                                       sampleSetup, controls, context, sample))
                     << "stages " << stages.filter1 << stages.filter2 << stages.filter3 << ", voice " << n
-                    << ", sample " << i;
+                    << ", sample " << i << (wide ? ", four-wide" : "");
         }
     }
 }

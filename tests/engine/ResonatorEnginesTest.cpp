@@ -3,6 +3,7 @@
 #include "engine/ResonanceEngine.h"
 #include "engine/ResonatorEngines.h"
 #include "engine/VoiceStageFixture.h"
+#include "support/KernelChoiceGuard.h"
 
 #include <cmath>
 #include <cstdint>
@@ -173,19 +174,22 @@ TEST (ResonatorEngines, WeightsNormaliseAndOnlyNeededSourcesRun)
     EXPECT_EQ (voice.internalPhases[VoicePhase::sineSource], phases[VoicePhase::sineSource]);
 }
 
-// Several voices at once (their sines in one loop) must give each voice, and move its
-// phases, exactly as it does alone, across modes, detail levels and voice walks.
+// Several voices at once (their sines in one loop, their table reads in one pass), on the
+// baseline and the wide path, must give each voice, and move its phases, exactly as it does
+// alone on the baseline path, across modes, detail levels and voice walks.
 TEST (ResonatorEngines, SeveralVoicesAtOnceEqualEachVoiceAlone)
 {
+    KernelChoiceGuard guard;
     struct Case { std::array<int, 3> modes; std::array<float, 3> mixes; int performanceMode; bool reducedDetail; int voices; };
     const Case cases[] {
         { { 1, 2, 1 }, { 0.44f, 0.34f, 0.22f }, 0, false, 16 },  // the start-up sound's engines
         { { 4, 4, 4 }, { 0.5f, 0.5f, 0.5f }, 2, true, 3 },       // every source, two partials
-        { { 4, 4, 4 }, { 0.5f, 0.6f, 0.4f }, 0, false, 5 },      // every source and partial, a batch and one
-        { { 2, 1, 3 }, { 0.3f, 0.0f, 0.7f }, 3, true, 9 },       // one partial, more voices than a batch
+        { { 4, 4, 4 }, { 0.5f, 0.6f, 0.4f }, 0, false, 5 },      // every source and partial
+        { { 2, 1, 3 }, { 0.3f, 0.0f, 0.7f }, 3, true, 19 },      // one partial, more voices than a batch
         { { 0, 0, 0 }, { 0.0f, 0.0f, 0.0f }, 0, false, 2 },      // nothing runs
     };
 
+    for (const bool wide : { false, true })
     for (const auto& c : cases)
     {
         VoiceStageCall call;
@@ -215,11 +219,14 @@ TEST (ResonatorEngines, SeveralVoicesAtOnceEqualEachVoiceAlone)
         for (int n = 0; n < 40; ++n)
         {
             std::vector<EngineOutputs> outputs ((size_t) c.voices);
+            quorind::fastmath::chooseWideKernels (wide);
             renderResonatorEnginesOfVoices (pointers.data(), mixes.data(), c.voices, context, setup, outputs.data());
+            quorind::fastmath::chooseWideKernels (false);
             for (int v = 0; v < c.voices; ++v)
             {
                 const auto expected = renderResonatorEngines (alone[(size_t) v], mixes[(size_t) v], context, setup, noModulation);
-                ASSERT_EQ (outputs[(size_t) v].output, expected.output) << "voice " << v << ", sample " << n;
+                ASSERT_EQ (outputs[(size_t) v].output, expected.output)
+                    << "voice " << v << ", sample " << n << (wide ? ", wide" : "");
                 ASSERT_EQ (outputs[(size_t) v].weight, expected.weight);
                 ASSERT_EQ (together[(size_t) v].internalPhases, alone[(size_t) v].internalPhases);
             }

@@ -2,6 +2,7 @@
 #include "engine/FastMath.h"
 #include "engine/WideKernels.h"
 #include "processor/PluginProcessor.h"
+#include "support/KernelChoiceGuard.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,6 @@ namespace fastmath = quorind::fastmath;
 
 namespace
 {
-// Puts the processor's own choice back however the test ends.
-struct KernelChoiceGuard
-{
-    ~KernelChoiceGuard() { fastmath::chooseWideKernels (true); }
-};
-
 float floatOfBits (std::uint32_t bits)
 {
     float x;
