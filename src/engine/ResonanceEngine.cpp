@@ -731,14 +731,15 @@ void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n,
     double readPhases[maxReads * lanes::maxLanes];
     float positions[maxReads * lanes::maxLanes], values[maxReads * lanes::maxLanes];
     lanes::grainReadPhasesOf (g, count, reads, readPhases);
+    // Grain 1 reads at its position, grain 2 at its: rows 0 and 1, repeated for the spread.
     for (int l = 0; l < count; ++l)
     {
         const auto& voice = *voices[laneVoices[l]];
-        const float position1 = clamp01 (voice.resonanceRandomB);
-        const float position2 = clamp01 (voice.resonanceRandomBNext);
-        for (int r = 0; r < reads; ++r)
-            positions[r * count + l] = (r & 1) == 0 ? position1 : position2;
+        positions[l] = clamp01 (voice.resonanceRandomB);
+        positions[count + l] = clamp01 (voice.resonanceRandomBNext);
     }
+    for (int r = 2; r < reads; ++r)
+        std::copy_n (positions + (r & 1) * count, count, positions + r * count);
     lanes::readMorphTableValues (*setup.bank, positions, readPhases, values, reads * count);
 
     for (int l = 0; l < count; ++l)
