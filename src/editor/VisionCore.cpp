@@ -2,6 +2,7 @@
 
 #include "editor/ArcStroke.h"
 #include "editor/EditorFont.h"
+#include "editor/RadialGradientEllipse.h"
 #include "editor/WidgetDrawing.h"
 #include "processor/PluginProcessor.h"
 
@@ -309,8 +310,7 @@ void VisionCore::paint (juce::Graphics& g)
                                juce::Colour (0xfb140e0b), p2, true);
     body.addColour (0.27, sample (0.71f, 2.2f, 0.57f, 0.9f, 0.28f).withAlpha ((juce::uint8) 0x57));
     body.addColour (0.58, sample (0.49f, 4.1f, 0.66f, 1.7f, 0.38f).darker (0.82f).withAlpha ((juce::uint8) 0xdb));
-    g.setGradientFill (body);
-    g.fillEllipse (coreRect);
+    bodyFill.fill (g, *this, body, coreRect);
     g.setColour (juce::Colour (0x5c000000));
     g.drawEllipse (coreRect, 3.2f);
 
@@ -342,8 +342,7 @@ void VisionCore::paint (juce::Graphics& g)
                                   sample (0.68f, 3.9f, 0.58f, 4.8f, 0.20f).brighter (0.06f).withAlpha ((juce::uint8) 0x75), q2, true);
     nucleus.addColour (0.35, sample (0.59f, 5.4f, 0.43f, 1.4f, 0.30f).withAlpha ((juce::uint8) 0x42));
     nucleus.addColour (0.52, sample (0.86f, 2.9f, 0.69f, 3.5f, 0.42f).darker (1.04f).withAlpha ((juce::uint8) 0xd6));
-    g.setGradientFill (nucleus);
-    g.fillEllipse (innerRect);
+    nucleusFill.fill (g, *this, nucleus, innerRect);
 
     g.setColour (sample (1.02f, 0.9f, 0.88f, 2.6f, 0.26f).withAlpha ((juce::uint8) 0x33));
     g.fillEllipse (reducedBy (innerRect, 0.34f * innerRect.getWidth()));

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/RadialGradientEllipse.h"
 #include "editor/pages/RawParameter.h"
 
 #include <vector>
@@ -77,6 +78,8 @@ private:
 
     // The outline of the arc being stroked, kept so that its storage serves every frame.
     juce::Path arcOutline;
+    // The core's two large gradients, drawn through kept images where the core lies on the pixel grid.
+    RadialGradientEllipse bodyFill, nucleusFill;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
 };
