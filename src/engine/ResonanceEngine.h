@@ -11,8 +11,8 @@ struct MorphWavetableBank;
 // What a voice's controls decide together with the sound and the frame: every term of the
 // layers that no per-voice or per-sample value enters, each formed exactly as the layer
 // forms it. Taken once per call for the plain controls, which every voice plays while its
-// modulation matrix does not run. No member initialisers: a batch keeps one per voice
-// unfilled until a modulated voice needs it.
+// modulation matrix does not run. Its wave shapes have member initialisers, so a batch
+// keeps one per voice in raw storage, built only when a modulated voice needs it.
 struct ResonanceControlTerms
 {
     float weightDepth;        // wobble depth of filteredWeight
