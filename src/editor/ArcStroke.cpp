@@ -7,10 +7,10 @@ namespace
 {
 // The angle step of the framework's arcs: an arc is a polyline with a point every 0.05 radians.
 constexpr float arcAngleStep = 0.05f;
-constexpr int maximumPieces = 160; // 8 radians of arc
+constexpr int maximumSegments = 160; // 8 radians of arc
 
-// One piece of the polyline and its offsets to the left (outer) and right (inner) side.
-struct Piece
+// One segment of the polyline and its offsets to the left (outer) and right (inner) side.
+struct Segment
 {
     float x1, y1, x2, y2;
     float lx1, ly1, lx2, ly2;
@@ -18,9 +18,9 @@ struct Piece
 };
 
 // Where the line through 1-2 meets the line through 3-4, as the stroker computes it, and
-// whether that point lies on both pieces. Parallel lines count as not meeting: the stroker
+// whether that point lies on both segments. Parallel lines count as not meeting: the stroker
 // treats them apart, and so the caller leaves such an arc to it.
-bool piecesCross (float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float& x, float& y)
+bool segmentsCross (float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float& x, float& y)
 {
     const float dx1 = x2 - x1, dy1 = y2 - y1;
     const float dx2 = x4 - x3, dy2 = y4 - y3;
@@ -38,7 +38,7 @@ bool piecesCross (float x1, float y1, float x2, float y2, float x3, float y3, fl
     return along2 >= 0 && along2 <= 1.0f;
 }
 
-// The rounded cap from (x1, y1) to (x2, y2) around the end of a piece.
+// The rounded cap from (x1, y1) to (x2, y2) around the end of a segment.
 void addRoundEnd (juce::Path& path, float x1, float y1, float x2, float y2, float halfWidth)
 {
     float dx = x2 - x1, dy = y2 - y1;
@@ -70,31 +70,31 @@ void makeArcStrokeOutline (juce::Path& outline, juce::Point<float> centre, float
     auto pointAt = [centre, radius] (float angle) { return centre.getPointOnCircumference (radius, radius, angle); };
 
     // The polyline the framework's arc is made of.
-    std::array<juce::Point<float>, maximumPieces + 1> points;
+    std::array<juce::Point<float>, maximumSegments + 1> points;
     int count = 0;
     if (radius > 0.0f && thickness > 0.0f && fromRadians < toRadians)
     {
         points[(size_t) count++] = pointAt (fromRadians);
-        for (float angle = fromRadians + arcAngleStep; angle < toRadians && count < maximumPieces; angle += arcAngleStep)
+        for (float angle = fromRadians + arcAngleStep; angle < toRadians && count < maximumSegments; angle += arcAngleStep)
             points[(size_t) count++] = pointAt (angle);
         points[(size_t) count++] = pointAt (toRadians);
     }
 
-    // The stroker merges a piece of (nearly) no length into the next; only the first or the
+    // The stroker merges a segment of (nearly) no length into the next; only the first or the
     // last can be that short. The joints are checked one by one below.
     const float shortest = 0.01f;
-    if (count < 3 || count > maximumPieces || points[1].getDistanceFrom (points[0]) < shortest
+    if (count < 3 || count > maximumSegments || points[1].getDistanceFrom (points[0]) < shortest
         || points[(size_t) count - 1].getDistanceFrom (points[(size_t) count - 2]) < shortest)
     {
         strokeInGeneral (outline, centre, radius, fromRadians, toRadians, thickness);
         return;
     }
 
-    std::array<Piece, maximumPieces> pieces;
-    const int pieceCount = count - 1;
-    for (int i = 0; i < pieceCount; ++i)
+    std::array<Segment, maximumSegments> segments;
+    const int segmentCount = count - 1;
+    for (int i = 0; i < segmentCount; ++i)
     {
-        auto& l = pieces[(size_t) i];
+        auto& l = segments[(size_t) i];
         l.x1 = points[(size_t) i].x;
         l.y1 = points[(size_t) i].y;
         l.x2 = points[(size_t) i + 1].x;
@@ -116,33 +116,33 @@ void makeArcStrokeOutline (juce::Path& outline, juce::Point<float> centre, float
     outline.clear();
     outline.setUsingNonZeroWinding (true);
 
-    const auto& first = pieces[0];
+    const auto& first = segments[0];
     outline.startNewSubPath (first.rx2, first.ry2);
     addRoundEnd (outline, first.rx2, first.ry2, first.lx1, first.ly1, halfWidth);
 
     // Outer side: neighbouring offsets part, and the joint between them turns by less than
     // the stroker's 0.1-radian step for rounding, so it is a plain corner.
     float x, y;
-    for (int i = 1; i < pieceCount; ++i)
+    for (int i = 1; i < segmentCount; ++i)
     {
-        const auto& previous = pieces[(size_t) i - 1];
-        const auto& l = pieces[(size_t) i];
-        if (piecesCross (previous.lx1, previous.ly1, previous.lx2, previous.ly2, l.lx1, l.ly1, l.lx2, l.ly2, x, y))
+        const auto& previous = segments[(size_t) i - 1];
+        const auto& l = segments[(size_t) i];
+        if (segmentsCross (previous.lx1, previous.ly1, previous.lx2, previous.ly2, l.lx1, l.ly1, l.lx2, l.ly2, x, y))
             return strokeInGeneral (outline, centre, radius, fromRadians, toRadians, thickness);
         outline.lineTo (previous.lx2, previous.ly2);
         outline.lineTo (l.lx1, l.ly1);
     }
 
-    const auto& last = pieces[(size_t) pieceCount - 1];
+    const auto& last = segments[(size_t) segmentCount - 1];
     outline.lineTo (last.lx2, last.ly2);
     addRoundEnd (outline, last.lx2, last.ly2, last.rx1, last.ry1, halfWidth);
 
     // Inner side, backwards: neighbouring offsets overlap and meet where they cross.
-    for (int i = pieceCount - 2; i >= 0; --i)
+    for (int i = segmentCount - 2; i >= 0; --i)
     {
-        const auto& previous = pieces[(size_t) i + 1];
-        const auto& l = pieces[(size_t) i];
-        if (! piecesCross (previous.rx1, previous.ry1, previous.rx2, previous.ry2, l.rx1, l.ry1, l.rx2, l.ry2, x, y))
+        const auto& previous = segments[(size_t) i + 1];
+        const auto& l = segments[(size_t) i];
+        if (! segmentsCross (previous.rx1, previous.ry1, previous.rx2, previous.ry2, l.rx1, l.ry1, l.rx2, l.ry2, x, y))
             return strokeInGeneral (outline, centre, radius, fromRadians, toRadians, thickness);
         outline.lineTo (x, y);
     }

@@ -30,7 +30,7 @@ TEST (ArcStroke, OutlineIsTheStrokersPointForPoint)
         { "shortest filament", 70.0f, 10.0f, 32.0f, 2.0f },
         { "sweep across the top", 55.04f, -158.0f, 48.0f, 5.8f },
         { "sweep round the right and the bottom", 42.24f, 42.0f, 210.0f, 5.2f },
-        { "last piece a sliver", 80.0f, 0.0f, 2.8648f * 10.0f + 0.001f, 2.0f },
+        { "last segment a sliver", 80.0f, 0.0f, 2.8648f * 10.0f + 0.001f, 2.0f },
         { "arc across zero", 60.0f, -30.0f, 30.0f, 2.4f },
         { "backwards", 60.0f, 30.0f, -30.0f, 2.4f },
         { "tiny radius", 1.5f, 0.0f, 90.0f, 2.6f },
