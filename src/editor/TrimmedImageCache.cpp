@@ -5,19 +5,26 @@ namespace
 // The bounds of the pixels that are not fully transparent, in image pixels.
 juce::Rectangle<int> opaqueBounds (const juce::Image& image)
 {
+    if (! image.hasAlphaChannel())
+        return image.getBounds();
+
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const int alphaOffset = pixels.pixelFormat == juce::Image::ARGB ? juce::PixelARGB::indexA : 0;
     int left = pixels.width, right = -1, top = pixels.height, bottom = -1;
     for (int y = 0; y < pixels.height; ++y)
     {
-        for (int x = 0; x < pixels.width; ++x)
-        {
-            if (pixels.getPixelColour (x, y).getAlpha() == 0)
-                continue;
-            left = juce::jmin (left, x);
-            right = juce::jmax (right, x);
-            top = juce::jmin (top, y);
-            bottom = juce::jmax (bottom, y);
-        }
+        const auto* alpha = pixels.getLinePointer (y) + alphaOffset;
+        int first = 0, last = pixels.width - 1;
+        while (first <= last && alpha[first * pixels.pixelStride] == 0)
+            ++first;
+        if (first > last)
+            continue;
+        while (alpha[last * pixels.pixelStride] == 0)
+            --last;
+        left = juce::jmin (left, first);
+        right = juce::jmax (right, last);
+        top = juce::jmin (top, y);
+        bottom = y;
     }
     return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
 }
