@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace quorind;
 
@@ -238,27 +239,23 @@ namespace
 constexpr int voicesPerBatch = 16;
 static_assert (voicesPerBatch * maxCount <= maxWaveShapeCount, "a batch's phases go through the shapes in one pass");
 
-// One oscillator of up to voicesPerBatch voices: the voices' stacks side by side, through
-// the shape's loops and one step on together, so the voices' dependency chains overlap
-// and the loops run long; then each voice's values are summed in order.
+// One oscillator of up to voicesPerBatch voices: the voices' stacks side by side through
+// the shape's loops, so the voices' dependency chains overlap and the loops run long; then
+// each voice's phases step on and its values are summed in order.
 [[gnu::always_inline]] inline void renderOscillatorOfVoices (QuorindVoice* const* voices, int numVoices,
                                                              bool secondOscillator, const CoreOscillatorCallSetup& setup,
                                                              float* out) noexcept
 {
     const auto& oscillator = setup.oscillators[secondOscillator ? 1 : 0];
     const int count = setup.count;
-    const int total = numVoices * count;
-    const auto phasesOf = [secondOscillator] (QuorindVoice& voice)
-    { return (secondOscillator ? voice.osc2UnisonPhases : voice.osc1UnisonPhases).data(); };
-    const auto incrementsOf = [secondOscillator] (const QuorindVoice& voice)
-    { return (secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements).data(); };
+    const auto phasesOf = [secondOscillator] (QuorindVoice& voice) -> auto&
+    { return secondOscillator ? voice.osc2UnisonPhases : voice.osc1UnisonPhases; };
 
-    double phases[voicesPerBatch * maxCount], increments[voicesPerBatch * maxCount];
+    // Each voice's whole row is copied, its stack to its place and the rest over by the next
+    // voice's: a copy of fixed length is a few vector moves, one of count a library call.
+    double phases[voicesPerBatch * maxCount + maxCount];
     for (int v = 0; v < numVoices; ++v)
-    {
-        std::copy_n (phasesOf (*voices[v]), count, phases + v * count);
-        std::copy_n (incrementsOf (*voices[v]), count, increments + v * count);
-    }
+        std::memcpy (phases + v * count, phasesOf (*voices[v]).data(), sizeof (double) * maxCount);
 
     float values[voicesPerBatch * maxCount];
     if (oscillator.wave == pulseWave)
@@ -268,14 +265,14 @@ static_assert (voicesPerBatch * maxCount <= maxWaveShapeCount, "a batch's phases
     }
     else
     {
-        waveShapeLoops (phases, total, oscillator.shape, values);
+        waveShapeLoops (phases, numVoices * count, oscillator.shape, values);
     }
-
-    advancePhases (phases, increments, total);
 
     for (int v = 0; v < numVoices; ++v)
     {
-        std::copy_n (phases + v * count, count, phasesOf (*voices[v]));
+        auto& voice = *voices[v];
+        advancePhases (phasesOf (voice).data(),
+                       (secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements).data(), count);
 
         float sum = 0.0f;
         for (int i = 0; i < count; ++i)
