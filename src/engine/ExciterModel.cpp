@@ -162,7 +162,7 @@ void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelCon
 }
 
 void QuorindExciterModel::renderContacts (QuorindVoice& voice, const ModelControls& controls, ModelSample& m,
-                                          float* firstSaturators) noexcept
+                                          float* firstSaturators, float& bowPhase) noexcept
 {
     const auto& e = controls.exciter;
     const float hit = m.hitAmplitude;
@@ -210,17 +210,16 @@ void QuorindExciterModel::renderContacts (QuorindVoice& voice, const ModelContro
     // stages advance; the model only reads it.
     const float amp = voice.ampEnvelopeValue;
     m.bowPressure = e.bowPressureBase * amp * e.bowMotionScale;
-    const float bowPhase = (float) voice.internalPhases[VoicePhase::plainSine] * controls.lfo.bowPhaseScale;
-    const float bowSignal = fastmath::sine (bowPhase) * note.bowSineWeight
-                          + e.scrapeMotionWeight * (0.08f * m.white + 0.66f * bowNoise + 0.18f * noiseSmooth)
-                                * e.scrapeLevel * amp;
-    m.bow = e.bowWeight * m.bowPressure * bowSignal;
+    bowPhase = (float) voice.internalPhases[VoicePhase::plainSine] * controls.lfo.bowPhaseScale;
+    m.scrape = e.scrapeMotionWeight * (0.08f * m.white + 0.66f * bowNoise + 0.18f * noiseSmooth) * e.scrapeLevel * amp;
 }
 
 void QuorindExciterModel::finishExcitation (const ModelControls& controls, ModelSample& m,
-                                            const float* firstSaturators) noexcept
+                                            const float* firstSaturators, float bowSine) noexcept
 {
     const auto& e = controls.exciter;
+    const float bowSignal = bowSine * m.note->bowSineWeight + m.scrape;
+    m.bow = e.bowWeight * m.bowPressure * bowSignal;
     const float thump = m.note->thumpScale * m.hitAmplitude * firstSaturators[modelSaturators::thump];
     m.excitation = e.excitationWeight * (thump + m.strikeNoise) + m.burst + m.bow;
 }

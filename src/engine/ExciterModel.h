@@ -27,11 +27,13 @@ public:
                              ModelSample& sample) noexcept;
 
     // The voice's noise draw, the noise and contact filters and every part of the
-    // excitation but the thump, whose saturator argument goes to the first batch.
+    // excitation but the thump, whose saturator argument goes to the first batch, and the
+    // bow's sine, whose phase is handed out so every voice's sine is taken at once.
     static void renderContacts (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample,
-                                float* firstSaturators) noexcept;
+                                float* firstSaturators, float& bowPhase) noexcept;
 
-    // The excitation signal, with the thump saturated by the first batch.
-    static void finishExcitation (const ModelControls& controls, ModelSample& sample,
-                                  const float* firstSaturators) noexcept;
+    // The bow and the excitation signal, with the thump saturated by the first batch and
+    // the sine of the bow's phase.
+    static void finishExcitation (const ModelControls& controls, ModelSample& sample, const float* firstSaturators,
+                                  float bowSine) noexcept;
 };

@@ -199,6 +199,7 @@ void renderModelVoices (QuorindVoice* const* voices, const ModelNoteControls* co
     SaturatorBatch<1> modeSignals;
     SaturatorBatch<modelSaturators::numFourth> fourth;
     SaturatorBatch<modelSaturators::numLast> last;
+    std::array<float, numQuorindVoices> bowPhases, bowSines;
     const auto n = (size_t) count;
 
     // The string's controls, the call-level parts of the rest and the LFO part are in c.
@@ -219,17 +220,18 @@ void renderModelVoices (QuorindVoice* const* voices, const ModelNoteControls* co
         auto& voice = *voices[j];
         auto& m = samples[j];
         QuorindExciterModel::beginSample (voice, c, *notes[j], m);
-        QuorindExciterModel::renderContacts (voice, c, m, first.of (j));
+        QuorindExciterModel::renderContacts (voice, c, m, first.of (j), bowPhases[j]);
         QuorindHalvoBodyModel::tuneModes (c, call.sampleRateF, m);
         QuorindHalvoStringModel::filterLineA (voice, c, m);
         QuorindHalvoBodyModel::saturateLineA (c, m, first.of (j));
     }
     first.saturate (count);
+    fastmath::sines (bowPhases.data(), bowSines.data(), count);
 
-    // The excitation's thump and the coloration filters.
+    // The excitation's bow and thump, and the coloration filters.
     for (size_t j = 0; j < n; ++j)
     {
-        QuorindExciterModel::finishExcitation (c, samples[j], first.of (j));
+        QuorindExciterModel::finishExcitation (c, samples[j], first.of (j), bowSines[j]);
         QuorindHalvoBodyModel::colorLineA (*voices[j], c, samples[j], first.of (j), second.of (j));
     }
     second.saturate (count);

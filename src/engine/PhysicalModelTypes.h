@@ -185,6 +185,7 @@ struct ModelSample
     float white, noiseLow, softNoise, noiseSmooth;
     float padState, malletState, pluckState, bowNoiseState;
     float strikeNoise, burst, bowPressure, bow, excitation; // strikeNoise: the strike term of the excitation
+    float scrape; // the bow signal's scrape term
 
     std::array<float, BodyControls::numModes> modeAngles;
 

@@ -356,9 +356,10 @@ TEST (PhysicalModelExciter, TheEnvelopeStartsAtOneAndTheStrikeNoiseNeverDecays)
     ModelSample late {};
     std::array<float, modelSaturators::numFirst> saturators {};
     QuorindExciterModel::beginSample (voice, controls, note, late);
-    QuorindExciterModel::renderContacts (voice, controls, late, saturators.data());
+    float bowPhase = 0.0f;
+    QuorindExciterModel::renderContacts (voice, controls, late, saturators.data(), bowPhase);
     fastmath::hyperbolicTangents (saturators);
-    QuorindExciterModel::finishExcitation (controls, late, saturators.data());
+    QuorindExciterModel::finishExcitation (controls, late, saturators.data(), fastmath::sine (bowPhase));
 
     EXPECT_EQ (late.hitAmplitude, 0.0f);
     EXPECT_NE (late.excitation, 0.0f);
