@@ -6,6 +6,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 using namespace quorind;
 
 namespace
@@ -241,13 +245,23 @@ void QuorindHalvoBodyModel::tuneModes (const ModelControls& controls, float samp
     const float bodyBaseFrequency = clampValue (b.baseFrequencyScale * (float) m.baseFrequency, 36.0f, 0.16f * sampleRate);
     const float highest = 0.43f * sampleRate;
 
-    // Only the running modes' angles are read.
-    for (size_t k = 0; k < (size_t) b.modeCount; ++k)
+    // Every mode's angle, the four at once: a mode below 32 Hz is tuned to 32 Hz, the
+    // same product and quotient taken on 32 in place of the frequency.
+#if defined(__SSE2__)
+    const __m128 frequency = _mm_mul_ps (_mm_loadu_ps (b.modeRatios.data()), _mm_set1_ps (bodyBaseFrequency));
+    const __m128 lowest = _mm_set1_ps (32.0f);
+    const __m128 belowLowest = _mm_cmplt_ps (frequency, lowest);
+    // min (highest, frequency) is frequency < highest ? frequency : highest, as minps gives it.
+    const __m128 limited = _mm_min_ps (frequency, _mm_set1_ps (highest));
+    const __m128 tuned = _mm_or_ps (_mm_and_ps (belowLowest, lowest), _mm_andnot_ps (belowLowest, limited));
+    _mm_storeu_ps (m.modeAngles.data(), _mm_div_ps (_mm_mul_ps (_mm_set1_ps (twoPiF), tuned), _mm_set1_ps (sampleRate)));
+#else
+    for (size_t k = 0; k < (size_t) BodyControls::numModes; ++k)
     {
         const float frequency = b.modeRatios[k] * bodyBaseFrequency;
-        m.modeAngles[k] = frequency < 32.0f ? twoPiF * 32.0f / sampleRate
-                                            : twoPiF * std::min (highest, frequency) / sampleRate;
+        m.modeAngles[k] = twoPiF * (frequency < 32.0f ? 32.0f : std::min (highest, frequency)) / sampleRate;
     }
+#endif
 }
 
 void QuorindHalvoBodyModel::saturateLineA (const ModelControls& controls, const ModelSample& m,
@@ -289,6 +303,21 @@ void QuorindHalvoBodyModel::colorLineA (QuorindVoice& voice, const ModelControls
     secondSaturators[bandVoice] = f.bandSaturatorGain * band;
 }
 
+namespace
+{
+[[gnu::noinline]] void retuneModeCosines (QuorindVoice& voice, const ModelSample& m, size_t running) noexcept
+{
+    for (size_t k = 0; k < running; ++k)
+    {
+        if (m.modeAngles[k] != voice.modeCosineAngles[k])
+        {
+            voice.modeCosineAngles[k] = m.modeAngles[k];
+            voice.modeCosines[k] = fastmath::cosine (m.modeAngles[k]);
+        }
+    }
+}
+} // namespace
+
 float QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls& controls, ModelSample& m,
                                        const float* secondSaturators) noexcept
 {
@@ -301,32 +330,55 @@ float QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls&
                       + b.lowInputWeight * m.lineALow + 0.05f * warmSignal * controls.string.resonanceDepth;
     m.warmSignal = warmSignal;
     m.bodyInput = input;
-    float modeSum = 0.0f;
+    const auto running = (size_t) clampValue (b.modeCount, 0, BodyControls::numModes);
+
+    // A mode's cosine is taken again only when its angle moved, which a held note's
+    // angles seldom do: one comparison of all four first.
+#if defined(__SSE2__)
+    const int moved = _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (m.modeAngles.data()),
+                                                      _mm_loadu_ps (voice.modeCosineAngles.data())))
+                    & ((1 << running) - 1);
+#else
+    const int moved = 1;
+#endif
+    if (moved != 0)
+        retuneModeCosines (voice, m, running);
+
+    // The recursion of the four modes at once, each lane its mode's operations; a mode
+    // that does not run fades instead, and resumes from there when it runs again.
+    std::array<float, BodyControls::numModes> weighted;
+#if defined(__SSE2__)
+    const __m128 y1 = _mm_loadu_ps (voice.modalY1.data()), y2 = _mm_loadu_ps (voice.modalY2.data());
+    const __m128 recursion = _mm_sub_ps (
+        _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (f.modeRadiiDoubled.data()), _mm_loadu_ps (voice.modeCosines.data())), y1),
+                    _mm_mul_ps (_mm_loadu_ps (f.modeGains.data()), _mm_set1_ps (input))),
+        _mm_mul_ps (_mm_loadu_ps (f.modeRadiiSquared.data()), y2));
+    // clampValue (y, -4, 4): minps and maxps keep a NaN where the comparisons do.
+    const __m128 y = _mm_max_ps (_mm_set1_ps (-4.0f), _mm_min_ps (recursion, _mm_set1_ps (4.0f)));
+
+    const __m128i laneNumbers = _mm_set_epi32 (3, 2, 1, 0);
+    const __m128 runs = _mm_castsi128_ps (_mm_cmplt_epi32 (laneNumbers, _mm_set1_epi32 ((int) running)));
+    const __m128 fade = _mm_set1_ps (0.9965f);
+    _mm_storeu_ps (voice.modalY1.data(), _mm_or_ps (_mm_and_ps (runs, y), _mm_andnot_ps (runs, _mm_mul_ps (y1, fade))));
+    _mm_storeu_ps (voice.modalY2.data(), _mm_or_ps (_mm_and_ps (runs, y1), _mm_andnot_ps (runs, _mm_mul_ps (y2, fade))));
+    _mm_storeu_ps (weighted.data(), _mm_mul_ps (_mm_loadu_ps (b.modeSumWeights.data()), y));
+#else
     for (size_t k = 0; k < (size_t) BodyControls::numModes; ++k)
     {
         const float y1 = voice.modalY1[k], y2 = voice.modalY2[k];
-        if ((int) k < b.modeCount)
-        {
-            if (m.modeAngles[k] != voice.modeCosineAngles[k])
-            {
-                voice.modeCosineAngles[k] = m.modeAngles[k];
-                voice.modeCosines[k] = fastmath::cosine (m.modeAngles[k]);
-            }
-            const float y = clampValue (f.modeRadiiDoubled[k] * voice.modeCosines[k] * y1 + f.modeGains[k] * input
-                                            - f.modeRadiiSquared[k] * y2,
-                                        -4.0f, 4.0f);
-            voice.modalY2[k] = y1;
-            voice.modalY1[k] = y;
-            modeSum += b.modeSumWeights[k] * y;
-        }
-        else
-        {
-            // A mode that does not run fades, and resumes from there when it runs again.
-            voice.modalY1[k] = y1 * 0.9965f;
-            voice.modalY2[k] = y2 * 0.9965f;
-        }
+        const float y = clampValue (f.modeRadiiDoubled[k] * voice.modeCosines[k] * y1 + f.modeGains[k] * input
+                                        - f.modeRadiiSquared[k] * y2,
+                                    -4.0f, 4.0f);
+        const bool runs = k < running;
+        voice.modalY1[k] = runs ? y : y1 * 0.9965f;
+        voice.modalY2[k] = runs ? y1 : y2 * 0.9965f;
+        weighted[k] = b.modeSumWeights[k] * y;
     }
+#endif
 
+    float modeSum = 0.0f;
+    for (size_t k = 0; k < running; ++k)
+        modeSum += weighted[k];
     return modeSum * b.modeSignalScale;
 }
 
