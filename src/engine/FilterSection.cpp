@@ -26,7 +26,7 @@ float filterModFactor (const VoiceControls& controls, const SampleContext& sampl
 
 // Re-tunes a state-variable filter, skipping the setters (each recomputes a tangent) for
 // values it already holds.
-void tune (juce::dsp::StateVariableTPTFilter<float>& filter, float cutoffHz, float resonance) noexcept
+void tune (StateVariableStage& filter, float cutoffHz, float resonance) noexcept
 {
     if (filter.getResonance() != resonance)
         filter.setResonance (resonance);
@@ -188,6 +188,7 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
 {
     const auto size = (size_t) count;
     std::array<float, voiceBatch> v, t, cutoffs, resonances;
+    std::array<StateVariableStage*, voiceBatch> stages;
     std::copy (preFilterSums, preFilterSums + count, v.begin());
 
     if (setup.preDriveMix > 0.0001f)
@@ -209,7 +210,8 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
     {
         case filter1StateVariable:
             for (size_t n = 0; n < size; ++n)
-                v[n] = voices[n]->filter1.processSample (0, v[n]);
+                stages[n] = &voices[n]->filter1;
+            StateVariableStage::processStages (stages.data(), v.data(), v.data(), count);
             break;
         case filter1Ladder:
             for (size_t n = 0; n < size; ++n)
@@ -233,6 +235,7 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
         for (size_t n = 0; n < size; ++n)
         {
             auto& voice = *voices[n];
+            stages[n] = &voice.filter2;
             if (sample.refresh)
             {
                 const float cutoff = clampValue (filterModFactor (*controls[n], sample)
@@ -244,9 +247,8 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
                 tune (voice.filter2, std::min (cutoff, setup.cutoffCeiling),
                       clampValue (0.86f * voice.smoothedResonance, minimumResonance, setup.resonanceMax));
             }
-
-            v[n] = voice.filter2.processSample (0, v[n]);
         }
+        StateVariableStage::processStages (stages.data(), v.data(), v.data(), count);
     }
 
     switch (setup.filter3Mode)

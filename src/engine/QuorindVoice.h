@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
+#include "engine/StateVariableStage.h"
 #include "engine/VoiceTelemetry.h"
 
 #include <array>
@@ -182,8 +183,8 @@ struct QuorindVoice
     juce::ADSR::Parameters env2EnvelopeParameters;
     juce::ADSR env3Envelope;
     juce::ADSR::Parameters env3EnvelopeParameters;
-    juce::dsp::StateVariableTPTFilter<float> filter1;
-    juce::dsp::StateVariableTPTFilter<float> filter2;
+    StateVariableStage filter1;
+    StateVariableStage filter2;
 };
 
 //==============================================================================

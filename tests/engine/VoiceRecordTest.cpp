@@ -22,7 +22,7 @@ std::unique_ptr<QuorindVoice> makeUsedVoice()
     voice->filter1.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     voice->filter1.setCutoffFrequency (321.0f);
     voice->filter1.prepare ({ 48000.0, 64, 1 });
-    voice->filter1.processSample (0, 1.0f);
+    voice->filter1.processSample (1.0f);
 
     voice->note = 64;
     voice->active = true;
@@ -74,7 +74,7 @@ TEST (VoiceRecordTest, AResetReturnsTheVoiceToIdleAndKeepsItsSettings)
     fresh.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     fresh.setCutoffFrequency (321.0f);
     fresh.prepare ({ 48000.0, 64, 1 });
-    EXPECT_EQ (voice->filter1.processSample (0, 0.5f), fresh.processSample (0, 0.5f));
+    EXPECT_EQ (voice->filter1.processSample (0.5f), fresh.processSample (0, 0.5f));
 }
 
 TEST (VoiceRecordTest, TelemetryClampsTheLevelsAndShowsIdleVoicesAsIdle)

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// The framework's TPT state-variable filter (juce::dsp::StateVariableTPTFilter<float>) for
+// one channel, step for step and so bit for bit: the same coefficients from the same double
+// expressions, the same float steps. Its coefficients and states are its own members rather
+// than behind the framework's interface and a heap vector, so that the filter section can
+// run the stage of every voice in one loop (processStages).
+class StateVariableStage
+{
+public:
+    using Type = juce::dsp::StateVariableTPTFilterType;
+
+    StateVariableStage() noexcept { update(); }
+
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept
+    {
+        sampleRate = spec.sampleRate;
+        reset();
+        update();
+    }
+
+    void reset() noexcept { s1 = s2 = 0.0f; }
+
+    void setType (Type newType) noexcept { type = newType; }
+    Type getType() const noexcept { return type; }
+
+    void setCutoffFrequency (float newCutoffHz) noexcept
+    {
+        cutoffFrequency = newCutoffHz;
+        update();
+    }
+    float getCutoffFrequency() const noexcept { return cutoffFrequency; }
+
+    void setResonance (float newResonance) noexcept
+    {
+        resonance = newResonance;
+        update();
+    }
+    float getResonance() const noexcept { return resonance; }
+
+    float processSample (float input) noexcept
+    {
+        StateVariableStage* const self[] { this };
+        float output;
+        processStages (self, &input, &output, 1);
+        return output;
+    }
+
+    // The most stages processStages takes at once.
+    static constexpr int maxStages = 16;
+
+    // One sample of count stages (at most maxStages, each with its own coefficients, states
+    // and type): outputs[n] from inputs[n] through *stages[n]. Every lane forms all three
+    // outputs and keeps its type's by a bit mask, so the loop has no branch and vectorises
+    // across the stages. Always inlined, so a caller built for a wider instruction set gets
+    // its own copy.
+    [[gnu::always_inline]] static void processStages (StateVariableStage* const* stages, const float* inputs,
+                                                      float* outputs, int count) noexcept
+    {
+        float g[maxStages], h[maxStages], r2[maxStages], s1[maxStages], s2[maxStages];
+        std::uint32_t lowMask[maxStages], bandMask[maxStages];
+        for (int n = 0; n < count; ++n)
+        {
+            const auto& stage = *stages[n];
+            g[n] = stage.g, h[n] = stage.h, r2[n] = stage.R2, s1[n] = stage.s1, s2[n] = stage.s2;
+            // The framework returns the low-pass for any type it does not name.
+            lowMask[n] = stage.type != Type::bandpass && stage.type != Type::highpass ? ~0u : 0u;
+            bandMask[n] = stage.type == Type::bandpass ? ~0u : 0u;
+        }
+
+        for (int n = 0; n < count; ++n)
+        {
+            const float yHP = h[n] * (inputs[n] - s1[n] * (g[n] + r2[n]) - s2[n]);
+            const float yBP = yHP * g[n] + s1[n];
+            s1[n] = yHP * g[n] + yBP;
+            const float yLP = yBP * g[n] + s2[n];
+            s2[n] = yBP * g[n] + yLP;
+            const std::uint32_t highMask = ~(lowMask[n] | bandMask[n]);
+            outputs[n] = fromBits ((bitsOf (yLP) & lowMask[n]) | (bitsOf (yBP) & bandMask[n]) | (bitsOf (yHP) & highMask));
+        }
+
+        for (int n = 0; n < count; ++n)
+        {
+            stages[n]->s1 = s1[n];
+            stages[n]->s2 = s2[n];
+        }
+    }
+
+private:
+    static std::uint32_t bitsOf (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        return bits;
+    }
+
+    static float fromBits (std::uint32_t bits) noexcept
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof x);
+        return x;
+    }
+
+    // The framework's update(), expression for expression.
+    void update() noexcept
+    {
+        g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoffFrequency / sampleRate));
+        R2 = static_cast<float> (1.0 / resonance);
+        h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
+    }
+
+    float g = 0.0f, h = 0.0f, R2 = 0.0f;
+    float s1 = 0.0f, s2 = 0.0f;
+    double sampleRate = 44100.0;
+    Type type = Type::lowpass;
+    float cutoffFrequency = static_cast<float> (1000.0), resonance = static_cast<float> (1.0 / std::sqrt (2.0));
+};
