@@ -143,8 +143,10 @@ enum SineSlot
 
 // Voices whose stages run together (a whole busy sample of Full mode): their table reads
 // share one pass of index maths (gathered eight at a time on the wide path) and their
-// sines one loop.
-constexpr int voicesPerBatch = 16;
+// sines one loop. Calls of up to four voices (every call of the saver modes) run in
+// batches of four, whose fixed-size loops cost them less than the general ones.
+constexpr std::size_t voicesPerBatch = 16;
+constexpr std::size_t fewVoicesPerBatch = 4;
 
 // What each stage of a batch takes from a call, read once rather than per voice.
 struct BatchTerms
@@ -152,6 +154,7 @@ struct BatchTerms
     int sourcesOfEngine[3];
     bool singleModalPartial, reducedDetail, lowSineRuns;
     int modal3Slot, lowSineSlot;
+    int slots; // sine angles a voice takes
 };
 
 // The weights and the sources every voice needs.
@@ -180,11 +183,12 @@ inline void weighVoices (QuorindVoice* const* voices, int batch, const Resonator
 // The table source of every voice that needs it: the phases step voice by voice, then
 // all the reads' index maths go through one branch-free pass (a voice without the table
 // reads at 0 and its result is dropped), then the reads.
+template <std::size_t capacity>
 inline void readTables (QuorindVoice* const* voices, int batch, const int* needed, const RenderCallContext& call,
                         const ResonatorCallSetup& setup, Sources* sources) noexcept
 {
-    float positions[voicesPerBatch] {};
-    double phases[voicesPerBatch] {};
+    float positions[capacity] {};
+    double phases[capacity] {};
     bool any = false;
 
     for (int v = 0; v < batch; ++v)
@@ -203,8 +207,11 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
     if (! any)
         return;
 
-    float reads[voicesPerBatch];
-    lanes::readMorphTableValues (*setup.bank, positions, phases, reads, batch);
+    float reads[capacity];
+    if constexpr (capacity == fewVoicesPerBatch)
+        readMorphTablesLoop (*setup.bank, positions, phases, reads, (int) capacity);
+    else
+        lanes::readMorphTableValues (*setup.bank, positions, phases, reads, batch);
 
     for (int v = 0; v < batch; ++v)
         if ((needed[v] & tableBit) != 0)
@@ -278,6 +285,41 @@ inline void formOutputs (int needed, Sources& sources, const float* sines, const
     outputs.output = { engine1Output (setup.modes[0], sources), engine2Output (setup.modes[1], sources),
                        engine3Output (setup.modes[2], sources) };
 }
+
+// The voices in batches of at most `capacity`.
+template <std::size_t capacity>
+void renderBatches (QuorindVoice* const* voices, const float* oscillatorMixes, int numVoices, const RenderCallContext& call,
+                    const ResonatorCallSetup& setup, const BatchTerms& terms, EngineOutputs* outputs) noexcept
+{
+    const int slots = terms.slots;
+
+    for (int start = 0; start < numVoices; start += (int) capacity)
+    {
+        const int batch = std::min ((int) capacity, numVoices - start);
+        QuorindVoice* const* group = voices + start;
+        EngineOutputs* groupOutputs = outputs + start;
+
+        int needed[capacity];
+        weighVoices (group, batch, setup, terms, groupOutputs, needed);
+
+        Sources sources[capacity];
+        for (int v = 0; v < batch; ++v)
+            sources[v].oscillator = oscillatorMixes[start + v];
+        readTables<capacity> (group, batch, needed, call, setup, sources);
+
+        // Every voice's phases step first; the sines of all their angles are then taken in
+        // one loop, long after the angles were stored.
+        float angles[capacity * maxSineSlots] {};
+        for (int v = 0; v < batch; ++v)
+            stepSinePhases (*group[v], needed[v], call, setup, terms, angles + v * slots);
+
+        float sines[capacity * maxSineSlots];
+        fastmath::sines (angles, sines, batch * slots);
+
+        for (int v = 0; v < batch; ++v)
+            formOutputs (needed[v], sources[v], sines + v * slots, setup, terms, groupOutputs[v]);
+    }
+}
 } // namespace
 
 void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* oscillatorMixes, int numVoices,
@@ -292,34 +334,12 @@ void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* o
     terms.lowSineRuns = setup.modes[1] == 4;
     terms.modal3Slot = sineSource + 1;
     terms.lowSineSlot = terms.modal3Slot + (terms.reducedDetail ? 0 : 1);
-    const int slots = terms.lowSineSlot + (terms.lowSineRuns ? 1 : 0);
+    terms.slots = terms.lowSineSlot + (terms.lowSineRuns ? 1 : 0);
 
-    for (int start = 0; start < numVoices; start += voicesPerBatch)
-    {
-        const int batch = std::min (voicesPerBatch, numVoices - start);
-        QuorindVoice* const* group = voices + start;
-        EngineOutputs* groupOutputs = outputs + start;
-
-        int needed[voicesPerBatch];
-        weighVoices (group, batch, setup, terms, groupOutputs, needed);
-
-        Sources sources[voicesPerBatch];
-        for (int v = 0; v < batch; ++v)
-            sources[v].oscillator = oscillatorMixes[start + v];
-        readTables (group, batch, needed, call, setup, sources);
-
-        // Every voice's phases step first; the sines of all their angles are then taken in
-        // one loop, long after the angles were stored.
-        float angles[voicesPerBatch * maxSineSlots] {};
-        for (int v = 0; v < batch; ++v)
-            stepSinePhases (*group[v], needed[v], call, setup, terms, angles + v * slots);
-
-        float sines[voicesPerBatch * maxSineSlots];
-        fastmath::sines (angles, sines, batch * slots);
-
-        for (int v = 0; v < batch; ++v)
-            formOutputs (needed[v], sources[v], sines + v * slots, setup, terms, groupOutputs[v]);
-    }
+    if (numVoices <= (int) fewVoicesPerBatch)
+        renderBatches<fewVoicesPerBatch> (voices, oscillatorMixes, numVoices, call, setup, terms, outputs);
+    else
+        renderBatches<voicesPerBatch> (voices, oscillatorMixes, numVoices, call, setup, terms, outputs);
 }
 
 EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, const RenderCallContext& call,
