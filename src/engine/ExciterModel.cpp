@@ -161,57 +161,124 @@ void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelCon
     m.hitAmplitude = note.hitScale * m.exciterEnvelope;
 }
 
-void QuorindExciterModel::renderContacts (QuorindVoice& voice, const ModelControls& controls, ModelSample& m,
-                                          float* firstSaturators, float& bowPhase) noexcept
+namespace
 {
-    const auto& e = controls.exciter;
-    const float hit = m.hitAmplitude;
+// The contact work of every voice of a sample, a voice a lane: the states and the note's
+// values gathered in, the filters run across the lanes (which the compiler vectorises;
+// each lane keeps its voice's operations and their order), the results spread back.
+struct ContactLanes
+{
+    static constexpr size_t size = (size_t) numQuorindVoices;
+    using Lane = std::array<float, size>;
 
-    const auto& note = *m.note;
-    const float noiseCoefA = note.noiseCoefA, noiseCoefB = note.noiseCoefB;
-    m.white = xorshiftNoise (voice.voiceNoiseState);
+    // in
+    Lane white, noiseLow, noiseSmooth, pad, mallet, pluck, bowNoise;
+    Lane noiseCoefA, noiseCoefB, clickNoiseWeight, hit, amp;
+    // out (the four filters and both noise filters update the in lanes)
+    Lane softNoise, thump, strikeNoise, burst, bowPressure, scrape;
+};
 
-    // The states in locals, stored once: stores into the voice between the steps would
-    // put store-to-load round trips into the sample's dependency chains.
-    float noiseLow = voice.stringStates[5];
-    float noiseSmooth = voice.stringStates[6];
-    noiseLow += (m.white - noiseLow) * noiseCoefA;
-    m.softNoise = m.white + e.softness * (noiseLow - m.white);
-    noiseSmooth += (m.softNoise - noiseSmooth) * noiseCoefB;
-    voice.stringStates[5] = m.noiseLow = noiseLow;
-    voice.stringStates[6] = m.noiseSmooth = noiseSmooth;
+void runContactLanes (ContactLanes& l, const ExciterControls& e, size_t n) noexcept
+{
+    const float softness = e.softness;
+    const float padCoef = e.padCoef, padLowWeight = e.padLowWeight, padSmoothWeight = e.padSmoothWeight;
+    const float malletCoef = e.malletCoef, malletNoiseWeight = e.malletNoiseWeight, malletLowWeight = e.malletLowWeight;
+    const float pluckCoef = e.pluckCoef, pluckWeight = e.pluckWeight;
+    const float bowNoiseCoef = e.bowNoiseCoef, bowNoiseWeight = e.bowNoiseWeight;
+    const float thumpDrive = e.thumpDrive, padStrikeWeight = e.padStrikeWeight, padSoftWeight = e.padSoftWeight;
+    const float malletStrikeWeight = e.malletStrikeWeight, pluckStrikeWeight = e.pluckStrikeWeight;
+    const float burstWeight = e.burstWeight, bowPressureBase = e.bowPressureBase, bowMotionScale = e.bowMotionScale;
+    const float scrapeMotionWeight = e.scrapeMotionWeight, scrapeLevel = e.scrapeLevel;
 
-    // Contact filters: pad, mallet, pluck and bow noise.
-    float pad = voice.exciterStates[0];
-    float mallet = voice.exciterStates[1];
-    float pluck = voice.exciterStates[2];
-    float bowNoise = voice.exciterStates[3];
+    for (size_t j = 0; j < n; ++j)
+    {
+        const float white = l.white[j], hit = l.hit[j], amp = l.amp[j];
 
-    pad += e.padCoef * (e.padLowWeight * noiseLow + e.padSmoothWeight * noiseSmooth - pad);
-    mallet += e.malletCoef * (e.malletNoiseWeight * m.softNoise + e.malletLowWeight * noiseLow - mallet);
-    pluck += e.pluckCoef * ((m.white - 0.5f * noiseSmooth) * e.pluckWeight - pluck);
-    bowNoise += e.bowNoiseCoef * (e.bowNoiseWeight * (0.52f * noiseLow + 0.38f * noiseSmooth) - bowNoise);
-    voice.exciterStates[0] = m.padState = pad;
-    voice.exciterStates[1] = m.malletState = mallet;
-    voice.exciterStates[2] = m.pluckState = pluck;
-    voice.exciterStates[3] = m.bowNoiseState = bowNoise;
+        float noiseLow = l.noiseLow[j];
+        float noiseSmooth = l.noiseSmooth[j];
+        noiseLow += (white - noiseLow) * l.noiseCoefA[j];
+        const float softNoise = white + softness * (noiseLow - white);
+        noiseSmooth += (softNoise - noiseSmooth) * l.noiseCoefB[j];
+        l.noiseLow[j] = noiseLow;
+        l.noiseSmooth[j] = noiseSmooth;
+        l.softNoise[j] = softNoise;
 
-    firstSaturators[modelSaturators::thump] = e.thumpDrive * pad;
+        // Contact filters: pad, mallet, pluck and bow noise.
+        float pad = l.pad[j], mallet = l.mallet[j], pluck = l.pluck[j], bowNoise = l.bowNoise[j];
+        pad += padCoef * (padLowWeight * noiseLow + padSmoothWeight * noiseSmooth - pad);
+        mallet += malletCoef * (malletNoiseWeight * softNoise + malletLowWeight * noiseLow - mallet);
+        pluck += pluckCoef * ((white - 0.5f * noiseSmooth) * pluckWeight - pluck);
+        bowNoise += bowNoiseCoef * (bowNoiseWeight * (0.52f * noiseLow + 0.38f * noiseSmooth) - bowNoise);
+        l.pad[j] = pad;
+        l.mallet[j] = mallet;
+        l.pluck[j] = pluck;
+        l.bowNoise[j] = bowNoise;
 
-    // The smoothed noise leads without hitAmplitude: this part of the strike never decays.
-    m.strikeNoise = noiseSmooth * note.clickNoiseWeight
-                  + e.padStrikeWeight * hit * pad * e.padSoftWeight
-                  + e.malletStrikeWeight * mallet * hit
-                  + e.pluckStrikeWeight * hit * pluck;
+        l.thump[j] = thumpDrive * pad;
 
-    m.burst = e.burstWeight * hit * (m.white - 0.35f * noiseSmooth);
+        // The smoothed noise leads without hitAmplitude: this part of the strike never decays.
+        l.strikeNoise[j] = noiseSmooth * l.clickNoiseWeight[j]
+                         + padStrikeWeight * hit * pad * padSoftWeight
+                         + malletStrikeWeight * mallet * hit
+                         + pluckStrikeWeight * hit * pluck;
 
-    // The bow follows the voice's plain sine phase, which the oscillator and resonance
-    // stages advance; the model only reads it.
-    const float amp = voice.ampEnvelopeValue;
-    m.bowPressure = e.bowPressureBase * amp * e.bowMotionScale;
-    bowPhase = (float) voice.internalPhases[VoicePhase::plainSine] * controls.lfo.bowPhaseScale;
-    m.scrape = e.scrapeMotionWeight * (0.08f * m.white + 0.66f * bowNoise + 0.18f * noiseSmooth) * e.scrapeLevel * amp;
+        l.burst[j] = burstWeight * hit * (white - 0.35f * noiseSmooth);
+
+        l.bowPressure[j] = bowPressureBase * amp * bowMotionScale;
+        l.scrape[j] = scrapeMotionWeight * (0.08f * white + 0.66f * bowNoise + 0.18f * noiseSmooth) * scrapeLevel * amp;
+    }
+}
+} // namespace
+
+void QuorindExciterModel::renderContacts (QuorindVoice* const* voices, const ModelControls& controls,
+                                          ModelSample* samples, int count, float* firstSaturators,
+                                          float* bowPhases) noexcept
+{
+    const auto n = (size_t) count;
+    ContactLanes l;
+
+    for (size_t j = 0; j < n; ++j)
+    {
+        auto& voice = *voices[j];
+        const auto& note = *samples[j].note;
+        l.white[j] = xorshiftNoise (voice.voiceNoiseState);
+        l.noiseLow[j] = voice.stringStates[5];
+        l.noiseSmooth[j] = voice.stringStates[6];
+        l.pad[j] = voice.exciterStates[0];
+        l.mallet[j] = voice.exciterStates[1];
+        l.pluck[j] = voice.exciterStates[2];
+        l.bowNoise[j] = voice.exciterStates[3];
+        l.noiseCoefA[j] = note.noiseCoefA;
+        l.noiseCoefB[j] = note.noiseCoefB;
+        l.clickNoiseWeight[j] = note.clickNoiseWeight;
+        l.hit[j] = samples[j].hitAmplitude;
+        l.amp[j] = voice.ampEnvelopeValue;
+
+        // The bow follows the voice's plain sine phase, which the oscillator and resonance
+        // stages advance; the model only reads it.
+        bowPhases[j] = (float) voice.internalPhases[VoicePhase::plainSine] * controls.lfo.bowPhaseScale;
+    }
+
+    runContactLanes (l, controls.exciter, n);
+
+    for (size_t j = 0; j < n; ++j)
+    {
+        auto& voice = *voices[j];
+        auto& m = samples[j];
+        m.white = l.white[j];
+        voice.stringStates[5] = m.noiseLow = l.noiseLow[j];
+        voice.stringStates[6] = m.noiseSmooth = l.noiseSmooth[j];
+        m.softNoise = l.softNoise[j];
+        voice.exciterStates[0] = m.padState = l.pad[j];
+        voice.exciterStates[1] = m.malletState = l.mallet[j];
+        voice.exciterStates[2] = m.pluckState = l.pluck[j];
+        voice.exciterStates[3] = m.bowNoiseState = l.bowNoise[j];
+        firstSaturators[j * (size_t) modelSaturators::numFirst + modelSaturators::thump] = l.thump[j];
+        m.strikeNoise = l.strikeNoise[j];
+        m.burst = l.burst[j];
+        m.bowPressure = l.bowPressure[j];
+        m.scrape = l.scrape[j];
+    }
 }
 
 void QuorindExciterModel::finishExcitation (const ModelControls& controls, ModelSample& m,

@@ -133,7 +133,7 @@ void followModelLfos (ModelControls& controls, const MacroFrame& frame, float lf
 
 ModelNoteControls prepareNoteControls (const ModelControls& controls, float velocity) noexcept
 {
-    ModelNoteControls note;
+    ModelNoteControls note {};
     note.velocity = velocity;
     QuorindExciterModel::takeNote (controls, velocity, note);
     QuorindHalvoBodyModel::takeNote (controls, velocity, note);
@@ -213,14 +213,15 @@ void renderModelVoices (QuorindVoice* const* voices, const ModelNoteControls* co
         QuorindHalvoStringModel::readLineB (*voices[j], c, call.sampleRate, m, first.of (j));
     }
 
-    // The exciter's per-voice controls, envelope, noise and contact filters; the modes'
-    // tuning; line A's loss filters.
+    // The exciter's envelope, noise and contact filters; the modes' tuning; line A's loss
+    // filters.
+    for (size_t j = 0; j < n; ++j)
+        QuorindExciterModel::beginSample (*voices[j], c, *notes[j], samples[j]);
+    QuorindExciterModel::renderContacts (voices, c, samples.data(), count, first.of (0), bowPhases.data());
     for (size_t j = 0; j < n; ++j)
     {
         auto& voice = *voices[j];
         auto& m = samples[j];
-        QuorindExciterModel::beginSample (voice, c, *notes[j], m);
-        QuorindExciterModel::renderContacts (voice, c, m, first.of (j), bowPhases[j]);
         QuorindHalvoBodyModel::tuneModes (c, call.sampleRateF, m);
         QuorindHalvoStringModel::filterLineA (voice, c, m);
         QuorindHalvoBodyModel::saturateLineA (c, m, first.of (j));

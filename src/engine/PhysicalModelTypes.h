@@ -157,7 +157,7 @@ struct ModelControls
 // every sample of a note.
 struct ModelNoteControls
 {
-    float velocity = 0.0f; // the velocity they were taken for
+    float velocity; // the velocity they were taken for
     float strike, clickLevel, envelopeRate, hitScale, noiseCoefA, noiseCoefB, thumpScale, clickNoiseWeight,
           bowSineWeight, levelShape;
 };

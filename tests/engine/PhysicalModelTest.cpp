@@ -357,7 +357,8 @@ TEST (PhysicalModelExciter, TheEnvelopeStartsAtOneAndTheStrikeNoiseNeverDecays)
     std::array<float, modelSaturators::numFirst> saturators {};
     QuorindExciterModel::beginSample (voice, controls, note, late);
     float bowPhase = 0.0f;
-    QuorindExciterModel::renderContacts (voice, controls, late, saturators.data(), bowPhase);
+    QuorindVoice* voices[] { &voice };
+    QuorindExciterModel::renderContacts (voices, controls, &late, 1, saturators.data(), &bowPhase);
     fastmath::hyperbolicTangents (saturators);
     QuorindExciterModel::finishExcitation (controls, late, saturators.data(), fastmath::sine (bowPhase));
 
