@@ -460,3 +460,50 @@ float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelCo
          * f.driveGain
          * (lineTerm + bowTerm + dampTerm + sendTerm + overtoneTerm) * f.balance;
 }
+
+void QuorindHalvoBodyModel::tuneModesOfVoices (const ModelVoices& v, const ModelControls& controls, float sampleRate) noexcept
+{
+    for (size_t j = 0; j < v.count; ++j)
+        tuneModes (controls, sampleRate, v.samples[j]);
+}
+
+void QuorindHalvoBodyModel::saturateLineAOfVoices (const ModelVoices& v, const ModelControls& controls) noexcept
+{
+    for (size_t j = 0; j < v.count; ++j)
+        saturateLineA (controls, v.samples[j], v.firstOf (j));
+}
+
+void QuorindHalvoBodyModel::colorLineAOfVoices (const ModelVoices& v, const ModelControls& controls) noexcept
+{
+    for (size_t j = 0; j < v.count; ++j)
+        colorLineA (*v.voices[j], controls, v.samples[j], v.firstOf (j), v.secondOf (j));
+}
+
+void QuorindHalvoBodyModel::runModesOfVoices (const ModelVoices& v, const ModelControls& controls, float* modeSignals) noexcept
+{
+    for (size_t j = 0; j < v.count; ++j)
+        modeSignals[j] = runModes (*v.voices[j], controls, v.samples[j], v.secondOf (j));
+}
+
+void QuorindHalvoBodyModel::driveBodyVoicesOfVoices (const ModelVoices& v, const ModelControls& controls,
+                                                     const float* tanhModeSignals) noexcept
+{
+    for (size_t j = 0; j < v.count; ++j)
+    {
+        v.samples[j].tanhModeSignal = tanhModeSignals[j];
+        driveBodyVoices (controls, v.samples[j], v.fourthOf (j));
+    }
+}
+
+void QuorindHalvoBodyModel::mixBodyVoicesOfVoices (const ModelVoices& v, const ModelControls& controls) noexcept
+{
+    for (size_t j = 0; j < v.count; ++j)
+        mixBodyVoices (controls, v.samples[j], v.secondOf (j), v.fourthOf (j));
+}
+
+void QuorindHalvoBodyModel::mixOutputOfVoices (const ModelVoices& v, const ModelControls& controls,
+                                               float* const* outputs) noexcept
+{
+    for (size_t j = 0; j < v.count; ++j)
+        *outputs[j] = mixOutput (*v.voices[j], controls, v.samples[j]);
+}

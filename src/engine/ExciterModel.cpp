@@ -230,11 +230,18 @@ void runContactLanes (ContactLanes& l, const ExciterControls& e, size_t n) noexc
 }
 } // namespace
 
-void QuorindExciterModel::renderContacts (QuorindVoice* const* voices, const ModelControls& controls,
-                                          ModelSample* samples, int count, float* firstSaturators,
-                                          float* bowPhases) noexcept
+void QuorindExciterModel::beginSamples (const ModelVoices& v, const ModelControls& controls,
+                                        const ModelNoteControls* const* notes) noexcept
 {
-    const auto n = (size_t) count;
+    for (size_t j = 0; j < v.count; ++j)
+        beginSample (*v.voices[j], controls, *notes[j], v.samples[j]);
+}
+
+void QuorindExciterModel::renderContacts (const ModelVoices& v, const ModelControls& controls, float* bowPhases) noexcept
+{
+    const auto n = v.count;
+    const auto voices = v.voices;
+    const auto samples = v.samples;
     ContactLanes l;
 
     for (size_t j = 0; j < n; ++j)
@@ -273,7 +280,7 @@ void QuorindExciterModel::renderContacts (QuorindVoice* const* voices, const Mod
         voice.exciterStates[1] = m.malletState = l.mallet[j];
         voice.exciterStates[2] = m.pluckState = l.pluck[j];
         voice.exciterStates[3] = m.bowNoiseState = l.bowNoise[j];
-        firstSaturators[j * (size_t) modelSaturators::numFirst + modelSaturators::thump] = l.thump[j];
+        v.firstOf (j)[modelSaturators::thump] = l.thump[j];
         m.strikeNoise = l.strikeNoise[j];
         m.burst = l.burst[j];
         m.bowPressure = l.bowPressure[j];
@@ -289,4 +296,11 @@ void QuorindExciterModel::finishExcitation (const ModelControls& controls, Model
     m.bow = e.bowWeight * m.bowPressure * bowSignal;
     const float thump = m.note->thumpScale * m.hitAmplitude * firstSaturators[modelSaturators::thump];
     m.excitation = e.excitationWeight * (thump + m.strikeNoise) + m.burst + m.bow;
+}
+
+void QuorindExciterModel::finishExcitationOfVoices (const ModelVoices& v, const ModelControls& controls,
+                                                    const float* bowSines) noexcept
+{
+    for (size_t j = 0; j < v.count; ++j)
+        finishExcitation (controls, v.samples[j], v.firstOf (j), bowSines[j]);
 }

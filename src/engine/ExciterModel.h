@@ -26,15 +26,20 @@ public:
     static void beginSample (const QuorindVoice& voice, const ModelControls& controls, const ModelNoteControls& note,
                              ModelSample& sample) noexcept;
 
-    // For each of count voices and their samples: the noise draw, the noise and contact
-    // filters and every part of the excitation but the thump, whose saturator argument goes
-    // to the voice's place in the first batch (numFirst a voice), and the bow's sine, whose
-    // phase goes to bowPhases so every voice's sine is taken at once.
-    static void renderContacts (QuorindVoice* const* voices, const ModelControls& controls, ModelSample* samples,
-                                int count, float* firstSaturators, float* bowPhases) noexcept;
+    // beginSample for every voice of a sample, each with its note controls.
+    static void beginSamples (const ModelVoices& voices, const ModelControls& controls,
+                              const ModelNoteControls* const* notes) noexcept;
+
+    // For every voice of a sample: the noise draw, the noise and contact filters and every
+    // part of the excitation but the thump, whose saturator argument goes to the first
+    // batch, and the bow's sine, whose phase goes to bowPhases so every voice's sine is
+    // taken at once.
+    static void renderContacts (const ModelVoices& voices, const ModelControls& controls, float* bowPhases) noexcept;
 
     // The bow and the excitation signal, with the thump saturated by the first batch and
     // the sine of the bow's phase.
     static void finishExcitation (const ModelControls& controls, ModelSample& sample, const float* firstSaturators,
                                   float bowSine) noexcept;
+    static void finishExcitationOfVoices (const ModelVoices& voices, const ModelControls& controls,
+                                          const float* bowSines) noexcept;
 };

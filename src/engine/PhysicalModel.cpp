@@ -199,70 +199,45 @@ void renderModelVoices (QuorindVoice* const* voices, const ModelNoteControls* co
     SaturatorBatch<1> modeSignals;
     SaturatorBatch<modelSaturators::numFourth> fourth;
     SaturatorBatch<modelSaturators::numLast> last;
+
+    const ModelVoices v { voices, samples.data(), (size_t) count, first.of (0), second.of (0), fourth.of (0), last.of (0) };
     std::array<float, numQuorindVoices> bowPhases, bowSines;
-    const auto n = (size_t) count;
 
     // The string's controls, the call-level parts of the rest and the LFO part are in c.
     // Both lines' pitch and read first, for every voice: their divisions are the longest
     // chains of the sample's start, and the exciter's work fills their wait.
-    for (size_t j = 0; j < n; ++j)
-    {
-        auto& m = samples[j];
-        m.driftMix = sample.driftMix;
-        QuorindHalvoStringModel::readLineA (*voices[j], c, call.sampleRate, m);
-        QuorindHalvoStringModel::readLineB (*voices[j], c, call.sampleRate, m, first.of (j));
-    }
+    QuorindHalvoStringModel::readLinesOfVoices (v, c, call.sampleRate, sample.driftMix);
 
     // The exciter's envelope, noise and contact filters; the modes' tuning; line A's loss
     // filters.
-    for (size_t j = 0; j < n; ++j)
-        QuorindExciterModel::beginSample (*voices[j], c, *notes[j], samples[j]);
-    QuorindExciterModel::renderContacts (voices, c, samples.data(), count, first.of (0), bowPhases.data());
-    for (size_t j = 0; j < n; ++j)
-    {
-        auto& voice = *voices[j];
-        auto& m = samples[j];
-        QuorindHalvoBodyModel::tuneModes (c, call.sampleRateF, m);
-        QuorindHalvoStringModel::filterLineA (voice, c, m);
-        QuorindHalvoBodyModel::saturateLineA (c, m, first.of (j));
-    }
+    QuorindExciterModel::beginSamples (v, c, notes);
+    QuorindExciterModel::renderContacts (v, c, bowPhases.data());
+    QuorindHalvoBodyModel::tuneModesOfVoices (v, c, call.sampleRateF);
+    QuorindHalvoStringModel::filterLineAOfVoices (v, c);
+    QuorindHalvoBodyModel::saturateLineAOfVoices (v, c);
     first.saturate (count);
     fastmath::sines (bowPhases.data(), bowSines.data(), count);
 
     // The excitation's bow and thump, and the coloration filters.
-    for (size_t j = 0; j < n; ++j)
-    {
-        QuorindExciterModel::finishExcitation (c, samples[j], first.of (j), bowSines[j]);
-        QuorindHalvoBodyModel::colorLineA (*voices[j], c, samples[j], first.of (j), second.of (j));
-    }
+    QuorindExciterModel::finishExcitationOfVoices (v, c, bowSines.data());
+    QuorindHalvoBodyModel::colorLineAOfVoices (v, c);
     second.saturate (count);
 
-    // Body input and modes.
-    for (size_t j = 0; j < n; ++j)
-        *modeSignals.of (j) = QuorindHalvoBodyModel::runModes (*voices[j], c, samples[j], second.of (j));
+    // Body input and modes, then the body voices that take the mode signal.
+    QuorindHalvoBodyModel::runModesOfVoices (v, c, modeSignals.of (0));
     modeSignals.saturate (count);
-
-    // The body voices that take the mode signal.
-    for (size_t j = 0; j < n; ++j)
-    {
-        samples[j].tanhModeSignal = *modeSignals.of (j);
-        QuorindHalvoBodyModel::driveBodyVoices (c, samples[j], fourth.of (j));
-    }
+    QuorindHalvoBodyModel::driveBodyVoicesOfVoices (v, c, modeSignals.of (0));
     fourth.saturate (count);
 
-    // Body mix, the output mix and what both lines are to take: the output does not wait
+    // Body mix, what both lines are to take and the output mix: the output does not wait
     // for the lines' saturators, which only the samples to come read.
-    for (size_t j = 0; j < n; ++j)
-    {
-        QuorindHalvoBodyModel::mixBodyVoices (c, samples[j], second.of (j), fourth.of (j));
-        QuorindHalvoStringModel::feedLines (c, samples[j], first.of (j), last.of (j));
-        *outputs[j] = QuorindHalvoBodyModel::mixOutput (*voices[j], c, samples[j]);
-    }
+    QuorindHalvoBodyModel::mixBodyVoicesOfVoices (v, c);
+    QuorindHalvoStringModel::feedLinesOfVoices (v, c);
+    QuorindHalvoBodyModel::mixOutputOfVoices (v, c, outputs);
     last.saturate (count);
 
     // Both lines' writes, with the advance of their write positions.
-    for (size_t j = 0; j < n; ++j)
-        QuorindHalvoStringModel::writeLines (*voices[j], last.of (j));
+    QuorindHalvoStringModel::writeLinesOfVoices (v);
 }
 
 // A voice whose matrix moves a model value works from its own controls, alone.

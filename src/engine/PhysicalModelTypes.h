@@ -167,8 +167,8 @@ struct ModelNoteControls
 // own before a later one reads it, so nothing is cleared up front.
 struct ModelSample
 {
-    float driftMix = 0.0f;
-    const ModelNoteControls* note = nullptr;
+    float driftMix;
+    const ModelNoteControls* note;
 
     // exciter envelope
     float exciterEnvelope, hitAmplitude;
@@ -216,3 +216,23 @@ enum Fourth { shimmerVoice, metalVoice, airVoice, spreadVoice, numFourth };
 // Ready once the body mix is known: the values written into both lines.
 enum Last { lineBWrite, lineAWrite, numLast };
 } // namespace modelSaturators
+
+struct QuorindVoice;
+
+// The running voices of one sample with their signals and their places in the saturator
+// batches, for the stages that take every voice of a sample in one call.
+struct ModelVoices
+{
+    QuorindVoice* const* voices;
+    ModelSample* samples;
+    size_t count;
+    float* first;  // numFirst a voice
+    float* second; // numSecond a voice
+    float* fourth; // numFourth a voice
+    float* last;   // numLast a voice
+
+    float* firstOf (size_t voice) const noexcept { return first + voice * (size_t) modelSaturators::numFirst; }
+    float* secondOf (size_t voice) const noexcept { return second + voice * (size_t) modelSaturators::numSecond; }
+    float* fourthOf (size_t voice) const noexcept { return fourth + voice * (size_t) modelSaturators::numFourth; }
+    float* lastOf (size_t voice) const noexcept { return last + voice * (size_t) modelSaturators::numLast; }
+};

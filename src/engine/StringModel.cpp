@@ -205,3 +205,32 @@ void QuorindHalvoStringModel::writeLines (QuorindVoice& voice, const float* last
     positions[0] = nextWritePosition (positions[0]);
     positions[1] = nextWritePosition (positions[1]);
 }
+
+void QuorindHalvoStringModel::readLinesOfVoices (const ModelVoices& v, const ModelControls& controls, double sampleRate,
+                                                 float driftMix) noexcept
+{
+    for (size_t j = 0; j < v.count; ++j)
+    {
+        v.samples[j].driftMix = driftMix;
+        readLineA (*v.voices[j], controls, sampleRate, v.samples[j]);
+        readLineB (*v.voices[j], controls, sampleRate, v.samples[j], v.firstOf (j));
+    }
+}
+
+void QuorindHalvoStringModel::filterLineAOfVoices (const ModelVoices& v, const ModelControls& controls) noexcept
+{
+    for (size_t j = 0; j < v.count; ++j)
+        filterLineA (*v.voices[j], controls, v.samples[j]);
+}
+
+void QuorindHalvoStringModel::feedLinesOfVoices (const ModelVoices& v, const ModelControls& controls) noexcept
+{
+    for (size_t j = 0; j < v.count; ++j)
+        feedLines (controls, v.samples[j], v.firstOf (j), v.lastOf (j));
+}
+
+void QuorindHalvoStringModel::writeLinesOfVoices (const ModelVoices& v) noexcept
+{
+    for (size_t j = 0; j < v.count; ++j)
+        writeLines (*v.voices[j], v.lastOf (j));
+}

@@ -52,6 +52,14 @@ public:
     // Both lines' writes from the last batch, each at its position before the advance.
     static void writeLines (QuorindVoice& voice, const float* lastSaturators) noexcept;
 
+    // The stages above for every voice of a sample, in the order the model runs them;
+    // readLinesOfVoices gives each sample the call's drift mix first.
+    static void readLinesOfVoices (const ModelVoices& voices, const ModelControls& controls, double sampleRate,
+                                   float driftMix) noexcept;
+    static void filterLineAOfVoices (const ModelVoices& voices, const ModelControls& controls) noexcept;
+    static void feedLinesOfVoices (const ModelVoices& voices, const ModelControls& controls) noexcept;
+    static void writeLinesOfVoices (const ModelVoices& voices) noexcept;
+
     // Period in whole samples of a line at a frequency: sr / f rounded half away from
     // zero, within 8..4094.
     static int lineLength (double sampleRate, double frequency) noexcept;

@@ -358,7 +358,8 @@ TEST (PhysicalModelExciter, TheEnvelopeStartsAtOneAndTheStrikeNoiseNeverDecays)
     QuorindExciterModel::beginSample (voice, controls, note, late);
     float bowPhase = 0.0f;
     QuorindVoice* voices[] { &voice };
-    QuorindExciterModel::renderContacts (voices, controls, &late, 1, saturators.data(), &bowPhase);
+    const ModelVoices one { voices, &late, 1, saturators.data(), nullptr, nullptr, nullptr };
+    QuorindExciterModel::renderContacts (one, controls, &bowPhase);
     fastmath::hyperbolicTangents (saturators);
     QuorindExciterModel::finishExcitation (controls, late, saturators.data(), fastmath::sine (bowPhase));
 
