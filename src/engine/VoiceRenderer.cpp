@@ -144,7 +144,9 @@ private:
     }
 
     // Sources: glide, followers, envelopes, early end, modulation, the control refresh and
-    // noise. The voices still sounding go into the batch.
+    // noise. The voices still sounding go into the batch; then each of the later steps runs
+    // over all of them, so that the voices' chains through it overlap (each voice still
+    // takes its steps in their order, and the shared noise generator is drawn in voice order).
     void gatherSources (const SampleContext& sample, const FilterSampleSetup& filterSample) noexcept
     {
         batch.size = 0;
@@ -176,24 +178,31 @@ private:
                 batch.controlsStore[w] = modulatedVoiceControls (plainControls, frame, sound, batch.modulationStore[w]);
                 batch.controls[w] = &batch.controlsStore[w];
             }
-            const VoiceControls& controls = *batch.controls[w];
 
-            if (sample.refresh)
-            {
-                refreshFilterTargets (voice, filterSetup, filterSample, controls, call, sample);
-                refreshUnisonIncrements (voice, oscillatorSetup, call, sample);
-            }
-
-            // The saver modes' single sine is short enough to go with the voice's other work.
+            // The saver modes' single sine in place of the oscillators, and no noise; these
+            // modes never refresh.
             if (call.reducedQuality)
+            {
                 batch.oscillatorMix[w] = renderReducedQualitySine (voice, oscillatorSetup, call);
-
-            // The noise here, in voice order (the generator is shared): its chain through the
-            // generator then overlaps the voices' other work.
-            batch.noise[w] = call.reducedQuality ? NoiseOutputs {}
-                                                 : renderVoiceNoise (voice, engine.sharedNoiseState, engine.pinkNoiseStates,
-                                                                     call, resonatorSetup);
+                batch.noise[w] = NoiseOutputs {};
+            }
         }
+
+        if (call.reducedQuality)
+            return;
+
+        const auto numWorking = (size_t) batch.size;
+        if (sample.refresh)
+        {
+            for (size_t w = 0; w < numWorking; ++w)
+                refreshFilterTargets (*batch.voices[w], filterSetup, filterSample, *batch.controls[w], call, sample);
+            for (size_t w = 0; w < numWorking; ++w)
+                refreshUnisonIncrements (*batch.voices[w], oscillatorSetup, call, sample);
+        }
+
+        for (size_t w = 0; w < numWorking; ++w)
+            batch.noise[w] = renderVoiceNoise (*batch.voices[w], engine.sharedNoiseState, engine.pinkNoiseStates, call,
+                                               resonatorSetup);
     }
 
     // Glide, random walks, gate followers and envelopes of one voice.
