@@ -3,8 +3,6 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 // The framework's TPT state-variable filter (juce::dsp::StateVariableTPTFilter<float>) for
 // one channel, step for step and so bit for bit: the same coefficients from the same double
@@ -57,21 +55,20 @@ public:
 
     // One sample of count stages (at most maxStages, each with its own coefficients, states
     // and type): outputs[n] from inputs[n] through *stages[n]. Every lane forms all three
-    // outputs and keeps its type's by a bit mask, so the loop has no branch and vectorises
-    // across the stages. Always inlined, so a caller built for a wider instruction set gets
-    // its own copy.
+    // outputs and selects its type's, so the loop has no branch and vectorises across the
+    // stages. Always inlined, so a caller built for a wider instruction set gets its own copy.
     [[gnu::always_inline]] static void processStages (StateVariableStage* const* stages, const float* inputs,
                                                       float* outputs, int count) noexcept
     {
         float g[maxStages], h[maxStages], r2[maxStages], s1[maxStages], s2[maxStages];
-        std::uint32_t lowMask[maxStages], bandMask[maxStages];
+        int band[maxStages], high[maxStages];
         for (int n = 0; n < count; ++n)
         {
             const auto& stage = *stages[n];
             g[n] = stage.g, h[n] = stage.h, r2[n] = stage.R2, s1[n] = stage.s1, s2[n] = stage.s2;
             // The framework returns the low-pass for any type it does not name.
-            lowMask[n] = stage.type != Type::bandpass && stage.type != Type::highpass ? ~0u : 0u;
-            bandMask[n] = stage.type == Type::bandpass ? ~0u : 0u;
+            band[n] = stage.type == Type::bandpass;
+            high[n] = stage.type == Type::highpass;
         }
 
         for (int n = 0; n < count; ++n)
@@ -81,8 +78,7 @@ public:
             s1[n] = yHP * g[n] + yBP;
             const float yLP = yBP * g[n] + s2[n];
             s2[n] = yBP * g[n] + yLP;
-            const std::uint32_t highMask = ~(lowMask[n] | bandMask[n]);
-            outputs[n] = fromBits ((bitsOf (yLP) & lowMask[n]) | (bitsOf (yBP) & bandMask[n]) | (bitsOf (yHP) & highMask));
+            outputs[n] = band[n] != 0 ? yBP : high[n] != 0 ? yHP : yLP;
         }
 
         for (int n = 0; n < count; ++n)
@@ -93,20 +89,6 @@ public:
     }
 
 private:
-    static std::uint32_t bitsOf (float x) noexcept
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return bits;
-    }
-
-    static float fromBits (std::uint32_t bits) noexcept
-    {
-        float x;
-        std::memcpy (&x, &bits, sizeof x);
-        return x;
-    }
-
     // The framework's update(), expression for expression.
     void update() noexcept
     {
