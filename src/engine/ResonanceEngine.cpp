@@ -212,11 +212,13 @@ enum SineSlot
     seriesFirst, seriesSecond, partialAbove, partialBelow, bandSway, shimmerSway, numSineSlots
 };
 
-enum DoubleSineSlot
+// The double angles are kept by rows, a voice a column: row r of a batch of n voices
+// starts at r * n, so that the partials' rows go to their lanes whole.
+enum DoubleSineRow
 {
     auraSway,
     partialSways, // .. partialSways + 9
-    numDoubleSineSlots = partialSways + maxPartials
+    numDoubleSineRows = partialSways + maxPartials
 };
 
 enum CosineSlot { layer2StackCosine, seriesStepCosine, window1, window2, numCosineSlots };
@@ -296,6 +298,7 @@ struct VoicePass
     const ResonanceControlTerms* terms;
     float auraLevel, glowPhase, filteredWeight;
     double partialOffset, u1, u2;
+    double partialSwayFirst, partialSwayStep;   // partial k sways at first + k step
     int partialCount;
     bool runsAura, runsGlow, runsAirTexture, runsChorus, runsPartials, runsGrains, runsNoiseBand, runsShimmer;
 
@@ -330,7 +333,7 @@ void phaseStepsOf (const QuorindVoice& voice, const ResonanceCallSetup& setup, c
 // Harmonic partials: the base phase; partial k sits at k q5 + (0.18 + 0.04 k) drift +
 // 0.6 brightness and sways with (0.25 + 0.05 k) phase7 + 0.73 k + 1.2 bias.
 void beginPartials (QuorindVoice& voice, const VoiceControls& v, double sampleRate, double step, double partialFrequency,
-                    float driftOffset, float* sineAngles, double* doubleSineAngles, float* cosineAngles,
+                    float driftOffset, float* sineAngles, float* cosineAngles, double& swayFirst, double& swayStep,
                     double& partialOffset, int& partialCount) noexcept
 {
     auto& phases = voice.internalPhases;
@@ -347,9 +350,8 @@ void beginPartials (QuorindVoice& voice, const VoiceControls& v, double sampleRa
     cosineAngles[seriesStepCosine] = partialStep;
 
     const double auraSwayPhase = phases[VoicePhase::auraSway];
-    const double swayFirst = 0.3 * auraSwayPhase + 0.73 + 1.2 * bias, swayStep = 0.05 * auraSwayPhase + 0.73;
-    for (int k = 0; k < maxPartials; ++k)
-        doubleSineAngles[partialSways + k] = swayFirst + (double) k * swayStep;
+    swayFirst = 0.3 * auraSwayPhase + 0.73 + 1.2 * bias;
+    swayStep = 0.05 * auraSwayPhase + 0.73;
 
     partialOffset = (double) (0.055f * driftOffset + 0.035f * voice.motionWalk * v.slowDriftAmount);
     sineAngles[partialAbove] = (float) (q5 + partialOffset);
@@ -410,7 +412,7 @@ void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, bool 
 // a few loops can take those of every voice at once; those of resting layers are 0.
 void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
                            const VoiceControls& v, const RenderCallContext& call, const SampleContext& sample,
-                           VoicePass& pass, float* sineAngles, double* doubleSineAngles, float* cosineAngles) noexcept
+                           VoicePass& pass, float* sineAngles, double& auraSwayAngle, float* cosineAngles) noexcept
 {
     const auto& sound = call.sound;
     const auto& on = setup.layersOn;
@@ -435,7 +437,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     phaseStepsOf (voice, setup, t, sound, driftOffset, partialFrequency, steps);
 
     std::fill_n (sineAngles, numSineSlots, 0.0f);
-    std::fill_n (doubleSineAngles, numDoubleSineSlots, 0.0);
+    auraSwayAngle = 0.0;
     std::fill_n (cosineAngles, numCosineSlots, 0.0f);
 
     //==============================================================================
@@ -459,7 +461,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     if (runsAura)
     {
         phases[VoicePhase::auraSway] = advancePhase (phases[VoicePhase::auraSway], steps[auraStep]);
-        doubleSineAngles[auraSway] = phases[VoicePhase::auraSway] + 0.9 * (double) voice.motionWalk;
+        auraSwayAngle = phases[VoicePhase::auraSway] + 0.9 * (double) voice.motionWalk;
     }
 
     // Harmonic glow: its phase, the jitter and the fundamental.
@@ -490,11 +492,11 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     }
 
     // Harmonic partials.
-    double partialOffset = 0.0;
+    double partialOffset = 0.0, swayFirst = 0.0, swayStep = 0.0;
     int partialCount = 0;
     if (runsPartials)
         beginPartials (voice, v, sampleRate, steps[partialBaseStep], partialFrequency, driftOffset, sineAngles,
-                       doubleSineAngles, cosineAngles, partialOffset, partialCount);
+                       cosineAngles, swayFirst, swayStep, partialOffset, partialCount);
 
     // Table grains.
     double u1 = 0.0, u2 = 0.0;
@@ -509,6 +511,8 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     pass.filteredWeight = filteredWeight;
     pass.partialCount = partialCount;
     pass.partialOffset = partialOffset;
+    pass.partialSwayFirst = swayFirst;
+    pass.partialSwayStep = swayStep;
     pass.u1 = u1;
     pass.u2 = u2;
     pass.runsAura = runsAura;
@@ -542,7 +546,7 @@ float glowWalkOf (const ResonanceControlTerms& t, const QuorindVoice& voice, flo
 // can be taken for every voice at once.
 void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, const VoiceControls& v,
                         const RenderCallContext& call, const SampleContext& sample, const float* sines,
-                        const float* doubleSines, float* glowAngles) noexcept
+                        float auraSwaySine, float* glowAngles) noexcept
 {
     const auto& t = *pass.terms;
     const double sampleRate = setup.sampleRate;
@@ -552,7 +556,7 @@ void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, Vo
 
     if (pass.runsAura)
     {
-        const float s = 0.5f + 0.5f * doubleSines[auraSway];
+        const float s = 0.5f + 0.5f * auraSwaySine;
         const float m = call.sound.auraMorph * (0.1f + 0.22f * s + 0.08f * v.drift + 0.12f * driftOffset);
 
         const auto& voicing = auraVoicings[setup.auraVoicing];
@@ -634,6 +638,7 @@ void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const flo
     lanes::PartialLanes p;
     int laneVoices[lanes::maxLanes];
     int count = 0;
+    const ResonanceControlTerms* sharedTerms = nullptr;   // while every lane so far has the same
     for (int i = 0; i < n; ++i)
     {
         const auto& pass = passes[i];
@@ -641,22 +646,35 @@ void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const flo
             continue;
         const auto& t = *pass.terms;
         const float* const voiceSines = sines + i * numSineSlots;
-        const float* const swaySines = doubleSines + i * numDoubleSineSlots + partialSways;
         p.first[count] = voiceSines[seriesFirst];
         p.second[count] = voiceSines[seriesSecond];
         p.twiceCosine[count] = 2.0f * cosines[i * numCosineSlots + seriesStepCosine];
         p.sway[count] = t.partialSway;
         p.count[count] = pass.partialCount;
         p.norm[count] = t.partialNorms[(size_t) pass.partialCount];
-        for (int k = 0; k < maxPartials; ++k)
-        {
-            p.weights[k][count] = t.partialWeights[(size_t) k + 1];
-            p.swaySines[k][count] = swaySines[k];
-        }
+        sharedTerms = count == 0 || sharedTerms == &t ? &t : nullptr;
         laneVoices[count++] = i;
     }
     if (count == 0)
         return;
+
+    // The weights and the sway sines by rows: whole rows (of a fixed length, which copies
+    // in a few moves) while every voice of a full batch is a lane.
+    for (int k = 0; k < maxPartials; ++k)
+    {
+        const float* const swayRow = doubleSines + (partialSways + k) * n;
+        if (count == lanes::maxLanes)
+            std::copy_n (swayRow, lanes::maxLanes, p.swaySines[k]);
+        else
+            for (int l = 0; l < count; ++l)
+                p.swaySines[k][l] = swayRow[laneVoices[l]];
+
+        if (sharedTerms != nullptr)
+            std::fill_n (p.weights[k], lanes::maxLanes, sharedTerms->partialWeights[(size_t) k + 1]);
+        else
+            for (int l = 0; l < count; ++l)
+                p.weights[k][l] = passes[laneVoices[l]].terms->partialWeights[(size_t) k + 1];
+    }
 
 
     float sums[lanes::maxLanes];
@@ -905,8 +923,8 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
         ResonanceControlTerms terms;
     } ownTerms[batch];
     float sineAngles[batch * numSineSlots], cosineAngles[batch * numCosineSlots];
-    double doubleSineAngles[batch * numDoubleSineSlots];
-    float sines[batch * numSineSlots], doubleSines[batch * numDoubleSineSlots], cosines[batch * numCosineSlots];
+    double doubleSineAngles[batch * numDoubleSineRows];
+    float sines[batch * numSineSlots], doubleSines[batch * numDoubleSineRows], cosines[batch * numCosineSlots];
 
     // Voices that share one set of controls share its comparison with the plain ones.
     const VoiceControls* comparedControls = nullptr;
@@ -930,11 +948,25 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
                     ResonanceControlTerms (controlTermsOf (v, call.sound, call.frame, setup, &setup.plainTerms));
             }
             beginResonanceSample (*voices[first + i], setup, *terms, v, call, sample, passes[i], sineAngles + i * numSineSlots,
-                                  doubleSineAngles + i * numDoubleSineSlots, cosineAngles + i * numCosineSlots);
+                                  doubleSineAngles[auraSway * n + i], cosineAngles + i * numCosineSlots);
+        }
+        // The partials' sway angles, a row per partial (0 for voices whose partials rest).
+        double swayFirsts[batch], swaySteps[batch];
+        for (int i = 0; i < n; ++i)
+        {
+            swayFirsts[i] = passes[i].partialSwayFirst;
+            swaySteps[i] = passes[i].partialSwayStep;
+        }
+        for (int k = 0; k < maxPartials; ++k)
+        {
+            double* const row = doubleSineAngles + (partialSways + k) * n;
+            const auto partial = (double) k;
+            for (int i = 0; i < n; ++i)
+                row[i] = swayFirsts[i] + partial * swaySteps[i];
         }
 
         fastmath::sines (sineAngles, sines, n * numSineSlots);
-        fastmath::sines (doubleSineAngles, doubleSines, n * numDoubleSineSlots);
+        fastmath::sines (doubleSineAngles, doubleSines, n * numDoubleSineRows);
         fastmath::cosines (cosineAngles, cosines, n * numCosineSlots);
 
         // The aura's first oscillator of every voice on the call's terms in one stack of
@@ -951,7 +983,7 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
             auto& voice = *voices[first + i];
             auto& pass = passes[i];
             auraAndGlowInputs (voice, setup, pass, *controls[first + i], call, sample, sines + i * numSineSlots,
-                               doubleSines + i * numDoubleSineSlots, glowAngles + i * numGlowSlots);
+                               doubleSines[auraSway * n + i], glowAngles + i * numGlowSlots);
             if (! pass.runsAura)
                 continue;
             auraSecondOscillatorOf (voice, pass, auraPhasesB[numAuraVoicesB], auraShapesB[numAuraVoicesB]);
