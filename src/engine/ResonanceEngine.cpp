@@ -307,24 +307,51 @@ struct VoicePass
     float layers[12];
     float partialArgument;
 
-    // Left by the middle pass: the aura's sway and its oscillators' waves.
+    // Left by the middle pass: the aura's sway and its oscillators' waves, the glow's walk
+    // and jitter.
     float auraSway, auraWaveA, auraWaveB;
+    float glowWalk, glowJitter;
 };
+
+// The terms of the sample's drift offset that every voice's first and middle passes use,
+// each formed as the layer forms it (a product, or the left part of a sum).
+struct DriftTerms
+{
+    float pitch, partialPitch;   // 1 + 0.006 d and 1 + 0.005 d
+    float band, partialOffset, auraMorph, glowWalk;
+    double partialStep, firstPartial, airSway, shimmerSway;
+};
+
+DriftTerms driftTermsOf (float d) noexcept
+{
+    DriftTerms terms;
+    terms.pitch = 1.0f + 0.006f * d;
+    terms.partialPitch = 1.0f + 0.005f * d;
+    terms.band = 0.08f * d;
+    terms.partialOffset = 0.055f * d;
+    terms.auraMorph = 0.12f * d;
+    terms.glowWalk = 0.85f * d;
+    terms.partialStep = (double) (0.04f * d);
+    terms.firstPartial = (double) (0.22f * d);
+    terms.airSway = 5.0 * (double) d;
+    terms.shimmerSway = 1.3 * (double) d;
+    return terms;
+}
 
 // Every phase's step (also of resting layers) in one loop, so the divisions go two at a time.
 void phaseStepsOf (const QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
-                   const PresetData& sound, float driftOffset, double partialFrequency, double* steps) noexcept
+                   const PresetData& sound, const DriftTerms& d, double partialFrequency, double* steps) noexcept
 {
     const double f = voice.currentFrequency;
     const double frequencies[numSteps] {
         0.5 * f,
-        (double) setup.layer2Ratio * f * (double) (1.0f + 0.006f * driftOffset),
+        (double) setup.layer2Ratio * f * (double) d.pitch,
         (double) ((1.0f + 0.35f * voice.resonanceOffset) * setup.driftRate),
         (double) clampValue ((1.0f + 0.2f * voice.resonanceOffset) * t.auraRateScale * sound.auraRate, 0.004f, 0.45f),
         f,
-        (double) t.chorusRatio * f * (double) (1.0f + 0.006f * driftOffset + t.walkPitchDepth * voice.motionWalk),
-        partialFrequency * (double) (1.0f + 0.005f * driftOffset + t.walkPitchDepth * voice.motionWalk),
-        (double) (t.bandRateBase + 0.08f * driftOffset)
+        (double) t.chorusRatio * f * (double) (d.pitch + t.walkPitchDepth * voice.motionWalk),
+        partialFrequency * (double) (d.partialPitch + t.walkPitchDepth * voice.motionWalk),
+        (double) (t.bandRateBase + d.band)
     };
     for (int i = 0; i < numSteps; ++i)
         steps[i] = twoPi * frequencies[i] / setup.sampleRate;
@@ -333,7 +360,7 @@ void phaseStepsOf (const QuorindVoice& voice, const ResonanceCallSetup& setup, c
 // Harmonic partials: the base phase; partial k sits at k q5 + (0.18 + 0.04 k) drift +
 // 0.6 brightness and sways with (0.25 + 0.05 k) phase7 + 0.73 k + 1.2 bias.
 void beginPartials (QuorindVoice& voice, const VoiceControls& v, double sampleRate, double step, double partialFrequency,
-                    float driftOffset, float* sineAngles, float* cosineAngles, double& swayFirst, double& swayStep,
+                    const DriftTerms& d, float* sineAngles, float* cosineAngles, double& swayFirst, double& swayStep,
                     double& partialOffset, int& partialCount) noexcept
 {
     auto& phases = voice.internalPhases;
@@ -343,8 +370,8 @@ void beginPartials (QuorindVoice& voice, const VoiceControls& v, double sampleRa
     partialCount = (int) (0.48 * sampleRate / std::max (partialFrequency, 30.0));
     partialCount = partialCount < 3 ? 2 : std::min (partialCount, maxPartials);
     const double q5 = phases[VoicePhase::partialBase];
-    const auto partialStep = (float) (q5 + (double) (0.04f * driftOffset));
-    const auto firstPartial = (float) (q5 + (double) (0.22f * driftOffset) + (double) (0.6f * voice.brightnessOffset));
+    const auto partialStep = (float) (q5 + d.partialStep);
+    const auto firstPartial = (float) (q5 + d.firstPartial + (double) (0.6f * voice.brightnessOffset));
     sineAngles[seriesFirst] = firstPartial;
     sineAngles[seriesSecond] = firstPartial + partialStep;
     cosineAngles[seriesStepCosine] = partialStep;
@@ -353,7 +380,7 @@ void beginPartials (QuorindVoice& voice, const VoiceControls& v, double sampleRa
     swayFirst = 0.3 * auraSwayPhase + 0.73 + 1.2 * bias;
     swayStep = 0.05 * auraSwayPhase + 0.73;
 
-    partialOffset = (double) (0.055f * driftOffset + 0.035f * voice.motionWalk * v.slowDriftAmount);
+    partialOffset = (double) (d.partialOffset + 0.035f * voice.motionWalk * v.slowDriftAmount);
     sineAngles[partialAbove] = (float) (q5 + partialOffset);
     sineAngles[partialBelow] = (float) (q5 - partialOffset);
 }
@@ -380,7 +407,7 @@ void stepGrainClock (QuorindVoice& voice, const ResonanceControlTerms& t, float*
 // Noise band (voice noise split into a low and a band part) and shimmer (a slow swell of
 // smoothed noise), in this order for the voice noise's draws.
 void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, bool runsNoiseBand, bool runsShimmer,
-                      double bandStep, float driftOffset, float* sineAngles) noexcept
+                      double bandStep, const DriftTerms& d, float* sineAngles) noexcept
 {
     auto& states = voice.resonanceStates;
     const double bias = voice.voiceBias;
@@ -403,7 +430,7 @@ void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, bool 
         float& swell = states[ResonanceState::shimmerSwell];
         input += (xorshiftNoise (voice.voiceNoiseState) - input) * t.shimmerInputCoefficient;
         swell += (t.shimmerDrive * input - swell) * t.shimmerSmoothCoefficient;
-        sineAngles[shimmerSway] = (float) (t.shimmerRate * drift + 3.1 * bias + 1.3 * (double) driftOffset);
+        sineAngles[shimmerSway] = (float) (t.shimmerRate * drift + 3.1 * bias + d.shimmerSway);
     }
 }
 
@@ -411,14 +438,13 @@ void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, bool 
 // voice noise's draws) and the layers leave the angles of their sines and cosines, so that
 // a few loops can take those of every voice at once; those of resting layers are 0.
 void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
-                           const VoiceControls& v, const RenderCallContext& call, const SampleContext& sample,
+                           const VoiceControls& v, const RenderCallContext& call, const DriftTerms& d,
                            VoicePass& pass, float* sineAngles, double& auraSwayAngle, float* cosineAngles) noexcept
 {
     const auto& sound = call.sound;
     const auto& on = setup.layersOn;
     const double sampleRate = setup.sampleRate;
     const double f = voice.currentFrequency;
-    const float driftOffset = sample.driftOffset;
     const double bias = voice.voiceBias;
     auto& phases = voice.internalPhases;
     auto& states = voice.resonanceStates;
@@ -434,7 +460,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
 
     const double partialFrequency = (double) t.partialRatio * f;
     double steps[numSteps];
-    phaseStepsOf (voice, setup, t, sound, driftOffset, partialFrequency, steps);
+    phaseStepsOf (voice, setup, t, sound, d, partialFrequency, steps);
 
     std::fill_n (sineAngles, numSineSlots, 0.0f);
     auraSwayAngle = 0.0;
@@ -481,7 +507,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
         float& smooth = states[ResonanceState::airSmooth];
         colour += (white() - colour) * t.colourInputCoefficient;
         smooth += (colour - smooth) * t.colourSmoothCoefficient;
-        sineAngles[airSway] = (float) (0.47 * drift + 2.1 * bias + 5.0 * (double) driftOffset);
+        sineAngles[airSway] = (float) (0.47 * drift + 2.1 * bias + d.airSway);
     }
 
     // Table chorus: its phase and the sway of its table position.
@@ -495,7 +521,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     double partialOffset = 0.0, swayFirst = 0.0, swayStep = 0.0;
     int partialCount = 0;
     if (runsPartials)
-        beginPartials (voice, v, sampleRate, steps[partialBaseStep], partialFrequency, driftOffset, sineAngles,
+        beginPartials (voice, v, sampleRate, steps[partialBaseStep], partialFrequency, d, sineAngles,
                        cosineAngles, swayFirst, swayStep, partialOffset, partialCount);
 
     // Table grains.
@@ -503,7 +529,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     if (runsGrains)
         stepGrainClock (voice, t, cosineAngles, u1, u2);
 
-    stepNoiseLayers (voice, t, runsNoiseBand, runsShimmer, steps[bandStep], driftOffset, sineAngles);
+    stepNoiseLayers (voice, t, runsNoiseBand, runsShimmer, steps[bandStep], d, sineAngles);
 
     pass.terms = &t;
     pass.auraLevel = auraLevel;
@@ -535,29 +561,22 @@ void auraSecondOscillatorOf (const QuorindVoice& voice, const VoicePass& pass, d
     inputs = withFirstShapeInput (t.auraShapeB, t.auraBrightness * (0.86f + 0.14f * pass.auraSway));
 }
 
-// The glow's walk term, clamped to -1..1.
-float glowWalkOf (const ResonanceControlTerms& t, const QuorindVoice& voice, float driftOffset) noexcept
-{
-    return clampValue (t.walkScale * voice.motionWalk + 0.85f * driftOffset, -1.0f, 1.0f);
-}
-
 // The middle pass, once the first sines are known: the aura's sway moves its oscillators'
 // phases, and the glow's upper partials get their angles (0 while it rests), so that both
 // can be taken for every voice at once.
 void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, const VoiceControls& v,
-                        const RenderCallContext& call, const SampleContext& sample, const float* sines,
+                        const RenderCallContext& call, const DriftTerms& d, const float* sines,
                         float auraSwaySine, float* glowAngles) noexcept
 {
     const auto& t = *pass.terms;
     const double sampleRate = setup.sampleRate;
     const double f = voice.currentFrequency;
-    const float driftOffset = sample.driftOffset;
     auto& phases = voice.internalPhases;
 
     if (pass.runsAura)
     {
         const float s = 0.5f + 0.5f * auraSwaySine;
-        const float m = call.sound.auraMorph * (0.1f + 0.22f * s + 0.08f * v.drift + 0.12f * driftOffset);
+        const float m = call.sound.auraMorph * (0.1f + 0.22f * s + 0.08f * v.drift + d.auraMorph);
 
         const auto& voicing = auraVoicings[setup.auraVoicing];
         double& first = phases[VoicePhase::plainSine];
@@ -571,8 +590,11 @@ void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, Vo
     if (pass.runsGlow)
     {
         const float p = pass.glowPhase;
-        const float wk = glowWalkOf (t, voice, driftOffset);
+        // The walk clamped to -1..1 and the jitter, which the glow's layer takes again.
+        const float wk = clampValue (t.walkScale * voice.motionWalk + d.glowWalk, -1.0f, 1.0f);
         const float j = t.jitterDepth * sines[glowJitter];
+        pass.glowWalk = wk;
+        pass.glowJitter = j;
         glowAngles[0] = 2.0f * p + 0.12f + j;
         glowAngles[1] = 3.0f * p + 0.58f - 0.8f * j;
         glowAngles[2] = 5.0f * p + 1.04f + 0.2f * wk;
@@ -785,14 +807,13 @@ void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n,
 // The second pass: the layers' values from the sines and cosines, all but those of the
 // table chorus, the partials and the grains, which the voices take together.
 void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass,
-                      const VoiceModulation& modulation, const RenderCallContext& call, const SampleContext& sample,
-                      const float* sines, const float* cosines, const float* glowSines) noexcept
+                      const VoiceModulation& modulation, const RenderCallContext& call, const float* sines,
+                      const float* cosines, const float* glowSines) noexcept
 {
     const auto& frame = call.frame;
     const auto& on = setup.layersOn;
     const auto& combined = modulation.combinedVoiceModulation;
     const auto& t = *pass.terms;
-    const float driftOffset = sample.driftOffset;
     auto& phases = voice.internalPhases;
     auto& states = voice.resonanceStates;
     const double drift = voice.resonancePhases[ResonancePhase::drift];
@@ -828,9 +849,9 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     // Harmonic glow: five partials with a tilt and a slow jitter.
     if (pass.runsGlow)
     {
-        const float wk = glowWalkOf (t, voice, driftOffset);
+        const float wk = pass.glowWalk;
         const float tilt = clamp01 (t.tiltBase + 0.08f * wk);
-        const float j = t.jitterDepth * sines[glowJitter];
+        const float j = pass.glowJitter;
 
         const float sum = t.glowGain1 * sines[glowFundamental]
                         + (t.glowGain2Base - 0.06f * tilt) * glowSines[0]
@@ -929,6 +950,7 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
     // Voices that share one set of controls share its comparison with the plain ones.
     const VoiceControls* comparedControls = nullptr;
     bool comparedArePlain = false;
+    const DriftTerms drift = driftTermsOf (sample.driftOffset);
 
     for (int first = 0; first < count; first += batch)
     {
@@ -947,7 +969,7 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
                 terms = new (&ownTerms[i].terms)
                     ResonanceControlTerms (controlTermsOf (v, call.sound, call.frame, setup, &setup.plainTerms));
             }
-            beginResonanceSample (*voices[first + i], setup, *terms, v, call, sample, passes[i], sineAngles + i * numSineSlots,
+            beginResonanceSample (*voices[first + i], setup, *terms, v, call, drift, passes[i], sineAngles + i * numSineSlots,
                                   doubleSineAngles[auraSway * n + i], cosineAngles + i * numCosineSlots);
         }
         // The partials' sway angles, a row per partial (0 for voices whose partials rest).
@@ -982,7 +1004,7 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
         {
             auto& voice = *voices[first + i];
             auto& pass = passes[i];
-            auraAndGlowInputs (voice, setup, pass, *controls[first + i], call, sample, sines + i * numSineSlots,
+            auraAndGlowInputs (voice, setup, pass, *controls[first + i], call, drift, sines + i * numSineSlots,
                                doubleSines[auraSway * n + i], glowAngles + i * numGlowSlots);
             if (! pass.runsAura)
                 continue;
@@ -1014,8 +1036,8 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
         }
 
         for (int i = 0; i < n; ++i)
-            resonanceLayers (*voices[first + i], setup, passes[i], *modulations[first + i], call, sample,
-                             sines + i * numSineSlots, cosines + i * numCosineSlots, glowSines + i * numGlowSlots);
+            resonanceLayers (*voices[first + i], setup, passes[i], *modulations[first + i], call, sines + i * numSineSlots,
+                             cosines + i * numCosineSlots, glowSines + i * numGlowSlots);
         tableChorusOfVoices (voices + first, passes, n, *setup.bank, setup.sampleRate, sample.driftOffset, sines);
         partialArgumentsOf (passes, n, sines, doubleSines, cosines);
         tableGrainsOfVoices (voices + first, passes, n, setup, sample.driftOffset, cosines);
