@@ -804,17 +804,16 @@ void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n,
     }
 }
 
-// The second pass: the layers' values from the sines and cosines, all but those of the
-// table chorus, the partials and the grains, which the voices take together.
+// The second pass: the layers' values from the sines, all but those of layers 1 and 2,
+// the table chorus, the partials and the grains, which the voices take together.
 void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass,
                       const VoiceModulation& modulation, const RenderCallContext& call, const float* sines,
-                      const float* cosines, const float* glowSines) noexcept
+                      const float* glowSines) noexcept
 {
     const auto& frame = call.frame;
     const auto& on = setup.layersOn;
     const auto& combined = modulation.combinedVoiceModulation;
     const auto& t = *pass.terms;
-    auto& phases = voice.internalPhases;
     auto& states = voice.resonanceStates;
     const double drift = voice.resonancePhases[ResonancePhase::drift];
 
@@ -824,15 +823,7 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     std::fill_n (layer, 12, 0.0f);
     pass.partialArgument = 0.0f;
 
-    if (on[slowLayer])
-        layer[slowLayer] = triangleOfCycles (phases[VoicePhase::slowLayer] / twoPi) * setup.amountB;
-
-    if (on[harmonicSlowLayer])
-        layer[harmonicSlowLayer] = (0.62f * sines[layer2Sine]
-                                    + 0.1f * triangleOfCycles ((2.01 * phases[VoicePhase::harmonicSlow] + 1.7) / twoPi)
-                                    + 0.22f * harmonicStackOf (sines[layer2Stack], cosines[layer2StackCosine]))
-                                 * setup.amountA;
-
+    // Layers 1 and 2 follow for every voice at once (slowLayersOfVoices).
     if (on[slowNoiseLayer])
         layer[slowNoiseLayer] = (0.7f + 0.3f * fastSine (0.43 * drift + 2.0)) * states[ResonanceState::slowNoise] * setup.amountC;
 
@@ -886,6 +877,45 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
 
 }
 
+// Layers 1 and 2 of every voice, a loop over the voices each, so that their triangles'
+// floors and the stack go several voices at a time.
+void slowLayersOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const ResonanceCallSetup& setup,
+                         const float* sines, const float* cosines) noexcept
+{
+    constexpr int batch = lanes::maxLanes;
+    const auto& on = setup.layersOn;
+    if (on[slowLayer])
+    {
+        double phases[batch];
+        float values[batch];
+        for (int i = 0; i < n; ++i)
+            phases[i] = voices[i]->internalPhases[VoicePhase::slowLayer];
+        for (int i = 0; i < n; ++i)
+            values[i] = triangleOfCycles (phases[i] / twoPi) * setup.amountB;
+        for (int i = 0; i < n; ++i)
+            passes[i].layers[slowLayer] = values[i];
+    }
+
+    if (on[harmonicSlowLayer])
+    {
+        double phases[batch];
+        float firstSines[batch], stackSines[batch], stackCosines[batch], values[batch];
+        for (int i = 0; i < n; ++i)
+        {
+            phases[i] = voices[i]->internalPhases[VoicePhase::harmonicSlow];
+            firstSines[i] = sines[i * numSineSlots + layer2Sine];
+            stackSines[i] = sines[i * numSineSlots + layer2Stack];
+            stackCosines[i] = cosines[i * numCosineSlots + layer2StackCosine];
+        }
+        for (int i = 0; i < n; ++i)
+            values[i] = (0.62f * firstSines[i] + 0.1f * triangleOfCycles ((2.01 * phases[i] + 1.7) / twoPi)
+                         + 0.22f * harmonicStackOf (stackSines[i], stackCosines[i]))
+                      * setup.amountA;
+        for (int i = 0; i < n; ++i)
+            passes[i].layers[harmonicSlowLayer] = values[i];
+    }
+}
+
 // The last pass: the partials' layer from its tanh, then the two groups, softly limited
 // together and smoothed over 10 ms into resonanceOutput; returns filteredWeight.
 float finishResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, float partialTanh,
@@ -931,9 +961,9 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
 {
     // Up to sixteen voices a batch: each voice's first pass, every sine and cosine of the
     // batch in three loops, each voice's aura phases and glow angles, the glow's sines and
-    // the aura's two waves of every voice at once, each voice's layers, the chorus, partials
-    // and grains of every voice at once, the partials' tanh in one loop and each voice's
-    // sum, so the voices' chains overlap.
+    // the aura's two waves of every voice at once, each voice's layers, layers 1 and 2, the
+    // chorus, partials and grains of every voice at once, the partials' tanh in one loop and
+    // each voice's sum, so the voices' chains overlap.
     constexpr int batch = lanes::maxLanes;
     VoicePass passes[batch];
     // Left unfilled until a modulated voice needs it: the terms' wave shapes have member
@@ -1037,7 +1067,8 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
 
         for (int i = 0; i < n; ++i)
             resonanceLayers (*voices[first + i], setup, passes[i], *modulations[first + i], call, sines + i * numSineSlots,
-                             cosines + i * numCosineSlots, glowSines + i * numGlowSlots);
+                             glowSines + i * numGlowSlots);
+        slowLayersOfVoices (voices + first, passes, n, setup, sines, cosines);
         tableChorusOfVoices (voices + first, passes, n, *setup.bank, setup.sampleRate, sample.driftOffset, sines);
         partialArgumentsOf (passes, n, sines, doubleSines, cosines);
         tableGrainsOfVoices (voices + first, passes, n, setup, sample.driftOffset, cosines);
