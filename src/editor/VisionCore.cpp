@@ -85,7 +85,7 @@ void strokeArc (juce::Graphics& g, juce::Path& outline, juce::Point<float> centr
                 float toDegrees, float thickness)
 {
     makeArcStrokeOutline (outline, centre, radius, juce::degreesToRadians (fromDegrees), juce::degreesToRadians (toDegrees), thickness);
-    g.fillPath (outline);
+    widgetdrawing::drawWithinBounds (g, outline.getBounds(), [&] { g.fillPath (outline); });
 }
 } // namespace
 
@@ -345,7 +345,8 @@ void VisionCore::paint (juce::Graphics& g)
     nucleusFill.fill (g, *this, nucleus, innerRect);
 
     g.setColour (sample (1.02f, 0.9f, 0.88f, 2.6f, 0.26f).withAlpha ((juce::uint8) 0x33));
-    g.fillEllipse (reducedBy (innerRect, 0.34f * innerRect.getWidth()));
+    const auto heart = reducedBy (innerRect, 0.34f * innerRect.getWidth());
+    widgetdrawing::drawWithinBounds (g, heart, [&] { g.fillEllipse (heart); });
 
     // Rings.
     g.setColour (juce::Colour (0x12ffffff));
@@ -362,15 +363,19 @@ void VisionCore::paint (juce::Graphics& g)
         const float size = isSelected ? 10.0f : 6.0f;
         const juce::Rectangle<float> dot (C.x + 0.66f * r * u.x - size / 2.0f, C.y + 0.66f * r * u.y - size / 2.0f, size, size);
 
-        g.setColour (juce::Colour (0x85000000));
-        g.fillEllipse (expandedBy (dot, isSelected ? 4.0f : 2.0f));
-        if (isSelected)
+        // The selected dot's glow reaches 7 units beyond it, any dot's shadow 2 or 4.
+        widgetdrawing::drawWithinBounds (g, expandedBy (dot, isSelected ? 7.0f : 2.0f), [&]
         {
-            g.setColour (mode.withAlpha ((juce::uint8) 0x3d));
-            g.fillEllipse (dot.getX() - 7.0f, dot.getY() - 7.0f, 24.0f, 24.0f);
-        }
-        g.setColour (mode.withAlpha ((juce::uint8) (isSelected ? 0xf5 : 0x52)));
-        g.fillEllipse (dot);
+            g.setColour (juce::Colour (0x85000000));
+            g.fillEllipse (expandedBy (dot, isSelected ? 4.0f : 2.0f));
+            if (isSelected)
+            {
+                g.setColour (mode.withAlpha ((juce::uint8) 0x3d));
+                g.fillEllipse (dot.getX() - 7.0f, dot.getY() - 7.0f, 24.0f, 24.0f);
+            }
+            g.setColour (mode.withAlpha ((juce::uint8) (isSelected ? 0xf5 : 0x52)));
+            g.fillEllipse (dot);
+        });
 
         g.setFont (editorFont (isSelected ? 10.6f : 9.6f));
         g.setColour (isSelected ? mode : juce::Colour (0xbdffffff));
@@ -380,6 +385,12 @@ void VisionCore::paint (juce::Graphics& g)
 
     // Needle.
     const auto u = direction (arcStartDegrees + (float) selected / 6.0f * arcSweepDegrees);
-    widgetdrawing::drawShadowedSegment (g, C + u * (0.18f * r), C + u * (0.54f * r), 1.5f, 4.2f, juce::Colour (0x6b000000),
-                                        2.6f, getModeColour (selected).withAlpha ((juce::uint8) 0xf0));
+    const auto from = C + u * (0.18f * r), to = C + u * (0.54f * r);
+    // The shadow, 4.2 thick with round ends, dropped 1.5 below the segment, covers it.
+    const auto needleBounds = juce::Rectangle<float> (from, to).expanded (2.1f);
+    widgetdrawing::drawWithinBounds (g, needleBounds.getUnion (needleBounds.translated (0.0f, 1.5f)), [&]
+    {
+        widgetdrawing::drawShadowedSegment (g, from, to, 1.5f, 4.2f, juce::Colour (0x6b000000), 2.6f,
+                                            getModeColour (selected).withAlpha ((juce::uint8) 0xf0));
+    });
 }

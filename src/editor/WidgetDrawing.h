@@ -29,6 +29,34 @@ inline juce::Rectangle<float> reducedBy (juce::Rectangle<float> r, float d)
     return ellipseBox (r.getX() + d, r.getY() + d, r.getWidth() - 2.0f * d, r.getHeight() - 2.0f * d);
 }
 
+// Runs draw under the clip narrowed to shapeBounds. The software renderer sizes each fill's
+// coverage table to the clip's height, not the shape's: a small shape under a tall clip pays
+// for the whole clip. Cutting rows away changes no pixel, but the table moves an edge beyond
+// its right side onto its last pixel, so the narrowed clip must leave the shape whole across:
+// where the clip is a list of rectangles whose part around the shape cuts it, the shape is
+// drawn under the clip as it was. Only for scaled or translated drawing: under a rotation the
+// narrowed clip would become a path.
+template <typename Draw>
+void drawWithinBounds (juce::Graphics& g, juce::Rectangle<float> shapeBounds, Draw&& draw)
+{
+    // A user unit for rounding the clip to whole units, a device pixel for anti-aliased edges.
+    const float devicePixel = 1.0f / juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
+    const auto mustStayWhole = shapeBounds.expanded (1.0f + devicePixel);
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        if (! g.reduceClipRegion (shapeBounds.expanded (1.0f + 2.0f * devicePixel).getSmallestIntegerContainer()))
+            return; // nothing of the shape is visible
+
+        const auto clip = g.getClipBounds().toFloat();
+        if (clip.getX() <= mustStayWhole.getX() && clip.getRight() >= mustStayWhole.getRight())
+        {
+            draw();
+            return;
+        }
+    }
+    draw();
+}
+
 inline juce::PathStrokeType roundStroke (float thickness)
 {
     return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };

@@ -93,7 +93,7 @@ TEST_F (EditorTest, WholeEditorPaintsAtEverySizeWithTheFrameInDesignUnits)
 TEST_F (EditorTest, PartialRepaintsDrawWhatAWholeRepaintDraws)
 {
     auto& core = Access::visionCore (*editor);
-    for (auto [width, height] : { std::pair { 1180, 720 }, { 885, 540 }, { 2360, 1440 } })
+    for (auto [width, height] : { std::pair { 1180, 720 }, { 885, 540 }, { 1400, 720 }, { 2360, 1440 } })
     {
         editor->setSize (width, height);
         const auto whole = paintIntoImage (*editor);
