@@ -300,7 +300,7 @@ struct VoicePass
     double partialOffset, u1, u2;
     double partialSwayFirst, partialSwayStep;   // partial k sways at first + k step
     int partialCount;
-    bool runsAura, runsGlow, runsAirTexture, runsChorus, runsPartials, runsGrains, runsNoiseBand, runsShimmer;
+    bool runsAura;   // the other layers run as the terms decide
 
     // Left by the second pass for the last: the layers but the partials', which wait for
     // the tanh of their argument.
@@ -406,14 +406,14 @@ void stepGrainClock (QuorindVoice& voice, const ResonanceControlTerms& t, float*
 
 // Noise band (voice noise split into a low and a band part) and shimmer (a slow swell of
 // smoothed noise), in this order for the voice noise's draws.
-void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, bool runsNoiseBand, bool runsShimmer,
-                      double bandStep, const DriftTerms& d, float* sineAngles) noexcept
+void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, double bandStep, const DriftTerms& d,
+                      float* sineAngles) noexcept
 {
     auto& states = voice.resonanceStates;
     const double bias = voice.voiceBias;
     const double drift = voice.resonancePhases[ResonancePhase::drift];
 
-    if (runsNoiseBand)
+    if (t.runsNoiseBand)
     {
         const float n = xorshiftNoise (voice.voiceNoiseState);
         float& bandLow = states[ResonanceState::bandLow];
@@ -424,7 +424,7 @@ void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, bool 
         sineAngles[bandSway] = (float) (2.4 * bias + voice.resonanceDriftPhase);
     }
 
-    if (runsShimmer)
+    if (t.runsShimmer)
     {
         float& input = states[ResonanceState::shimmerInput];
         float& swell = states[ResonanceState::shimmerSwell];
@@ -454,9 +454,6 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
 
     const float auraLevel = clamp01 (t.auraLevelBase + 0.08f * voice.brightnessOffset);
     const bool runsAura = on[auraLayer] && auraLevel > audibleLevel;
-    const bool runsGlow = t.runsGlow, runsAirTexture = t.runsAirTexture, runsChorus = t.runsChorus;
-    const bool runsPartials = t.runsPartials, runsGrains = t.runsGrains;
-    const bool runsNoiseBand = t.runsNoiseBand, runsShimmer = t.runsShimmer;
 
     const double partialFrequency = (double) t.partialRatio * f;
     double steps[numSteps];
@@ -492,7 +489,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
 
     // Harmonic glow: its phase, the jitter and the fundamental.
     float glowPhase = 0.0f;
-    if (runsGlow)
+    if (t.runsGlow)
     {
         phases[VoicePhase::glow] = advancePhase (phases[VoicePhase::glow], steps[glowStep]);
         glowPhase = (float) phases[VoicePhase::glow];
@@ -501,7 +498,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     }
 
     // Air texture: twice-smoothed voice noise.
-    if (runsAirTexture)
+    if (t.runsAirTexture)
     {
         float& colour = states[ResonanceState::airColour];
         float& smooth = states[ResonanceState::airSmooth];
@@ -511,7 +508,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     }
 
     // Table chorus: its phase and the sway of its table position.
-    if (runsChorus)
+    if (t.runsChorus)
     {
         phases[VoicePhase::morphTable] = advancePhase (phases[VoicePhase::morphTable], steps[chorusStep]);
         sineAngles[chorusSway] = (float) (t.chorusSwayRate * phases[VoicePhase::auraSway] + 1.5 * bias);
@@ -520,16 +517,16 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     // Harmonic partials.
     double partialOffset = 0.0, swayFirst = 0.0, swayStep = 0.0;
     int partialCount = 0;
-    if (runsPartials)
+    if (t.runsPartials)
         beginPartials (voice, v, sampleRate, steps[partialBaseStep], partialFrequency, d, sineAngles,
                        cosineAngles, swayFirst, swayStep, partialOffset, partialCount);
 
     // Table grains.
     double u1 = 0.0, u2 = 0.0;
-    if (runsGrains)
+    if (t.runsGrains)
         stepGrainClock (voice, t, cosineAngles, u1, u2);
 
-    stepNoiseLayers (voice, t, runsNoiseBand, runsShimmer, steps[bandStep], d, sineAngles);
+    stepNoiseLayers (voice, t, steps[bandStep], d, sineAngles);
 
     pass.terms = &t;
     pass.auraLevel = auraLevel;
@@ -542,13 +539,6 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     pass.u1 = u1;
     pass.u2 = u2;
     pass.runsAura = runsAura;
-    pass.runsGlow = runsGlow;
-    pass.runsAirTexture = runsAirTexture;
-    pass.runsChorus = runsChorus;
-    pass.runsPartials = runsPartials;
-    pass.runsGrains = runsGrains;
-    pass.runsNoiseBand = runsNoiseBand;
-    pass.runsShimmer = runsShimmer;
 }
 
 // The aura's second oscillator once the middle pass has moved its phase: the phase it is
@@ -587,7 +577,7 @@ void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, Vo
     }
 
     std::fill_n (glowAngles, numGlowSlots, 0.0f);
-    if (pass.runsGlow)
+    if (t.runsGlow)
     {
         const float p = pass.glowPhase;
         // The walk clamped to -1..1 and the jitter, which the glow's layer takes again.
@@ -613,7 +603,7 @@ void tableChorusOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n,
     int count = 0;
     for (int i = 0; i < n; ++i)
     {
-        if (! passes[i].runsChorus)
+        if (! passes[i].terms->runsChorus)
             continue;
         const auto& t = *passes[i].terms;
         const float sway = 0.5f + 0.5f * sines[i * numSineSlots + chorusSway];
@@ -664,7 +654,7 @@ void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const flo
     for (int i = 0; i < n; ++i)
     {
         const auto& pass = passes[i];
-        if (! pass.runsPartials)
+        if (! pass.terms->runsPartials)
             continue;
         const auto& t = *pass.terms;
         const float* const voiceSines = sines + i * numSineSlots;
@@ -744,7 +734,7 @@ void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n,
     for (int i = 0; i < n; ++i)
     {
         const auto& pass = passes[i];
-        if (! pass.runsGrains)
+        if (! pass.terms->runsGrains)
             continue;
         const auto& voice = *voices[i];
         const auto& t = *pass.terms;
@@ -838,7 +828,7 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
 
     //==============================================================================
     // Harmonic glow: five partials with a tilt and a slow jitter.
-    if (pass.runsGlow)
+    if (t.runsGlow)
     {
         const float wk = pass.glowWalk;
         const float tilt = clamp01 (t.tiltBase + 0.08f * wk);
@@ -857,7 +847,7 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
 
     //==============================================================================
     // Air texture.
-    if (pass.runsAirTexture)
+    if (t.runsAirTexture)
     {
         const float kT = clampValue (1.0f + 1.1f * combined[2], 0.0f, 2.2f);
         const float air = 0.82f * states[ResonanceState::airSmooth] + 0.18f * states[ResonanceState::slowNoise];
@@ -867,11 +857,11 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
 
     //==============================================================================
     // Noise band and shimmer, slowly swaying.
-    if (pass.runsNoiseBand)
+    if (t.runsNoiseBand)
         layer[noiseBandLayer] = (0.38f * states[ResonanceState::bandLow] + 0.62f * states[ResonanceState::bandHigh])
                               * t.noiseBandLevel * (0.76f + 0.24f * sines[bandSway]) * t.bandTone * 0.2f;
 
-    if (pass.runsShimmer)
+    if (t.runsShimmer)
         layer[shimmerLayer] = states[ResonanceState::shimmerSwell] * t.shimmerLevel * (0.74f + 0.26f * sines[shimmerSway])
                             * (0.18f + setup.shimmerFollow * voice.brightnessFollower) * t.shimmerTone * 0.24f;
 
@@ -923,7 +913,7 @@ float finishResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setu
 {
     const auto& t = *pass.terms;
     float* const layer = pass.layers;
-    if (pass.runsPartials)
+    if (t.runsPartials)
         layer[partialLayer] = t.partialLevel * partialTanh * t.partialTone * (0.2f + setup.partialFollow * voice.filterFollower)
                             * 0.22f;
 
