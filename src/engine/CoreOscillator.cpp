@@ -345,7 +345,8 @@ float renderCoreOscillators (QuorindVoice& voice, const CoreOscillatorCallSetup&
 
 float renderReducedQualitySine (QuorindVoice& voice, const CoreOscillatorCallSetup& setup, const RenderCallContext& call) noexcept
 {
-    voice.internalPhases[VoicePhase::plainSine] = advancePhase (voice.internalPhases[VoicePhase::plainSine],
-                                            voice.currentFrequency * setup.reducedQualityRatio * twoPi * call.dt);
-    return 0.42f * sineOf (voice.internalPhases[VoicePhase::plainSine]);
+    const float angle = advanceReducedQualityAngle (voice, setup, call);
+    float mix;
+    renderReducedQualitySines (&angle, &mix, 1);
+    return mix;
 }

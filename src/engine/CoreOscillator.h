@@ -259,3 +259,20 @@ void renderCoreOscillatorsOfVoices (QuorindVoice* const* voices, int numVoices, 
 // phase, an octave step per 12 semitones of osc1Coarse, no unison and no oscillator 2.
 float renderReducedQualitySine (QuorindVoice& voice, const CoreOscillatorCallSetup& setup,
                                 const RenderCallContext& call) noexcept;
+
+// renderReducedQualitySine in two steps, so that many voices' sines share one loop: the
+// phase step, which returns the angle as a float, then the sines of all the angles.
+inline float advanceReducedQualityAngle (QuorindVoice& voice, const CoreOscillatorCallSetup& setup,
+                                         const RenderCallContext& call) noexcept
+{
+    auto& phase = voice.internalPhases[VoicePhase::plainSine];
+    phase = quorind::advancePhase (phase, voice.currentFrequency * setup.reducedQualityRatio * quorind::twoPi * call.dt);
+    return (float) phase;
+}
+
+inline void renderReducedQualitySines (const float* angles, float* oscillatorMixes, int count) noexcept
+{
+    quorind::fastmath::sines (angles, oscillatorMixes, count);
+    for (int i = 0; i < count; ++i)
+        oscillatorMixes[i] = 0.42f * oscillatorMixes[i];
+}

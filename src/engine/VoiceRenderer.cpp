@@ -183,13 +183,16 @@ private:
             // modes never refresh.
             if (call.reducedQuality)
             {
-                batch.oscillatorMix[w] = renderReducedQualitySine (voice, oscillatorSetup, call);
+                batch.sineAngle[w] = advanceReducedQualityAngle (voice, oscillatorSetup, call);
                 batch.noise[w] = NoiseOutputs {};
             }
         }
 
         if (call.reducedQuality)
+        {
+            renderReducedQualitySines (batch.sineAngle.data(), batch.oscillatorMix.data(), batch.size);
             return;
+        }
 
         const auto numWorking = (size_t) batch.size;
         if (sample.refresh)
@@ -488,7 +491,7 @@ private:
         std::array<QuorindVoice*, numVoices> voices;
         std::array<const VoiceModulation*, numVoices> modulation;
         std::array<const VoiceControls*, numVoices> controls;
-        std::array<float, numVoices> oscillatorMix, modelOutput, signal, resonanceWeight;
+        std::array<float, numVoices> sineAngle, oscillatorMix, modelOutput, signal, resonanceWeight;
         std::array<float, numVoices> voiceSample, pan, side, leftGain, rightGain;
         std::array<EngineOutputs, numVoices> engines;
         std::array<NoiseOutputs, numVoices> noise;
