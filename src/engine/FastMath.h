@@ -308,7 +308,7 @@ inline void hyperbolicTangentPairs (float* values, int count) noexcept
 {
     if (detail::runsWide (count))
     {
-        wide::hyperbolicTangentQuads (values, count);
+        wide::hyperbolicTangentQuadsOfSingles (values, count);
         return;
     }
 

@@ -68,9 +68,15 @@ QUORIND_FOUR_WIDE_TARGET void wide::sinesAndCosines (const double* angles, float
     detail::sinesAndCosinesLoop (angles, sinesOut, cosinesOut, count);
 }
 
+namespace
+{
 // hyperbolicTangentPairs four lanes at a time: the same steps as its two-lane form, with
-// the table entries fetched by one gather.
-QUORIND_FOUR_WIDE_TARGET void wide::hyperbolicTangentQuads (float* values, int count) noexcept
+// the table entries fetched by one gather. Values stored one by one just before are best
+// read lane by lane: a load spanning several such stores waits for all of them to reach
+// the cache instead of forwarding. Values stored as vectors are best read whole.
+template <bool justStoredSingly>
+[[gnu::always_inline]] QUORIND_FOUR_WIDE_TARGET inline void hyperbolicTangentQuadsLoop (float* values,
+                                                                                      int count) noexcept
 {
     using namespace detail;
     const __m256d limit = _mm256_set1_pd (9.1);
@@ -86,8 +92,20 @@ QUORIND_FOUR_WIDE_TARGET void wide::hyperbolicTangentQuads (float* values, int c
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        // Single loads, as in the two-lane form: the values were mostly just stored one by one.
-        const __m128 x = _mm_setr_ps (values[i], values[i + 1], values[i + 2], values[i + 3]);
+        // Inserted lane by lane, since the compiler folds a set of four single loads into
+        // one wide load.
+        __m128 x;
+        if constexpr (justStoredSingly)
+        {
+            x = _mm_load_ss (values + i);
+            x = _mm_insert_ps (x, _mm_load_ss (values + i + 1), 0x10);
+            x = _mm_insert_ps (x, _mm_load_ss (values + i + 2), 0x20);
+            x = _mm_insert_ps (x, _mm_load_ss (values + i + 3), 0x30);
+        }
+        else
+        {
+            x = _mm_loadu_ps (values + i);
+        }
         // minimum (9.1, NaN) keeps the NaN, as the scalar form does.
         const __m256d a = _mm256_min_pd (limit, _mm256_and_pd (_mm256_cvtps_pd (x), magnitudeMask));
 
@@ -112,9 +130,21 @@ QUORIND_FOUR_WIDE_TARGET void wide::hyperbolicTangentQuads (float* values, int c
     for (; i < count; ++i)
         values[i] = hyperbolicTangent (values[i]);
 }
+} // namespace
+
+QUORIND_FOUR_WIDE_TARGET void wide::hyperbolicTangentQuads (float* values, int count) noexcept
+{
+    hyperbolicTangentQuadsLoop<false> (values, count);
+}
+
+QUORIND_FOUR_WIDE_TARGET void wide::hyperbolicTangentQuadsOfSingles (float* values, int count) noexcept
+{
+    hyperbolicTangentQuadsLoop<true> (values, count);
+}
 #else
 // No wide forms on this target: never chosen, so these are never reached.
 void wide::hyperbolicTangentQuads (float* values, int count) noexcept { hyperbolicTangentPairs (values, count); }
+void wide::hyperbolicTangentQuadsOfSingles (float* values, int count) noexcept { hyperbolicTangentPairs (values, count); }
 void wide::sines (const float* angles, float* out, int count) noexcept { detail::sinesLoop (angles, out, count, 0); }
 void wide::cosines (const float* angles, float* out, int count) noexcept { detail::sinesLoop (angles, out, count, 1); }
 void wide::sines (const double* angles, float* out, int count) noexcept { detail::sinesLoop (angles, out, count); }

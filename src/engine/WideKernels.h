@@ -36,6 +36,8 @@ bool chooseWideKernels (bool wide) noexcept;
 namespace wide
 {
 void hyperbolicTangentQuads (float* values, int count) noexcept;
+// The same for values just stored one by one, read lane by lane.
+void hyperbolicTangentQuadsOfSingles (float* values, int count) noexcept;
 void sines (const float* angles, float* out, int count) noexcept;
 void cosines (const float* angles, float* out, int count) noexcept;
 void sines (const double* angles, float* out, int count) noexcept;
