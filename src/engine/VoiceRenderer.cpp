@@ -97,7 +97,9 @@ public:
         for (int i = 0; i < numSamples; ++i)
         {
             const SampleContext sample = beginSample (i);
-            const auto filterSample = prepareFilterSample (filterSetup, call, sample);
+            // Reduced quality runs no filter section, so nothing reads the filter's terms.
+            const auto filterSample = call.reducedQuality ? FilterSampleSetup {}
+                                                          : prepareFilterSample (filterSetup, call, sample);
 
             gatherSources (sample, filterSample);
             const int numWorking = batch.size;
