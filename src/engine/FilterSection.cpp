@@ -419,13 +419,6 @@ void refreshFilterTargets (QuorindVoice& voice, const FilterCallSetup& setup, co
               voice.smoothedResonance);
 }
 
-float formPreFilterSum (const EngineOutputs& engines, float modelOutput, const NoiseOutputs& noise) noexcept
-{
-    return (engines.weight[0] * engines.output[0] + engines.weight[1] * engines.output[1]
-            + engines.weight[2] * engines.output[2] + modelOutput + noise.noiseSignal + noise.airNoise)
-         * 1.08f;
-}
-
 void processFilterSectionVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
                                  const float* preFilterSums, float* filteredSignals, int count,
                                  const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,

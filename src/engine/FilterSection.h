@@ -64,8 +64,14 @@ void refreshFilterTargets (QuorindVoice& voice, const FilterCallSetup& setup, co
                            const VoiceControls& controls, const RenderCallContext& call,
                            const SampleContext& sample) noexcept;
 
-// preFilterSum: the weighted engine outputs, the model, the noise and the air noise.
-float formPreFilterSum (const EngineOutputs& engines, float modelOutput, const NoiseOutputs& noise) noexcept;
+// preFilterSum: the weighted engine outputs, the model, the noise and the air noise
+// (inline: a few operations for every voice and sample).
+inline float formPreFilterSum (const EngineOutputs& engines, float modelOutput, const NoiseOutputs& noise) noexcept
+{
+    return (engines.weight[0] * engines.output[0] + engines.weight[1] * engines.output[1]
+            + engines.weight[2] * engines.output[2] + modelOutput + noise.noiseSignal + noise.airNoise)
+         * 1.08f;
+}
 
 // filteredSignal from preFilterSum for each of count voices (not called under
 // reducedQuality), the same as processFilterSection voice by voice: the section touches no
