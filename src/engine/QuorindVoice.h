@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 // Slots of QuorindVoice::internalPhases.
 struct VoicePhase
@@ -164,6 +165,18 @@ struct QuorindVoice
     std::array<float, stringLineLength> stringLineA {};
     std::array<float, stringLineLength> stringLineB {};
     std::array<std::int32_t, 2> stringWriteIndices {};
+    // For each line, a range of frequencies known to give one length at one rate: the
+    // length never grows as the frequency rises, so every frequency between two that gave
+    // the same length gives it too, without the division. Empty at first; the rate is part
+    // of the key, so no reset needs it.
+    struct LineLengthRange
+    {
+        double rate = 0.0;
+        double lowest = std::numeric_limits<double>::infinity();
+        double highest = -std::numeric_limits<double>::infinity();
+        int length = 0;
+    };
+    std::array<LineLengthRange, 2> stringLengthRanges {};
     std::array<float, 7> stringStates {};
     std::array<float, 8> exciterStates {};
     std::array<float, 4> modalY1 {};

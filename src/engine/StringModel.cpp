@@ -2,6 +2,7 @@
 
 #include "engine/EngineMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace quorind;
@@ -95,6 +96,26 @@ int QuorindHalvoStringModel::lineLength (double sampleRate, double frequency) no
     return (int) clampValue (sampleRate / frequency + 0.5, (double) minimumLength, (double) maximumLength);
 }
 
+int QuorindHalvoStringModel::lineLength (QuorindVoice::LineLengthRange& known, double sampleRate,
+                                         double frequency) noexcept
+{
+    // A NaN fails every comparison, so it always divides and never widens a range.
+    if (sampleRate == known.rate && known.lowest <= frequency && frequency <= known.highest)
+        return known.length;
+
+    const int length = lineLength (sampleRate, frequency);
+    if (sampleRate == known.rate && length == known.length)
+    {
+        known.lowest = std::min (known.lowest, frequency);
+        known.highest = std::max (known.highest, frequency);
+    }
+    else
+    {
+        known = { sampleRate, frequency, frequency, length };
+    }
+    return length;
+}
+
 void QuorindHalvoStringModel::followLfos (ModelControls& controls, const MacroFrame& frame) noexcept
 {
     const auto& s = controls.string;
@@ -117,7 +138,7 @@ void QuorindHalvoStringModel::followLfos (ModelControls& controls, const MacroFr
     f.lineADrive = 1.0f + 0.18f * f.pitchBrightness;
 }
 
-void QuorindHalvoStringModel::readLineA (const QuorindVoice& voice, const ModelControls& controls, double sampleRate,
+void QuorindHalvoStringModel::readLineA (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
                                          ModelSample& m) noexcept
 {
     const auto& s = controls.string;
@@ -128,7 +149,7 @@ void QuorindHalvoStringModel::readLineA (const QuorindVoice& voice, const ModelC
              + 0.002 * (double) m.driftMix;
 
     const double frequencyA = clampValue ((double) s.profile.ratioA * m.baseFrequency * m.detune, 20.0, highest);
-    m.lengthA = lineLength (sampleRate, frequencyA);
+    m.lengthA = lineLength (voice.stringLengthRanges[0], sampleRate, frequencyA);
     m.readA = voice.stringLineA[(size_t) readIndex (voice.stringWriteIndices[0], m.lengthA)];
 }
 
@@ -146,7 +167,7 @@ void QuorindHalvoStringModel::readLineB (QuorindVoice& voice, const ModelControl
     const auto baseFrequency = (double) (float) m.baseFrequency;
     const auto rate = (double) (float) sampleRate;
     const double frequencyB = clampValue ((double) s.profile.ratioB * detune * baseFrequency, 20.0, 0.42 * rate);
-    const int lengthB = lineLength (rate, frequencyB);
+    const int lengthB = lineLength (voice.stringLengthRanges[1], rate, frequencyB);
     const float readB = voice.stringLineB[(size_t) readIndex (voice.stringWriteIndices[1], lengthB)];
 
     m.previousLineBSmooth = lineBSmooth;

@@ -33,7 +33,7 @@ public:
     static void followLfos (ModelControls& controls, const MacroFrame& frame) noexcept;
 
     // Line A's pitch and its read, one whole sample behind the write position.
-    static void readLineA (const QuorindVoice& voice, const ModelControls& controls, double sampleRate,
+    static void readLineA (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
                            ModelSample& sample) noexcept;
 
     // Line B's pitch, read, loss filter and smoother (the body voices take the smoother as
@@ -63,6 +63,9 @@ public:
     // Period in whole samples of a line at a frequency: sr / f rounded half away from
     // zero, within 8..4094.
     static int lineLength (double sampleRate, double frequency) noexcept;
+    // The same, taken from the line's known range where the frequency lies in it, and
+    // widening the range or starting a new one otherwise.
+    static int lineLength (QuorindVoice::LineLengthRange& known, double sampleRate, double frequency) noexcept;
 
     static int readIndex (int writePosition, int length) noexcept { return (writePosition - length) & lineMask; }
     static int nextWritePosition (int writePosition) noexcept

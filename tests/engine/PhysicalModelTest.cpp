@@ -272,6 +272,48 @@ TEST (PhysicalModelString, LineLengthsRoundHalfAwayAndStayWithinTheLines)
     EXPECT_EQ (S::nextWritePosition (17), 18);
 }
 
+TEST (PhysicalModelString, KnownLengthRangesGiveTheDividedLength)
+{
+    // Each run of frequencies goes through one range in order; every length must be the
+    // one the division gives, however the range was widened or started again before.
+    using S = QuorindHalvoStringModel;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Step
+    {
+        double rate, frequency;
+    };
+    const std::vector<std::vector<Step>> runs {
+        // A glide up and down across many lengths, landing on the half-way frequencies
+        // (48000 / 218.5 and 48000 / 100.5) among others.
+        [] {
+            std::vector<Step> steps;
+            for (double f = 200.0; f < 480.0; f *= 1.0007)
+                steps.push_back ({ 48000.0, f });
+            steps.push_back ({ 48000.0, 48000.0 / 100.5 });
+            for (double f = 480.0; f > 200.0; f /= 1.0011)
+                steps.push_back ({ 48000.0, f });
+            steps.push_back ({ 48000.0, 48000.0 / 218.5 });
+            return steps;
+        }(),
+        // A drift that crosses one boundary back and forth.
+        { { 48000.0, 219.0 }, { 48000.0, 219.9 }, { 48000.0, 219.4 }, { 48000.0, 220.3 },
+          { 48000.0, 219.6 }, { 48000.0, 220.1 }, { 48000.0, 219.2 }, { 48000.0, 220.5 } },
+        // The same frequencies at another rate, and the limits at both ends.
+        { { 48000.0, 440.0 }, { 96000.0, 440.0 }, { 44100.0, 440.0 }, { 96000.0, 20.0 },
+          { 96000.0, 21.0 }, { 48000.0, 8000.0 }, { 48000.0, 40000.0 }, { 48000.0, 8000.0 } },
+        // A NaN neither takes nor spoils a range.
+        { { 48000.0, 300.0 }, { 48000.0, 310.0 }, { 48000.0, nan }, { 48000.0, 305.0 }, { 48000.0, nan } },
+    };
+
+    for (size_t r = 0; r < runs.size(); ++r)
+    {
+        QuorindVoice::LineLengthRange known;
+        for (const auto& step : runs[r])
+            ASSERT_EQ (S::lineLength (known, step.rate, step.frequency), S::lineLength (step.rate, step.frequency))
+                << "run " << r << " at " << step.rate << " Hz, frequency " << step.frequency;
+    }
+}
+
 TEST (PhysicalModelString, TheBassStringClampsBelowAboutMidi30At96Kilohertz)
 {
     struct Case
