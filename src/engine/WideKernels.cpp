@@ -127,8 +127,16 @@ template <bool justStoredSingly>
         const __m128 magnitude = _mm256_cvtpd_ps (ratio);
         _mm_storeu_ps (values + i, _mm_or_ps (_mm_andnot_ps (signMask, magnitude), _mm_and_ps (signMask, x)));
     }
-    for (; i < count; ++i)
-        values[i] = hyperbolicTangent (values[i]);
+    if constexpr (justStoredSingly)
+    {
+        // The last two or three as a pair first: one division for two.
+        hyperbolicTangentPairs (values + i, count - i);
+    }
+    else
+    {
+        for (; i < count; ++i)
+            values[i] = hyperbolicTangent (values[i]);
+    }
 }
 } // namespace
 

@@ -164,6 +164,22 @@ TEST_F (WideKernelsTest, HyperbolicTangentsMatchTheBaselineBitForBit)
         const float scalar = fastmath::hyperbolicTangent (values[i]);
         ASSERT_EQ (std::memcmp (&scalar, &wide[i], sizeof (float)), 0) << "tanh of " << values[i];
     }
+
+    // Short calls as the physical model makes them, so every kind of tail after the
+    // quads runs: negative, large and NaN values among them.
+    const float mixed[] { -0.3f, 2.5f, -9.5f, 0.0f, -0.0f, 1.0e-8f, std::numeric_limits<float>::quiet_NaN(),
+                          7.0f, -1.25f, 0.75f, -4.0f };
+    for (int count = 1; count <= (int) std::size (mixed); ++count)
+    {
+        std::vector<float> batch (mixed, mixed + count);
+        fastmath::hyperbolicTangentPairs (batch.data(), count);
+        for (int i = 0; i < count; ++i)
+        {
+            const float scalar = fastmath::hyperbolicTangent (mixed[i]);
+            ASSERT_EQ (std::memcmp (&scalar, &batch[(size_t) i], sizeof (float)), 0)
+                << "tanh of " << mixed[i] << " in a call of " << count;
+        }
+    }
 }
 
 // A whole render through the processor: the same 16 keys struck, released and struck
