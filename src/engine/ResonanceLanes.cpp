@@ -86,21 +86,20 @@ void readMorphTableValuesBaseline (const MorphWavetableBank& bank, const float* 
 }
 
 #if QUORIND_HAS_WIDE_LANES
-#define QUORIND_WIDE_TARGET [[gnu::target ("avx2")]]
 
-QUORIND_WIDE_TARGET void partialSumsWide (const PartialLanes& p, int lanes, float* sums) noexcept
+QUORIND_FOUR_WIDE_TARGET void partialSumsWide (const PartialLanes& p, int lanes, float* sums) noexcept
 {
     partialSumsLoop (p, lanes, sums);
 }
 
-QUORIND_WIDE_TARGET void grainReadPhasesWide (const GrainLanes& g, int lanes, int reads, double* phases) noexcept
+QUORIND_FOUR_WIDE_TARGET void grainReadPhasesWide (const GrainLanes& g, int lanes, int reads, double* phases) noexcept
 {
     grainReadPhasesLoop (g, lanes, reads, phases);
 }
 
 // The reads eight at a time, each table value fetched by a gather; the same steps as
 // morphTableValueAt in every lane.
-QUORIND_WIDE_TARGET void readMorphTableValuesWide (const MorphWavetableBank& bank, const float* positions,
+QUORIND_FOUR_WIDE_TARGET void readMorphTableValuesWide (const MorphWavetableBank& bank, const float* positions,
                                                    const double* phases, float* out, int count) noexcept
 {
     const float* const table = bank.tables[0].data();
