@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 using namespace quorind;
 
@@ -193,42 +192,54 @@ void refreshUnisonIncrements (QuorindVoice& voice, const CoreOscillatorCallSetup
 
 namespace
 {
-// Every phase one step on; the rare step of 2 pi or more is wrapped by its floor after.
+// Every phase one step on; the rare step of 2 pi or more is wrapped by its floor after,
+// in a second pass that runs only where the first left a phase at 2 pi or above (or
+// not a number, which that pass leaves as it is).
 [[gnu::always_inline]] inline void advancePhases (double* phases, const double* increments, int count) noexcept
 {
+    std::uint64_t notBelowCycle = 0; // sign bit clear where a phase is not below 2 pi
     for (int i = 0; i < count; ++i)
     {
         const double p = phases[i] + increments[i];
         const std::uint64_t past = (fastmath::detail::bitsOf (p - twoPi) >> 63) - 1; // all ones where p >= 2 pi
-        phases[i] = p - fastmath::detail::fromBits (fastmath::detail::bitsOf (twoPi) & past);
+        const double wrapped = p - fastmath::detail::fromBits (fastmath::detail::bitsOf (twoPi) & past);
+        phases[i] = wrapped;
+        notBelowCycle |= ~fastmath::detail::bitsOf (wrapped - twoPi);
     }
 
-    for (int i = 0; i < count; ++i)
-        if (phases[i] >= twoPi)
-            phases[i] -= twoPi * std::floor (phases[i] / twoPi);
+    if ((notBelowCycle >> 63) != 0)
+        for (int i = 0; i < count; ++i)
+            if (phases[i] >= twoPi)
+                phases[i] -= twoPi * std::floor (phases[i] / twoPi);
 }
 
-// The pulse reed at every phase: the width smoother steps once per unison phase, then the
-// reed with each phase's smoothed width in radians.
-[[gnu::always_inline]] inline void pulseWavesOf (QuorindVoice& voice, const double* phases, const CoreOscillatorCallSetup& setup, float* out) noexcept
+// The pulse reed at every phase of numVoices stacks laid out by unison slot (slot i of
+// voice v at i * numVoices + v): each voice's width smoother steps once per unison phase,
+// then the reed with each phase's smoothed width in radians.
+[[gnu::always_inline]] inline void pulseWavesOf (QuorindVoice* const* voices, int numVoices, const double* phases,
+                                                 const CoreOscillatorCallSetup& setup, float* out) noexcept
 {
-    const int count = setup.count;
+    const int count = setup.count, total = numVoices * count;
     const float target = setup.pulseTarget, gain = setup.pulseGain;
-    float widths[maxCount];
-    for (int i = 0; i < count; ++i)
+    float widths[maxWaveShapeCount];
+    for (int v = 0; v < numVoices; ++v)
     {
-        voice.smoothedPulseWidth += (target - voice.smoothedPulseWidth) * 0.0025f;
-        widths[i] = piF * voice.smoothedPulseWidth;
+        auto& smoothed = voices[v]->smoothedPulseWidth;
+        for (int i = 0; i < count; ++i)
+        {
+            smoothed += (target - smoothed) * 0.0025f;
+            widths[i * numVoices + v] = piF * smoothed;
+        }
     }
 
-    for (int i = 0; i < count; ++i)
+    for (int j = 0; j < total; ++j)
     {
-        const double p = phases[i];
-        out[i] = 1.7f * (fastmath::sine ((float) p) - 0.42f * fastmath::sine ((float) (p + (double) widths[i])));
+        const double p = phases[j];
+        out[j] = 1.7f * (fastmath::sine ((float) p) - 0.42f * fastmath::sine ((float) (p + (double) widths[j])));
     }
-    fastmath::hyperbolicTangents (out, count);
-    for (int i = 0; i < count; ++i)
-        out[i] *= gain;
+    fastmath::hyperbolicTangents (out, total);
+    for (int j = 0; j < total; ++j)
+        out[j] *= gain;
 }
 } // namespace
 
@@ -239,46 +250,56 @@ namespace
 constexpr int voicesPerBatch = 16;
 static_assert (voicesPerBatch * maxCount <= maxWaveShapeCount, "a batch's phases go through the shapes in one pass");
 
-// One oscillator of up to voicesPerBatch voices: the voices' stacks side by side through
-// the shape's loops, so the voices' dependency chains overlap and the loops run long; then
-// each voice's phases step on and its values are summed in order.
+// One oscillator of up to voicesPerBatch voices. The voices' stacks are gathered by unison
+// slot, slot i of voice v at i * numVoices + v, so that the shape's loops, the phases'
+// steps and the voices' sums (each voice's values still added in slot order) all run
+// across the voices; the stepped phases go back to the voices after.
 [[gnu::always_inline]] inline void renderOscillatorOfVoices (QuorindVoice* const* voices, int numVoices,
                                                              bool secondOscillator, const CoreOscillatorCallSetup& setup,
                                                              float* out) noexcept
 {
     const auto& oscillator = setup.oscillators[secondOscillator ? 1 : 0];
-    const int count = setup.count;
+    const int count = setup.count, total = numVoices * count;
     const auto phasesOf = [secondOscillator] (QuorindVoice& voice) -> auto&
     { return secondOscillator ? voice.osc2UnisonPhases : voice.osc1UnisonPhases; };
+    const auto incrementsOf = [secondOscillator] (QuorindVoice& voice) -> auto&
+    { return secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements; };
 
-    // Each voice's whole row is copied, its stack to its place and the rest over by the next
-    // voice's: a copy of fixed length is a few vector moves, one of count a library call.
-    double phases[voicesPerBatch * maxCount + maxCount];
+    double phases[voicesPerBatch * maxCount], increments[voicesPerBatch * maxCount];
     for (int v = 0; v < numVoices; ++v)
-        std::memcpy (phases + v * count, phasesOf (*voices[v]).data(), sizeof (double) * maxCount);
+    {
+        const auto& voicePhases = phasesOf (*voices[v]);
+        const auto& voiceIncrements = incrementsOf (*voices[v]);
+#pragma GCC unroll 4
+        for (int i = 0; i < count; ++i)
+        {
+            phases[i * numVoices + v] = voicePhases[(size_t) i];
+            increments[i * numVoices + v] = voiceIncrements[(size_t) i];
+        }
+    }
 
     float values[voicesPerBatch * maxCount];
     if (oscillator.wave == pulseWave)
-    {
-        for (int v = 0; v < numVoices; ++v)
-            pulseWavesOf (*voices[v], phases + v * count, setup, values + v * count);
-    }
+        pulseWavesOf (voices, numVoices, phases, setup, values);
     else
-    {
-        waveShapeLoops (phases, numVoices * count, oscillator.shape, values);
-    }
+        waveShapeLoops (phases, total, oscillator.shape, values);
 
+    advancePhases (phases, increments, total);
     for (int v = 0; v < numVoices; ++v)
     {
-        auto& voice = *voices[v];
-        advancePhases (phasesOf (voice).data(),
-                       (secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements).data(), count);
-
-        float sum = 0.0f;
+        auto& voicePhases = phasesOf (*voices[v]);
+#pragma GCC unroll 4
         for (int i = 0; i < count; ++i)
-            sum += values[v * count + i];
-        out[v] = sum / setup.rootOfCount;
+            voicePhases[(size_t) i] = phases[i * numVoices + v];
     }
+
+    float sums[voicesPerBatch];
+    std::fill_n (sums, numVoices, 0.0f);
+    for (int i = 0; i < count; ++i)
+        for (int v = 0; v < numVoices; ++v)
+            sums[v] += values[i * numVoices + v];
+    for (int v = 0; v < numVoices; ++v)
+        out[v] = sums[v] / setup.rootOfCount;
 }
 } // namespace
 

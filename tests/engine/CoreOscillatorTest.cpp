@@ -343,6 +343,41 @@ TEST (CoreOscillator, AStackAtTheTopOfTheCycleWrapsIntoRange)
     EXPECT_LT (voice.osc2UnisonPhases[0], twoPi);
 }
 
+TEST (CoreOscillator, OneVoiceSteppingPastACycleWrapsAmongVoicesThatDoNot)
+{
+    KernelChoiceGuard guard;
+    VoiceStageCall call;
+    call.effectiveUnisonVoices = 3;
+    const auto setup = prepareCoreOscillatorCall (call.context());
+
+    // The voice with the long step sits first, in the middle and last of the batch.
+    for (const int longStepVoice : { 0, 6, 12 })
+    for (const bool wide : { false, true })
+    {
+        std::vector<QuorindVoice> voices (13);
+        std::vector<QuorindVoice*> pointers;
+        for (auto& voice : voices)
+        {
+            call.startVoice (voice);
+            voice.osc1UnisonPhases.fill (6.0);
+            voice.osc1UnisonIncrements.fill (0.1);
+            pointers.push_back (&voice);
+        }
+        voices[(size_t) longStepVoice].osc1UnisonIncrements[2] = 7.0;
+
+        quorind::fastmath::chooseWideKernels (wide);
+        std::vector<float> mixes (voices.size());
+        renderCoreOscillatorsOfVoices (pointers.data(), (int) voices.size(), setup, mixes.data());
+
+        for (size_t v = 0; v < voices.size(); ++v)
+            for (size_t i = 0; i < 3; ++i)
+            {
+                const double expected = (int) v == longStepVoice && i == 2 ? 13.0 - 2.0 * twoPi : 6.1;
+                EXPECT_NEAR (voices[v].osc1UnisonPhases[i], expected, 1e-12) << "voice " << v << ", slot " << i;
+            }
+    }
+}
+
 TEST (CoreOscillator, ReducedQualityPlaysOnePlainSineAtTheCoarsePitch)
 {
     VoiceStageCall call;
