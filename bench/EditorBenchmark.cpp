@@ -9,6 +9,9 @@
 //     be while shown (best and median of 40 paints after a first one, which renders the page's
 //     fixed backdrop and is printed beside them), and one timer tick of the page while hidden,
 //     as the editor keeps it.
+// Two narrower runs serve instruction counting under callgrind, where timings mean nothing:
+//   EditorBenchmark idle [seconds] [silent]   only figure 3 (silent: no audio thread);
+//   EditorBenchmark frames [count]            only selector frames, the phase moving each time.
 // Prints each figure beside its target. Paint and opening times are the message thread's own
 // CPU time, so other work on a shared machine does not count against the editor.
 
@@ -136,6 +139,26 @@ Figures measureSelectorFrame (juce::AudioProcessorEditor& editor)
     return summarise (times);
 }
 
+// Selector frames as the animation produces them, each one phase step on from the last.
+Figures measureMovingSelectorFrames (juce::AudioProcessorEditor& editor, int count)
+{
+    editor.setSize (1180, 720);
+    auto* core = findChild<VisionCore> (editor);
+    const auto repainted = editor.getLocalArea (core, core->animatedArea());
+    juce::Image image (juce::Image::ARGB, 1180, 720, true, juce::SoftwareImageType());
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i)
+    {
+        core->advanceAnimation();
+        juce::Graphics g (image);
+        g.reduceClipRegion (repainted);
+        const auto start = threadMs();
+        editor.paintEntireComponent (g, true);
+        times.push_back (threadMs() - start);
+    }
+    return summarise (times);
+}
+
 Figures measureFirstPaint (QuorindHalvoAudioProcessor& processor)
 {
     juce::Image image (juce::Image::ARGB, 1180, 720, true, juce::SoftwareImageType());
@@ -242,12 +265,53 @@ private:
     std::atomic<bool> running { true };
     std::thread thread;
 };
+
+void reportIdle (QuorindHalvoAudioProcessor& processor, juce::AudioProcessorEditor& editor, double seconds, bool withAudio)
+{
+    editor.setSize (1180, 720);
+    ignoreXErrors();
+    editor.setVisible (true);
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    ignoreXErrors();
+    runMessagesFor (500); // let the window appear and settle
+
+    {
+        std::unique_ptr<PacedAudio> audio (withAudio ? new PacedAudio (processor) : nullptr);
+        runMessagesFor (200);
+        const auto cpuStart = threadSeconds();
+        const auto wallStart = nowMs();
+        runMessagesFor (seconds * 1000.0);
+        const auto share = (threadSeconds() - cpuStart) / ((nowMs() - wallStart) / 1000.0);
+        std::printf ("%-34s %6.2f %% of a core          target <= %6.1f %%  %s\n",
+                     withAudio ? "idle, 16 notes playing" : "idle, silent", 100.0 * share, 100.0 * idleTargetShare,
+                     share <= idleTargetShare ? "ok" : "OVER");
+    }
+
+    editor.removeFromDesktop();
+}
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
     auto processor = std::make_unique<QuorindHalvoAudioProcessor>();
+    const juce::String mode (argc > 1 ? argv[1] : "");
+
+    if (mode == "idle")
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        const bool silent = argc > 3 && juce::String (argv[3]) == "silent";
+        reportIdle (*processor, *editor, argc > 2 ? juce::String (argv[2]).getDoubleValue() : idleSeconds, ! silent);
+        return 0;
+    }
+
+    if (mode == "frames")
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        const auto frames = measureMovingSelectorFrames (*editor, argc > 2 ? juce::String (argv[2]).getIntValue() : 100);
+        std::printf ("%-34s best %8.2f ms  median %8.2f ms\n", "moving selector frames", frames.best, frames.median);
+        return 0;
+    }
 
     report ("open: construct and lay out", measureOpening (*processor), openTargetMs);
 
@@ -259,6 +323,8 @@ int main()
     report ("full repaint 2360 x 1440", measurePainting (*editor, 2360, 1440), paintTargetMs[1]);
     const auto frame = measureSelectorFrame (*editor);
     std::printf ("%-34s best %8.2f ms  median %8.2f ms  (30 a second while shown)\n", "selector animation frame", frame.best, frame.median);
+    const auto moving = measureMovingSelectorFrames (*editor, 60);
+    std::printf ("%-34s best %8.2f ms  median %8.2f ms\n", "selector frames, phase moving", moving.best, moving.median);
 
     editor->setSize (1180, 720);
     reportPage<EnginePage> (*editor, "Exciter");
@@ -269,25 +335,7 @@ int main()
     reportPage<MatrixPage> (*editor, "Matrix");
     reportPage<PresetsPage> (*editor, "Presets");
 
-    editor->setSize (1180, 720);
-    ignoreXErrors();
-    editor->setVisible (true);
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    ignoreXErrors();
-    runMessagesFor (500); // let the window appear and settle
-
-    {
-        PacedAudio audio (*processor);
-        runMessagesFor (200);
-        const auto cpuStart = threadSeconds();
-        const auto wallStart = nowMs();
-        runMessagesFor (idleSeconds * 1000.0);
-        const auto share = (threadSeconds() - cpuStart) / ((nowMs() - wallStart) / 1000.0);
-        std::printf ("%-34s %6.2f %% of a core          target <= %6.1f %%  %s\n", "idle, 16 notes playing, 10 s",
-                     100.0 * share, 100.0 * idleTargetShare, share <= idleTargetShare ? "ok" : "OVER");
-    }
-
-    editor->removeFromDesktop();
+    reportIdle (*processor, *editor, idleSeconds, true);
     editor.reset();
     return 0;
 }
