@@ -87,7 +87,7 @@ void RadialGradientEllipse::fill (juce::Graphics& g, const juce::Component& owne
     juce::Graphics::ScopedSaveState saved (g);
     juce::Path shape;
     shape.addEllipse (ellipse);
-    if (g.reduceClipRegion (shape))
+    if (outline.clipTo (g, 0, shape))
     {
         g.setColour (juce::Colours::black);
         g.drawImageAt (colours, box.getX(), box.getY());

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/KeptCoverage.h"
+
 // Fills an ellipse with a radial gradient, pixel for pixel as Graphics::fillEllipse with a
 // gradient fill does, but cheaper where the component is drawn one to one on the screen's
 // pixel grid: the renderer's gradient filler pays a square root and a table look-up inside
@@ -17,4 +19,5 @@ public:
 private:
     juce::Image colours;
     juce::HeapBlock<juce::PixelARGB> table;
+    KeptCoverage outline { 1 }; // the ellipse as a clip
 };

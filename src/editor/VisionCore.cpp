@@ -80,6 +80,13 @@ juce::Rectangle<float> expandedBy (juce::Rectangle<float> r, float d)
     return reducedBy (r, -d);
 }
 
+juce::Path ellipsePath (juce::Rectangle<float> box)
+{
+    juce::Path ellipse;
+    ellipse.addEllipse (box);
+    return ellipse;
+}
+
 // The arc stroked with rounded ends, its outline built in the given path.
 void strokeArc (juce::Graphics& g, juce::Path& outline, juce::Point<float> centre, float radius, float fromDegrees,
                 float toDegrees, float thickness)
@@ -301,7 +308,7 @@ void VisionCore::paint (juce::Graphics& g)
 
     // Halo.
     g.setColour (sample (0.63f, 0.0f, 0.47f, 0.0f, 0.22f).withAlpha ((juce::uint8) 0x2e));
-    g.fillEllipse (expandedBy (coreRect, 16.0f));
+    steadyShapes.fill (g, haloShape, ellipsePath (expandedBy (coreRect, 16.0f)));
 
     // Body.
     const juce::Point<float> p1 (C.x + 0.46f * r * std::cos (0.34f * p + 1.15f), C.y + 0.42f * r * std::sin (0.34f * p + 1.15f));
@@ -312,7 +319,7 @@ void VisionCore::paint (juce::Graphics& g)
     body.addColour (0.58, sample (0.49f, 4.1f, 0.66f, 1.7f, 0.38f).darker (0.82f).withAlpha ((juce::uint8) 0xdb));
     bodyFill.fill (g, *this, body, coreRect);
     g.setColour (juce::Colour (0x5c000000));
-    g.drawEllipse (coreRect, 3.2f);
+    steadyShapes.fill (g, bodyRimShape, KeptCoverage::circleOutline (coreRect, 3.2f));
 
     // Filaments.
     for (int i = 0; i <= 25; ++i)
@@ -346,13 +353,13 @@ void VisionCore::paint (juce::Graphics& g)
 
     g.setColour (sample (1.02f, 0.9f, 0.88f, 2.6f, 0.26f).withAlpha ((juce::uint8) 0x33));
     const auto heart = reducedBy (innerRect, 0.34f * innerRect.getWidth());
-    widgetdrawing::drawWithinBounds (g, heart, [&] { g.fillEllipse (heart); });
+    widgetdrawing::drawWithinBounds (g, heart, [&] { steadyShapes.fill (g, heartShape, ellipsePath (heart)); });
 
     // Rings.
     g.setColour (juce::Colour (0x12ffffff));
-    g.drawEllipse (reducedBy (coreRect, 16.0f), 1.0f);
+    steadyShapes.fill (g, fineRingShape, KeptCoverage::circleOutline (reducedBy (coreRect, 16.0f), 1.0f));
     g.setColour (sample (0.94f, 4.4f, 0.67f, 0.8f, 0.24f).withAlpha ((juce::uint8) 0x70));
-    g.drawEllipse (reducedBy (coreRect, 2.0f), 2.0f);
+    steadyShapes.fill (g, outlineShape, KeptCoverage::circleOutline (reducedBy (coreRect, 2.0f), 2.0f));
 
     // Markers with their names.
     for (int i = 0; i < typeCount; ++i)

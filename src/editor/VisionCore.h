@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/KeptCoverage.h"
 #include "editor/RadialGradientEllipse.h"
 #include "editor/pages/RawParameter.h"
 
@@ -80,6 +81,9 @@ private:
     juce::Path arcOutline;
     // The core's two large gradients, drawn through kept images where the core lies on the pixel grid.
     RadialGradientEllipse bodyFill, nucleusFill;
+    // The halo, the heart and the three rings: their outlines stay put while their colours move.
+    enum SteadyShape { haloShape, bodyRimShape, heartShape, fineRingShape, outlineShape, steadyShapeCount };
+    KeptCoverage steadyShapes { steadyShapeCount };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
 };
