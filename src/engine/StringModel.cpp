@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace quorind;
 
@@ -96,24 +97,54 @@ int QuorindHalvoStringModel::lineLength (double sampleRate, double frequency) no
     return (int) clampValue (sampleRate / frequency + 0.5, (double) minimumLength, (double) maximumLength);
 }
 
-int QuorindHalvoStringModel::lineLength (QuorindVoice::LineLengthRange& known, double sampleRate,
-                                         double frequency) noexcept
+namespace
 {
-    // A NaN fails every comparison, so it always divides and never widens a range.
-    if (sampleRate == known.rate && known.lowest <= frequency && frequency <= known.highest)
-        return known.length;
+// One end of the positive frequencies that share a length: estimated from the quotient at
+// which the rounding moves on (sampleRate / (length +- 0.5)) and taken a few steps inward,
+// it is kept only where it is positive and gives the length itself; otherwise the
+// frequency stands for it.
+double sameLengthEnd (double sampleRate, double frequency, int length, double quotient, double inward) noexcept
+{
+    double end = sampleRate / quotient;
+    for (int step = 0; step < 4; ++step)
+        end = std::nextafter (end, inward);
+    return end > 0.0 && QuorindHalvoStringModel::lineLength (sampleRate, end) == length ? end : frequency;
+}
 
-    const int length = lineLength (sampleRate, frequency);
-    if (sampleRate == known.rate && length == known.length)
+// The length divided out, with a new range for the line: out of line, so the path that
+// finds the length in its range stays short.
+[[gnu::noinline]] int divideLineLength (QuorindVoice::LineLengthRange& known, double sampleRate,
+                                        double frequency) noexcept
+{
+    const int length = QuorindHalvoStringModel::lineLength (sampleRate, frequency);
+
+    // For a positive rate and frequency the length never rises with the frequency (the
+    // quotient, its rounding and the limits all keep the order), so every frequency between
+    // two of one length has that length: the range spans the frequency and both checked ends
+    // of its length, and a pitch that drifts within the length divides no more. Across a
+    // frequency of 0 the quotient jumps, so any other frequency holds a range of its own.
+    if (sampleRate > 0.0 && frequency > 0.0)
     {
-        known.lowest = std::min (known.lowest, frequency);
-        known.highest = std::max (known.highest, frequency);
+        const double infinity = std::numeric_limits<double>::infinity();
+        const double lowEnd = sameLengthEnd (sampleRate, frequency, length, (double) length + 0.5, infinity);
+        const double highEnd = sameLengthEnd (sampleRate, frequency, length, (double) length - 0.5, -infinity);
+        known = { sampleRate, std::min (lowEnd, frequency), std::max (highEnd, frequency), length };
     }
-    else
+    else if (frequency == frequency)
     {
         known = { sampleRate, frequency, frequency, length };
     }
     return length;
+}
+} // namespace
+
+int QuorindHalvoStringModel::lineLength (QuorindVoice::LineLengthRange& known, double sampleRate,
+                                         double frequency) noexcept
+{
+    // A NaN fails every comparison, so it always divides and never takes a range.
+    if (sampleRate == known.rate && known.lowest <= frequency && frequency <= known.highest)
+        return known.length;
+    return divideLineLength (known, sampleRate, frequency);
 }
 
 void QuorindHalvoStringModel::followLfos (ModelControls& controls, const MacroFrame& frame) noexcept

@@ -64,7 +64,8 @@ public:
     // zero, within 8..4094.
     static int lineLength (double sampleRate, double frequency) noexcept;
     // The same, taken from the line's known range where the frequency lies in it, and
-    // widening the range or starting a new one otherwise.
+    // otherwise divided, with a new range: every frequency of that length, as far as its
+    // ends check out.
     static int lineLength (QuorindVoice::LineLengthRange& known, double sampleRate, double frequency) noexcept;
 
     static int readIndex (int writePosition, int length) noexcept { return (writePosition - length) & lineMask; }

@@ -303,6 +303,28 @@ TEST (PhysicalModelString, KnownLengthRangesGiveTheDividedLength)
           { 96000.0, 21.0 }, { 48000.0, 8000.0 }, { 48000.0, 40000.0 }, { 48000.0, 8000.0 } },
         // A NaN neither takes nor spoils a range.
         { { 48000.0, 300.0 }, { 48000.0, 310.0 }, { 48000.0, nan }, { 48000.0, 305.0 }, { 48000.0, nan } },
+        // A range started inside length 218, then the frequencies a few steps either side of
+        // both its ends, where the rounding moves on.
+        [] {
+            std::vector<Step> steps { { 48000.0, 220.0 } };
+            for (const double end : { 48000.0 / 218.5, 48000.0 / 217.5 })
+            {
+                double below = end, above = end;
+                for (int step = 0; step < 8; ++step)
+                {
+                    steps.push_back ({ 48000.0, below });
+                    steps.push_back ({ 48000.0, above });
+                    steps.push_back ({ 48000.0, 220.0 });
+                    below = std::nextafter (below, 0.0);
+                    above = std::nextafter (above, 1000.0);
+                }
+            }
+            return steps;
+        }(),
+        // Frequencies of 0 and below, whose lengths sit at the limits on both sides of a
+        // positive frequency's, start ranges of their own.
+        { { 48000.0, -100.0 }, { 48000.0, 40000.0 }, { 48000.0, 1.0 }, { 48000.0, 0.0 }, { 48000.0, 5.0 },
+          { 48000.0, -0.0 }, { 48000.0, 40000.0 }, { 48000.0, 1.0 } },
     };
 
     for (size_t r = 0; r < runs.size(); ++r)
@@ -312,6 +334,17 @@ TEST (PhysicalModelString, KnownLengthRangesGiveTheDividedLength)
             ASSERT_EQ (S::lineLength (known, step.rate, step.frequency), S::lineLength (step.rate, step.frequency))
                 << "run " << r << " at " << step.rate << " Hz, frequency " << step.frequency;
     }
+}
+
+TEST (PhysicalModelString, AKnownRangeSpansTheWholeLength)
+{
+    // 220 Hz at 48 kHz gives 218, as every frequency from 48000 / 218.5 (219.68) to
+    // 48000 / 217.5 (220.69) does: a pitch drifting anywhere within it needs no division.
+    QuorindVoice::LineLengthRange known;
+    ASSERT_EQ (QuorindHalvoStringModel::lineLength (known, 48000.0, 220.0), 218);
+    EXPECT_EQ (known.length, 218);
+    EXPECT_LT (known.lowest, 219.6801);
+    EXPECT_GT (known.highest, 220.6896);
 }
 
 TEST (PhysicalModelString, TheBassStringClampsBelowAboutMidi30At96Kilohertz)
