@@ -123,11 +123,100 @@ using namespace waveShapes;
             break;
     }
 }
+
+// waveShapesOfInputs' loops. The angles stay floats up to the sine loops (see
+// fastmath::sines).
+[[gnu::always_inline]] inline void inputShapeLoops (const double* phases, const WaveShapeInputs* inputs, int count,
+                                                    float* out) noexcept
+{
+    count = std::min (count, maxCount);
+    if (count <= 0)
+        return;
+
+    const int shape = inputs[0].shape;
+    if (shape == 2)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = inputs[i].gain * triangleOfCycles (phases[i] / twoPi);
+        return;
+    }
+    if (shape == 4)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = subOctaveBlendOf (phases[i]);
+        fastmath::hyperbolicTangents (out, count);
+        return;
+    }
+
+    float angles[maxCount], sines[maxCount], cosines[maxCount];
+    for (int i = 0; i < count; ++i)
+        angles[i] = (float) phases[i];
+    fastmath::sines (angles, sines, count);
+    fastmath::cosines (angles, cosines, count);
+
+    if (shape == 1)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = inputs[i].gain * harmonicStackOf (sines[i], cosines[i]);
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+        out[i] = reedArgumentOf (sines[i], cosines[i], inputs[i]);
+    fastmath::hyperbolicTangents (out, count);
+    if (shape == 3)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] *= inputs[i].gain;
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+        out[i] = blendedWaveOf (phases[i], sines[i], cosines[i], out[i], inputs[i]);
+    fastmath::hyperbolicTangents (out, count);
+}
+} // namespace
+
+// The shapes' loops as they stand and four lanes of doubles wide.
+namespace
+{
+void inputShapesBaseline (const double* phases, const WaveShapeInputs* inputs, int count, float* out) noexcept
+{
+    inputShapeLoops (phases, inputs, count, out);
+}
+
+QUORIND_FOUR_WIDE_TARGET void inputShapesFourWide (const double* phases, const WaveShapeInputs* inputs, int count,
+                                                   float* out) noexcept
+{
+    inputShapeLoops (phases, inputs, count, out);
+}
+
+void waveShapesOfBaseline (const double* phases, int count, const WaveShapeInputs& inputs, float* out) noexcept
+{
+    waveShapeLoops (phases, count, inputs, out);
+}
+
+QUORIND_FOUR_WIDE_TARGET void waveShapesOfFourWide (const double* phases, int count, const WaveShapeInputs& inputs,
+                                                    float* out) noexcept
+{
+    waveShapeLoops (phases, count, inputs, out);
+}
 } // namespace
 
 void waveShapesOf (const double* phases, int count, const WaveShapeInputs& inputs, float* out) noexcept
 {
-    waveShapeLoops (phases, count, inputs, out);
+    if (fastmath::wideKernelsChosen())
+        waveShapesOfFourWide (phases, count, inputs, out);
+    else
+        waveShapesOfBaseline (phases, count, inputs, out);
+}
+
+void waveShapesOfInputs (const double* phases, const WaveShapeInputs* inputs, int count, float* out) noexcept
+{
+    if (fastmath::wideKernelsChosen())
+        inputShapesFourWide (phases, inputs, count, out);
+    else
+        inputShapesBaseline (phases, inputs, count, out);
 }
 
 CoreOscillatorCallSetup prepareCoreOscillatorCall (const RenderCallContext& call) noexcept

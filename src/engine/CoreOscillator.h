@@ -150,59 +150,8 @@ inline WaveShapeInputs withFirstShapeInput (WaveShapeInputs inputs, float a) noe
 }
 
 // waveByType (phases[i], inputs[i]) for count phases (at most 16) whose inputs share one
-// shape: the sines, cosines and tanh of every phase in loops that vectorise. The angles
-// stay floats up to the sine loops (see fastmath::sines).
-inline void waveShapesOfInputs (const double* phases, const WaveShapeInputs* inputs, int count, float* out) noexcept
-{
-    using namespace quorind;
-    using namespace waveShapes;
-    constexpr int maxCount = QuorindVoice::maxUnisonVoices;
-    count = std::min (count, maxCount);
-    if (count <= 0)
-        return;
-
-    const int shape = inputs[0].shape;
-    if (shape == 2)
-    {
-        for (int i = 0; i < count; ++i)
-            out[i] = inputs[i].gain * triangleOfCycles (phases[i] / twoPi);
-        return;
-    }
-    if (shape == 4)
-    {
-        for (int i = 0; i < count; ++i)
-            out[i] = subOctaveBlendOf (phases[i]);
-        fastmath::hyperbolicTangents (out, count);
-        return;
-    }
-
-    float angles[maxCount], sines[maxCount], cosines[maxCount];
-    for (int i = 0; i < count; ++i)
-        angles[i] = (float) phases[i];
-    fastmath::sines (angles, sines, count);
-    fastmath::cosines (angles, cosines, count);
-
-    if (shape == 1)
-    {
-        for (int i = 0; i < count; ++i)
-            out[i] = inputs[i].gain * harmonicStackOf (sines[i], cosines[i]);
-        return;
-    }
-
-    for (int i = 0; i < count; ++i)
-        out[i] = reedArgumentOf (sines[i], cosines[i], inputs[i]);
-    fastmath::hyperbolicTangents (out, count);
-    if (shape == 3)
-    {
-        for (int i = 0; i < count; ++i)
-            out[i] *= inputs[i].gain;
-        return;
-    }
-
-    for (int i = 0; i < count; ++i)
-        out[i] = blendedWaveOf (phases[i], sines[i], cosines[i], out[i], inputs[i]);
-    fastmath::hyperbolicTangents (out, count);
-}
+// shape: the sines, cosines and tanh of every phase in loops that vectorise.
+void waveShapesOfInputs (const double* phases, const WaveShapeInputs* inputs, int count, float* out) noexcept;
 
 // The most phases waveShapesOf takes at once: the stacks of several voices side by side.
 inline constexpr int maxWaveShapeCount = 16 * QuorindVoice::maxUnisonVoices;

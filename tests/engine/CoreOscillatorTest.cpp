@@ -155,8 +155,11 @@ TEST (CoreOscillator, WaveShapesHitTheirLandmarks)
 // as it does alone, whatever the stack's length.
 TEST (CoreOscillator, AStackOfPhasesGivesEachPhaseItsOwnValue)
 {
+    KernelChoiceGuard guard;
+    for (const bool wide : { false, true })
     for (int shape = 0; shape <= 4; ++shape)
     {
+        quorind::fastmath::chooseWideKernels (wide);
         const auto inputs = makeWaveShapeInputs (shape, 0.7f, 0.3f, 0.9f);
         for (int count = 1; count <= QuorindVoice::maxUnisonVoices; ++count)
         {
@@ -166,7 +169,8 @@ TEST (CoreOscillator, AStackOfPhasesGivesEachPhaseItsOwnValue)
                 phases[i] = std::fmod (0.37 + 1.913 * i * count, twoPi);
             waveShapesOf (phases, count, inputs, values);
             for (int i = 0; i < count; ++i)
-                ASSERT_EQ (values[i], waveByType (phases[i], inputs)) << "shape " << shape << ", phase " << i << " of " << count;
+                ASSERT_EQ (values[i], waveByType (phases[i], inputs))
+                    << "shape " << shape << ", phase " << i << " of " << count << (wide ? ", four-wide" : "");
         }
     }
 
@@ -181,8 +185,11 @@ TEST (CoreOscillator, AStackOfPhasesGivesEachPhaseItsOwnValue)
 TEST (CoreOscillator, AStackWithAFirstInputPerPhaseGivesEachPhaseItsOwnShape)
 {
     constexpr int maxCount = QuorindVoice::maxUnisonVoices;
+    KernelChoiceGuard guard;
+    for (const bool wide : { false, true })
     for (int shape = 0; shape <= 4; ++shape)
     {
+        quorind::fastmath::chooseWideKernels (wide);
         const float b = 0.45f, c = 0.8f;
         const auto base = makeWaveShapeInputs (shape, 0.2f, b, c);
         for (int count = 1; count <= maxCount; ++count)
@@ -207,7 +214,8 @@ TEST (CoreOscillator, AStackWithAFirstInputPerPhaseGivesEachPhaseItsOwnShape)
 
             waveShapesOfInputs (phases, inputs, count, values);
             for (int i = 0; i < count; ++i)
-                ASSERT_EQ (values[i], waveByType (phases[i], inputs[i])) << "shape " << shape << ", phase " << i << " of " << count;
+                ASSERT_EQ (values[i], waveByType (phases[i], inputs[i]))
+                    << "shape " << shape << ", phase " << i << " of " << count << (wide ? ", four-wide" : "");
         }
     }
 }
