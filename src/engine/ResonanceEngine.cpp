@@ -297,6 +297,7 @@ struct VoicePass
 {
     const ResonanceControlTerms* terms;
     float auraLevel, glowPhase, filteredWeight;
+    float slowNoiseSine;   // of the slow noise layer's sway, taken with filteredWeight's
     double partialOffset, u1, u2;
     double partialSwayFirst, partialSwayStep;   // partial k sways at first + k step
     int partialCount;
@@ -478,7 +479,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     if (setup.advanceSlowNoise)
         states[ResonanceState::slowNoise] = 0.9965f * states[ResonanceState::slowNoise] + 0.0035f * white();
 
-    const float filteredWeight = 1.0f + t.weightDepth * fastSine (bias + drift);
+    // The filtered signal's wobble follows once the sines of every voice are taken together.
 
     // Aura: the slow modulation phase (its pair of oscillators follows once its sine is known).
     if (runsAura)
@@ -531,7 +532,6 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     pass.terms = &t;
     pass.auraLevel = auraLevel;
     pass.glowPhase = glowPhase;
-    pass.filteredWeight = filteredWeight;
     pass.partialCount = partialCount;
     pass.partialOffset = partialOffset;
     pass.partialSwayFirst = swayFirst;
@@ -805,7 +805,6 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
     const auto& combined = modulation.combinedVoiceModulation;
     const auto& t = *pass.terms;
     auto& states = voice.resonanceStates;
-    const double drift = voice.resonancePhases[ResonancePhase::drift];
 
     //==============================================================================
     // The layers' values.
@@ -815,7 +814,7 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
 
     // Layers 1 and 2 follow for every voice at once (slowLayersOfVoices).
     if (on[slowNoiseLayer])
-        layer[slowNoiseLayer] = (0.7f + 0.3f * fastSine (0.43 * drift + 2.0)) * states[ResonanceState::slowNoise] * setup.amountC;
+        layer[slowNoiseLayer] = (0.7f + 0.3f * pass.slowNoiseSine) * states[ResonanceState::slowNoise] * setup.amountC;
 
     //==============================================================================
     // Aura: a pair of shaped oscillators chosen by the character.
@@ -992,6 +991,25 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
             beginResonanceSample (*voices[first + i], setup, *terms, v, call, drift, passes[i], sineAngles + i * numSineSlots,
                                   doubleSineAngles[auraSway * n + i], cosineAngles + i * numCosineSlots);
         }
+        // The parabolic sines of the filtered signal's wobble and of the slow noise layer's
+        // sway, of every voice at once.
+        const bool swaysSlowNoise = setup.layersOn[slowNoiseLayer];
+        double parabolicAngles[2 * batch];
+        float parabolicSines[2 * batch];
+        for (int i = 0; i < n; ++i)
+        {
+            const QuorindVoice& voice = *voices[first + i];
+            const double driftPhase = voice.resonancePhases[ResonancePhase::drift];
+            parabolicAngles[i] = (double) voice.voiceBias + driftPhase;
+            parabolicAngles[n + i] = 0.43 * driftPhase + 2.0;
+        }
+        lanes::parabolicSinesOf (parabolicAngles, parabolicSines, swaysSlowNoise ? 2 * n : n);
+        for (int i = 0; i < n; ++i)
+        {
+            passes[i].filteredWeight = 1.0f + passes[i].terms->weightDepth * parabolicSines[i];
+            passes[i].slowNoiseSine = swaysSlowNoise ? parabolicSines[n + i] : 0.0f;
+        }
+
         // The partials' sway angles, a row per partial (0 for voices whose partials rest).
         double swayFirsts[batch], swaySteps[batch];
         for (int i = 0; i < n; ++i)

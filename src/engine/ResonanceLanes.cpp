@@ -4,6 +4,8 @@
 #include "engine/WideKernels.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUORIND_HAS_WIDE_LANES 1
@@ -19,6 +21,9 @@ namespace quorind::lanes
 {
 namespace
 {
+// All ones where b holds.
+inline std::uint64_t maskOf (bool b) noexcept { return 0 - (std::uint64_t) b; }
+
 [[gnu::always_inline]] inline void partialSumsLoop (const PartialLanes& p, int lanes, float* sums) noexcept
 {
     float older[maxLanes], old[maxLanes], sum[maxLanes], series[maxLanes];
@@ -72,11 +77,42 @@ namespace
     }
 }
 
+[[gnu::always_inline]] inline void parabolicSinesLoop (const double* phases, float* out, int count) noexcept
+{
+    // fastSine's steps with its first two wraps as a choice by bit masks (a branch keeps
+    // the loop from vectorising); a lane outside both leaves its mask in `outside`, and the
+    // whole call is taken again one phase at a time.
+    constexpr double period = (double) twoPiF;
+    std::uint64_t outside = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const double a = phases[i] + pi;
+        const std::uint64_t within = maskOf (a > -period) & maskOf (a < period);
+        const std::uint64_t above = maskOf (a >= period) & maskOf (a < 2.0 * period);
+        outside |= ~(within | above);
+        auto x = (float) bitCast<double> ((bitCast<std::uint64_t> (a) & within)
+                                          | (bitCast<std::uint64_t> (a - period) & ~within));
+        const std::uint32_t negative = 0u - (std::uint32_t) (x < 0.0f);
+        x = bitCast<float> ((bitCast<std::uint32_t> (x + twoPiF) & negative) | (bitCast<std::uint32_t> (x) & ~negative));
+        x -= piF;
+        const float y = 1.27323949f * x - 0.405284703f * x * std::abs (x);
+        out[i] = 0.225f * (y * std::abs (y) - y) + y;
+    }
+    if (outside != 0)
+        for (int i = 0; i < count; ++i)
+            out[i] = fastSine (phases[i]);
+}
+
 void partialSumsBaseline (const PartialLanes& p, int lanes, float* sums) noexcept { partialSumsLoop (p, lanes, sums); }
 
 void grainReadPhasesBaseline (const GrainLanes& g, int lanes, int reads, double* phases) noexcept
 {
     grainReadPhasesLoop (g, lanes, reads, phases);
+}
+
+void parabolicSinesBaseline (const double* phases, float* out, int count) noexcept
+{
+    parabolicSinesLoop (phases, out, count);
 }
 
 void readMorphTableValuesBaseline (const MorphWavetableBank& bank, const float* positions, const double* phases,
@@ -95,6 +131,11 @@ QUORIND_FOUR_WIDE_TARGET void partialSumsWide (const PartialLanes& p, int lanes,
 QUORIND_FOUR_WIDE_TARGET void grainReadPhasesWide (const GrainLanes& g, int lanes, int reads, double* phases) noexcept
 {
     grainReadPhasesLoop (g, lanes, reads, phases);
+}
+
+QUORIND_FOUR_WIDE_TARGET void parabolicSinesWide (const double* phases, float* out, int count) noexcept
+{
+    parabolicSinesLoop (phases, out, count);
 }
 
 // The reads eight at a time, each table value fetched by a gather; the same steps as
@@ -167,6 +208,15 @@ void grainReadPhasesOf (const GrainLanes& grains, int lanes, int reads, double* 
         return grainReadPhasesWide (grains, lanes, reads, phases);
 #endif
     grainReadPhasesBaseline (grains, lanes, reads, phases);
+}
+
+void parabolicSinesOf (const double* phases, float* out, int count) noexcept
+{
+#if QUORIND_HAS_WIDE_LANES
+    if (runsWide (count))
+        return parabolicSinesWide (phases, out, count);
+#endif
+    parabolicSinesBaseline (phases, out, count);
 }
 
 void readMorphTableValues (const MorphWavetableBank& bank, const float* positions, const double* phases, float* out,

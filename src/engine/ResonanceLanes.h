@@ -46,6 +46,10 @@ struct GrainLanes
 // for r below reads (at most 6).
 void grainReadPhasesOf (const GrainLanes& grains, int lanes, int reads, double* phases) noexcept;
 
+// fastSine of count phases, the same bits: phases within the range fastSine wraps with one
+// comparison or one subtraction go several at a time, any other through fastSine itself.
+void parabolicSinesOf (const double* phases, float* out, int count) noexcept;
+
 // count morph table reads, each the bits of readMorphTable.
 void readMorphTableValues (const MorphWavetableBank& bank, const float* positions, const double* phases, float* out,
                            int count) noexcept;

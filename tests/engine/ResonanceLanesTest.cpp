@@ -1,4 +1,5 @@
 #include "engine/ResonanceLanes.h"
+#include "engine/EngineMath.h"
 #include "engine/WideKernels.h"
 
 #include <gtest/gtest.h>
@@ -174,3 +175,43 @@ TEST (ResonanceLanes, TableReadsOfAnyCountMatchSingleReads)
     }
 }
 } // namespace
+
+TEST (ResonanceLanes, ParabolicSinesMatchFastSineOnEveryRange)
+{
+    KernelChoiceGuard guard;
+    Draws draws;
+    // Phases the shift by pi leaves within one period either side of 0, in the period above
+    // it (both wrapped without a branch), and on and past every edge, which take fastSine's
+    // own wraps; each set runs alone and with one far phase among ordinary ones.
+    std::vector<double> ordinary;
+    for (int i = 0; i < 37; ++i)
+        ordinary.push_back (9.0 * draws.next());
+    constexpr double period = (double) quorind::twoPiF;
+    const double pi = quorind::pi;
+    std::vector<double> edges { -period - pi, std::nextafter (-period - pi, 0.0), period - pi,
+                                std::nextafter (period - pi, 0.0), 2.0 * period - pi,
+                                std::nextafter (2.0 * period - pi, 0.0), -0.0, -pi, 40.0, -40.0, 1.0e9, -1.0e9, 1.0e20,
+                                std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+
+    std::vector<std::vector<double>> sets { ordinary, edges };
+    for (const double far : edges)
+    {
+        auto mixed = ordinary;
+        mixed[17] = far;
+        sets.push_back (mixed);
+    }
+
+    for (const bool wide : paths())
+    {
+        fastmath::chooseWideKernels (wide);
+        for (const auto& phases : sets)
+            for (const int count : { 1, 3, (int) phases.size() })
+            {
+                std::vector<float> sines ((size_t) count);
+                lanes::parabolicSinesOf (phases.data(), sines.data(), count);
+                for (int i = 0; i < count; ++i)
+                    EXPECT_TRUE (sameBits (sines[(size_t) i], quorind::fastSine (phases[(size_t) i])))
+                        << (wide ? "wide" : "baseline") << ", phase " << phases[(size_t) i];
+            }
+    }
+}
