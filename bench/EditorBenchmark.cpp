@@ -11,7 +11,8 @@
 //     as the editor keeps it.
 // Two narrower runs serve instruction counting under callgrind, where timings mean nothing:
 //   EditorBenchmark idle [seconds] [silent]   only figure 3 (silent: no audio thread);
-//   EditorBenchmark frames [count]            only selector frames, the phase moving each time.
+//   EditorBenchmark frames [count]            only selector frames, the phase moving each time
+// (callgrind --toggle-collect='*measureSelectorFrames*' or '*runMessagesFor*' counts just those).
 // Prints each figure beside its target. Paint and opening times are the message thread's own
 // CPU time, so other work on a shared machine does not count against the editor.
 
@@ -120,27 +121,9 @@ Child* findChild (juce::Component& editor)
 }
 
 // What one animation frame of the body-type selector costs: the editor repainted within
-// the area the selector's timer repaints, as the window does 30 times a second.
-Figures measureSelectorFrame (juce::AudioProcessorEditor& editor)
-{
-    editor.setSize (1180, 720);
-    auto* core = findChild<VisionCore> (editor);
-    const auto repainted = editor.getLocalArea (core, core->animatedArea());
-    juce::Image image (juce::Image::ARGB, 1180, 720, true, juce::SoftwareImageType());
-    std::vector<double> times;
-    for (int i = 0; i < 60; ++i)
-    {
-        juce::Graphics g (image);
-        g.reduceClipRegion (repainted);
-        const auto start = threadMs();
-        editor.paintEntireComponent (g, true);
-        times.push_back (threadMs() - start);
-    }
-    return summarise (times);
-}
-
-// Selector frames as the animation produces them, each one phase step on from the last.
-Figures measureMovingSelectorFrames (juce::AudioProcessorEditor& editor, int count)
+// the area the selector's timer repaints, as the window does 30 times a second. With the
+// phase moving, each frame is one step on from the last, as the animation produces them.
+Figures measureSelectorFrames (juce::AudioProcessorEditor& editor, int count, bool phaseMoving)
 {
     editor.setSize (1180, 720);
     auto* core = findChild<VisionCore> (editor);
@@ -149,7 +132,8 @@ Figures measureMovingSelectorFrames (juce::AudioProcessorEditor& editor, int cou
     std::vector<double> times;
     for (int i = 0; i < count; ++i)
     {
-        core->advanceAnimation();
+        if (phaseMoving)
+            core->advanceAnimation();
         juce::Graphics g (image);
         g.reduceClipRegion (repainted);
         const auto start = threadMs();
@@ -308,7 +292,7 @@ int main (int argc, char** argv)
     if (mode == "frames")
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-        const auto frames = measureMovingSelectorFrames (*editor, argc > 2 ? juce::String (argv[2]).getIntValue() : 100);
+        const auto frames = measureSelectorFrames (*editor, argc > 2 ? juce::String (argv[2]).getIntValue() : 100, true);
         std::printf ("%-34s best %8.2f ms  median %8.2f ms\n", "moving selector frames", frames.best, frames.median);
         return 0;
     }
@@ -321,9 +305,9 @@ int main (int argc, char** argv)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     report ("full repaint 1180 x 720", measurePainting (*editor, 1180, 720), paintTargetMs[0]);
     report ("full repaint 2360 x 1440", measurePainting (*editor, 2360, 1440), paintTargetMs[1]);
-    const auto frame = measureSelectorFrame (*editor);
+    const auto frame = measureSelectorFrames (*editor, 60, false);
     std::printf ("%-34s best %8.2f ms  median %8.2f ms  (30 a second while shown)\n", "selector animation frame", frame.best, frame.median);
-    const auto moving = measureMovingSelectorFrames (*editor, 60);
+    const auto moving = measureSelectorFrames (*editor, 60, true);
     std::printf ("%-34s best %8.2f ms  median %8.2f ms\n", "selector frames, phase moving", moving.best, moving.median);
 
     editor->setSize (1180, 720);
