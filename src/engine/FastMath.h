@@ -88,24 +88,26 @@ inline constexpr double pio2High = 1.57079632673412561417e+00;
 inline constexpr double pio2Tail = 6.07710050650619224932e-11;
 
 // Minimax kernels on |r| <= pi / 4 for results that end in single precision:
-// |sin(r)/r - s(r)| < 5e-12, |cos(r) - c(r)| < 5.4e-11.
+// |sin(r)/r - s(r)| < 5e-12, |cos(r) - c(r)| < 5.4e-11. The four-wide forms in
+// WideKernels.cpp take the same steps.
+inline constexpr double sineS1 = -0x15555554cbac77.0p-55, sineS2 = 0x111110896efbb2.0p-59,
+                        sineS3 = -0x1a00f9e2cae774.0p-65, sineS4 = 0x16cd878c3b46a7.0p-71;
+inline constexpr double cosineC0 = -0x1ffffffd0c5e81.0p-54, cosineC1 = 0x155553e1053a42.0p-57,
+                        cosineC2 = -0x16c087e80f1e27.0p-62, cosineC3 = 0x199342e0ee5069.0p-68;
+
 inline double sineKernel (double r) noexcept
 {
-    constexpr double s1 = -0x15555554cbac77.0p-55, s2 = 0x111110896efbb2.0p-59, s3 = -0x1a00f9e2cae774.0p-65,
-                     s4 = 0x16cd878c3b46a7.0p-71;
     const double z = r * r;
     const double w = z * z;
     const double s = z * r;
-    return (r + s * (s1 + z * s2)) + s * w * (s3 + z * s4);
+    return (r + s * (sineS1 + z * sineS2)) + s * w * (sineS3 + z * sineS4);
 }
 
 inline double cosineKernel (double r) noexcept
 {
-    constexpr double c0 = -0x1ffffffd0c5e81.0p-54, c1 = 0x155553e1053a42.0p-57, c2 = -0x16c087e80f1e27.0p-62,
-                     c3 = 0x199342e0ee5069.0p-68;
     const double z = r * r;
     const double w = z * z;
-    return ((1.0 + z * c0) + w * c1) + (w * z) * (c2 + z * c3);
+    return ((1.0 + z * cosineC0) + w * cosineC1) + (w * z) * (cosineC2 + z * cosineC3);
 }
 
 // sin(x + quarterTurns x pi / 2) for |x| <= 2^20, rounded to float. The quadrant picks

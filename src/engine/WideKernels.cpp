@@ -2,6 +2,8 @@
 
 #include "engine/FastMath.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUORIND_HAS_WIDE_KERNELS 1
 #include <immintrin.h>
@@ -47,25 +49,139 @@ bool chooseWideKernels (bool wide) noexcept
 
 #if QUORIND_HAS_WIDE_KERNELS
 
+namespace
+{
+// sineQuadrant's steps four lanes at a time: the reduction, both kernels and the
+// quadrant, the kernels' products and sums in the scalar forms' order.
+struct QuadrantKernels
+{
+    __m256d sine, cosine;
+    __m256i quadrant;
+};
+
+[[gnu::always_inline]] QUORIND_FOUR_WIDE_TARGET inline QuadrantKernels quadrantKernelsOf (__m256d x) noexcept
+{
+    using namespace detail;
+    const __m256d shifter = _mm256_set1_pd (roundingShifter);
+    const __m256d shifted = _mm256_add_pd (_mm256_mul_pd (x, _mm256_set1_pd (twoOverPi)), shifter);
+    const __m256d k = _mm256_sub_pd (shifted, shifter);
+    const __m256d r = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (k, _mm256_set1_pd (pio2High))),
+                                     _mm256_mul_pd (k, _mm256_set1_pd (pio2Tail)));
+    const __m256d z = _mm256_mul_pd (r, r);
+    const __m256d w = _mm256_mul_pd (z, z);
+    const __m256d s = _mm256_mul_pd (z, r);
+
+    // (r + s (s1 + z s2)) + s w (s3 + z s4)
+    const __m256d sineLow = _mm256_add_pd (r, _mm256_mul_pd (s, _mm256_add_pd (_mm256_set1_pd (sineS1),
+                                                                                _mm256_mul_pd (z, _mm256_set1_pd (sineS2)))));
+    const __m256d sineHigh = _mm256_mul_pd (_mm256_mul_pd (s, w), _mm256_add_pd (_mm256_set1_pd (sineS3),
+                                                                                 _mm256_mul_pd (z, _mm256_set1_pd (sineS4))));
+    // ((1 + z c0) + w c1) + (w z) (c2 + z c3)
+    const __m256d cosineLow = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (z, _mm256_set1_pd (cosineC0))),
+                                             _mm256_mul_pd (w, _mm256_set1_pd (cosineC1)));
+    const __m256d cosineHigh = _mm256_mul_pd (_mm256_mul_pd (w, z), _mm256_add_pd (_mm256_set1_pd (cosineC2),
+                                                                                   _mm256_mul_pd (z, _mm256_set1_pd (cosineC3))));
+    return { _mm256_add_pd (sineLow, sineHigh), _mm256_add_pd (cosineLow, cosineHigh), _mm256_castpd_si256 (shifted) };
+}
+
+// The result of a quadrant: the cosine kernel where it is odd, else the sine kernel, negated
+// in quadrants 2 and 3, rounded to float. A blend on the quadrant's low bit moved to the
+// sign replaces the scalar form's masks; both pick the same kernel's bits.
+[[gnu::always_inline]] QUORIND_FOUR_WIDE_TARGET inline __m128 quadrantResultOf (__m256d sine, __m256d cosine,
+                                                                               __m256i quadrant) noexcept
+{
+    const __m256d picked = _mm256_blendv_pd (sine, cosine, _mm256_castsi256_pd (_mm256_slli_epi64 (quadrant, 63)));
+    const __m256i sign = _mm256_and_si256 (_mm256_slli_epi64 (quadrant, 62), _mm256_set1_epi64x ((long long) (1ull << 63)));
+    return _mm256_cvtpd_ps (_mm256_xor_pd (picked, _mm256_castsi256_pd (sign)));
+}
+
+[[gnu::always_inline]] QUORIND_FOUR_WIDE_TARGET inline __m128 sineQuads (__m256d angles, long long quarterTurns) noexcept
+{
+    const auto kernels = quadrantKernelsOf (angles);
+    return quadrantResultOf (kernels.sine, kernels.cosine,
+                             _mm256_add_epi64 (kernels.quadrant, _mm256_set1_epi64x (quarterTurns)));
+}
+
+// The last one to three values of a run, padded with zeros to a group of four.
+template <typename In>
+struct LastQuad
+{
+    LastQuad (const In* in, int count) noexcept { std::copy (in, in + count, values); }
+    In values[4] {};
+};
+
+// The first count (one to three) of four results.
+[[gnu::always_inline]] QUORIND_FOUR_WIDE_TARGET inline void storeFirst (float* out, int count, __m128 values) noexcept
+{
+    float all[4];
+    _mm_storeu_ps (all, values);
+    std::copy (all, all + count, out);
+}
+
+[[gnu::always_inline]] QUORIND_FOUR_WIDE_TARGET inline __m128 sinesOfFloats (const float* angles, long long quarterTurns) noexcept
+{
+    return sineQuads (_mm256_cvtps_pd (_mm_loadu_ps (angles)), quarterTurns);
+}
+
+[[gnu::always_inline]] QUORIND_FOUR_WIDE_TARGET inline void sinesOfFloatsLoop (const float* angles, float* out, int count,
+                                                                              long long quarterTurns) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps (out + i, sinesOfFloats (angles + i, quarterTurns));
+    if (i < count)
+        storeFirst (out + i, count - i, sinesOfFloats (LastQuad<float> (angles + i, count - i).values, quarterTurns));
+}
+
+// sineAndCosine of four double angles, each rounded to float first as it takes them.
+[[gnu::always_inline]] QUORIND_FOUR_WIDE_TARGET inline void sinesAndCosinesOfQuad (const double* angles, float* sinesOut,
+                                                                                  float* cosinesOut, int count) noexcept
+{
+    const auto kernels = quadrantKernelsOf (_mm256_cvtps_pd (_mm256_cvtpd_ps (_mm256_loadu_pd (angles))));
+    const __m128 sines = quadrantResultOf (kernels.sine, kernels.cosine, kernels.quadrant);
+    // cos x = sin(x + pi / 2): the next quadrant.
+    const __m128 cosines = quadrantResultOf (kernels.sine, kernels.cosine,
+                                             _mm256_add_epi64 (kernels.quadrant, _mm256_set1_epi64x (1)));
+    if (count == 4)
+    {
+        _mm_storeu_ps (sinesOut, sines);
+        _mm_storeu_ps (cosinesOut, cosines);
+    }
+    else
+    {
+        storeFirst (sinesOut, count, sines);
+        storeFirst (cosinesOut, count, cosines);
+    }
+}
+} // namespace
+
 QUORIND_FOUR_WIDE_TARGET void wide::sines (const float* angles, float* out, int count) noexcept
 {
-    detail::sinesLoop (angles, out, count, 0);
+    sinesOfFloatsLoop (angles, out, count, 0);
 }
 
 QUORIND_FOUR_WIDE_TARGET void wide::cosines (const float* angles, float* out, int count) noexcept
 {
-    detail::sinesLoop (angles, out, count, 1);
+    sinesOfFloatsLoop (angles, out, count, 1);
 }
 
 QUORIND_FOUR_WIDE_TARGET void wide::sines (const double* angles, float* out, int count) noexcept
 {
-    detail::sinesLoop (angles, out, count);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps (out + i, sineQuads (_mm256_loadu_pd (angles + i), 0));
+    if (i < count)
+        storeFirst (out + i, count - i, sineQuads (_mm256_loadu_pd (LastQuad<double> (angles + i, count - i).values), 0));
 }
 
 QUORIND_FOUR_WIDE_TARGET void wide::sinesAndCosines (const double* angles, float* sinesOut, float* cosinesOut,
-                                                int count) noexcept
+                                                     int count) noexcept
 {
-    detail::sinesAndCosinesLoop (angles, sinesOut, cosinesOut, count);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        sinesAndCosinesOfQuad (angles + i, sinesOut + i, cosinesOut + i, 4);
+    if (i < count)
+        sinesAndCosinesOfQuad (LastQuad<double> (angles + i, count - i).values, sinesOut + i, cosinesOut + i, count - i);
 }
 
 namespace
