@@ -5,6 +5,7 @@
 #include "engine/MorphWavetableBank.h"
 #include "engine/ResonanceLanes.h"
 #include "engine/WaveShapes.h"
+#include "engine/WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -323,7 +324,7 @@ struct DriftTerms
     double partialStep, firstPartial, airSway, shimmerSway;
 };
 
-DriftTerms driftTermsOf (float d) noexcept
+[[gnu::always_inline]] inline DriftTerms driftTermsOf (float d) noexcept
 {
     DriftTerms terms;
     terms.pitch = 1.0f + 0.006f * d;
@@ -340,7 +341,7 @@ DriftTerms driftTermsOf (float d) noexcept
 }
 
 // Every phase's step (also of resting layers) in one loop, so the divisions go two at a time.
-void phaseStepsOf (const QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
+[[gnu::always_inline]] inline void phaseStepsOf (const QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
                    const PresetData& sound, const DriftTerms& d, double partialFrequency, double* steps) noexcept
 {
     const double f = voice.currentFrequency;
@@ -360,7 +361,7 @@ void phaseStepsOf (const QuorindVoice& voice, const ResonanceCallSetup& setup, c
 
 // Harmonic partials: the base phase; partial k sits at k q5 + (0.18 + 0.04 k) drift +
 // 0.6 brightness and sways with (0.25 + 0.05 k) phase7 + 0.73 k + 1.2 bias.
-void beginPartials (QuorindVoice& voice, const VoiceControls& v, double sampleRate, double step, double partialFrequency,
+[[gnu::always_inline]] inline void beginPartials (QuorindVoice& voice, const VoiceControls& v, double sampleRate, double step, double partialFrequency,
                     const DriftTerms& d, float* sineAngles, float* cosineAngles, double& swayFirst, double& swayStep,
                     double& partialOffset, int& partialCount) noexcept
 {
@@ -387,7 +388,7 @@ void beginPartials (QuorindVoice& voice, const VoiceControls& v, double sampleRa
 }
 
 // Table grains: the grain clock, which steps the random pairs, and the two windows.
-void stepGrainClock (QuorindVoice& voice, const ResonanceControlTerms& t, float* cosineAngles, double& u1,
+[[gnu::always_inline]] inline void stepGrainClock (QuorindVoice& voice, const ResonanceControlTerms& t, float* cosineAngles, double& u1,
                      double& u2) noexcept
 {
     voice.resonanceStepPhase += t.grainStep;
@@ -407,7 +408,7 @@ void stepGrainClock (QuorindVoice& voice, const ResonanceControlTerms& t, float*
 
 // Noise band (voice noise split into a low and a band part) and shimmer (a slow swell of
 // smoothed noise), in this order for the voice noise's draws.
-void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, double bandStep, const DriftTerms& d,
+[[gnu::always_inline]] inline void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, double bandStep, const DriftTerms& d,
                       float* sineAngles) noexcept
 {
     auto& states = voice.resonanceStates;
@@ -438,7 +439,7 @@ void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, doubl
 // The first pass: the phases and memories advance (in the layers' order, which fixes the
 // voice noise's draws) and the layers leave the angles of their sines and cosines, so that
 // a few loops can take those of every voice at once; those of resting layers are 0.
-void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
+[[gnu::always_inline]] inline void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
                            const VoiceControls& v, const RenderCallContext& call, const DriftTerms& d,
                            VoicePass& pass, float* sineAngles, double& auraSwayAngle, float* cosineAngles) noexcept
 {
@@ -543,7 +544,7 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
 
 // The aura's second oscillator once the middle pass has moved its phase: the phase it is
 // read at and its shape, whose brightness the sway moves.
-void auraSecondOscillatorOf (const QuorindVoice& voice, const VoicePass& pass, double& phase,
+[[gnu::always_inline]] inline void auraSecondOscillatorOf (const QuorindVoice& voice, const VoicePass& pass, double& phase,
                              WaveShapeInputs& inputs) noexcept
 {
     const auto& t = *pass.terms;
@@ -554,7 +555,7 @@ void auraSecondOscillatorOf (const QuorindVoice& voice, const VoicePass& pass, d
 // The middle pass, once the first sines are known: the aura's sway moves its oscillators'
 // phases, and the glow's upper partials get their angles (0 while it rests), so that both
 // can be taken for every voice at once.
-void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, const VoiceControls& v,
+[[gnu::always_inline]] inline void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, const VoiceControls& v,
                         const RenderCallContext& call, const DriftTerms& d, const float* sines,
                         float auraSwaySine, float* glowAngles) noexcept
 {
@@ -594,7 +595,7 @@ void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, Vo
 
 // Table chorus of every voice that plays it: the morph bank read at a wandering position,
 // with the spread twice more around it; every read of the sample in one loop.
-void tableChorusOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const MorphWavetableBank& bank,
+[[gnu::always_inline]] inline void tableChorusOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const MorphWavetableBank& bank,
                           double sampleRate, float driftOffset, const float* sines) noexcept
 {
     float positions[3 * lanes::maxLanes], values[3 * lanes::maxLanes];
@@ -644,7 +645,7 @@ void tableChorusOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n,
 // Harmonic partials of every voice that plays them: up to ten, falling off with the tilt,
 // each with its own sway, summed across the voices at once; leaves the argument of their
 // final tanh in each pass.
-void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const float* doubleSines,
+[[gnu::always_inline]] inline void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const float* doubleSines,
                          const float* cosines) noexcept
 {
     lanes::PartialLanes p;
@@ -724,7 +725,7 @@ void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const flo
 // Table grains of every voice that plays them: two overlapping windowed reads that step to
 // new random spots, each with the spread read twice more at their cycle position moved by
 // +o and -o. Grain 2's walk goes the other way; adding -dw is subtracting dw.
-void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const ResonanceCallSetup& setup,
+[[gnu::always_inline]] inline void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const ResonanceCallSetup& setup,
                           float driftOffset, const float* cosines) noexcept
 {
     lanes::GrainLanes g;
@@ -796,7 +797,7 @@ void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n,
 
 // The second pass: the layers' values from the sines, all but those of layers 1 and 2,
 // the table chorus, the partials and the grains, which the voices take together.
-void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass,
+[[gnu::always_inline]] inline void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass,
                       const VoiceModulation& modulation, const RenderCallContext& call, const float* sines,
                       const float* glowSines) noexcept
 {
@@ -868,7 +869,7 @@ void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, Voic
 
 // Layers 1 and 2 of every voice, a loop over the voices each, so that their triangles'
 // floors and the stack go several voices at a time.
-void slowLayersOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const ResonanceCallSetup& setup,
+[[gnu::always_inline]] inline void slowLayersOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const ResonanceCallSetup& setup,
                          const float* sines, const float* cosines) noexcept
 {
     constexpr int batch = lanes::maxLanes;
@@ -907,7 +908,7 @@ void slowLayersOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, 
 
 // The last pass: the partials' layer from its tanh, then the two groups, softly limited
 // together and smoothed over 10 ms into resonanceOutput; returns filteredWeight.
-float finishResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, float partialTanh,
+[[gnu::always_inline]] inline float finishResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, float partialTanh,
                              const VoiceModulation& modulation) noexcept
 {
     const auto& t = *pass.terms;
@@ -943,10 +944,14 @@ float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& set
     return filteredWeight;
 }
 
-void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
-                                   const VoiceModulation* const* modulations, int count, const ResonanceCallSetup& setup,
-                                   const RenderCallContext& call, const SampleContext& sample,
-                                   float* filteredWeights) noexcept
+namespace
+{
+// The body of processResonanceEngineVoices, with every per-sample step inlined into it, so
+// that a copy compiled for AVX2 takes its loops over the voices four and eight at a time.
+[[gnu::always_inline]] inline void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                                      const VoiceModulation* const* modulations, int count,
+                                                      const ResonanceCallSetup& setup, const RenderCallContext& call,
+                                                      const SampleContext& sample, float* filteredWeights) noexcept
 {
     // Up to sixteen voices a batch: each voice's first pass, every sine and cosine of the
     // batch in three loops, each voice's aura phases and glow angles, the glow's sines and
@@ -1090,4 +1095,31 @@ void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceContr
             filteredWeights[first + i] = finishResonanceSample (*voices[first + i], setup, passes[i], partialTanhs[i],
                                                                 *modulations[first + i]);
     }
+}
+
+void processVoicesBaseline (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                            const VoiceModulation* const* modulations, int count, const ResonanceCallSetup& setup,
+                            const RenderCallContext& call, const SampleContext& sample, float* filteredWeights) noexcept
+{
+    processVoicesLoop (voices, controls, modulations, count, setup, call, sample, filteredWeights);
+}
+
+QUORIND_FOUR_WIDE_TARGET void processVoicesWide (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                                 const VoiceModulation* const* modulations, int count,
+                                                 const ResonanceCallSetup& setup, const RenderCallContext& call,
+                                                 const SampleContext& sample, float* filteredWeights) noexcept
+{
+    processVoicesLoop (voices, controls, modulations, count, setup, call, sample, filteredWeights);
+}
+} // namespace
+
+void processResonanceEngineVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                   const VoiceModulation* const* modulations, int count, const ResonanceCallSetup& setup,
+                                   const RenderCallContext& call, const SampleContext& sample,
+                                   float* filteredWeights) noexcept
+{
+    if (fastmath::wideKernelsChosen())
+        processVoicesWide (voices, controls, modulations, count, setup, call, sample, filteredWeights);
+    else
+        processVoicesBaseline (voices, controls, modulations, count, setup, call, sample, filteredWeights);
 }

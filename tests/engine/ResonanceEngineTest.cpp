@@ -2,11 +2,13 @@
 #include "engine/MorphWavetableBank.h"
 #include "engine/ResonanceEngine.h"
 #include "engine/VoiceStageFixture.h"
+#include "support/KernelChoiceGuard.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -294,63 +296,73 @@ TEST (ResonanceEngine, AVoiceWithItsOwnControlsRendersFromThemAlone)
 }
 
 // Voices taken together (more than one batch of sixteen, one of them modulated) render
-// each exactly as that voice alone, state and weight included.
+// each exactly as that voice alone on the baseline path, state and weight included, with
+// the batch on either path.
 TEST (ResonanceEngine, VoicesTogetherRenderAsEachAlone)
 {
-    auto call = brightCall (44100.0);
-    const auto context = call.context();
-    const auto setup = prepareResonanceCall (context);
-    const auto plain = plainControlsOf (call);
-    auto modulated = plain;
-    modulated.tone = 0.3f;
-
-    constexpr int count = 19;
-    std::array<QuorindVoice, count> together, alone;
-    std::array<VoiceControls, count> controls;
-    std::array<VoiceModulation, count> modulations {};
-    for (int i = 0; i < count; ++i)
+    KernelChoiceGuard guard;
+    for (const bool wide : { false, true })
     {
-        for (auto* v : { &together[(size_t) i], &alone[(size_t) i] })
-        {
-            call.startVoice (*v, 30 + 4 * i, 1.0f);
-            v->ampEnvelopeValue = 1.0f;
-            v->filterFollower = v->brightnessFollower = 0.8f;
-            v->brightnessOffset = 0.02f * (float) i;
-            v->motionWalk = 0.1f * (float) (i % 5);
-        }
-        controls[(size_t) i] = i == 7 ? modulated : plain;
-        modulations[(size_t) i].combinedVoiceModulation = { 0.01f * (float) i, -0.02f, 0.03f, 0.1f };
-    }
+        auto call = brightCall (44100.0);
+        const auto context = call.context();
+        const auto setup = prepareResonanceCall (context);
+        const auto plain = plainControlsOf (call);
+        auto modulated = plain;
+        modulated.tone = 0.3f;
 
-    std::array<QuorindVoice*, count> voices;
-    std::array<const VoiceControls*, count> controlsOf;
-    std::array<const VoiceModulation*, count> modulationsOf;
-    for (int i = 0; i < count; ++i)
-    {
-        voices[(size_t) i] = &together[(size_t) i];
-        controlsOf[(size_t) i] = &controls[(size_t) i];
-        modulationsOf[(size_t) i] = &modulations[(size_t) i];
-    }
-
-    for (int n = 0; n < 3000; ++n)
-    {
-        SampleContext sample;
-        sample.index = n;
-        sample.driftOffset = 0.04f * std::sin (0.002f * (float) n);
-        std::array<float, count> weights {};
-        processResonanceEngineVoices (voices.data(), controlsOf.data(), modulationsOf.data(), count, setup, context, sample,
-                                      weights.data());
-
+        constexpr int count = 19;
+        std::array<QuorindVoice, count> together, alone;
+        std::array<VoiceControls, count> controls;
+        std::array<VoiceModulation, count> modulations {};
         for (int i = 0; i < count; ++i)
         {
-            auto& a = alone[(size_t) i];
-            const auto& b = together[(size_t) i];
-            const float weight = processResonanceEngine (a, setup, controls[(size_t) i], modulations[(size_t) i], context, sample);
-            ASSERT_EQ (std::memcmp (&weight, &weights[(size_t) i], sizeof (float)), 0) << "voice " << i << ", sample " << n;
-            ASSERT_EQ (std::memcmp (&a.resonanceOutput, &b.resonanceOutput, sizeof (float)), 0) << "voice " << i << ", sample " << n;
-            ASSERT_EQ (a.internalPhases, b.internalPhases) << "voice " << i << ", sample " << n;
-            ASSERT_EQ (a.resonanceStates, b.resonanceStates) << "voice " << i << ", sample " << n;
-            ASSERT_EQ (a.voiceNoiseState, b.voiceNoiseState) << "voice " << i << ", sample " << n;
+            for (auto* v : { &together[(size_t) i], &alone[(size_t) i] })
+            {
+                call.startVoice (*v, 30 + 4 * i, 1.0f);
+                v->ampEnvelopeValue = 1.0f;
+                v->filterFollower = v->brightnessFollower = 0.8f;
+                v->brightnessOffset = 0.02f * (float) i;
+                v->motionWalk = 0.1f * (float) (i % 5);
+            }
+            controls[(size_t) i] = i == 7 ? modulated : plain;
+            modulations[(size_t) i].combinedVoiceModulation = { 0.01f * (float) i, -0.02f, 0.03f, 0.1f };
+        }
+
+        std::array<QuorindVoice*, count> voices;
+        std::array<const VoiceControls*, count> controlsOf;
+        std::array<const VoiceModulation*, count> modulationsOf;
+        for (int i = 0; i < count; ++i)
+        {
+            voices[(size_t) i] = &together[(size_t) i];
+            controlsOf[(size_t) i] = &controls[(size_t) i];
+            modulationsOf[(size_t) i] = &modulations[(size_t) i];
+        }
+
+        for (int n = 0; n < 3000; ++n)
+        {
+            SampleContext sample;
+            sample.index = n;
+            sample.driftOffset = 0.04f * std::sin (0.002f * (float) n);
+            std::array<float, count> weights {};
+            quorind::fastmath::chooseWideKernels (wide);
+            processResonanceEngineVoices (voices.data(), controlsOf.data(), modulationsOf.data(), count, setup, context,
+                                          sample, weights.data());
+
+            quorind::fastmath::chooseWideKernels (false);
+            for (int i = 0; i < count; ++i)
+            {
+                auto& a = alone[(size_t) i];
+                const auto& b = together[(size_t) i];
+                const float weight = processResonanceEngine (a, setup, controls[(size_t) i], modulations[(size_t) i], context,
+                                                             sample);
+                const auto where = [&] { return (wide ? "wide, voice " : "baseline, voice ") + std::to_string (i)
+                                                + ", sample " + std::to_string (n); };
+                ASSERT_EQ (std::memcmp (&weight, &weights[(size_t) i], sizeof (float)), 0) << where();
+                ASSERT_EQ (std::memcmp (&a.resonanceOutput, &b.resonanceOutput, sizeof (float)), 0) << where();
+                ASSERT_EQ (a.internalPhases, b.internalPhases) << where();
+                ASSERT_EQ (a.resonanceStates, b.resonanceStates) << where();
+                ASSERT_EQ (a.voiceNoiseState, b.voiceNoiseState) << where();
+            }
         }
     }
 }
