@@ -161,25 +161,10 @@ void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelCon
     m.hitAmplitude = note.hitScale * m.exciterEnvelope;
 }
 
-namespace
+void QuorindExciterModel::renderContacts (const ModelVoices& v, const ModelControls& controls,
+                                          const ModelNoteControls* const* notes, float* bowPhases) noexcept
 {
-// The contact work of every voice of a sample, a voice a lane: the states and the note's
-// values gathered in, the filters run across the lanes (which the compiler vectorises;
-// each lane keeps its voice's operations and their order), the results spread back.
-struct ContactLanes
-{
-    static constexpr size_t size = (size_t) numQuorindVoices;
-    using Lane = std::array<float, size>;
-
-    // in
-    Lane white, noiseLow, noiseSmooth, pad, mallet, pluck, bowNoise;
-    Lane noiseCoefA, noiseCoefB, clickNoiseWeight, hit, amp;
-    // out (the four filters and both noise filters update the in lanes)
-    Lane softNoise, thump, strikeNoise, burst, bowPressure, scrape;
-};
-
-void runContactLanes (ContactLanes& l, const ExciterControls& e, size_t n) noexcept
-{
+    const auto& e = controls.exciter;
     const float softness = e.softness;
     const float padCoef = e.padCoef, padLowWeight = e.padLowWeight, padSmoothWeight = e.padSmoothWeight;
     const float malletCoef = e.malletCoef, malletNoiseWeight = e.malletNoiseWeight, malletLowWeight = e.malletLowWeight;
@@ -189,102 +174,56 @@ void runContactLanes (ContactLanes& l, const ExciterControls& e, size_t n) noexc
     const float malletStrikeWeight = e.malletStrikeWeight, pluckStrikeWeight = e.pluckStrikeWeight;
     const float burstWeight = e.burstWeight, bowPressureBase = e.bowPressureBase, bowMotionScale = e.bowMotionScale;
     const float scrapeMotionWeight = e.scrapeMotionWeight, scrapeLevel = e.scrapeLevel;
+    const float bowPhaseScale = controls.lfo.bowPhaseScale;
 
-    for (size_t j = 0; j < n; ++j)
+    for (size_t j = 0; j < v.count; ++j)
     {
-        const float white = l.white[j], hit = l.hit[j], amp = l.amp[j];
+        auto& voice = *v.voices[j];
+        auto& m = v.samples[j];
+        const auto& note = *notes[j];
+        beginSample (voice, controls, note, m);
+        const float white = xorshiftNoise (voice.voiceNoiseState);
+        const float hit = m.hitAmplitude, amp = voice.ampEnvelopeValue;
 
-        float noiseLow = l.noiseLow[j];
-        float noiseSmooth = l.noiseSmooth[j];
-        noiseLow += (white - noiseLow) * l.noiseCoefA[j];
+        float noiseLow = voice.stringStates[5];
+        float noiseSmooth = voice.stringStates[6];
+        noiseLow += (white - noiseLow) * note.noiseCoefA;
         const float softNoise = white + softness * (noiseLow - white);
-        noiseSmooth += (softNoise - noiseSmooth) * l.noiseCoefB[j];
-        l.noiseLow[j] = noiseLow;
-        l.noiseSmooth[j] = noiseSmooth;
-        l.softNoise[j] = softNoise;
+        noiseSmooth += (softNoise - noiseSmooth) * note.noiseCoefB;
 
         // Contact filters: pad, mallet, pluck and bow noise.
-        float pad = l.pad[j], mallet = l.mallet[j], pluck = l.pluck[j], bowNoise = l.bowNoise[j];
+        float pad = voice.exciterStates[0], mallet = voice.exciterStates[1], pluck = voice.exciterStates[2],
+              bowNoise = voice.exciterStates[3];
         pad += padCoef * (padLowWeight * noiseLow + padSmoothWeight * noiseSmooth - pad);
         mallet += malletCoef * (malletNoiseWeight * softNoise + malletLowWeight * noiseLow - mallet);
         pluck += pluckCoef * ((white - 0.5f * noiseSmooth) * pluckWeight - pluck);
         bowNoise += bowNoiseCoef * (bowNoiseWeight * (0.52f * noiseLow + 0.38f * noiseSmooth) - bowNoise);
-        l.pad[j] = pad;
-        l.mallet[j] = mallet;
-        l.pluck[j] = pluck;
-        l.bowNoise[j] = bowNoise;
 
-        l.thump[j] = thumpDrive * pad;
+        m.white = white;
+        voice.stringStates[5] = m.noiseLow = noiseLow;
+        voice.stringStates[6] = m.noiseSmooth = noiseSmooth;
+        m.softNoise = softNoise;
+        voice.exciterStates[0] = m.padState = pad;
+        voice.exciterStates[1] = m.malletState = mallet;
+        voice.exciterStates[2] = m.pluckState = pluck;
+        voice.exciterStates[3] = m.bowNoiseState = bowNoise;
+
+        v.firstOf (j)[modelSaturators::thump] = thumpDrive * pad;
 
         // The smoothed noise leads without hitAmplitude: this part of the strike never decays.
-        l.strikeNoise[j] = noiseSmooth * l.clickNoiseWeight[j]
-                         + padStrikeWeight * hit * pad * padSoftWeight
-                         + malletStrikeWeight * mallet * hit
-                         + pluckStrikeWeight * hit * pluck;
+        m.strikeNoise = noiseSmooth * note.clickNoiseWeight
+                      + padStrikeWeight * hit * pad * padSoftWeight
+                      + malletStrikeWeight * mallet * hit
+                      + pluckStrikeWeight * hit * pluck;
 
-        l.burst[j] = burstWeight * hit * (white - 0.35f * noiseSmooth);
+        m.burst = burstWeight * hit * (white - 0.35f * noiseSmooth);
 
-        l.bowPressure[j] = bowPressureBase * amp * bowMotionScale;
-        l.scrape[j] = scrapeMotionWeight * (0.08f * white + 0.66f * bowNoise + 0.18f * noiseSmooth) * scrapeLevel * amp;
-    }
-}
-} // namespace
-
-void QuorindExciterModel::beginSamples (const ModelVoices& v, const ModelControls& controls,
-                                        const ModelNoteControls* const* notes) noexcept
-{
-    for (size_t j = 0; j < v.count; ++j)
-        beginSample (*v.voices[j], controls, *notes[j], v.samples[j]);
-}
-
-void QuorindExciterModel::renderContacts (const ModelVoices& v, const ModelControls& controls, float* bowPhases) noexcept
-{
-    const auto n = v.count;
-    const auto voices = v.voices;
-    const auto samples = v.samples;
-    ContactLanes l;
-
-    for (size_t j = 0; j < n; ++j)
-    {
-        auto& voice = *voices[j];
-        const auto& note = *samples[j].note;
-        l.white[j] = xorshiftNoise (voice.voiceNoiseState);
-        l.noiseLow[j] = voice.stringStates[5];
-        l.noiseSmooth[j] = voice.stringStates[6];
-        l.pad[j] = voice.exciterStates[0];
-        l.mallet[j] = voice.exciterStates[1];
-        l.pluck[j] = voice.exciterStates[2];
-        l.bowNoise[j] = voice.exciterStates[3];
-        l.noiseCoefA[j] = note.noiseCoefA;
-        l.noiseCoefB[j] = note.noiseCoefB;
-        l.clickNoiseWeight[j] = note.clickNoiseWeight;
-        l.hit[j] = samples[j].hitAmplitude;
-        l.amp[j] = voice.ampEnvelopeValue;
+        m.bowPressure = bowPressureBase * amp * bowMotionScale;
+        m.scrape = scrapeMotionWeight * (0.08f * white + 0.66f * bowNoise + 0.18f * noiseSmooth) * scrapeLevel * amp;
 
         // The bow follows the voice's plain sine phase, which the oscillator and resonance
         // stages advance; the model only reads it.
-        bowPhases[j] = (float) voice.internalPhases[VoicePhase::plainSine] * controls.lfo.bowPhaseScale;
-    }
-
-    runContactLanes (l, controls.exciter, n);
-
-    for (size_t j = 0; j < n; ++j)
-    {
-        auto& voice = *voices[j];
-        auto& m = samples[j];
-        m.white = l.white[j];
-        voice.stringStates[5] = m.noiseLow = l.noiseLow[j];
-        voice.stringStates[6] = m.noiseSmooth = l.noiseSmooth[j];
-        m.softNoise = l.softNoise[j];
-        voice.exciterStates[0] = m.padState = l.pad[j];
-        voice.exciterStates[1] = m.malletState = l.mallet[j];
-        voice.exciterStates[2] = m.pluckState = l.pluck[j];
-        voice.exciterStates[3] = m.bowNoiseState = l.bowNoise[j];
-        v.firstOf (j)[modelSaturators::thump] = l.thump[j];
-        m.strikeNoise = l.strikeNoise[j];
-        m.burst = l.burst[j];
-        m.bowPressure = l.bowPressure[j];
-        m.scrape = l.scrape[j];
+        bowPhases[j] = (float) voice.internalPhases[VoicePhase::plainSine] * bowPhaseScale;
     }
 }
 

@@ -26,15 +26,12 @@ public:
     static void beginSample (const QuorindVoice& voice, const ModelControls& controls, const ModelNoteControls& note,
                              ModelSample& sample) noexcept;
 
-    // beginSample for every voice of a sample, each with its note controls.
-    static void beginSamples (const ModelVoices& voices, const ModelControls& controls,
-                              const ModelNoteControls* const* notes) noexcept;
-
-    // For every voice of a sample: the noise draw, the noise and contact filters and every
-    // part of the excitation but the thump, whose saturator argument goes to the first
-    // batch, and the bow's sine, whose phase goes to bowPhases so every voice's sine is
-    // taken at once.
-    static void renderContacts (const ModelVoices& voices, const ModelControls& controls, float* bowPhases) noexcept;
+    // For every voice of a sample, with its note controls: beginSample, the noise draw, the
+    // noise and contact filters and every part of the excitation but the thump, whose
+    // saturator argument goes to the first batch, and the bow's sine, whose phase goes to
+    // bowPhases so every voice's sine is taken at once.
+    static void renderContacts (const ModelVoices& voices, const ModelControls& controls,
+                                const ModelNoteControls* const* notes, float* bowPhases) noexcept;
 
     // The bow and the excitation signal, with the thump saturated by the first batch and
     // the sine of the bow's phase.

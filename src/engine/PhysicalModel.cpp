@@ -204,14 +204,14 @@ void renderModelVoices (QuorindVoice* const* voices, const ModelNoteControls* co
     std::array<float, numQuorindVoices> bowPhases, bowSines;
 
     // The string's controls, the call-level parts of the rest and the LFO part are in c.
-    // Both lines' pitch and read first, for every voice: their divisions are the longest
-    // chains of the sample's start, and the exciter's work fills their wait.
+    // Both lines' pitch and read first, for every voice: they start the longest chains of
+    // the sample (with a division where a pitch leaves its length), and the exciter's work
+    // fills their wait.
     QuorindHalvoStringModel::readLinesOfVoices (v, c, call.sampleRate, sample.driftMix);
 
     // The exciter's envelope, noise and contact filters; the modes' tuning; line A's loss
     // filters.
-    QuorindExciterModel::beginSamples (v, c, notes);
-    QuorindExciterModel::renderContacts (v, c, bowPhases.data());
+    QuorindExciterModel::renderContacts (v, c, notes, bowPhases.data());
     QuorindHalvoBodyModel::tuneModesOfVoices (v, c, call.sampleRateF);
     QuorindHalvoStringModel::filterLineAOfVoices (v, c);
     QuorindHalvoBodyModel::saturateLineAOfVoices (v, c);

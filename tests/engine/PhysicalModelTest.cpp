@@ -430,11 +430,11 @@ TEST (PhysicalModelExciter, TheEnvelopeStartsAtOneAndTheStrikeNoiseNeverDecays)
     voice.stringStates[6] = 0.2f;
     ModelSample late {};
     std::array<float, modelSaturators::numFirst> saturators {};
-    QuorindExciterModel::beginSample (voice, controls, note, late);
     float bowPhase = 0.0f;
     QuorindVoice* voices[] { &voice };
+    const ModelNoteControls* notes[] { &note };
     const ModelVoices one { voices, &late, 1, saturators.data(), nullptr, nullptr, nullptr };
-    QuorindExciterModel::renderContacts (one, controls, &bowPhase);
+    QuorindExciterModel::renderContacts (one, controls, notes, &bowPhase);
     fastmath::hyperbolicTangents (saturators);
     QuorindExciterModel::finishExcitation (controls, late, saturators.data(), fastmath::sine (bowPhase));
 
