@@ -1,5 +1,68 @@
 #include "engine/FrameworkReverb.h"
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace
+{
+// One sample's step of a run of combs, each as the framework's comb filter takes it:
+// the damped state from the output read, then the value written back.
+template <std::size_t count>
+void stepCombs (const float* outputs, float* last, float* written, float input, float damp, float feedbackLevel) noexcept
+{
+    const float undamped = 1.0f - damp;
+#if defined(__SSE2__)
+    static_assert (count % 4 == 0);
+    const __m128 undampedV = _mm_set1_ps (undamped), dampV = _mm_set1_ps (damp);
+    const __m128 feedbackV = _mm_set1_ps (feedbackLevel), inputV = _mm_set1_ps (input);
+    const __m128 tenth = _mm_set1_ps (0.1f);
+    for (std::size_t k = 0; k < count; k += 4)
+    {
+        __m128 state = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (outputs + k), undampedV), _mm_mul_ps (_mm_loadu_ps (last + k), dampV));
+        state = _mm_sub_ps (_mm_add_ps (state, tenth), tenth);
+        _mm_storeu_ps (last + k, state);
+
+        __m128 temp = _mm_add_ps (inputV, _mm_mul_ps (state, feedbackV));
+        temp = _mm_sub_ps (_mm_add_ps (temp, tenth), tenth);
+        _mm_storeu_ps (written + k, temp);
+    }
+#else
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        float state = (outputs[k] * undamped) + (last[k] * damp);
+        JUCE_UNDENORMALISE (state);
+        last[k] = state;
+
+        float temp = input + (state * feedbackLevel);
+        JUCE_UNDENORMALISE (temp);
+        written[k] = temp;
+    }
+#endif
+}
+
+// Each position one step on, back to its ring's start at the ring's end.
+template <std::size_t count>
+void advancePositions (int* positions, const int* starts, const int* ends) noexcept
+{
+#if defined(__SSE2__)
+    static_assert (count % 4 == 0);
+    const __m128i one = _mm_set1_epi32 (1);
+    for (std::size_t k = 0; k < count; k += 4)
+    {
+        auto* lanes = reinterpret_cast<__m128i*> (positions + k);
+        const __m128i next = _mm_add_epi32 (_mm_loadu_si128 (lanes), one);
+        const __m128i wraps = _mm_cmpeq_epi32 (next, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (ends + k)));
+        const __m128i start = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (starts + k));
+        _mm_storeu_si128 (lanes, _mm_or_si128 (_mm_and_si128 (wraps, start), _mm_andnot_si128 (wraps, next)));
+    }
+#else
+    for (std::size_t k = 0; k < count; ++k)
+        positions[k] = positions[k] + 1 == ends[k] ? starts[k] : positions[k] + 1;
+#endif
+}
+} // namespace
+
 FrameworkReverb::FrameworkReverb()
 {
     setParameters (Parameters());
@@ -30,11 +93,13 @@ void FrameworkReverb::setSampleRate (double sampleRate)
     const int stereoSpread = 23;
     const int intSampleRate = (int) sampleRate;
 
+    std::array<int, numCombLanes> combSizes;
     for (size_t i = 0; i < numCombs; ++i)
     {
-        comb[0][i].setSize ((intSampleRate * combTunings[i]) / 44100);
-        comb[1][i].setSize ((intSampleRate * (combTunings[i] + stereoSpread)) / 44100);
+        combSizes[i] = (intSampleRate * combTunings[i]) / 44100;
+        combSizes[numCombs + i] = (intSampleRate * (combTunings[i] + stereoSpread)) / 44100;
     }
+    combs.setSizes (combSizes);
 
     for (size_t i = 0; i < numAllPasses; ++i)
     {
@@ -52,32 +117,42 @@ void FrameworkReverb::setSampleRate (double sampleRate)
 
 void FrameworkReverb::reset() noexcept
 {
-    for (size_t j = 0; j < numChannels; ++j)
-    {
-        for (auto& filter : comb[j])
-            filter.clear();
+    combs.clear();
 
-        for (auto& filter : allPass[j])
+    for (auto& channel : allPass)
+        for (auto& filter : channel)
             filter.ring.clear();
-    }
 }
 
 void FrameworkReverb::processStereo (float* left, float* right, int numSamples) noexcept
 {
     jassert (left != nullptr && right != nullptr);
 
+    float* const line = combs.samples.data();
+    auto last = combs.last;
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float input = (left[i] + right[i]) * gain;
-        float outL = 0, outR = 0;
 
         const float damp = damping.getNextValue();
         const float feedbackLevel = feedback.getNextValue();
 
-        for (size_t j = 0; j < numCombs; ++j) // the combs side by side
+        std::array<float, numCombLanes> outputs, written;
+        for (size_t k = 0; k < (size_t) numCombLanes; ++k)
+            outputs[k] = line[combs.position[k]];
+
+        stepCombs<numCombLanes> (outputs.data(), last.data(), written.data(), input, damp, feedbackLevel);
+
+        for (size_t k = 0; k < (size_t) numCombLanes; ++k)
+            line[combs.position[k]] = written[k];
+        advancePositions<numCombLanes> (combs.position.data(), combs.start.data(), combs.end.data());
+
+        float outL = 0, outR = 0;
+        for (size_t j = 0; j < numCombs; ++j) // the combs' sum in the framework's order
         {
-            outL += comb[0][j].process (input, damp, feedbackLevel);
-            outR += comb[1][j].process (input, damp, feedbackLevel);
+            outL += outputs[j];
+            outR += outputs[numCombs + j];
         }
 
         for (size_t j = 0; j < numAllPasses; ++j) // the all-passes in series
@@ -93,6 +168,8 @@ void FrameworkReverb::processStereo (float* left, float* right, int numSamples) 
         left[i] = outL * wet1 + outR * wet2 + left[i] * dry;
         right[i] = outR * wet1 + outL * wet2 + right[i] * dry;
     }
+
+    combs.last = last;
 }
 
 void FrameworkReverb::updateDamping() noexcept
@@ -123,4 +200,33 @@ void FrameworkReverb::Ring::setSize (int newSize)
     }
 
     clear();
+}
+
+void FrameworkReverb::CombLanes::setSizes (const std::array<int, numCombLanes>& sizes)
+{
+    std::array<int, numCombLanes> newStart;
+    int total = 0;
+    for (size_t k = 0; k < (size_t) numCombLanes; ++k)
+    {
+        newStart[k] = total;
+        total += std::max (sizes[k], 0);
+    }
+
+    for (size_t k = 0; k < (size_t) numCombLanes; ++k)
+    {
+        const int index = sizes[k] == end[k] - start[k] ? position[k] - start[k] : 0;
+        start[k] = newStart[k];
+        end[k] = newStart[k] + sizes[k];
+        position[k] = start[k] + index;
+    }
+
+    if ((size_t) total != samples.size())
+        samples.assign ((size_t) total, 0.0f);
+    clear();
+}
+
+void FrameworkReverb::CombLanes::clear() noexcept
+{
+    std::fill (samples.begin(), samples.end(), 0.0f);
+    last.fill (0.0f);
 }

@@ -7,9 +7,10 @@
 
 // The framework's stereo reverb (juce::Reverb) step for step, with the same parameters,
 // smoothing, tunings and float arithmetic in the same order, so its output has the same
-// bits. The one difference is how a ring index wraps: by a comparison where the framework
-// divides (an integer division for each of its 24 filters every sample was a large part
-// of the reverb's time). A test holds it to juce::Reverb bit for bit.
+// bits. The differences are in how the steps are laid out: a ring index wraps by a
+// comparison where the framework divides (an integer division for each of its 24 filters
+// every sample was a large part of the reverb's time), and the sixteen combs step side by
+// side, four to a vector. A test holds it to juce::Reverb bit for bit.
 class FrameworkReverb
 {
 public:
@@ -29,6 +30,9 @@ public:
     void processStereo (float* left, float* right, int numSamples) noexcept;
 
 private:
+    static constexpr int numCombs = 8, numAllPasses = 4, numChannels = 2;
+    static constexpr int numCombLanes = numChannels * numCombs;
+
     // A filter's delay line: its length, and the position read and then written each sample.
     struct Ring
     {
@@ -43,35 +47,19 @@ private:
         void advance() noexcept { index = index + 1 == size ? 0 : index + 1; }
     };
 
-    struct CombFilter
+    // Every comb of both channels as one lane: lane c * numCombs + j is channel c's comb j.
+    // Their rings lie one after another in one line, each lane's position counted from the
+    // line's start, so that a sample's steps of all the lanes run side by side.
+    struct CombLanes
     {
-        Ring ring;
-        float last = 0.0f;
+        std::vector<float> samples;
+        std::array<int, numCombLanes> start {}, end {}, position {};
+        std::array<float, numCombLanes> last {};
 
-        void setSize (int size)
-        {
-            ring.setSize (size);
-            last = 0;
-        }
-
-        void clear() noexcept
-        {
-            last = 0;
-            ring.clear();
-        }
-
-        float process (float input, float damp, float feedbackLevel) noexcept
-        {
-            const float output = ring.current();
-            last = (output * (1.0f - damp)) + (last * damp);
-            JUCE_UNDENORMALISE (last);
-
-            float temp = input + (last * feedbackLevel);
-            JUCE_UNDENORMALISE (temp);
-            ring.current() = temp;
-            ring.advance();
-            return output;
-        }
+        // A lane whose length changes starts at its ring's beginning (allocates); every
+        // ring and state is emptied either way.
+        void setSizes (const std::array<int, numCombLanes>& sizes);
+        void clear() noexcept;
     };
 
     struct AllPassFilter
@@ -92,12 +80,11 @@ private:
     static bool isFrozen (float freezeMode) noexcept { return freezeMode >= 0.5f; }
     void updateDamping() noexcept;
 
-    static constexpr int numCombs = 8, numAllPasses = 4, numChannels = 2;
 
     Parameters parameters;
     float gain = 0.0f;
 
-    std::array<std::array<CombFilter, numCombs>, numChannels> comb;
+    CombLanes combs;
     std::array<std::array<AllPassFilter, numAllPasses>, numChannels> allPass;
 
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
