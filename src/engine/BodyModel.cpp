@@ -461,16 +461,13 @@ float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelCo
          * (lineTerm + bowTerm + dampTerm + sendTerm + overtoneTerm) * f.balance;
 }
 
-void QuorindHalvoBodyModel::tuneModesOfVoices (const ModelVoices& v, const ModelControls& controls, float sampleRate) noexcept
+void QuorindHalvoBodyModel::beginBodyOfVoices (const ModelVoices& v, const ModelControls& controls, float sampleRate) noexcept
 {
     for (size_t j = 0; j < v.count; ++j)
+    {
         tuneModes (controls, sampleRate, v.samples[j]);
-}
-
-void QuorindHalvoBodyModel::saturateLineAOfVoices (const ModelVoices& v, const ModelControls& controls) noexcept
-{
-    for (size_t j = 0; j < v.count; ++j)
         saturateLineA (controls, v.samples[j], v.firstOf (j));
+    }
 }
 
 void QuorindHalvoBodyModel::colorLineAOfVoices (const ModelVoices& v, const ModelControls& controls) noexcept
@@ -495,15 +492,14 @@ void QuorindHalvoBodyModel::driveBodyVoicesOfVoices (const ModelVoices& v, const
     }
 }
 
-void QuorindHalvoBodyModel::mixBodyVoicesOfVoices (const ModelVoices& v, const ModelControls& controls) noexcept
+void QuorindHalvoBodyModel::mixOfVoices (const ModelVoices& v, const ModelControls& controls,
+                                         float* const* outputs) noexcept
 {
     for (size_t j = 0; j < v.count; ++j)
-        mixBodyVoices (controls, v.samples[j], v.secondOf (j), v.fourthOf (j));
-}
-
-void QuorindHalvoBodyModel::mixOutputOfVoices (const ModelVoices& v, const ModelControls& controls,
-                                               float* const* outputs) noexcept
-{
-    for (size_t j = 0; j < v.count; ++j)
-        *outputs[j] = mixOutput (*v.voices[j], controls, v.samples[j]);
+    {
+        auto& m = v.samples[j];
+        mixBodyVoices (controls, m, v.secondOf (j), v.fourthOf (j));
+        m.ringSignal = v.firstOf (j)[modelSaturators::ring];
+        *outputs[j] = mixOutput (*v.voices[j], controls, m);
+    }
 }

@@ -47,19 +47,19 @@ public:
     static void mixBodyVoices (const ModelControls& controls, ModelSample& sample, const float* secondSaturators,
                                const float* fourthSaturators) noexcept;
 
-    // The output mix's level shape, which follows the voice's velocity alone.
     // The stages above for every voice of a sample: the modes' signals go to modeSignals,
     // whose saturated values driveBodyVoicesOfVoices takes, and each voice's output to its
-    // place in outputs.
-    static void tuneModesOfVoices (const ModelVoices& voices, const ModelControls& controls, float sampleRate) noexcept;
-    static void saturateLineAOfVoices (const ModelVoices& voices, const ModelControls& controls) noexcept;
+    // place in outputs. beginBodyOfVoices tunes the modes and forms line A's saturator
+    // argument; mixOfVoices mixes the body voices, takes the ring signal from the first
+    // batch and mixes the output.
+    static void beginBodyOfVoices (const ModelVoices& voices, const ModelControls& controls, float sampleRate) noexcept;
     static void colorLineAOfVoices (const ModelVoices& voices, const ModelControls& controls) noexcept;
     static void runModesOfVoices (const ModelVoices& voices, const ModelControls& controls, float* modeSignals) noexcept;
     static void driveBodyVoicesOfVoices (const ModelVoices& voices, const ModelControls& controls,
                                          const float* tanhModeSignals) noexcept;
-    static void mixBodyVoicesOfVoices (const ModelVoices& voices, const ModelControls& controls) noexcept;
-    static void mixOutputOfVoices (const ModelVoices& voices, const ModelControls& controls, float* const* outputs) noexcept;
+    static void mixOfVoices (const ModelVoices& voices, const ModelControls& controls, float* const* outputs) noexcept;
 
+    // The output mix's level shape, which follows the voice's velocity alone.
     static void takeNote (const ModelControls& controls, float velocity, ModelNoteControls& note) noexcept;
 
     // modelOutput from the line taps, the body, the coloration states and the ring signal.

@@ -209,12 +209,11 @@ void renderModelVoices (QuorindVoice* const* voices, const ModelNoteControls* co
     // fills their wait.
     QuorindHalvoStringModel::readLinesOfVoices (v, c, call.sampleRate, sample.driftMix);
 
-    // The exciter's envelope, noise and contact filters; the modes' tuning; line A's loss
-    // filters.
+    // The exciter's envelope, noise and contact filters; line A's loss filters; the modes'
+    // tuning and line A's coloration saturator.
     QuorindExciterModel::renderContacts (v, c, notes, bowPhases.data());
-    QuorindHalvoBodyModel::tuneModesOfVoices (v, c, call.sampleRateF);
     QuorindHalvoStringModel::filterLineAOfVoices (v, c);
-    QuorindHalvoBodyModel::saturateLineAOfVoices (v, c);
+    QuorindHalvoBodyModel::beginBodyOfVoices (v, c, call.sampleRateF);
     first.saturate (count);
     fastmath::sines (bowPhases.data(), bowSines.data(), count);
 
@@ -229,11 +228,10 @@ void renderModelVoices (QuorindVoice* const* voices, const ModelNoteControls* co
     QuorindHalvoBodyModel::driveBodyVoicesOfVoices (v, c, modeSignals.of (0));
     fourth.saturate (count);
 
-    // Body mix, what both lines are to take and the output mix: the output does not wait
+    // Body mix and output mix, then what both lines are to take: the output does not wait
     // for the lines' saturators, which only the samples to come read.
-    QuorindHalvoBodyModel::mixBodyVoicesOfVoices (v, c);
+    QuorindHalvoBodyModel::mixOfVoices (v, c, outputs);
     QuorindHalvoStringModel::feedLinesOfVoices (v, c);
-    QuorindHalvoBodyModel::mixOutputOfVoices (v, c, outputs);
     last.saturate (count);
 
     // Both lines' writes, with the advance of their write positions.

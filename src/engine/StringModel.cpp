@@ -227,12 +227,11 @@ void QuorindHalvoStringModel::filterLineA (QuorindVoice& voice, const ModelContr
     voice.stringStates[3] = m.lineASlow = lineASlow;
 }
 
-void QuorindHalvoStringModel::feedLines (const ModelControls& controls, ModelSample& m, const float* firstSaturators,
+void QuorindHalvoStringModel::feedLines (const ModelControls& controls, const ModelSample& m,
                                          float* lastSaturators) noexcept
 {
     const auto& s = controls.string;
     const auto& f = controls.lfo;
-    m.ringSignal = firstSaturators[modelSaturators::ring];
 
     const float loopGainB = clampValue (s.loopGainBPart + m.loopGainA, 0.72f, 0.9991f);
     const float lineBInput = m.bowPressure * s.bowPressureWeight
@@ -278,7 +277,7 @@ void QuorindHalvoStringModel::filterLineAOfVoices (const ModelVoices& v, const M
 void QuorindHalvoStringModel::feedLinesOfVoices (const ModelVoices& v, const ModelControls& controls) noexcept
 {
     for (size_t j = 0; j < v.count; ++j)
-        feedLines (controls, v.samples[j], v.firstOf (j), v.lastOf (j));
+        feedLines (controls, v.samples[j], v.lastOf (j));
 }
 
 void QuorindHalvoStringModel::writeLinesOfVoices (const ModelVoices& v) noexcept

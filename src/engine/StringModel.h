@@ -44,10 +44,8 @@ public:
     // Line A's loss low-pass, band and slow smoother, and its loop gain.
     static void filterLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample) noexcept;
 
-    // The ring signal from the first batch, and the values both lines are to take, as
-    // arguments of the last batch.
-    static void feedLines (const ModelControls& controls, ModelSample& sample, const float* firstSaturators,
-                           float* lastSaturators) noexcept;
+    // The values both lines are to take, as arguments of the last batch.
+    static void feedLines (const ModelControls& controls, const ModelSample& sample, float* lastSaturators) noexcept;
 
     // Both lines' writes from the last batch, each at its position before the advance.
     static void writeLines (QuorindVoice& voice, const float* lastSaturators) noexcept;
