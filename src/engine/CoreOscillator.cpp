@@ -354,18 +354,17 @@ static_assert (voicesPerBatch * maxCount <= maxWaveShapeCount, "a batch's phases
     const auto incrementsOf = [secondOscillator] (QuorindVoice& voice) -> auto&
     { return secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements; };
 
-    double phases[voicesPerBatch * maxCount], increments[voicesPerBatch * maxCount];
+    double* phaseRows[voicesPerBatch];
+    const double* incrementRows[voicesPerBatch];
     for (int v = 0; v < numVoices; ++v)
     {
-        const auto& voicePhases = phasesOf (*voices[v]);
-        const auto& voiceIncrements = incrementsOf (*voices[v]);
-#pragma GCC unroll 4
-        for (int i = 0; i < count; ++i)
-        {
-            phases[i * numVoices + v] = voicePhases[(size_t) i];
-            increments[i * numVoices + v] = voiceIncrements[(size_t) i];
-        }
+        phaseRows[v] = phasesOf (*voices[v]).data();
+        incrementRows[v] = incrementsOf (*voices[v]).data();
     }
+
+    double phases[voicesPerBatch * maxCount], increments[voicesPerBatch * maxCount];
+    fastmath::rowsToColumns (phaseRows, numVoices, count, phases);
+    fastmath::rowsToColumns (incrementRows, numVoices, count, increments);
 
     float values[voicesPerBatch * maxCount];
     if (oscillator.wave == pulseWave)
@@ -374,13 +373,7 @@ static_assert (voicesPerBatch * maxCount <= maxWaveShapeCount, "a batch's phases
         waveShapeLoops (phases, total, oscillator.shape, values);
 
     advancePhases (phases, increments, total);
-    for (int v = 0; v < numVoices; ++v)
-    {
-        auto& voicePhases = phasesOf (*voices[v]);
-#pragma GCC unroll 4
-        for (int i = 0; i < count; ++i)
-            voicePhases[(size_t) i] = phases[i * numVoices + v];
-    }
+    fastmath::columnsToRows (phases, numVoices, count, phaseRows);
 
     float sums[voicesPerBatch];
     std::fill_n (sums, numVoices, 0.0f);

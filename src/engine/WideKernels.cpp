@@ -47,6 +47,111 @@ bool chooseWideKernels (bool wide) noexcept
     return wideKernelsChosen();
 }
 
+namespace
+{
+// The values of rowsToColumns and columnsToRows outside the first wholeRows rows' first
+// wholeCount values, one by one.
+void rowsToColumnsOneByOne (const double* const* rows, int numRows, int count, double* columns, int wholeRows,
+                            int wholeCount) noexcept
+{
+    if (wholeCount < count)
+        for (int r = 0; r < wholeRows; ++r)
+            for (int i = wholeCount; i < count; ++i)
+                columns[i * numRows + r] = rows[r][i];
+    for (int r = wholeRows; r < numRows; ++r)
+        for (int i = 0; i < count; ++i)
+            columns[i * numRows + r] = rows[r][i];
+}
+
+void columnsToRowsOneByOne (const double* columns, int numRows, int count, double* const* rows, int wholeRows,
+                            int wholeCount) noexcept
+{
+    if (wholeCount < count)
+        for (int r = 0; r < wholeRows; ++r)
+            for (int i = wholeCount; i < count; ++i)
+                rows[r][i] = columns[i * numRows + r];
+    for (int r = wholeRows; r < numRows; ++r)
+        for (int i = 0; i < count; ++i)
+            rows[r][i] = columns[i * numRows + r];
+}
+
+#if QUORIND_HAS_WIDE_KERNELS
+// Four vectors of four doubles transposed in place: lane j of vector k to lane k of vector j.
+[[gnu::always_inline]] QUORIND_FOUR_WIDE_TARGET inline void transposeQuad (__m256d& a, __m256d& b, __m256d& c,
+                                                                           __m256d& d) noexcept
+{
+    const __m256d ab02 = _mm256_unpacklo_pd (a, b), ab13 = _mm256_unpackhi_pd (a, b);
+    const __m256d cd02 = _mm256_unpacklo_pd (c, d), cd13 = _mm256_unpackhi_pd (c, d);
+    a = _mm256_permute2f128_pd (ab02, cd02, 0x20);
+    b = _mm256_permute2f128_pd (ab13, cd13, 0x20);
+    c = _mm256_permute2f128_pd (ab02, cd02, 0x31);
+    d = _mm256_permute2f128_pd (ab13, cd13, 0x31);
+}
+
+QUORIND_FOUR_WIDE_TARGET void rowsToColumnsFourWide (const double* const* rows, int numRows, int count,
+                                                     double* columns) noexcept
+{
+    const int wholeRows = numRows & ~3, wholeCount = count & ~3;
+    for (int r = 0; r < wholeRows; r += 4)
+        for (int i = 0; i < wholeCount; i += 4)
+        {
+            __m256d a = _mm256_loadu_pd (rows[r] + i), b = _mm256_loadu_pd (rows[r + 1] + i);
+            __m256d c = _mm256_loadu_pd (rows[r + 2] + i), d = _mm256_loadu_pd (rows[r + 3] + i);
+            transposeQuad (a, b, c, d);
+            double* const column = columns + i * numRows + r;
+            _mm256_storeu_pd (column, a);
+            _mm256_storeu_pd (column + numRows, b);
+            _mm256_storeu_pd (column + 2 * numRows, c);
+            _mm256_storeu_pd (column + 3 * numRows, d);
+        }
+    rowsToColumnsOneByOne (rows, numRows, count, columns, wholeRows, wholeCount);
+}
+
+QUORIND_FOUR_WIDE_TARGET void columnsToRowsFourWide (const double* columns, int numRows, int count,
+                                                     double* const* rows) noexcept
+{
+    const int wholeRows = numRows & ~3, wholeCount = count & ~3;
+    for (int r = 0; r < wholeRows; r += 4)
+        for (int i = 0; i < wholeCount; i += 4)
+        {
+            const double* const column = columns + i * numRows + r;
+            __m256d a = _mm256_loadu_pd (column), b = _mm256_loadu_pd (column + numRows);
+            __m256d c = _mm256_loadu_pd (column + 2 * numRows), d = _mm256_loadu_pd (column + 3 * numRows);
+            transposeQuad (a, b, c, d);
+            _mm256_storeu_pd (rows[r] + i, a);
+            _mm256_storeu_pd (rows[r + 1] + i, b);
+            _mm256_storeu_pd (rows[r + 2] + i, c);
+            _mm256_storeu_pd (rows[r + 3] + i, d);
+        }
+    columnsToRowsOneByOne (columns, numRows, count, rows, wholeRows, wholeCount);
+}
+#endif
+} // namespace
+
+void rowsToColumns (const double* const* rows, int numRows, int count, double* columns) noexcept
+{
+#if QUORIND_HAS_WIDE_KERNELS
+    if (wideKernelsChosen())
+    {
+        rowsToColumnsFourWide (rows, numRows, count, columns);
+        return;
+    }
+#endif
+    rowsToColumnsOneByOne (rows, numRows, count, columns, 0, 0);
+}
+
+void columnsToRows (const double* columns, int numRows, int count, double* const* rows) noexcept
+{
+#if QUORIND_HAS_WIDE_KERNELS
+    if (wideKernelsChosen())
+    {
+        columnsToRowsFourWide (columns, numRows, count, rows);
+        return;
+    }
+#endif
+    columnsToRowsOneByOne (columns, numRows, count, rows, 0, 0);
+}
+
 #if QUORIND_HAS_WIDE_KERNELS
 
 namespace

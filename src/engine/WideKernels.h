@@ -33,6 +33,13 @@ inline bool wideKernelsChosen() noexcept { return detail::wideKernelsOn.load (st
 // it while nothing renders. Returns whether they run now.
 bool chooseWideKernels (bool wide) noexcept;
 
+// Copies the first count values of each of numRows rows into columns, value i of row r at
+// i * numRows + r (a stack of phases per voice into a batch laid out by slot), and back.
+// Moves only, so both forms give the same values; the four-wide form moves whole
+// four-by-four blocks through registers.
+void rowsToColumns (const double* const* rows, int numRows, int count, double* columns) noexcept;
+void columnsToRows (const double* columns, int numRows, int count, double* const* rows) noexcept;
+
 namespace wide
 {
 void hyperbolicTangentQuads (float* values, int count) noexcept;

@@ -140,6 +140,40 @@ TEST_F (WideKernelsTest, SinesAndCosinesOfDoublesRoundTheAngleToFloatOnBothPaths
     }
 }
 
+TEST_F (WideKernelsTest, RowsGoToColumnsAndBackOnBothPaths)
+{
+    // Every row count and length up to 16: whole four-by-four blocks and every remainder.
+    for (const bool wide : { false, true })
+    for (int numRows = 1; numRows <= 16; ++numRows)
+    for (int count = 1; count <= 16; ++count)
+    {
+        fastmath::chooseWideKernels (wide);
+        std::vector<std::vector<double>> rows ((size_t) numRows, std::vector<double> (16));
+        std::vector<double*> rowPointers;
+        for (int r = 0; r < numRows; ++r)
+        {
+            for (int i = 0; i < 16; ++i)
+                rows[(size_t) r][(size_t) i] = 100.0 * r + i;
+            rowPointers.push_back (rows[(size_t) r].data());
+        }
+
+        std::vector<double> columns ((size_t) (numRows * count), -1.0);
+        fastmath::rowsToColumns (rowPointers.data(), numRows, count, columns.data());
+        for (int r = 0; r < numRows; ++r)
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ (columns[(size_t) (i * numRows + r)], 100.0 * r + i)
+                    << numRows << " rows of " << count << (wide ? ", wide" : "");
+
+        for (auto& x : columns)
+            x = -x;
+        fastmath::columnsToRows (columns.data(), numRows, count, rowPointers.data());
+        for (int r = 0; r < numRows; ++r)
+            for (int i = 0; i < 16; ++i)
+                ASSERT_EQ (rows[(size_t) r][(size_t) i], (i < count ? -1.0 : 1.0) * (100.0 * r + i))
+                    << numRows << " rows of " << count << ", value " << i << " of row " << r << (wide ? ", wide" : "");
+    }
+}
+
 TEST_F (WideKernelsTest, HyperbolicTangentsMatchTheBaselineBitForBit)
 {
     // Every float up to infinity (0x7F800000) at a small stride, NaN and the limits.
