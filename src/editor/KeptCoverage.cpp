@@ -36,11 +36,17 @@ KeptCoverage::KeptCoverage (size_t slots)
 KeptCoverage::~KeptCoverage() = default;
 
 const juce::EdgeTable* KeptCoverage::tableFor (Slot& slot, const juce::Path& shape, juce::Rectangle<int> clipBounds,
-                                                const juce::AffineTransform& transform)
+                                                juce::Rectangle<int> rowsBox, const juce::AffineTransform& transform)
 {
     if (slot.table == nullptr || slot.clipBounds != clipBounds || slot.transform != transform || ! (slot.shape == shape))
     {
-        slot.table = std::make_unique<juce::EdgeTable> (clipBounds, shape, transform);
+        // Each row of the table is worked out on its own, and rows the shape does not reach
+        // stay empty: the table need only span the shape's rows (with one to spare each side),
+        // which keeps the copy each fill makes small under a tall clip. Across, it keeps the
+        // clip's width, since an edge beyond the table's side is moved onto its last pixel.
+        const auto rows = clipBounds.withTop (juce::jmax (clipBounds.getY(), rowsBox.getY() - 1))
+                                    .withBottom (juce::jmin (clipBounds.getBottom(), rowsBox.getBottom() + 1));
+        slot.table = std::make_unique<juce::EdgeTable> (rows, shape, transform);
         slot.table->optimiseTable(); // the copy each use makes is then no larger than the edges need
         slot.shape = shape;
         slot.clipBounds = clipBounds;
@@ -63,9 +69,10 @@ void KeptCoverage::fill (juce::Graphics& g, size_t slot, const juce::Path& shape
         return;
     const auto transform = state->transform.getTransformWith ({});
     const auto clipBounds = state->clip->getClipBounds();
-    if (! shape.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clipBounds))
+    const auto shapeBox = shape.getBoundsTransformed (transform).getSmallestIntegerContainer();
+    if (! shapeBox.intersects (clipBounds))
         return;
-    state->fillShape (*new SoftwareState::EdgeTableRegionType (*tableFor (*kept[slot], shape, clipBounds, transform)), false);
+    state->fillShape (*new SoftwareState::EdgeTableRegionType (*tableFor (*kept[slot], shape, clipBounds, shapeBox, transform)), false);
 }
 
 bool KeptCoverage::clipTo (juce::Graphics& g, size_t slot, const juce::Path& shape)
@@ -83,7 +90,8 @@ bool KeptCoverage::clipTo (juce::Graphics& g, size_t slot, const juce::Path& sha
     {
         state->cloneClipIfMultiplyReferenced();
         const auto transform = state->transform.getTransformWith ({});
-        state->clip = state->clip->clipToEdgeTable (*tableFor (*kept[slot], shape, state->clip->getClipBounds(), transform));
+        const auto clipBounds = state->clip->getClipBounds();
+        state->clip = state->clip->clipToEdgeTable (*tableFor (*kept[slot], shape, clipBounds, clipBounds, transform));
     }
     return ! g.isClipEmpty();
 }

@@ -30,7 +30,9 @@ public:
 
 private:
     struct Slot;
-    const juce::EdgeTable* tableFor (Slot&, const juce::Path& shape, juce::Rectangle<int> clipBounds, const juce::AffineTransform&);
+    // The slot's table of the shape within the clip's bounds, over the rows of the given box.
+    const juce::EdgeTable* tableFor (Slot&, const juce::Path& shape, juce::Rectangle<int> clipBounds, juce::Rectangle<int> rowsBox,
+                                     const juce::AffineTransform&);
 
     std::vector<std::unique_ptr<Slot>> kept;
 
