@@ -46,6 +46,31 @@ VoiceControls modulatedVoiceControls (const VoiceControls& plain, const MacroFra
 
 const VoiceModulation noVoiceModulation {};
 
+// The voice output stage's factors of a voice's controls: the left parts of its pan and
+// side products, which stay the same for a whole call while the matrix does not run.
+struct OutputTerms
+{
+    float panWidth = 0.0f;   // scales the voice's place in the field
+    float walkSway = 0.0f;   // scales the slow-motion walk
+    float sideScale = 0.0f;  // the side signal's level before the voice's own terms
+};
+
+OutputTerms outputTermsOf (const VoiceControls& controls, float sideEnvRate) noexcept
+{
+    return { 0.16f + 0.56f * controls.width, 0.08f * controls.slowDriftAmount,
+             0.16f + 0.28f * controls.width + 0.1f * controls.motion + 0.035f * controls.internalMotion2
+                 + 0.06f * controls.internalMotion3 + sideEnvRate };
+}
+
+// What a voice's output stage takes from the voice that no sample of a call changes.
+struct VoiceCallTerms
+{
+    float levelTarget = 0.0f;  // the velocity's share of the level the envelope scales
+    float panSpread = 0.0f;    // the voice's place in the field
+    float plainPan = 0.0f;     // that place scaled as the plain controls scale it
+    double panSwayOffset = 0.0;
+};
+
 
 // One call of the voice renderer: the call's set-up, then sample by sample the phases of
 // the voices (sources, voice stages, level and saver end, resonance, output stage, mix)
@@ -83,13 +108,21 @@ public:
         sideCoefficient = timeCoefficient (0.0075f, sr, 0.0004f);
         riseCoefficient = timeCoefficient (0.0055f - 0.0037f * frame.drift, sr, 0.0008f);
         fallCoefficient = timeCoefficient (0.0065f, sr, 0.0008f);
-        sideEnvRate = 0.025f * clamp01 (sound.env3Rate);
 
         // No voice starts during a call, so the voices to visit are known now; one that ends
         // on the way is skipped from then on.
         for (auto& voice : engine.voices)
-            if (voice.active)
-                callVoices[(size_t) numCallVoices++] = &voice;
+        {
+            if (! voice.active)
+                continue;
+
+            auto& terms = voiceTerms[(size_t) numCallVoices];
+            terms.levelTarget = voice.velocity * voice.ampVelocityAmount + 1.0f - voice.ampVelocityAmount;
+            terms.panSpread = voice.voiceBias + voice.panOffset;
+            terms.plainPan = plainOutputTerms.panWidth * terms.panSpread;
+            terms.panSwayOffset = 2.3 * (double) voice.voiceBias;
+            callVoices[(size_t) numCallVoices++] = &voice;
+        }
     }
 
     void render (int numSamples) noexcept
@@ -107,7 +140,10 @@ public:
             bool voicesAudible = false;
             const int numFinishing = settleLevels (numWorking, voicesAudible);
             renderResonance (numFinishing, sample);
-            renderVoiceOutputs (numFinishing, sample);
+            if (call.reducedQuality)
+                renderVoiceOutputs<true> (numFinishing, sample);
+            else
+                renderVoiceOutputs<false> (numFinishing, sample);
 
             float mixLeft = 0.0f, mixRight = 0.0f;
             mixVoices (numFinishing, mixLeft, mixRight);
@@ -171,6 +207,7 @@ private:
 
             const auto w = (size_t) batch.size++;
             batch.voices[w] = &voice;
+            batch.slots[w] = v;
             batch.modulation[w] = &noVoiceModulation;
             batch.controls[w] = &plainControls;
             if (voiceMatrixRuns)
@@ -303,7 +340,7 @@ private:
             auto& voice = *batch.voices[w];
 
             {
-                const float target = (voice.velocity * voice.ampVelocityAmount + 1.0f - voice.ampVelocityAmount) * voice.ampEnvelopeValue;
+                const float target = voiceTerms[(size_t) batch.slots[w]].levelTarget * voice.ampEnvelopeValue;
                 const float k = voice.outputLevel < target ? riseCoefficient : fallCoefficient;
                 voice.outputLevel = clamp01 (voice.outputLevel + (target - voice.outputLevel) * k);
             }
@@ -325,6 +362,7 @@ private:
 
             const auto f = (size_t) numFinishing++;
             batch.voices[f] = batch.voices[w];
+            batch.slots[f] = batch.slots[w];
             batch.controls[f] = batch.controls[w];
             batch.modulation[f] = batch.modulation[w];
             batch.signal[f] = batch.signal[w];
@@ -347,21 +385,24 @@ private:
         }
     }
 
-    // The output stage of every voice: ramp, carry, DC blocker, pan and side.
+    // The output stage of every voice: ramp, carry, DC blocker, pan and side. Reduced quality
+    // mixes the filtered signal alone, without the resonance.
+    template <bool reducedQuality>
     void renderVoiceOutputs (int numFinishing, const SampleContext& sample) noexcept
     {
-        const bool reducedQuality = call.reducedQuality;
+        const double panSwayPhase = 0.61 * engine.driftPhase;
+        const float sideDrift = 0.06f * sample.driftOffset;
 
         for (size_t w = 0; w < (size_t) numFinishing; ++w)
         {
             auto& voice = *batch.voices[w];
-            const VoiceControls& controls = *batch.controls[w];
+            const auto& voiceCall = voiceTerms[(size_t) batch.slots[w]];
+            const OutputTerms terms = voiceMatrixRuns ? outputTermsOf (*batch.controls[w], sideEnvRate) : plainOutputTerms;
             const float filteredSignal = batch.signal[w];
-            const float filteredWeight = reducedQuality ? 1.0f : batch.resonanceWeight[w];
 
             voice.fadeInRamp = clamp01 (voice.fadeInRamp + fadeInStep);
 
-            float x = reducedQuality ? 0.92f * filteredSignal : filteredSignal * filteredWeight + voice.resonanceOutput;
+            float x = reducedQuality ? 0.92f * filteredSignal : filteredSignal * batch.resonanceWeight[w] + voice.resonanceOutput;
             x = x * voice.outputLevel * voice.fadeInRamp;
 
             if (std::abs (voice.stealCarry) > 0.000001f)
@@ -376,15 +417,15 @@ private:
 
             float panTarget = 0.0f;
             if (profile.pannedVoices)
-                panTarget = clampValue ((0.16f + 0.56f * controls.width) * (voice.voiceBias + voice.panOffset)
-                                            + 0.18f * frame.drift * fastSine (0.61 * engine.driftPhase + 2.3 * (double) voice.voiceBias)
-                                            + 0.08f * controls.slowDriftAmount * voice.motionWalk,
+            {
+                const float place = voiceMatrixRuns ? terms.panWidth * voiceCall.panSpread : voiceCall.plainPan;
+                panTarget = clampValue (place + driftSway * fastSine (panSwayPhase + voiceCall.panSwayOffset)
+                                            + terms.walkSway * voice.motionWalk,
                                         -0.86f, 0.86f);
+            }
 
             const float resonance = reducedQuality ? 0.0f : voice.resonanceOutput;
-            const float sideTarget = (0.16f + 0.28f * controls.width + 0.1f * controls.motion + 0.035f * controls.internalMotion2
-                                      + 0.06f * controls.internalMotion3 + sideEnvRate)
-                                   * (0.95f * resonance + 0.06f * sample.driftOffset * filteredSignal)
+            const float sideTarget = terms.sideScale * (0.95f * resonance + sideDrift * filteredSignal)
                                    * voice.outputLevel * voice.fadeInRamp * 0.62f;
 
             voice.sideSmoother += (sideTarget - voice.sideSmoother) * sideCoefficient;
@@ -470,7 +511,8 @@ private:
     float driftDepth = 0.0f, motionPitchScale = 0.0f;
     float gateFollowerCoefficient1 = 0.0f, gateFollowerCoefficient2 = 0.0f;
     float fadeInStep = 0.0f, panCoefficient = 0.0f, sideCoefficient = 0.0f;
-    float riseCoefficient = 0.0f, fallCoefficient = 0.0f, sideEnvRate = 0.0f;
+    float riseCoefficient = 0.0f, fallCoefficient = 0.0f;
+    const float sideEnvRate = 0.025f * clamp01 (sound.env3Rate);
 
     const OutputShaping shaping = prepareOutputShaping (call);
     ModulationCallState modulation = prepareModulationCall (call);
@@ -481,6 +523,8 @@ private:
     const PhysicalModelSetup modelSetup = preparePhysicalModelCall (call);
     const VoiceControls plainControls = plainVoiceControls (frame, sound);
     const bool voiceMatrixRuns = call.modulationActive && modulation.voiceRoutes.count > 0;
+    const OutputTerms plainOutputTerms = outputTermsOf (plainControls, sideEnvRate);
+    const float driftSway = 0.18f * frame.drift;
 
     // The voices working in this sample, as parallel lists that each stage takes whole: a
     // stage runs over every voice before the next stage starts, so the voices' dependency
@@ -491,6 +535,7 @@ private:
     {
         int size = 0;
         std::array<QuorindVoice*, numVoices> voices;
+        std::array<int, numVoices> slots; // the voice's place in the call's lists
         std::array<const VoiceModulation*, numVoices> modulation;
         std::array<const VoiceControls*, numVoices> controls;
         std::array<float, numVoices> sineAngle, oscillatorMix, modelOutput, signal, resonanceWeight;
@@ -505,6 +550,7 @@ private:
     VoiceBatch batch;
 
     std::array<QuorindVoice*, numVoices> callVoices;
+    std::array<VoiceCallTerms, numVoices> voiceTerms;
     int numCallVoices = 0;
 
     static constexpr int shapingRunLength = 64;
