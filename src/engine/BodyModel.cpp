@@ -361,7 +361,7 @@ float QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls&
     const __m128 fade = _mm_set1_ps (0.9965f);
     _mm_storeu_ps (voice.modalY1.data(), _mm_or_ps (_mm_and_ps (runs, y), _mm_andnot_ps (runs, _mm_mul_ps (y1, fade))));
     _mm_storeu_ps (voice.modalY2.data(), _mm_or_ps (_mm_and_ps (runs, y1), _mm_andnot_ps (runs, _mm_mul_ps (y2, fade))));
-    _mm_storeu_ps (weighted.data(), _mm_mul_ps (_mm_loadu_ps (b.modeSumWeights.data()), y));
+    _mm_storeu_ps (weighted.data(), _mm_and_ps (runs, _mm_mul_ps (_mm_loadu_ps (b.modeSumWeights.data()), y)));
 #else
     for (size_t k = 0; k < (size_t) BodyControls::numModes; ++k)
     {
@@ -372,13 +372,13 @@ float QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls&
         const bool runs = k < running;
         voice.modalY1[k] = runs ? y : y1 * 0.9965f;
         voice.modalY2[k] = runs ? y1 : y2 * 0.9965f;
-        weighted[k] = b.modeSumWeights[k] * y;
+        weighted[k] = runs ? b.modeSumWeights[k] * y : 0.0f;
     }
 #endif
 
-    float modeSum = 0.0f;
-    for (size_t k = 0; k < running; ++k)
-        modeSum += weighted[k];
+    // The running modes' weighted signals in order; a mode that does not run adds +0, which
+    // leaves the sum as it is (from +0 on, a sum never holds -0).
+    const float modeSum = (((0.0f + weighted[0]) + weighted[1]) + weighted[2]) + weighted[3];
     return modeSum * b.modeSignalScale;
 }
 

@@ -140,18 +140,29 @@ ModelNoteControls prepareNoteControls (const ModelControls& controls, float velo
     return note;
 }
 
-const ModelNoteControls& PhysicalModelSetup::noteFor (float velocity) const noexcept
+namespace
+{
+std::uint32_t bitsOf (float value) noexcept
 {
     std::uint32_t bits;
-    std::memcpy (&bits, &velocity, sizeof bits);
-    const auto slot = (size_t) ((bits * 0x9E3779B1u) >> 27);
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Compared by bits: a NaN velocity is found again too, and 0 and -0 stay apart.
+bool isTakenFor (const ModelNoteControls& note, float velocity) noexcept
+{
+    return bitsOf (note.velocity) == bitsOf (velocity);
+}
+} // namespace
+
+const ModelNoteControls& PhysicalModelSetup::noteFor (float velocity) const noexcept
+{
+    const auto slot = (size_t) ((bitsOf (velocity) * 0x9E3779B1u) >> 27);
     static_assert (numNoteSlots == 32, "the hash gives five bits");
 
-    // Compared by bits: a NaN velocity is found again too, and 0 and -0 stay apart.
     auto& note = notes[slot];
-    std::uint32_t takenBits;
-    std::memcpy (&takenBits, &note.velocity, sizeof takenBits);
-    if (! noteTaken[slot] || takenBits != bits)
+    if (! noteTaken[slot] || ! isTakenFor (note, velocity))
     {
         note = prepareNoteControls (controls, velocity);
         noteTaken[slot] = true;
@@ -296,6 +307,7 @@ void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulati
             continue;
         }
         running[(size_t) n] = &voice;
+        runningNotes[(size_t) n] = &setup.noteFor (voice.velocity);
         runningOutputs[(size_t) n] = outputs + k;
         ++n;
     }
@@ -303,11 +315,19 @@ void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulati
     if (n == 0)
         return;
 
-    // Copies: two velocities may share a slot of the setup's table.
+    // Two velocities may share a slot of the setup's table, the later lookup taking it over;
+    // then each voice works from a copy of its own.
     for (size_t j = 0; j < (size_t) n; ++j)
     {
-        notes[j] = setup.noteFor (running[j]->velocity);
-        runningNotes[j] = &notes[j];
+        if (! isTakenFor (*runningNotes[j], running[j]->velocity))
+        {
+            for (size_t i = 0; i < (size_t) n; ++i)
+            {
+                notes[i] = setup.noteFor (running[i]->velocity);
+                runningNotes[i] = &notes[i];
+            }
+            break;
+        }
     }
 
     followModelLfos (setup.controls, call.frame, sample.lfoOutputs[0], sample.lfoOutputs[1]);
