@@ -6,6 +6,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace quorind;
 
 namespace
@@ -46,6 +50,57 @@ juce::dsp::StateVariableTPTFilterType filter2TypeOf (int mode) noexcept
 // The most voices one pass of the section takes at once.
 constexpr int voiceBatch = 16;
 
+// Four values of each of count voices (at most voiceBatch; rowOf (n) gives voice n's four)
+// into columns, value j of voice n at columns[j][n], and back. Moves only; whole groups of
+// four voices go through registers with a transpose.
+template <typename RowOf>
+[[gnu::always_inline]] inline void fourValuesToColumns (int count, RowOf rowOf, float* const* columns) noexcept
+{
+    int n = 0;
+#if defined(__SSE2__)
+    for (; n + 4 <= count; n += 4)
+    {
+        __m128 a = _mm_loadu_ps (rowOf (n)), b = _mm_loadu_ps (rowOf (n + 1));
+        __m128 c = _mm_loadu_ps (rowOf (n + 2)), d = _mm_loadu_ps (rowOf (n + 3));
+        _MM_TRANSPOSE4_PS (a, b, c, d);
+        _mm_storeu_ps (columns[0] + n, a);
+        _mm_storeu_ps (columns[1] + n, b);
+        _mm_storeu_ps (columns[2] + n, c);
+        _mm_storeu_ps (columns[3] + n, d);
+    }
+#endif
+    for (; n < count; ++n)
+    {
+        const float* const row = rowOf (n);
+        for (int j = 0; j < 4; ++j)
+            columns[j][n] = row[j];
+    }
+}
+
+template <typename RowOf>
+[[gnu::always_inline]] inline void columnsToFourValues (int count, const float* const* columns, RowOf rowOf) noexcept
+{
+    int n = 0;
+#if defined(__SSE2__)
+    for (; n + 4 <= count; n += 4)
+    {
+        __m128 a = _mm_loadu_ps (columns[0] + n), b = _mm_loadu_ps (columns[1] + n);
+        __m128 c = _mm_loadu_ps (columns[2] + n), d = _mm_loadu_ps (columns[3] + n);
+        _MM_TRANSPOSE4_PS (a, b, c, d);
+        _mm_storeu_ps (rowOf (n), a);
+        _mm_storeu_ps (rowOf (n + 1), b);
+        _mm_storeu_ps (rowOf (n + 2), c);
+        _mm_storeu_ps (rowOf (n + 3), d);
+    }
+#endif
+    for (; n < count; ++n)
+    {
+        float* const row = rowOf (n);
+        for (int j = 0; j < 4; ++j)
+            row[j] = columns[j][n];
+    }
+}
+
 // The ripple of count (at most voiceBatch) voices, in place on their signals: two
 // first-order all-passes with a feedback of their difference, mixed onto the input. The
 // voices' coefficients and memories are gathered so the filter arithmetic runs over all of
@@ -55,6 +110,9 @@ constexpr int voiceBatch = 16;
 {
     const auto size = (size_t) count;
     std::array<float, voiceBatch> feedback, c1, c2, r0, r1, r2, r3, r4;
+    float* const firstFour[] { r0.data(), r1.data(), r2.data(), r3.data() };
+    const auto firstFourOf = [voices] (int n) { return voices[n]->rippleStates.data(); };
+    fourValuesToColumns (count, firstFourOf, firstFour);
     for (size_t n = 0; n < size; ++n)
     {
         const auto& voice = *voices[n];
@@ -62,8 +120,7 @@ constexpr int voiceBatch = 16;
         const float p = clampValue (0.18f + 0.7f * voice.smoothedCutoff / 20000.0f, 0.06f, 0.94f);
         c1[n] = clampValue (p, -0.98f, 0.98f);
         c2[n] = clampValue (-0.82f * p, -0.98f, 0.98f);
-        const auto& r = voice.rippleStates;
-        r0[n] = r[0], r1[n] = r[1], r2[n] = r[2], r3[n] = r[3], r4[n] = r[4];
+        r4[n] = voice.rippleStates[4];
     }
 
     const float mix = setup.rippleMix;
@@ -82,8 +139,9 @@ constexpr int voiceBatch = 16;
         signals[n] = clampValue (v + mix * e, -3.0f, 3.0f);
     }
 
+    columnsToFourValues (count, firstFour, firstFourOf);
     for (size_t n = 0; n < size; ++n)
-        voices[n]->rippleStates = { r0[n], r1[n], r2[n], r3[n], r4[n] };
+        voices[n]->rippleStates[4] = r4[n];
 }
 
 // A ladder slot's coefficients taken afresh, the rare branch of its cache check.
@@ -113,6 +171,10 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
     const auto size = (size_t) count;
     std::array<float, voiceBatch> g, k, s0, s1, s2, s3, c0, c1, c2, c3;
     std::array<float, 2 * voiceBatch> t;
+    float* const stages[] { s0.data(), s1.data(), s2.data(), s3.data() };
+    float* const kept[] { c0.data(), c1.data(), c2.data(), c3.data() };
+    const auto stagesOf = [voices, s] (int n) { return voices[n]->ladderStages[s].data(); };
+    const auto keptOf = [voices, s] (int n) { return voices[n]->ladderStageTanh[s].data(); };
 
     for (size_t n = 0; n < size; ++n)
     {
@@ -128,11 +190,10 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
 
         g[n] = voice.ladderG[s];
         k[n] = voice.ladderK[s];
-        const auto& stage = voice.ladderStages[s];
-        const auto& kept = voice.ladderStageTanh[s];
-        s0[n] = stage[0], s1[n] = stage[1], s2[n] = stage[2], s3[n] = stage[3];
-        c0[n] = kept[0], c1[n] = kept[1], c2[n] = kept[2], c3[n] = kept[3];
     }
+    // After the coefficients: a cleared slot's kept tanh are formed again there.
+    fourValuesToColumns (count, stagesOf, stages);
+    fourValuesToColumns (count, keptOf, kept);
 
     for (size_t n = 0; n < size; ++n)
         t[n] = (signals[n] - k[n] * s3[n]) * 1.18f;
@@ -171,13 +232,10 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
     }
     fastmath::hyperbolicTangents (t.data(), 2 * count);
 
-    for (size_t n = 0; n < size; ++n)
-    {
-        auto& voice = *voices[n];
-        voice.ladderStages[s] = { s0[n], s1[n], s2[n], s3[n] };
-        voice.ladderStageTanh[s] = { c0[n], c1[n], c2[n], t[size + n] };
-        signals[n] = t[n];
-    }
+    columnsToFourValues (count, stages, stagesOf);
+    const float* const keptAfter[] { c0.data(), c1.data(), c2.data(), t.data() + size };
+    columnsToFourValues (count, keptAfter, keptOf);
+    std::copy (t.begin(), t.begin() + count, signals);
 }
 
 // The section for count (at most voiceBatch) voices, stage by stage over all of them.
