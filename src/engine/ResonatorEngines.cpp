@@ -351,9 +351,10 @@ EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, 
     return outputs;
 }
 
-NoiseOutputs renderVoiceNoise (QuorindVoice& voice, std::uint32_t& sharedNoiseState,
-                               std::array<float, 3>& pinkNoiseStates, const RenderCallContext&,
-                               const ResonatorCallSetup& setup) noexcept
+namespace
+{
+inline NoiseOutputs voiceNoiseOf (QuorindVoice& voice, std::uint32_t& sharedNoiseState, std::array<float, 3>& pinkNoiseStates,
+                                  const ResonatorCallSetup& setup) noexcept
 {
     NoiseOutputs outputs;
     float n = 0.0f;
@@ -384,4 +385,18 @@ NoiseOutputs renderVoiceNoise (QuorindVoice& voice, std::uint32_t& sharedNoiseSt
     }
 
     return outputs;
+}
+} // namespace
+
+void renderVoiceNoiseOfVoices (QuorindVoice* const* voices, int numVoices, std::uint32_t& sharedNoiseState,
+                               std::array<float, 3>& pinkNoiseStates, const ResonatorCallSetup& setup,
+                               NoiseOutputs* outputs) noexcept
+{
+    // The shared generator and pink states stay in registers across the voices.
+    auto noiseState = sharedNoiseState;
+    auto pinkStates = pinkNoiseStates;
+    for (int v = 0; v < numVoices; ++v)
+        outputs[v] = voiceNoiseOf (*voices[v], noiseState, pinkStates, setup);
+    sharedNoiseState = noiseState;
+    pinkNoiseStates = pinkStates;
 }

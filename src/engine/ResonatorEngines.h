@@ -63,9 +63,9 @@ struct NoiseOutputs
     float airNoise = 0.0f;
 };
 
-// White and pink voice noise through the voice's one-pole, then air noise when the call
-// enables it; both draw from the generator that all voices share, in slot order: white,
-// pink, then the two air draws.
-NoiseOutputs renderVoiceNoise (QuorindVoice& voice, std::uint32_t& sharedNoiseState,
-                               std::array<float, 3>& pinkNoiseStates, const RenderCallContext& call,
-                               const ResonatorCallSetup& setup) noexcept;
+// White and pink voice noise through each voice's one-pole, then air noise when the call
+// enables it; every voice draws from the generator that all voices share, in the order
+// given: white, pink, then the two air draws.
+void renderVoiceNoiseOfVoices (QuorindVoice* const* voices, int numVoices, std::uint32_t& sharedNoiseState,
+                               std::array<float, 3>& pinkNoiseStates, const ResonatorCallSetup& setup,
+                               NoiseOutputs* outputs) noexcept;

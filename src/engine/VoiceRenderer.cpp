@@ -242,9 +242,8 @@ private:
                 refreshUnisonIncrements (*batch.voices[w], oscillatorSetup, call, sample);
         }
 
-        for (size_t w = 0; w < numWorking; ++w)
-            batch.noise[w] = renderVoiceNoise (*batch.voices[w], engine.sharedNoiseState, engine.pinkNoiseStates, call,
-                                               resonatorSetup);
+        renderVoiceNoiseOfVoices (batch.voices.data(), batch.size, engine.sharedNoiseState, engine.pinkNoiseStates,
+                                  resonatorSetup, batch.noise.data());
     }
 
     // Glide, random walks, gate followers and envelopes of one voice.

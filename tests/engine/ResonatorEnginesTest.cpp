@@ -67,8 +67,11 @@ TEST (ResonatorEngines, NoiseDrawsFollowSlotOrderWhitePinkThenAir)
         call.startVoice (first);
         call.startVoice (second);
 
-        const auto a = renderVoiceNoise (first, shared, pinkStates, context, setup);
-        const auto b = renderVoiceNoise (second, shared, pinkStates, context, setup);
+        QuorindVoice* const voices[] { &first, &second };
+        NoiseOutputs outputs[2];
+        renderVoiceNoiseOfVoices (voices, 2, shared, pinkStates, setup, outputs);
+        const auto& a = outputs[0];
+        const auto& b = outputs[1];
 
         // The same draws by hand, in the stated order.
         std::uint32_t reference = 0x2468ACE1u;
