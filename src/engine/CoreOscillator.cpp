@@ -124,8 +124,7 @@ using namespace waveShapes;
     }
 }
 
-// waveShapesOfInputs' loops. The angles stay floats up to the sine loops (see
-// fastmath::sines).
+// waveShapesOfInputs' loops.
 [[gnu::always_inline]] inline void inputShapeLoops (const double* phases, const WaveShapeInputs* inputs, int count,
                                                     float* out) noexcept
 {
@@ -148,11 +147,8 @@ using namespace waveShapes;
         return;
     }
 
-    float angles[maxCount], sines[maxCount], cosines[maxCount];
-    for (int i = 0; i < count; ++i)
-        angles[i] = (float) phases[i];
-    fastmath::sines (angles, sines, count);
-    fastmath::cosines (angles, cosines, count);
+    float sines[maxCount], cosines[maxCount];
+    sinesAndCosinesOf (phases, count, sines, cosines);
 
     if (shape == 1)
     {
