@@ -29,12 +29,16 @@ float filterModFactor (const VoiceControls& controls, const SampleContext& sampl
 }
 
 // Re-tunes a state-variable filter, skipping the setters (each recomputes a tangent) for
-// values it already holds.
+// values it already holds, and taking one tangent where both move.
 void tune (StateVariableStage& filter, float cutoffHz, float resonance) noexcept
 {
-    if (filter.getResonance() != resonance)
+    const bool newResonance = filter.getResonance() != resonance;
+    const bool newCutoff = filter.getCutoffFrequency() != cutoffHz;
+    if (newResonance && newCutoff)
+        filter.setCutoffFrequencyAndResonance (cutoffHz, resonance);
+    else if (newResonance)
         filter.setResonance (resonance);
-    if (filter.getCutoffFrequency() != cutoffHz)
+    else if (newCutoff)
         filter.setCutoffFrequency (cutoffHz);
 }
 

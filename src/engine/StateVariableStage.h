@@ -42,6 +42,14 @@ public:
     }
     float getResonance() const noexcept { return resonance; }
 
+    // Both setters' work with one update, where both values move.
+    void setCutoffFrequencyAndResonance (float newCutoffHz, float newResonance) noexcept
+    {
+        cutoffFrequency = newCutoffHz;
+        resonance = newResonance;
+        update();
+    }
+
     float processSample (float input) noexcept
     {
         StateVariableStage* const self[] { this };

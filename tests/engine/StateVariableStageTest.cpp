@@ -19,8 +19,8 @@ bool sameBits (float a, float b)
 } // namespace
 
 // The stage stands in for the framework's filter: sample for sample the same bits, for
-// each type, through retuning (cutoff and resonance, as the filter section does every
-// refresh), a reset and sample rates from 22.05 to 192 kHz.
+// each type, through retuning (cutoff and resonance, one by one or together, as the filter
+// section does every refresh), a reset and sample rates from 22.05 to 192 kHz.
 TEST (StateVariableStage, GivesTheFrameworkFiltersBitsForEveryTypeAndTuning)
 {
     for (const auto type : { Type::lowpass, Type::bandpass, Type::highpass })
@@ -41,9 +41,17 @@ TEST (StateVariableStage, GivesTheFrameworkFiltersBitsForEveryTypeAndTuning)
                 {
                     const float cutoff = 30.0f + (float) ((i * 37) % 9000);
                     const float resonance = 0.01f + 0.002f * (float) (i % 1000);
-                    stage.setCutoffFrequency (cutoff);
+                    // Half the retunings move both values through the combined setter.
+                    if (i % 14 == 0)
+                    {
+                        stage.setCutoffFrequency (cutoff);
+                        stage.setResonance (resonance);
+                    }
+                    else
+                    {
+                        stage.setCutoffFrequencyAndResonance (cutoff, resonance);
+                    }
                     framework.setCutoffFrequency (cutoff);
-                    stage.setResonance (resonance);
                     framework.setResonance (resonance);
                 }
                 if (i == 1500)
