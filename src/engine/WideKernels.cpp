@@ -2,8 +2,6 @@
 
 #include "engine/FastMath.h"
 
-#include <algorithm>
-
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUORIND_HAS_WIDE_KERNELS 1
 #include <immintrin.h>
@@ -207,11 +205,19 @@ struct QuadrantKernels
                              _mm256_add_epi64 (kernels.quadrant, _mm256_set1_epi64x (quarterTurns)));
 }
 
-// The last one to three values of a run, padded with zeros to a group of four.
+// The last one to three values of a run, padded with zeros to a group of four (value by
+// value: a copy of a counted length would be a library call).
 template <typename In>
 struct LastQuad
 {
-    LastQuad (const In* in, int count) noexcept { std::copy (in, in + count, values); }
+    LastQuad (const In* in, int count) noexcept
+    {
+        values[0] = in[0];
+        if (count > 1)
+            values[1] = in[1];
+        if (count > 2)
+            values[2] = in[2];
+    }
     In values[4] {};
 };
 
@@ -220,7 +226,11 @@ struct LastQuad
 {
     float all[4];
     _mm_storeu_ps (all, values);
-    std::copy (all, all + count, out);
+    out[0] = all[0];
+    if (count > 1)
+        out[1] = all[1];
+    if (count > 2)
+        out[2] = all[2];
 }
 
 [[gnu::always_inline]] QUORIND_FOUR_WIDE_TARGET inline __m128 sinesOfFloats (const float* angles, long long quarterTurns) noexcept
