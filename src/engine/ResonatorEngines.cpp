@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 using namespace quorind;
 
 namespace
@@ -157,20 +161,54 @@ struct BatchTerms
     int slots; // sine angles a voice takes
 };
 
-// The weights and the sources every voice needs.
+// The weights and the sources every voice needs. The weights of all the batch's places are
+// formed in one loop of fixed length (a place without a voice weighs a follower of 0 and
+// is dropped), so that it runs as vectors.
+template <std::size_t capacity>
 inline void weighVoices (QuorindVoice* const* voices, int batch, const ResonatorCallSetup& setup, const BatchTerms& terms,
                          EngineOutputs* outputs, int* needed) noexcept
 {
+    float followers[capacity] {};
     for (int v = 0; v < batch; ++v)
+        followers[v] = voices[v]->env3Follower;
+
+    // No per-voice route reaches the engine mixes, so only the resonance envelope moves them.
+    float weights[3][capacity];
+#if defined(__SSE2__)
+    // clamp01 (x) is min (x, 1) then max (0, x), and std::max (s, floor) is max (floor, s),
+    // in the operand order that keeps each comparison's result, -0 and NaN included.
+    static_assert (capacity % 4 == 0);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), floor = _mm_set1_ps (0.0001f);
+    const auto clamped = [&] (__m128 x) { return _mm_max_ps (zero, _mm_min_ps (x, one)); };
+    for (std::size_t v = 0; v < capacity; v += 4)
     {
-        // No per-voice route reaches the engine mixes, so only the resonance envelope moves them.
-        const float e = clamp01 (voices[v]->env3Follower);
+        const __m128 e = clamped (_mm_loadu_ps (followers + v));
+        const __m128 w1 = clamped (_mm_add_ps (_mm_set1_ps (setup.mixes[0]), _mm_mul_ps (_mm_set1_ps (0.02f), e)));
+        const __m128 w2 = clamped (_mm_add_ps (_mm_set1_ps (setup.mixes[1]), _mm_mul_ps (_mm_set1_ps (0.016f), e)));
+        const __m128 w3 = clamped (_mm_add_ps (_mm_set1_ps (setup.mixes[2]), _mm_mul_ps (_mm_set1_ps (0.02f), e)));
+        const __m128 sum = _mm_max_ps (floor, _mm_add_ps (_mm_add_ps (w1, w2), w3));
+        _mm_storeu_ps (weights[0] + v, _mm_div_ps (w1, sum));
+        _mm_storeu_ps (weights[1] + v, _mm_div_ps (w2, sum));
+        _mm_storeu_ps (weights[2] + v, _mm_div_ps (w3, sum));
+    }
+#else
+    for (std::size_t v = 0; v < capacity; ++v)
+    {
+        const float e = clamp01 (followers[v]);
         const float w1 = clamp01 (setup.mixes[0] + 0.02f * e);
         const float w2 = clamp01 (setup.mixes[1] + 0.016f * e);
         const float w3 = clamp01 (setup.mixes[2] + 0.02f * e);
         const float sum = std::max (w1 + w2 + w3, 0.0001f);
+        weights[0][v] = w1 / sum;
+        weights[1][v] = w2 / sum;
+        weights[2][v] = w3 / sum;
+    }
+#endif
+
+    for (int v = 0; v < batch; ++v)
+    {
         auto& weight = outputs[v].weight;
-        weight = { w1 / sum, w2 / sum, w3 / sum };
+        weight = { weights[0][v], weights[1][v], weights[2][v] };
 
         int sources = 0;
         for (size_t k = 0; k < 3; ++k)
@@ -300,7 +338,7 @@ void renderBatches (QuorindVoice* const* voices, const float* oscillatorMixes, i
         EngineOutputs* groupOutputs = outputs + start;
 
         int needed[capacity];
-        weighVoices (group, batch, setup, terms, groupOutputs, needed);
+        weighVoices<capacity> (group, batch, setup, terms, groupOutputs, needed);
 
         Sources sources[capacity];
         for (int v = 0; v < batch; ++v)
