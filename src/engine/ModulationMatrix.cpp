@@ -159,6 +159,17 @@ RandomSourceSettings randomSourceBaseOf (const PresetData& sound, int k, bool mo
 // Glide speed of RND 1..3: rate factor and floor.
 constexpr float randomGlideRate[] { 0.0018f, 0.0014f, 0.001f };
 constexpr float randomGlideFloor[] { 0.00009f, 0.00007f, 0.00005f };
+
+void formRandomSourceSteps (ModulationCallState& state) noexcept
+{
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const auto& settings = state.randomSources[k];
+        state.randomGlides[k] = clampValue ((randomGlideRate[k] * settings.rate + randomGlideFloor[k]) * (1.0f - 0.84f * settings.smooth),
+                                            0.00001f, 0.025f);
+        state.randomOffsets[k] = 1.25f * (clamp01 (settings.bias) - 0.5f);
+    }
+}
 } // namespace
 
 bool readModulationSlot (const PresetData& sound, int slot, ModulationRoute& route) noexcept
@@ -213,6 +224,7 @@ ModulationCallState prepareModulationCall (const RenderCallContext& call) noexce
         state.randomSourceBase[(size_t) k] = randomSourceBaseOf (sound, k, call.modulationActive);
     }
     state.randomSources = state.randomSourceBase;
+    formRandomSourceSteps (state);
 
     state.globalRefreshMask = performanceProfile (call.performanceMode).globalRefreshMask;
     return state;
@@ -264,6 +276,7 @@ void applyGlobalModulation (ModulationCallState& state, const PresetData& sound)
         source.smooth = clamp01 (base.smooth + 0.55f * c (o + 2));
         source.bias = clamp01 (base.bias + 0.5f * c (o + 3));
     }
+    formRandomSourceSteps (state);
 }
 
 void advanceGlobalModulationAndLfos (QuorindEngine& engine, ModulationCallState& state,
@@ -311,19 +324,16 @@ void advanceRandomSources (QuorindEngine& engine, const ModulationCallState& sta
 {
     for (size_t k = 0; k < 3; ++k)
     {
-        const auto& settings = state.randomSources[k];
         auto& value = engine.randomSourceSmoothed[k];
         auto& target = engine.randomSourceTargets[k];
 
         if (std::abs (target - value) < 0.02f)
             target = xorshiftNoise (engine.randomSourceStates[k]);
 
-        const float c = clampValue ((randomGlideRate[k] * settings.rate + randomGlideFloor[k]) * (1.0f - 0.84f * settings.smooth),
-                                    0.00001f, 0.025f);
-        value += (target - value) * c;
+        value += (target - value) * state.randomGlides[k];
 
-        sample.randomBipolar[k] = clampValue (value + 1.25f * (clamp01 (settings.bias) - 0.5f), -1.0f, 1.0f);
-        sample.randomOutputs[k] = call.modulationActive ? sample.randomBipolar[k] * settings.depth : 0.0f;
+        sample.randomBipolar[k] = clampValue (value + state.randomOffsets[k], -1.0f, 1.0f);
+        sample.randomOutputs[k] = call.modulationActive ? sample.randomBipolar[k] * state.randomSources[k].depth : 0.0f;
     }
 }
 

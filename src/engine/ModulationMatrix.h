@@ -60,6 +60,9 @@ struct ModulationCallState
     std::array<LfoSettings, 3> lfos {};
     std::array<RandomSourceSettings, 3> randomSources {};
     std::array<RandomSourceSettings, 3> randomSourceBase {};  // before the global offsets
+    // What each random source's step takes from randomSources, formed whenever they change:
+    // its glide coefficient and its bias's offset.
+    std::array<float, 3> randomGlides {}, randomOffsets {};
     std::array<float, ModulationTarget::rnd3Bias - ModulationTarget::lfo1Rate + 1> globalModulation {};
     int globalRefreshMask = 7;                                // the global matrix runs when (i & mask) == 0
 };
