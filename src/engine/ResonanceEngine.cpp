@@ -324,7 +324,8 @@ struct DriftTerms
     double partialStep, firstPartial, airSway, shimmerSway;
 };
 
-[[gnu::always_inline]] inline DriftTerms driftTermsOf (float d) noexcept
+[[gnu::always_inline]] inline
+DriftTerms driftTermsOf (float d) noexcept
 {
     DriftTerms terms;
     terms.pitch = 1.0f + 0.006f * d;
@@ -341,7 +342,8 @@ struct DriftTerms
 }
 
 // Every phase's step (also of resting layers) in one loop, so the divisions go two at a time.
-[[gnu::always_inline]] inline void phaseStepsOf (const QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
+[[gnu::always_inline]] inline
+void phaseStepsOf (const QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
                    const PresetData& sound, const DriftTerms& d, double partialFrequency, double* steps) noexcept
 {
     const double f = voice.currentFrequency;
@@ -361,7 +363,8 @@ struct DriftTerms
 
 // Harmonic partials: the base phase; partial k sits at k q5 + (0.18 + 0.04 k) drift +
 // 0.6 brightness and sways with (0.25 + 0.05 k) phase7 + 0.73 k + 1.2 bias.
-[[gnu::always_inline]] inline void beginPartials (QuorindVoice& voice, const VoiceControls& v, double sampleRate, double step, double partialFrequency,
+[[gnu::always_inline]] inline
+void beginPartials (QuorindVoice& voice, const VoiceControls& v, double sampleRate, double step, double partialFrequency,
                     const DriftTerms& d, float* sineAngles, float* cosineAngles, double& swayFirst, double& swayStep,
                     double& partialOffset, int& partialCount) noexcept
 {
@@ -388,7 +391,8 @@ struct DriftTerms
 }
 
 // Table grains: the grain clock, which steps the random pairs, and the two windows.
-[[gnu::always_inline]] inline void stepGrainClock (QuorindVoice& voice, const ResonanceControlTerms& t, float* cosineAngles, double& u1,
+[[gnu::always_inline]] inline
+void stepGrainClock (QuorindVoice& voice, const ResonanceControlTerms& t, float* cosineAngles, double& u1,
                      double& u2) noexcept
 {
     voice.resonanceStepPhase += t.grainStep;
@@ -408,7 +412,8 @@ struct DriftTerms
 
 // Noise band (voice noise split into a low and a band part) and shimmer (a slow swell of
 // smoothed noise), in this order for the voice noise's draws.
-[[gnu::always_inline]] inline void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, double bandStep, const DriftTerms& d,
+[[gnu::always_inline]] inline
+void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, double bandStep, const DriftTerms& d,
                       float* sineAngles) noexcept
 {
     auto& states = voice.resonanceStates;
@@ -439,7 +444,8 @@ struct DriftTerms
 // The first pass: the phases and memories advance (in the layers' order, which fixes the
 // voice noise's draws) and the layers leave the angles of their sines and cosines, so that
 // a few loops can take those of every voice at once; those of resting layers are 0.
-[[gnu::always_inline]] inline void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
+[[gnu::always_inline]] inline
+void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
                            const VoiceControls& v, const RenderCallContext& call, const DriftTerms& d,
                            VoicePass& pass, float* sineAngles, double& auraSwayAngle, float* cosineAngles) noexcept
 {
@@ -480,8 +486,7 @@ struct DriftTerms
     if (setup.advanceSlowNoise)
         states[ResonanceState::slowNoise] = 0.9965f * states[ResonanceState::slowNoise] + 0.0035f * white();
 
-    // The filtered signal's wobble follows once the sines of every voice are taken together.
-
+    // The filtered signal's wobble follows, once the parabolic sines of every voice are taken.
     // Aura: the slow modulation phase (its pair of oscillators follows once its sine is known).
     if (runsAura)
     {
@@ -544,7 +549,8 @@ struct DriftTerms
 
 // The aura's second oscillator once the middle pass has moved its phase: the phase it is
 // read at and its shape, whose brightness the sway moves.
-[[gnu::always_inline]] inline void auraSecondOscillatorOf (const QuorindVoice& voice, const VoicePass& pass, double& phase,
+[[gnu::always_inline]] inline
+void auraSecondOscillatorOf (const QuorindVoice& voice, const VoicePass& pass, double& phase,
                              WaveShapeInputs& inputs) noexcept
 {
     const auto& t = *pass.terms;
@@ -555,7 +561,8 @@ struct DriftTerms
 // The middle pass, once the first sines are known: the aura's sway moves its oscillators'
 // phases, and the glow's upper partials get their angles (0 while it rests), so that both
 // can be taken for every voice at once.
-[[gnu::always_inline]] inline void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, const VoiceControls& v,
+[[gnu::always_inline]] inline
+void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, const VoiceControls& v,
                         const RenderCallContext& call, const DriftTerms& d, const float* sines,
                         float auraSwaySine, float* glowAngles) noexcept
 {
@@ -595,7 +602,8 @@ struct DriftTerms
 
 // Table chorus of every voice that plays it: the morph bank read at a wandering position,
 // with the spread twice more around it; every read of the sample in one loop.
-[[gnu::always_inline]] inline void tableChorusOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const MorphWavetableBank& bank,
+[[gnu::always_inline]] inline
+void tableChorusOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const MorphWavetableBank& bank,
                           double sampleRate, float driftOffset, const float* sines) noexcept
 {
     float positions[3 * lanes::maxLanes], values[3 * lanes::maxLanes];
@@ -645,7 +653,8 @@ struct DriftTerms
 // Harmonic partials of every voice that plays them: up to ten, falling off with the tilt,
 // each with its own sway, summed across the voices at once; leaves the argument of their
 // final tanh in each pass.
-[[gnu::always_inline]] inline void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const float* doubleSines,
+[[gnu::always_inline]] inline
+void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const float* doubleSines,
                          const float* cosines) noexcept
 {
     lanes::PartialLanes p;
@@ -725,7 +734,8 @@ struct DriftTerms
 // Table grains of every voice that plays them: two overlapping windowed reads that step to
 // new random spots, each with the spread read twice more at their cycle position moved by
 // +o and -o. Grain 2's walk goes the other way; adding -dw is subtracting dw.
-[[gnu::always_inline]] inline void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const ResonanceCallSetup& setup,
+[[gnu::always_inline]] inline
+void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const ResonanceCallSetup& setup,
                           float driftOffset, const float* cosines) noexcept
 {
     lanes::GrainLanes g;
@@ -797,7 +807,8 @@ struct DriftTerms
 
 // The second pass: the layers' values from the sines, all but those of layers 1 and 2,
 // the table chorus, the partials and the grains, which the voices take together.
-[[gnu::always_inline]] inline void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass,
+[[gnu::always_inline]] inline
+void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass,
                       const VoiceModulation& modulation, const RenderCallContext& call, const float* sines,
                       const float* glowSines) noexcept
 {
@@ -869,7 +880,8 @@ struct DriftTerms
 
 // Layers 1 and 2 of every voice, a loop over the voices each, so that their triangles'
 // floors and the stack go several voices at a time.
-[[gnu::always_inline]] inline void slowLayersOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const ResonanceCallSetup& setup,
+[[gnu::always_inline]] inline
+void slowLayersOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const ResonanceCallSetup& setup,
                          const float* sines, const float* cosines) noexcept
 {
     constexpr int batch = lanes::maxLanes;
@@ -908,7 +920,8 @@ struct DriftTerms
 
 // The last pass: the partials' layer from its tanh, then the two groups, softly limited
 // together and smoothed over 10 ms into resonanceOutput; returns filteredWeight.
-[[gnu::always_inline]] inline float finishResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, float partialTanh,
+[[gnu::always_inline]] inline
+float finishResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, float partialTanh,
                              const VoiceModulation& modulation) noexcept
 {
     const auto& t = *pass.terms;
@@ -948,10 +961,10 @@ namespace
 {
 // The body of processResonanceEngineVoices, with every per-sample step inlined into it, so
 // that a copy compiled for AVX2 takes its loops over the voices four and eight at a time.
-[[gnu::always_inline]] inline void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const* controls,
-                                                      const VoiceModulation* const* modulations, int count,
-                                                      const ResonanceCallSetup& setup, const RenderCallContext& call,
-                                                      const SampleContext& sample, float* filteredWeights) noexcept
+[[gnu::always_inline]] inline
+void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                        const VoiceModulation* const* modulations, int count, const ResonanceCallSetup& setup,
+                        const RenderCallContext& call, const SampleContext& sample, float* filteredWeights) noexcept
 {
     // Up to sixteen voices a batch: each voice's first pass, every sine and cosine of the
     // batch in three loops, each voice's aura phases and glow angles, the glow's sines and
