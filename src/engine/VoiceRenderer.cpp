@@ -360,6 +360,8 @@ private:
             }
 
             const auto f = (size_t) numFinishing++;
+            if (f == w)
+                continue;
             batch.voices[f] = batch.voices[w];
             batch.slots[f] = batch.slots[w];
             batch.controls[f] = batch.controls[w];
@@ -391,15 +393,21 @@ private:
     {
         const double panSwayPhase = 0.61 * engine.driftPhase;
         const float sideDrift = 0.06f * sample.driftOffset;
+        // Local copies of the call's values: the compiler cannot tell the voices' stores from
+        // the pass's own members.
+        const OutputTerms plainTerms = plainOutputTerms;
+        const float sway = driftSway, fadeStep = fadeInStep;
+        const float sideK = sideCoefficient, panK = panCoefficient;
+        const bool panned = profile.pannedVoices;
 
         for (size_t w = 0; w < (size_t) numFinishing; ++w)
         {
             auto& voice = *batch.voices[w];
             const auto& voiceCall = voiceTerms[(size_t) batch.slots[w]];
-            const OutputTerms terms = voiceMatrixRuns ? outputTermsOf (*batch.controls[w], sideEnvRate) : plainOutputTerms;
+            const OutputTerms terms = voiceMatrixRuns ? outputTermsOf (*batch.controls[w], sideEnvRate) : plainTerms;
             const float filteredSignal = batch.signal[w];
 
-            voice.fadeInRamp = clamp01 (voice.fadeInRamp + fadeInStep);
+            voice.fadeInRamp = clamp01 (voice.fadeInRamp + fadeStep);
 
             float x = reducedQuality ? 0.92f * filteredSignal : filteredSignal * batch.resonanceWeight[w] + voice.resonanceOutput;
             x = x * voice.outputLevel * voice.fadeInRamp;
@@ -415,10 +423,10 @@ private:
             voice.dcBlockerOutput = voiceSample;
 
             float panTarget = 0.0f;
-            if (profile.pannedVoices)
+            if (panned)
             {
                 const float place = voiceMatrixRuns ? terms.panWidth * voiceCall.panSpread : voiceCall.plainPan;
-                panTarget = clampValue (place + driftSway * fastSine (panSwayPhase + voiceCall.panSwayOffset)
+                panTarget = clampValue (place + sway * fastSine (panSwayPhase + voiceCall.panSwayOffset)
                                             + terms.walkSway * voice.motionWalk,
                                         -0.86f, 0.86f);
             }
@@ -427,8 +435,8 @@ private:
             const float sideTarget = terms.sideScale * (0.95f * resonance + sideDrift * filteredSignal)
                                    * voice.outputLevel * voice.fadeInRamp * 0.62f;
 
-            voice.sideSmoother += (sideTarget - voice.sideSmoother) * sideCoefficient;
-            voice.panSmoother += (panTarget - voice.panSmoother) * panCoefficient;
+            voice.sideSmoother += (sideTarget - voice.sideSmoother) * sideK;
+            voice.panSmoother += (panTarget - voice.panSmoother) * panK;
 
             batch.voiceSample[w] = voiceSample;
             batch.pan[w] = voice.panSmoother;
