@@ -100,12 +100,15 @@ void FrameworkReverb::setSampleRate (double sampleRate)
         combSizes[numCombs + i] = (intSampleRate * (combTunings[i] + stereoSpread)) / 44100;
     }
     combs.setSizes (combSizes);
+    combStates.fill (0.0f);
 
+    std::array<int, numAllPassLanes> allPassSizes;
     for (size_t i = 0; i < numAllPasses; ++i)
     {
-        allPass[0][i].ring.setSize ((intSampleRate * allPassTunings[i]) / 44100);
-        allPass[1][i].ring.setSize ((intSampleRate * (allPassTunings[i] + stereoSpread)) / 44100);
+        allPassSizes[i] = (intSampleRate * allPassTunings[i]) / 44100;
+        allPassSizes[numAllPasses + i] = (intSampleRate * (allPassTunings[i] + stereoSpread)) / 44100;
     }
+    allPasses.setSizes (allPassSizes);
 
     const double smoothTime = 0.01;
     damping.reset (sampleRate, smoothTime);
@@ -118,10 +121,8 @@ void FrameworkReverb::setSampleRate (double sampleRate)
 void FrameworkReverb::reset() noexcept
 {
     combs.clear();
-
-    for (auto& channel : allPass)
-        for (auto& filter : channel)
-            filter.ring.clear();
+    combStates.fill (0.0f);
+    allPasses.clear();
 }
 
 void FrameworkReverb::processStereo (float* left, float* right, int numSamples) noexcept
@@ -129,7 +130,8 @@ void FrameworkReverb::processStereo (float* left, float* right, int numSamples) 
     jassert (left != nullptr && right != nullptr);
 
     float* const line = combs.samples.data();
-    auto last = combs.last;
+    float* const allPassLine = allPasses.samples.data();
+    auto last = combStates;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -155,11 +157,27 @@ void FrameworkReverb::processStereo (float* left, float* right, int numSamples) 
             outR += outputs[numCombs + j];
         }
 
-        for (size_t j = 0; j < numAllPasses; ++j) // the all-passes in series
+        // The all-passes in series; each reads its own ring, so all the reads come first.
+        std::array<float, numAllPassLanes> buffered, allPassWritten;
+        for (size_t k = 0; k < (size_t) numAllPassLanes; ++k)
+            buffered[k] = allPassLine[allPasses.position[k]];
+
+        for (size_t j = 0; j < numAllPasses; ++j)
         {
-            outL = allPass[0][j].process (outL);
-            outR = allPass[1][j].process (outR);
+            float tempL = outL + (buffered[j] * 0.5f);
+            JUCE_UNDENORMALISE (tempL);
+            allPassWritten[j] = tempL;
+            outL = buffered[j] - outL;
+
+            float tempR = outR + (buffered[numAllPasses + j] * 0.5f);
+            JUCE_UNDENORMALISE (tempR);
+            allPassWritten[numAllPasses + j] = tempR;
+            outR = buffered[numAllPasses + j] - outR;
         }
+
+        for (size_t k = 0; k < (size_t) numAllPassLanes; ++k)
+            allPassLine[allPasses.position[k]] = allPassWritten[k];
+        advancePositions<numAllPassLanes> (allPasses.position.data(), allPasses.start.data(), allPasses.end.data());
 
         const float dry = dryGain.getNextValue();
         const float wet1 = wetGain1.getNextValue();
@@ -169,7 +187,7 @@ void FrameworkReverb::processStereo (float* left, float* right, int numSamples) 
         right[i] = outR * wet1 + outL * wet2 + right[i] * dry;
     }
 
-    combs.last = last;
+    combStates = last;
 }
 
 void FrameworkReverb::updateDamping() noexcept
@@ -190,29 +208,18 @@ void FrameworkReverb::updateDamping() noexcept
     }
 }
 
-void FrameworkReverb::Ring::setSize (int newSize)
+template <std::size_t numLanes>
+void FrameworkReverb::RingLanes<numLanes>::setSizes (const std::array<int, numLanes>& sizes)
 {
-    if (newSize != size)
-    {
-        index = 0;
-        samples.assign ((size_t) std::max (newSize, 0), 0.0f);
-        size = newSize;
-    }
-
-    clear();
-}
-
-void FrameworkReverb::CombLanes::setSizes (const std::array<int, numCombLanes>& sizes)
-{
-    std::array<int, numCombLanes> newStart;
+    std::array<int, numLanes> newStart;
     int total = 0;
-    for (size_t k = 0; k < (size_t) numCombLanes; ++k)
+    for (size_t k = 0; k < numLanes; ++k)
     {
         newStart[k] = total;
         total += std::max (sizes[k], 0);
     }
 
-    for (size_t k = 0; k < (size_t) numCombLanes; ++k)
+    for (size_t k = 0; k < numLanes; ++k)
     {
         const int index = sizes[k] == end[k] - start[k] ? position[k] - start[k] : 0;
         start[k] = newStart[k];
@@ -223,10 +230,4 @@ void FrameworkReverb::CombLanes::setSizes (const std::array<int, numCombLanes>& 
     if ((size_t) total != samples.size())
         samples.assign ((size_t) total, 0.0f);
     clear();
-}
-
-void FrameworkReverb::CombLanes::clear() noexcept
-{
-    std::fill (samples.begin(), samples.end(), 0.0f);
-    last.fill (0.0f);
 }
