@@ -139,11 +139,17 @@ public:
             renderVoiceStages (numWorking, sample, filterSample);
             bool voicesAudible = false;
             const int numFinishing = settleLevels (numWorking, voicesAudible);
-            renderResonance (numFinishing, sample);
+            // The resonance engine of every voice still sounding, then their output stages.
             if (call.reducedQuality)
+            {
                 renderVoiceOutputs<true> (numFinishing, sample);
+            }
             else
+            {
+                processResonanceEngineVoices (batch.voices.data(), batch.controls.data(), batch.modulation.data(),
+                                              numFinishing, resonanceSetup, call, sample, batch.resonanceWeight.data());
                 renderVoiceOutputs<false> (numFinishing, sample);
+            }
 
             float mixLeft = 0.0f, mixRight = 0.0f;
             mixVoices (numFinishing, mixLeft, mixRight);
@@ -371,23 +377,9 @@ private:
         return numFinishing;
     }
 
-    // The resonance engine of every voice still sounding.
-    void renderResonance (int numFinishing, const SampleContext& sample) noexcept
-    {
-        if (call.reducedQuality)
-        {
-            for (int w = 0; w < numFinishing; ++w)
-                batch.voices[(size_t) w]->resonanceOutput *= 0.96f;
-        }
-        else
-        {
-            processResonanceEngineVoices (batch.voices.data(), batch.controls.data(), batch.modulation.data(), numFinishing,
-                                          resonanceSetup, call, sample, batch.resonanceWeight.data());
-        }
-    }
-
     // The output stage of every voice: ramp, carry, DC blocker, pan and side. Reduced quality
-    // mixes the filtered signal alone, without the resonance.
+    // runs no resonance engine: the resonance left from before fades, and the stage mixes the
+    // filtered signal alone.
     template <bool reducedQuality>
     void renderVoiceOutputs (int numFinishing, const SampleContext& sample) noexcept
     {
@@ -406,6 +398,9 @@ private:
             const auto& voiceCall = voiceTerms[(size_t) batch.slots[w]];
             const OutputTerms terms = voiceMatrixRuns ? outputTermsOf (*batch.controls[w], sideEnvRate) : plainTerms;
             const float filteredSignal = batch.signal[w];
+
+            if (reducedQuality)
+                voice.resonanceOutput *= 0.96f;
 
             voice.fadeInRamp = clamp01 (voice.fadeInRamp + fadeStep);
 
