@@ -1,6 +1,5 @@
 #include "engine/OutputStage.h"
 #include "engine/EngineMath.h"
-#include "engine/PerformanceProfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,13 +35,13 @@ void OutputStage::panic (const PresetData& sound) noexcept
     smoothedCoreGain = sound.gain;
 }
 
-void OutputStage::renderGlassTexture (const RenderCallContext& call, float driftOffset, bool voicesAudible,
+void OutputStage::renderGlassTexture (const RenderCallContext& call, float driftOffset, bool textureRuns,
                                       std::uint32_t& noiseState, float& mixLeft, float& mixRight) noexcept
 {
     const auto& frame = call.frame;
     const float sampleRate = call.sampleRateF;
 
-    if (! performanceProfile (call.performanceMode).glassTexture || ! voicesAudible)
+    if (! textureRuns)
     {
         textureLevel = 0.0f;
         textureTarget = 0.0f;

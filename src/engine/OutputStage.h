@@ -27,9 +27,10 @@ public:
     // Texture and slew back to silence, the core gain straight at the sound's.
     void panic (const PresetData& sound) noexcept;
 
-    // Grains of high sine partials, triggered at random while something is audible. The
-    // grains draw from `noiseState`, the generator the texture shares with glass and glow.
-    void renderGlassTexture (const RenderCallContext& call, float driftOffset, bool voicesAudible,
+    // Grains of high sine partials, triggered at random while `textureRuns` (the mode plays the
+    // texture and something is audible). The grains draw from `noiseState`, the generator the
+    // texture shares with glass and glow.
+    void renderGlassTexture (const RenderCallContext& call, float driftOffset, bool textureRuns,
                              std::uint32_t& noiseState, float& mixLeft, float& mixRight) noexcept;
 
     // Drive, soft clip, core gain, non-finite guard and slew limit on a run of sample pairs,

@@ -155,8 +155,8 @@ public:
             mixVoices (numFinishing, mixLeft, mixRight);
 
             // After the voices: glass texture, shaping, channel fold.
-            engine.outputStage.renderGlassTexture (call, sample.driftOffset, voicesAudible, engine.textureNoiseState,
-                                                   mixLeft, mixRight);
+            engine.outputStage.renderGlassTexture (call, sample.driftOffset, profile.glassTexture && voicesAudible,
+                                                   engine.textureNoiseState, mixLeft, mixRight);
 
             // The shaping and the channel fold run on runs of samples.
             const int inRun = i % shapingRunLength;
