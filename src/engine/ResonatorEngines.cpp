@@ -130,6 +130,7 @@ ResonatorCallSetup prepareResonatorCall (const RenderCallContext& call) noexcept
     setup.airNoiseLevel = 0.052f * frame.airSquared + 0.014f * std::max (frame.aetherBipolar, 0.0f);
     setup.airNoiseMotion = 0.5f * frame.motion + 0.5f;
     setup.airNoiseEnabled = ! call.reducedDetail && setup.airNoiseMotion * setup.airNoiseLevel > 0.0005f;
+    setup.singleModalPartial = performanceProfile (call.performanceMode).singleModalPartial;
     return setup;
 }
 
@@ -367,7 +368,7 @@ void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* o
     BatchTerms terms;
     for (size_t k = 0; k < 3; ++k)
         terms.sourcesOfEngine[k] = sourcesOfMode[k][setup.modes[k]];
-    terms.singleModalPartial = performanceProfile (call.performanceMode).singleModalPartial;
+    terms.singleModalPartial = setup.singleModalPartial;
     terms.reducedDetail = call.reducedDetail;
     terms.lowSineRuns = setup.modes[1] == 4;
     terms.modal3Slot = sineSource + 1;

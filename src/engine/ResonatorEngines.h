@@ -35,6 +35,8 @@ struct ResonatorCallSetup
     bool airNoiseEnabled = false;
     float airNoiseLevel = 0.0f;          // from the air and aether macros
     float airNoiseMotion = 0.0f;         // 0.5 .. 1 with the motion macro
+
+    bool singleModalPartial = false;     // the mode's profile plays one modal partial
 };
 
 ResonatorCallSetup prepareResonatorCall (const RenderCallContext& call) noexcept;

@@ -109,6 +109,10 @@ public:
         riseCoefficient = timeCoefficient (0.0055f - 0.0037f * frame.drift, sr, 0.0008f);
         fallCoefficient = timeCoefficient (0.0065f, sr, 0.0008f);
 
+        // Without the voice matrix every voice plays the plain controls and no modulation.
+        batch.modulation.fill (&noVoiceModulation);
+        batch.controls.fill (&plainControls);
+
         // No voice starts during a call, so the voices to visit are known now; one that ends
         // on the way is skipped from then on.
         for (auto& voice : engine.voices)
@@ -214,8 +218,6 @@ private:
             const auto w = (size_t) batch.size++;
             batch.voices[w] = &voice;
             batch.slots[w] = v;
-            batch.modulation[w] = &noVoiceModulation;
-            batch.controls[w] = &plainControls;
             if (voiceMatrixRuns)
             {
                 batch.modulationStore[w] = evaluateVoiceModulation (voice, modulation, call, sample);
