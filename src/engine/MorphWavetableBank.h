@@ -74,15 +74,31 @@ struct MorphTableIndices
     float x[maxCount], g[maxCount];
 };
 
+// The phase half of n reads: each one's sample index j and fraction g towards the next
+// sample. The index comes from phase x (256 / 2 pi) directly: scaling by the table length
+// is exact, so frac(cycles) x 256 and its whole part are the fraction of that product and
+// its whole part, taken modulo 256 in double (every step exact below 2^51) before its
+// conversion to int. Always inlined, so a caller built for a wider instruction set gets
+// its own copy.
+[[gnu::always_inline]] inline void morphTablePhaseIndicesOf (const double* phases, int n, int* j, float* g) noexcept
+{
+    constexpr double indexScale = (1.0 / quorind::twoPi) * MorphWavetableBank::tableLength;
+    constexpr double length = MorphWavetableBank::tableLength;
+    for (int i = 0; i < n; ++i)
+    {
+        const double u = phases[i] * indexScale;
+        const double whole = quorind::floorOf (u);
+        j[i] = (int) (whole - length * quorind::floorOf (whole * (1.0 / length)));
+        g[i] = (float) (u - whole);
+    }
+}
+
 // The indices of n reads (n at most maxCount), each as readMorphTable forms them, for
 // phases below 2^45 in magnitude. Branch-free loops over one width each, so that they
 // vectorise: a position's floor by truncation, as x is never negative; its product formed
 // in every lane and kept by a bit mask where the position is above zero (0.0f is all zero
-// bits). The sample index comes from phase x (256 / 2 pi) directly: scaling by the table
-// length is exact, so frac(cycles) x 256 and its whole part are the fraction of that
-// product and its whole part, taken modulo 256 in double (every step exact below 2^51)
-// before its conversion to int. Always inlined, so a caller built for a wider instruction
-// set gets its own copy.
+// bits); the phase half as morphTablePhaseIndicesOf. Always inlined, so a caller built for
+// a wider instruction set gets its own copy.
 [[gnu::always_inline]] inline void morphTableIndicesOf (const float* positions, const double* phases, int n,
                                                         MorphTableIndices& at) noexcept
 {
@@ -96,15 +112,41 @@ struct MorphTableIndices
         at.x[i] = x;
     }
 
-    constexpr double indexScale = (1.0 / quorind::twoPi) * MorphWavetableBank::tableLength;
-    constexpr double length = MorphWavetableBank::tableLength;
-    for (int i = 0; i < n; ++i)
-    {
-        const double u = phases[i] * indexScale;
-        const double whole = quorind::floorOf (u);
-        at.j[i] = (int) (whole - length * quorind::floorOf (whole * (1.0 / length)));
-        at.g[i] = (float) (u - whole);
-    }
+    morphTablePhaseIndicesOf (phases, n, at.j, at.g);
+}
+
+// The position half of a read: where its two tables start in the bank's tables laid end
+// to end, and the weight of the upper one. It stays put while only the phase moves, so a
+// reader may form it once per position. Default: position 0.
+struct MorphTablePosition
+{
+    int loStart = 0;
+    int hiStart = MorphWavetableBank::tableLength;
+    float blend = 0.0f;
+};
+
+// The position half of a read at position (0..1), as readMorphTable forms it.
+inline MorphTablePosition morphTablePositionOf (float position) noexcept
+{
+    constexpr int length = MorphWavetableBank::tableLength;
+    const float x = position > 0.0f ? 3.0f * position : 0.0f;
+    const int lo = (int) std::min (x, 3.0f);
+    const int hi = (int) std::min (x, 2.0f) + 1;
+    return { lo * length, hi * length, x - (float) lo };
+}
+
+// One read from its position half and its phase half (sample index j, fraction g).
+[[gnu::always_inline]] inline float morphTableBlend (const MorphWavetableBank& bank, const MorphTablePosition& at, int j,
+                                                     float g) noexcept
+{
+    static_assert (sizeof (bank.tables) == sizeof (float) * MorphWavetableBank::numTables * MorphWavetableBank::tableLength,
+                   "the tables lie end to end");
+    constexpr int mask = MorphWavetableBank::tableLength - 1;
+    const float* const table = bank.tables[0].data();
+    const int lo = at.loStart, hi = at.hiStart, next = (j + 1) & mask;
+    const float vlo = table[lo + j] + g * (table[lo + next] - table[lo + j]);
+    const float vhi = table[hi + j] + g * (table[hi + next] - table[hi + j]);
+    return vlo + at.blend * (vhi - vlo);
 }
 
 // Read i of the indices. The tables are indexed as one array, so that a wide form can
@@ -113,17 +155,9 @@ struct MorphTableIndices
 [[gnu::always_inline]] inline float morphTableValueAt (const MorphWavetableBank& bank, const MorphTableIndices& at,
                                                        int i) noexcept
 {
-    static_assert (sizeof (bank.tables) == sizeof (float) * MorphWavetableBank::numTables * MorphWavetableBank::tableLength,
-                   "the tables lie end to end");
-    constexpr int length = MorphWavetableBank::tableLength, mask = length - 1;
-    const float* const table = bank.tables[0].data();
-    const int lo = at.lo[i] * length, hi = at.hi[i] * length;
-    const int j = at.j[i], next = (j + 1) & mask;
-    const float g = at.g[i];
-    const float vlo = table[lo + j] + g * (table[lo + next] - table[lo + j]);
-    const float vhi = table[hi + j] + g * (table[hi + next] - table[hi + j]);
+    constexpr int length = MorphWavetableBank::tableLength;
     const float f = at.x[i] - (float) at.lo[i];
-    return vlo + f * (vhi - vlo);
+    return morphTableBlend (bank, { at.lo[i] * length, at.hi[i] * length, f }, at.j[i], at.g[i]);
 }
 
 // count reads at once, each the bits of readMorphTable: the indices of every read, then

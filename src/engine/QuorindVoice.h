@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
+#include "engine/MorphWavetableBank.h"
 #include "engine/StateVariableStage.h"
 #include "engine/VoiceTelemetry.h"
 
@@ -198,6 +199,10 @@ struct QuorindVoice
     juce::ADSR::Parameters env3EnvelopeParameters;
     StateVariableStage filter1;
     StateVariableStage filter2;
+    // The table source's position and its half of every table read, formed again only when
+    // the position moves; both start at position 0.
+    float tablePosition = 0.0f;
+    MorphTablePosition tablePositionHalf;
 };
 
 //==============================================================================

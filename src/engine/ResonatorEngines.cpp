@@ -228,6 +228,7 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
 {
     float positions[capacity] {};
     double phases[capacity] {};
+    MorphTablePosition halves[capacity] {};
     bool any = false;
 
     for (int v = 0; v < batch; ++v)
@@ -239,7 +240,17 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
         auto& phase = voice.internalPhases[VoicePhase::morphTable];
         phase = advancePhase (phase, voice.currentFrequency * (double) setup.tableRate * twoPi * call.dt);
         phases[v] = phase;
-        positions[v] = clamp01 (setup.tablePositionBase + 0.1f * voice.velocity * voice.filterVelocityAmount);
+        const float position = clamp01 (setup.tablePositionBase + 0.1f * voice.velocity * voice.filterVelocityAmount);
+        positions[v] = position;
+        if constexpr (capacity == fewVoicesPerBatch)
+        {
+            if (position != voice.tablePosition)
+            {
+                voice.tablePosition = position;
+                voice.tablePositionHalf = morphTablePositionOf (position);
+            }
+            halves[v] = voice.tablePositionHalf;
+        }
         any = true;
     }
 
@@ -248,9 +259,21 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
 
     float reads[capacity];
     if constexpr (capacity == fewVoicesPerBatch)
-        readMorphTablesLoop (*setup.bank, positions, phases, reads, (int) capacity);
+    {
+        // Only the phase half is formed per sample, one voice at a time: indices a vector loop
+        // stored and single loads read back miss store forwarding and cost more than they save.
+        for (int v = 0; v < batch; ++v)
+        {
+            int j;
+            float g;
+            morphTablePhaseIndicesOf (phases + v, 1, &j, &g);
+            reads[v] = morphTableBlend (*setup.bank, halves[v], j, g);
+        }
+    }
     else
+    {
         lanes::readMorphTableValues (*setup.bank, positions, phases, reads, batch);
+    }
 
     for (int v = 0; v < batch; ++v)
         if ((needed[v] & tableBit) != 0)

@@ -109,7 +109,7 @@ TEST (MorphWavetableBank, ReadsInterpolateAcrossTablesAndWrapFromTheLastSample)
             << "position " << c.position << ", sample " << c.sampleIndex;
 }
 
-// The batched reads give the single read's bits across positions (negative, between and
+// The batched and the split reads give the single read's bits across positions (negative, between and
 // past the tables) and phases (negative, across the wrap, several turns out).
 TEST (MorphWavetableBank, BatchedReadsMatchSingleReadsBitForBit)
 {
@@ -128,6 +128,14 @@ TEST (MorphWavetableBank, BatchedReadsMatchSingleReadsBitForBit)
             const float single = readMorphTable (bank, positions[i], phases[i]);
             ASSERT_EQ (std::memcmp (&reads[i], &single, sizeof (float)), 0)
                 << "position " << positions[i] << ", phase " << phases[i];
+
+            // The same read from its position half and its phase half.
+            int j;
+            float g;
+            morphTablePhaseIndicesOf (&phases[i], 1, &j, &g);
+            const float split = morphTableBlend (bank, morphTablePositionOf (positions[i]), j, g);
+            ASSERT_EQ (std::memcmp (&split, &single, sizeof (float)), 0)
+                << "split read, position " << positions[i] << ", phase " << phases[i];
         }
         filled = 0;
     };

@@ -304,7 +304,7 @@ TEST (ResonatorEngines, TheTableSourceReadsTheBankAtTheMacroPosition)
 }
 
 // Each sample's table source is the bank's read at the phase just stepped, bit for bit,
-// through wraps of the phase and at both ends of the position range.
+// through wraps of the phase, at both ends of the position range and after a position moves.
 TEST (ResonatorEngines, TheTableSourceIsTheBankReadAtEveryStep)
 {
     struct Case { float aether; float velocityAmount; int note; double startPhase; };
@@ -334,11 +334,20 @@ TEST (ResonatorEngines, TheTableSourceIsTheBankReadAtEveryStep)
 
         const auto context = call.context();
         const auto setup = prepareResonatorCall (context);
-        const float position = quorind::clamp01 (setup.tablePositionBase + 0.1f * c.velocityAmount);
+        const auto positionOf = [&] (float velocityAmount)
+        { return quorind::clamp01 (setup.tablePositionBase + 0.1f * velocityAmount); };
+        float positions[3] { positionOf (c.velocityAmount), positionOf (c.velocityAmount), positionOf (c.velocityAmount) };
         const float mixes[3] {};
 
         for (int n = 0; n < 3000; ++n)
         {
+            // One voice's position moves halfway: its reads follow at once.
+            if (n == 1500)
+            {
+                voices[1].filterVelocityAmount = 1.0f - c.velocityAmount;
+                positions[1] = positionOf (1.0f - c.velocityAmount);
+            }
+
             EngineOutputs outputs[3];
             renderResonatorEnginesOfVoices (pointers.data(), mixes, 3, context, setup, outputs);
             for (size_t v = 0; v < 3; ++v)
@@ -346,7 +355,7 @@ TEST (ResonatorEngines, TheTableSourceIsTheBankReadAtEveryStep)
                 const double phase = voices[v].internalPhases[VoicePhase::morphTable];
                 ASSERT_GE (phase, 0.0);
                 ASSERT_LT (phase, quorind::twoPi);
-                ASSERT_EQ (outputs[v].output[0], 1.05f * (readMorphTable (*setup.bank, position, phase) * setup.tableGain))
+                ASSERT_EQ (outputs[v].output[0], 1.05f * (readMorphTable (*setup.bank, positions[v], phase) * setup.tableGain))
                     << "note " << c.note << ", voice " << v << ", sample " << n;
             }
         }
