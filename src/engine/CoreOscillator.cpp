@@ -257,22 +257,91 @@ CoreOscillatorCallSetup prepareCoreOscillatorCall (const RenderCallContext& call
     return setup;
 }
 
+namespace
+{
+constexpr int voicesPerRefresh = 16;
+
+// Law B for up to voicesPerRefresh voices, the voices' increments gathered by unison slot
+// (slot i of voice v at i * numVoices + v) so that each slot's exponentials and products
+// run across the voices; each voice's values are those it would get alone.
+[[gnu::always_inline]] inline void refreshUnisonIncrementsOfBatch (QuorindVoice* const* voices, int numVoices,
+                                                                   const CoreOscillatorCallSetup& setup,
+                                                                   const RenderCallContext& call,
+                                                                   const SampleContext& sample) noexcept
+{
+    const double dt = call.dt;
+    const double ratio2 = (double) setup.ratio2, toneRatio = setup.toneRatio;
+    float bases[voicesPerRefresh];
+    double steps[voicesPerRefresh];
+    double* firstRows[voicesPerRefresh];
+    double* secondRows[voicesPerRefresh];
+    for (int v = 0; v < numVoices; ++v)
+    {
+        auto& voice = *voices[v];
+        bases[v] = setup.tuning + voice.pitchOffsetCents / 100.0f + sample.motionPitchOffset;
+        steps[v] = voice.currentFrequency;
+        firstRows[v] = voice.osc1UnisonIncrements.data();
+        secondRows[v] = voice.osc2UnisonIncrements.data();
+    }
+
+    double first[voicesPerRefresh * QuorindVoice::maxUnisonVoices];
+    double second[voicesPerRefresh * QuorindVoice::maxUnisonVoices];
+    for (int i = 0; i < setup.count; ++i)
+    {
+        const float detune = setup.detunes[(size_t) i];
+        double* const firstOfSlot = first + i * numVoices;
+        double* const secondOfSlot = second + i * numVoices;
+        for (int v = 0; v < numVoices; ++v)
+        {
+            const float r = fastmath::exponential2 ((bases[v] + detune) / 12.0f);
+            const double increment = (double) r * steps[v] * twoPi * dt;
+            firstOfSlot[v] = increment;
+            secondOfSlot[v] = increment * ratio2 * toneRatio;
+        }
+    }
+    fastmath::columnsToRows (first, numVoices, setup.count, firstRows);
+    fastmath::columnsToRows (second, numVoices, setup.count, secondRows);
+}
+
+[[gnu::always_inline]] inline void refreshUnisonIncrementsInBatches (QuorindVoice* const* voices, int numVoices,
+                                                                     const CoreOscillatorCallSetup& setup,
+                                                                     const RenderCallContext& call,
+                                                                     const SampleContext& sample) noexcept
+{
+    for (int start = 0; start < numVoices; start += voicesPerRefresh)
+        refreshUnisonIncrementsOfBatch (voices + start, std::min (voicesPerRefresh, numVoices - start), setup, call,
+                                        sample);
+}
+
+void refreshUnisonIncrementsBaseline (QuorindVoice* const* voices, int numVoices, const CoreOscillatorCallSetup& setup,
+                                      const RenderCallContext& call, const SampleContext& sample) noexcept
+{
+    refreshUnisonIncrementsInBatches (voices, numVoices, setup, call, sample);
+}
+
+QUORIND_FOUR_WIDE_TARGET void refreshUnisonIncrementsFourWide (QuorindVoice* const* voices, int numVoices,
+                                                               const CoreOscillatorCallSetup& setup,
+                                                               const RenderCallContext& call,
+                                                               const SampleContext& sample) noexcept
+{
+    refreshUnisonIncrementsInBatches (voices, numVoices, setup, call, sample);
+}
+} // namespace
+
+void refreshUnisonIncrementsOfVoices (QuorindVoice* const* voices, int numVoices, const CoreOscillatorCallSetup& setup,
+                                      const RenderCallContext& call, const SampleContext& sample) noexcept
+{
+    if (fastmath::wideKernelsChosen())
+        refreshUnisonIncrementsFourWide (voices, numVoices, setup, call, sample);
+    else
+        refreshUnisonIncrementsBaseline (voices, numVoices, setup, call, sample);
+}
+
 void refreshUnisonIncrements (QuorindVoice& voice, const CoreOscillatorCallSetup& setup, const RenderCallContext& call,
                               const SampleContext& sample) noexcept
 {
-    const float base = setup.tuning + voice.pitchOffsetCents / 100.0f + sample.motionPitchOffset;
-    const double step = voice.currentFrequency, dt = call.dt;
-    const double ratio2 = (double) setup.ratio2, toneRatio = setup.toneRatio;
-    auto* const first = voice.osc1UnisonIncrements.data();
-    auto* const second = voice.osc2UnisonIncrements.data();
-
-    for (int i = 0; i < setup.count; ++i)
-    {
-        const float r = fastmath::exponential2 ((base + setup.detunes[(size_t) i]) / 12.0f);
-        const double increment = (double) r * step * twoPi * dt;
-        first[i] = increment;
-        second[i] = increment * ratio2 * toneRatio;
-    }
+    QuorindVoice* const one[] { &voice };
+    refreshUnisonIncrementsOfVoices (one, 1, setup, call, sample);
 }
 
 namespace

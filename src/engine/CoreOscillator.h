@@ -193,6 +193,10 @@ CoreOscillatorCallSetup prepareCoreOscillatorCall (const RenderCallContext& call
 void refreshUnisonIncrements (QuorindVoice& voice, const CoreOscillatorCallSetup& setup, const RenderCallContext& call,
                               const SampleContext& sample) noexcept;
 
+// The same for numVoices voices at once.
+void refreshUnisonIncrementsOfVoices (QuorindVoice* const* voices, int numVoices, const CoreOscillatorCallSetup& setup,
+                                      const RenderCallContext& call, const SampleContext& sample) noexcept;
+
 // One sample of oscillator 1 or 2, advancing its unison phases (and the pulse width).
 float renderLegacyCoreOscillator (QuorindVoice& voice, bool secondOscillator, const CoreOscillatorCallSetup& setup) noexcept;
 

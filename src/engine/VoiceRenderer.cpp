@@ -246,8 +246,7 @@ private:
         {
             for (size_t w = 0; w < numWorking; ++w)
                 refreshFilterTargets (*batch.voices[w], filterSetup, filterSample, *batch.controls[w], call, sample);
-            for (size_t w = 0; w < numWorking; ++w)
-                refreshUnisonIncrements (*batch.voices[w], oscillatorSetup, call, sample);
+            refreshUnisonIncrementsOfVoices (batch.voices.data(), (int) numWorking, oscillatorSetup, call, sample);
         }
 
         renderVoiceNoiseOfVoices (batch.voices.data(), batch.size, engine.sharedNoiseState, engine.pinkNoiseStates,

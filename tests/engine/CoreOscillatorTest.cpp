@@ -129,6 +129,55 @@ TEST (CoreOscillator, LawBDetunesByATwelfthAndFollowsTheTone)
     }
 }
 
+TEST (CoreOscillator, LawBForSeveralVoicesAtOnceEqualsEachVoiceAlone)
+{
+    KernelChoiceGuard guard;
+
+    struct Case { int count, voices; };
+    const Case cases[] { { 16, 19 }, { 5, 16 }, { 1, 3 }, { 3, 1 } }; // past a batch, a full one, small stacks
+
+    for (const bool wide : { false, true })
+    for (const auto& c : cases)
+    {
+        VoiceStageCall call;
+        call.sound.osc1Fine = 13.0f;
+        call.sound.osc2Coarse = 7;
+        call.frame.unisonSpreadCents = 42.0f;
+        call.frame.tone = 0.83f;
+        call.effectiveUnisonVoices = c.count;
+        const auto context = call.context();
+        const auto setup = prepareCoreOscillatorCall (context);
+        SampleContext sample;
+        sample.motionPitchOffset = -0.031f;
+
+        std::vector<QuorindVoice> together ((size_t) c.voices);
+        std::vector<QuorindVoice*> pointers;
+        for (int v = 0; v < c.voices; ++v)
+        {
+            auto& voice = call.startVoice (together[(size_t) v], 30 + 3 * v);
+            voice.currentFrequency *= 1.0 + 0.0137 * v; // a glide under way
+            voice.pitchOffsetCents = 7.3f * (float) (v - 4);
+            voice.osc1UnisonIncrements.fill (9.0);
+            voice.osc2UnisonIncrements.fill (9.0);
+            pointers.push_back (&voice);
+        }
+        auto alone = together;
+
+        quorind::fastmath::chooseWideKernels (wide);
+        refreshUnisonIncrementsOfVoices (pointers.data(), c.voices, setup, context, sample);
+        quorind::fastmath::chooseWideKernels (false);
+        for (int v = 0; v < c.voices; ++v)
+        {
+            auto& b = alone[(size_t) v];
+            refreshUnisonIncrements (b, setup, context, sample);
+            ASSERT_EQ (together[(size_t) v].osc1UnisonIncrements, b.osc1UnisonIncrements)
+                << "voice " << v << " of " << c.voices << (wide ? ", four-wide" : "");
+            ASSERT_EQ (together[(size_t) v].osc2UnisonIncrements, b.osc2UnisonIncrements)
+                << "voice " << v << " of " << c.voices << (wide ? ", four-wide" : "");
+        }
+    }
+}
+
 //==============================================================================
 TEST (CoreOscillator, WaveShapesHitTheirLandmarks)
 {
