@@ -228,7 +228,6 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
 {
     float positions[capacity] {};
     double phases[capacity] {};
-    MorphTablePosition halves[capacity] {};
     bool any = false;
 
     for (int v = 0; v < batch; ++v)
@@ -243,14 +242,11 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
         const float position = clamp01 (setup.tablePositionBase + 0.1f * voice.velocity * voice.filterVelocityAmount);
         positions[v] = position;
         if constexpr (capacity == fewVoicesPerBatch)
-        {
             if (position != voice.tablePosition)
             {
                 voice.tablePosition = position;
                 voice.tablePositionHalf = morphTablePositionOf (position);
             }
-            halves[v] = voice.tablePositionHalf;
-        }
         any = true;
     }
 
@@ -267,7 +263,7 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
             int j;
             float g;
             morphTablePhaseIndicesOf (phases + v, 1, &j, &g);
-            reads[v] = morphTableBlend (*setup.bank, halves[v], j, g);
+            reads[v] = morphTableBlend (*setup.bank, voices[v]->tablePositionHalf, j, g);
         }
     }
     else
@@ -348,10 +344,12 @@ inline void formOutputs (int needed, Sources& sources, const float* sines, const
                        engine3Output (setup.modes[2], sources) };
 }
 
-// The voices in batches of at most `capacity`.
+// The voices in batches of at most `capacity`. Always inlined: left to itself the compiler
+// moves the batches of sixteen out of line, which costs them ~16 instructions a voice and sample.
 template <std::size_t capacity>
-void renderBatches (QuorindVoice* const* voices, const float* oscillatorMixes, int numVoices, const RenderCallContext& call,
-                    const ResonatorCallSetup& setup, const BatchTerms& terms, EngineOutputs* outputs) noexcept
+[[gnu::always_inline]] inline void renderBatches (QuorindVoice* const* voices, const float* oscillatorMixes, int numVoices,
+                                                  const RenderCallContext& call, const ResonatorCallSetup& setup,
+                                                  const BatchTerms& terms, EngineOutputs* outputs) noexcept
 {
     const int slots = terms.slots;
 
