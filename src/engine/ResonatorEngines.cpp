@@ -169,10 +169,6 @@ template <std::size_t capacity>
 inline void weighVoices (QuorindVoice* const* voices, int batch, const ResonatorCallSetup& setup, const BatchTerms& terms,
                          EngineOutputs* outputs, int* needed) noexcept
 {
-    float followers[capacity] {};
-    for (int v = 0; v < batch; ++v)
-        followers[v] = voices[v]->env3Follower;
-
     // No per-voice route reaches the engine mixes, so only the resonance envelope moves them.
     float weights[3][capacity];
 #if defined(__SSE2__)
@@ -181,9 +177,12 @@ inline void weighVoices (QuorindVoice* const* voices, int batch, const Resonator
     static_assert (capacity % 4 == 0);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), floor = _mm_set1_ps (0.0001f);
     const auto clamped = [&] (__m128 x) { return _mm_max_ps (zero, _mm_min_ps (x, one)); };
+    // The followers go into the vector through registers: four single stores read back as
+    // one vector would miss store forwarding and stall every sample.
+    const auto followerAt = [&] (std::size_t v) { return (int) v < batch ? voices[v]->env3Follower : 0.0f; };
     for (std::size_t v = 0; v < capacity; v += 4)
     {
-        const __m128 e = clamped (_mm_loadu_ps (followers + v));
+        const __m128 e = clamped (_mm_setr_ps (followerAt (v), followerAt (v + 1), followerAt (v + 2), followerAt (v + 3)));
         const __m128 w1 = clamped (_mm_add_ps (_mm_set1_ps (setup.mixes[0]), _mm_mul_ps (_mm_set1_ps (0.02f), e)));
         const __m128 w2 = clamped (_mm_add_ps (_mm_set1_ps (setup.mixes[1]), _mm_mul_ps (_mm_set1_ps (0.016f), e)));
         const __m128 w3 = clamped (_mm_add_ps (_mm_set1_ps (setup.mixes[2]), _mm_mul_ps (_mm_set1_ps (0.02f), e)));
@@ -193,6 +192,10 @@ inline void weighVoices (QuorindVoice* const* voices, int batch, const Resonator
         _mm_storeu_ps (weights[2] + v, _mm_div_ps (w3, sum));
     }
 #else
+    float followers[capacity] {};
+    for (int v = 0; v < batch; ++v)
+        followers[v] = voices[v]->env3Follower;
+
     for (std::size_t v = 0; v < capacity; ++v)
     {
         const float e = clamp01 (followers[v]);
