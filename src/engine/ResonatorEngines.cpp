@@ -365,19 +365,24 @@ template <std::size_t capacity>
         int needed[capacity];
         weighVoices<capacity> (group, batch, setup, terms, groupOutputs, needed);
 
+        // Every voice's phases step first; the sines of all their angles are taken in one
+        // loop after the table reads, long after the angles were stored one by one (read back
+        // as vectors straight away, they would miss store forwarding).
+        float angles[capacity * maxSineSlots] {};
+        for (int v = 0; v < batch; ++v)
+            stepSinePhases (*group[v], needed[v], call, setup, terms, angles + v * slots);
+
         Sources sources[capacity];
         for (int v = 0; v < batch; ++v)
             sources[v].oscillator = oscillatorMixes[start + v];
         readTables<capacity> (group, batch, needed, call, setup, sources);
 
-        // Every voice's phases step first; the sines of all their angles are then taken in
-        // one loop, long after the angles were stored.
-        float angles[capacity * maxSineSlots] {};
-        for (int v = 0; v < batch; ++v)
-            stepSinePhases (*group[v], needed[v], call, setup, terms, angles + v * slots);
-
+        // The four-wide form runs on to the end of the last quad of angles (the row's unused
+        // places hold 0): its copy of a short last quad, stored one by one and read back as a
+        // vector at once, would miss store forwarding.
         float sines[capacity * maxSineSlots];
-        fastmath::sines (angles, sines, batch * slots);
+        const int numAngles = batch * slots;
+        fastmath::sines (angles, sines, fastmath::wideKernelsChosen() ? (numAngles + 3) & ~3 : numAngles);
 
         for (int v = 0; v < batch; ++v)
             formOutputs (needed[v], sources[v], sines + v * slots, setup, terms, groupOutputs[v]);
