@@ -1,66 +1,28 @@
 #include "engine/FrameworkReverb.h"
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+ #include <xmmintrin.h>
 #endif
 
 namespace
 {
-// One sample's step of a run of combs, each as the framework's comb filter takes it:
-// the damped state from the output read, then the value written back.
-template <std::size_t count>
-void stepCombs (const float* outputs, float* last, float* written, float input, float damp, float feedbackLevel) noexcept
-{
-    const float undamped = 1.0f - damp;
 #if defined(__SSE2__)
-    static_assert (count % 4 == 0);
-    const __m128 undampedV = _mm_set1_ps (undamped), dampV = _mm_set1_ps (damp);
-    const __m128 feedbackV = _mm_set1_ps (feedbackLevel), inputV = _mm_set1_ps (input);
+// One sample's step of four combs, each as the framework's comb filter takes it: the damped
+// state from the output read, then the value written back.
+struct CombSampleTerms
+{
+    __m128 undamped, damp, feedback, input;
+};
+
+inline __m128 stepFourCombs (__m128 outputs, __m128& state, const CombSampleTerms& terms) noexcept
+{
     const __m128 tenth = _mm_set1_ps (0.1f);
-    for (std::size_t k = 0; k < count; k += 4)
-    {
-        __m128 state = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (outputs + k), undampedV), _mm_mul_ps (_mm_loadu_ps (last + k), dampV));
-        state = _mm_sub_ps (_mm_add_ps (state, tenth), tenth);
-        _mm_storeu_ps (last + k, state);
-
-        __m128 temp = _mm_add_ps (inputV, _mm_mul_ps (state, feedbackV));
-        temp = _mm_sub_ps (_mm_add_ps (temp, tenth), tenth);
-        _mm_storeu_ps (written + k, temp);
-    }
-#else
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        float state = (outputs[k] * undamped) + (last[k] * damp);
-        JUCE_UNDENORMALISE (state);
-        last[k] = state;
-
-        float temp = input + (state * feedbackLevel);
-        JUCE_UNDENORMALISE (temp);
-        written[k] = temp;
-    }
-#endif
+    state = _mm_add_ps (_mm_mul_ps (outputs, terms.undamped), _mm_mul_ps (state, terms.damp));
+    state = _mm_sub_ps (_mm_add_ps (state, tenth), tenth);
+    __m128 temp = _mm_add_ps (terms.input, _mm_mul_ps (state, terms.feedback));
+    return _mm_sub_ps (_mm_add_ps (temp, tenth), tenth);
 }
-
-// Each position one step on, back to its ring's start at the ring's end.
-template <std::size_t count>
-void advancePositions (int* positions, const int* starts, const int* ends) noexcept
-{
-#if defined(__SSE2__)
-    static_assert (count % 4 == 0);
-    const __m128i one = _mm_set1_epi32 (1);
-    for (std::size_t k = 0; k < count; k += 4)
-    {
-        auto* lanes = reinterpret_cast<__m128i*> (positions + k);
-        const __m128i next = _mm_add_epi32 (_mm_loadu_si128 (lanes), one);
-        const __m128i wraps = _mm_cmpeq_epi32 (next, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (ends + k)));
-        const __m128i start = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (starts + k));
-        _mm_storeu_si128 (lanes, _mm_or_si128 (_mm_and_si128 (wraps, start), _mm_andnot_si128 (wraps, next)));
-    }
-#else
-    for (std::size_t k = 0; k < count; ++k)
-        positions[k] = positions[k] + 1 == ends[k] ? starts[k] : positions[k] + 1;
 #endif
-}
 } // namespace
 
 FrameworkReverb::FrameworkReverb()
@@ -110,6 +72,13 @@ void FrameworkReverb::setSampleRate (double sampleRate)
     }
     allPasses.setSizes (allPassSizes);
 
+    longestRun = maxRunLength;
+    for (const int size : combSizes)
+        longestRun = std::min (longestRun, size);
+    for (const int size : allPassSizes)
+        longestRun = std::min (longestRun, size);
+    longestRun = std::max (longestRun, 1);
+
     const double smoothTime = 0.01;
     damping.reset (sampleRate, smoothTime);
     feedback.reset (sampleRate, smoothTime);
@@ -129,65 +98,165 @@ void FrameworkReverb::processStereo (float* left, float* right, int numSamples) 
 {
     jassert (left != nullptr && right != nullptr);
 
-    float* const line = combs.samples.data();
-    float* const allPassLine = allPasses.samples.data();
-    auto last = combStates;
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples;)
     {
-        const float input = (left[i] + right[i]) * gain;
+        const int count = std::min (numSamples - done, longestRun);
+        processRun (left + done, right + done, count);
+        done += count;
+    }
+}
 
-        const float damp = damping.getNextValue();
-        const float feedbackLevel = feedback.getNextValue();
+template <std::size_t numLanes>
+void FrameworkReverb::RingLanes<numLanes>::read (std::size_t lane, int count, float* out) const noexcept
+{
+    const int first = std::min (count, end[lane] - position[lane]);
+    std::copy_n (samples.data() + position[lane], first, out);
+    std::copy_n (samples.data() + start[lane], count - first, out + first);
+}
 
-        std::array<float, numCombLanes> outputs, written;
-        for (size_t k = 0; k < (size_t) numCombLanes; ++k)
-            outputs[k] = line[combs.position[k]];
+template <std::size_t numLanes>
+void FrameworkReverb::RingLanes<numLanes>::writeAndAdvance (std::size_t lane, int count, const float* values) noexcept
+{
+    const int first = std::min (count, end[lane] - position[lane]);
+    std::copy_n (values, first, samples.data() + position[lane]);
+    std::copy_n (values + first, count - first, samples.data() + start[lane]);
+    position[lane] = first < count ? start[lane] + count - first : position[lane] + count;
+    if (position[lane] == end[lane])
+        position[lane] = start[lane];
+}
 
-        stepCombs<numCombLanes> (outputs.data(), last.data(), written.data(), input, damp, feedbackLevel);
+// A run is never longer than any ring, so no filter reads within it what it wrote within it:
+// every filter's reads of the run come first, and each step of the framework's per-sample
+// loop runs over the whole run, per sample the same operations in the same order.
+void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
+{
+    alignas (16) float input[maxRunLength], damp[maxRunLength], undamped[maxRunLength], feedbackLevel[maxRunLength];
+    for (int i = 0; i < count; ++i)
+        input[i] = (left[i] + right[i]) * gain;
+    // Each smoother steps on its own, so taking one's run of values before the next's
+    // gives the values the framework takes sample by sample.
+    for (int i = 0; i < count; ++i)
+        damp[i] = damping.getNextValue();
+    for (int i = 0; i < count; ++i)
+        undamped[i] = 1.0f - damp[i];
+    for (int i = 0; i < count; ++i)
+        feedbackLevel[i] = feedback.getNextValue();
 
-        for (size_t k = 0; k < (size_t) numCombLanes; ++k)
-            line[combs.position[k]] = written[k];
-        advancePositions<numCombLanes> (combs.position.data(), combs.start.data(), combs.end.data());
+    // The combs: their outputs of the run lane by lane, then the sixteen side by side, four
+    // to a vector, sample by sample (four samples of four lanes turned into four lanes of
+    // four samples and back), then the values written back.
+    alignas (16) float outputs[numCombLanes][maxRunLength], written[numCombLanes][maxRunLength];
+    for (std::size_t k = 0; k < (std::size_t) numCombLanes; ++k)
+        combs.read (k, count, outputs[k]);
 
-        float outL = 0, outR = 0;
-        for (size_t j = 0; j < numCombs; ++j) // the combs' sum in the framework's order
+#if defined(__SSE2__)
+    __m128 states[numCombLanes / 4];
+    for (std::size_t g = 0; g < (std::size_t) numCombLanes / 4; ++g)
+        states[g] = _mm_loadu_ps (combStates.data() + 4 * g);
+
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        CombSampleTerms terms[4];
+        for (int s = 0; s < 4; ++s)
+            terms[s] = { _mm_set1_ps (undamped[i + s]), _mm_set1_ps (damp[i + s]), _mm_set1_ps (feedbackLevel[i + s]),
+                         _mm_set1_ps (input[i + s]) };
+
+        for (std::size_t g = 0; g < (std::size_t) numCombLanes / 4; ++g)
         {
-            outL += outputs[j];
-            outR += outputs[numCombs + j];
+            const std::size_t k = 4 * g;
+            __m128 s0 = _mm_load_ps (outputs[k] + i), s1 = _mm_load_ps (outputs[k + 1] + i);
+            __m128 s2 = _mm_load_ps (outputs[k + 2] + i), s3 = _mm_load_ps (outputs[k + 3] + i);
+            _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
+            s0 = stepFourCombs (s0, states[g], terms[0]);
+            s1 = stepFourCombs (s1, states[g], terms[1]);
+            s2 = stepFourCombs (s2, states[g], terms[2]);
+            s3 = stepFourCombs (s3, states[g], terms[3]);
+            _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
+            _mm_store_ps (written[k] + i, s0);
+            _mm_store_ps (written[k + 1] + i, s1);
+            _mm_store_ps (written[k + 2] + i, s2);
+            _mm_store_ps (written[k + 3] + i, s3);
         }
-
-        // The all-passes in series; each reads its own ring, so all the reads come first.
-        std::array<float, numAllPassLanes> buffered, allPassWritten;
-        for (size_t k = 0; k < (size_t) numAllPassLanes; ++k)
-            buffered[k] = allPassLine[allPasses.position[k]];
-
-        for (size_t j = 0; j < numAllPasses; ++j)
+    }
+    for (; i < count; ++i)
+    {
+        const CombSampleTerms terms { _mm_set1_ps (undamped[i]), _mm_set1_ps (damp[i]), _mm_set1_ps (feedbackLevel[i]),
+                                      _mm_set1_ps (input[i]) };
+        for (std::size_t g = 0; g < (std::size_t) numCombLanes / 4; ++g)
         {
-            float tempL = outL + (buffered[j] * 0.5f);
-            JUCE_UNDENORMALISE (tempL);
-            allPassWritten[j] = tempL;
-            outL = buffered[j] - outL;
-
-            float tempR = outR + (buffered[numAllPasses + j] * 0.5f);
-            JUCE_UNDENORMALISE (tempR);
-            allPassWritten[numAllPasses + j] = tempR;
-            outR = buffered[numAllPasses + j] - outR;
+            const std::size_t k = 4 * g;
+            alignas (16) float values[4];
+            _mm_store_ps (values, stepFourCombs (_mm_setr_ps (outputs[k][i], outputs[k + 1][i], outputs[k + 2][i],
+                                                               outputs[k + 3][i]),
+                                                  states[g], terms));
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                written[k + lane][i] = values[lane];
         }
-
-        for (size_t k = 0; k < (size_t) numAllPassLanes; ++k)
-            allPassLine[allPasses.position[k]] = allPassWritten[k];
-        advancePositions<numAllPassLanes> (allPasses.position.data(), allPasses.start.data(), allPasses.end.data());
-
-        const float dry = dryGain.getNextValue();
-        const float wet1 = wetGain1.getNextValue();
-        const float wet2 = wetGain2.getNextValue();
-
-        left[i] = outL * wet1 + outR * wet2 + left[i] * dry;
-        right[i] = outR * wet1 + outL * wet2 + right[i] * dry;
     }
 
-    combStates = last;
+    for (std::size_t g = 0; g < (std::size_t) numCombLanes / 4; ++g)
+        _mm_storeu_ps (combStates.data() + 4 * g, states[g]);
+#else
+    for (int i = 0; i < count; ++i)
+        for (std::size_t k = 0; k < (std::size_t) numCombLanes; ++k)
+        {
+            float state = (outputs[k][i] * undamped[i]) + (combStates[k] * damp[i]);
+            JUCE_UNDENORMALISE (state);
+            combStates[k] = state;
+
+            float temp = input[i] + (state * feedbackLevel[i]);
+            JUCE_UNDENORMALISE (temp);
+            written[k][i] = temp;
+        }
+#endif
+    for (std::size_t k = 0; k < (std::size_t) numCombLanes; ++k)
+        combs.writeAndAdvance (k, count, written[k]);
+
+    // Each channel's combs summed in the framework's order.
+    alignas (16) float outL[maxRunLength], outR[maxRunLength];
+    std::fill_n (outL, count, 0.0f);
+    std::fill_n (outR, count, 0.0f);
+    for (std::size_t j = 0; j < (std::size_t) numCombs; ++j)
+        for (int n = 0; n < count; ++n)
+        {
+            outL[n] += outputs[j][n];
+            outR[n] += outputs[numCombs + j][n];
+        }
+
+    // The all-passes in series, each over the whole run.
+    alignas (16) float buffered[maxRunLength], allPassWritten[maxRunLength];
+    const auto allPass = [&] (std::size_t lane, float* out)
+    {
+        allPasses.read (lane, count, buffered);
+        for (int n = 0; n < count; ++n)
+        {
+            float temp = out[n] + (buffered[n] * 0.5f);
+            JUCE_UNDENORMALISE (temp);
+            allPassWritten[n] = temp;
+            out[n] = buffered[n] - out[n];
+        }
+        allPasses.writeAndAdvance (lane, count, allPassWritten);
+    };
+    for (std::size_t j = 0; j < (std::size_t) numAllPasses; ++j)
+    {
+        allPass (j, outL);
+        allPass (numAllPasses + j, outR);
+    }
+
+    alignas (16) float dry[maxRunLength], wet1[maxRunLength], wet2[maxRunLength];
+    for (int n = 0; n < count; ++n)
+        dry[n] = dryGain.getNextValue();
+    for (int n = 0; n < count; ++n)
+        wet1[n] = wetGain1.getNextValue();
+    for (int n = 0; n < count; ++n)
+        wet2[n] = wetGain2.getNextValue();
+
+    for (int n = 0; n < count; ++n)
+    {
+        left[n] = outL[n] * wet1[n] + outR[n] * wet2[n] + left[n] * dry[n];
+        right[n] = outR[n] * wet1[n] + outL[n] * wet2[n] + right[n] * dry[n];
+    }
 }
 
 void FrameworkReverb::updateDamping() noexcept

@@ -8,10 +8,10 @@
 // The framework's stereo reverb (juce::Reverb) step for step, with the same parameters,
 // smoothing, tunings and float arithmetic in the same order, so its output has the same
 // bits. The differences are in how the steps are laid out: a ring index wraps by a
-// comparison where the framework divides (an integer division for each of its 24 filters
-// every sample was a large part of the reverb's time), the sixteen combs step side by side,
-// four to a vector, and the all-passes' rings are read and written all at once around
-// their chains. A test holds it to juce::Reverb bit for bit.
+// comparison where the framework divides, and the samples go in runs no longer than the
+// shortest ring, so that within a run no filter reads what it wrote: each ring's run is
+// read and written whole, the sixteen combs step side by side, four to a vector, and each
+// all-pass and each sum runs over the whole run. A test holds it to juce::Reverb bit for bit.
 class FrameworkReverb
 {
 public:
@@ -48,7 +48,16 @@ private:
         // total changes); every ring is emptied either way.
         void setSizes (const std::array<int, numLanes>& sizes);
         void clear() noexcept { std::fill (samples.begin(), samples.end(), 0.0f); }
+
+        // The lane's next count values (count at most its length), and the lane's next count
+        // values written, its position moved on past them.
+        void read (std::size_t lane, int count, float* out) const noexcept;
+        void writeAndAdvance (std::size_t lane, int count, const float* values) noexcept;
     };
+
+    // A run of samples no longer than any ring (nor than maxRunLength).
+    static constexpr int maxRunLength = 64;
+    void processRun (float* left, float* right, int count) noexcept;
 
     static bool isFrozen (float freezeMode) noexcept { return freezeMode >= 0.5f; }
     void updateDamping() noexcept;
@@ -60,6 +69,7 @@ private:
     RingLanes<numCombLanes> combs;
     std::array<float, numCombLanes> combStates {};
     RingLanes<numAllPassLanes> allPasses;
+    int longestRun = 1; // the shortest ring's length, at most maxRunLength
 
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 };

@@ -25,7 +25,7 @@ juce::Reverb::Parameters randomParameters (juce::Random& random)
 TEST (FrameworkReverb, GivesTheFrameworkReverbsBitsBitForBit)
 {
     const juce::ScopedNoDenormals noDenormals; // as every block runs
-    const double rates[] { 197.0, 44100.0, 48000.0, 96000.0, 192000.0 };
+    const double rates[] { 197.0, 11025.0, 44100.0, 48000.0, 96000.0, 192000.0 }; // 11025: runs cut by a ring shorter than a run
 
     for (const double rate : rates)
     {
