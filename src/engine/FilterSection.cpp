@@ -21,6 +21,12 @@ constexpr float minimumCutoff = 20.0f;
 constexpr float minimumResonance = 0.01f;
 constexpr float smoothingStep = 0.0065f;
 
+// The key track's factor on the cutoff: 2^(keyTrack (note - 60) / 12).
+float keyTrackFactor (float keyTrack, int note) noexcept
+{
+    return fastmath::exponential2 (keyTrack * (float) (note - 60) / 12.0f);
+}
+
 // How far the LFO 2 and RND 2 move both state-variable cutoffs (exactly 1 without modulation).
 float filterModFactor (const VoiceControls& controls, const SampleContext& sample) noexcept
 {
@@ -422,6 +428,13 @@ FilterCallSetup prepareFilterCall (const RenderCallContext& call) noexcept
     setup.filter2Mode = sound.filter2Mode < 1 ? 0 : std::min (sound.filter2Mode, 3);
     setup.filter3Mode = clampValue (sound.filter3Mode, 0, 3);
     setup.bypass = sound.filterBypass;
+
+    if (! call.reducedQuality)
+    {
+        for (int key = 0; key < FilterCallSetup::numKeys; ++key)
+            setup.keyTrackFactors[key] = keyTrackFactor (setup.keyTrack, key);
+        setup.keyTrackFactorsFormed = true;
+    }
     return setup;
 }
 
@@ -453,8 +466,9 @@ void refreshFilterTargets (QuorindVoice& voice, const FilterCallSetup& setup, co
 {
     const float a = call.frame.aether;
 
+    const bool keyInTable = setup.keyTrackFactorsFormed && voice.note >= 0 && voice.note < FilterCallSetup::numKeys;
     float cutoff = setup.baseCutoff * filterModFactor (controls, sample)
-                 * fastmath::exponential2 (setup.keyTrack * (float) (voice.note - 60) / 12.0f)
+                 * (keyInTable ? setup.keyTrackFactors[voice.note] : keyTrackFactor (setup.keyTrack, voice.note))
                  * (1.0f + 4.0f * voice.env2Value * controls.filterEnvAmount) * (1.0f + voice.spreadOffset)
                  * (1.0f + voice.brightnessFollower * controls.env2Amount * (0.18f + 0.18f * controls.tone + 0.08f * controls.air));
 

@@ -40,6 +40,13 @@ struct FilterCallSetup
     int filter2Mode = 0;   // 0 Off, 1 low-pass, 2 band-pass, 3 high-pass
     int filter3Mode = 0;   // 0 Off, 1 Clip, 2 Ladder Tone, 3 Allpass
     bool bypass = false;
+
+    // The key track's cutoff factor of every MIDI key, formed once for a call whose voices
+    // refresh (not under reducedQuality): the refresh would otherwise take the same
+    // exponential for each voice on every refresh sample.
+    static constexpr int numKeys = 128;
+    bool keyTrackFactorsFormed = false;
+    float keyTrackFactors[numKeys];
 };
 
 FilterCallSetup prepareFilterCall (const RenderCallContext& call) noexcept;

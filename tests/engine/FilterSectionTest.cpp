@@ -142,6 +142,49 @@ TEST (FilterSection, TheSmoothedTargetsStepOncePerRefreshAndStayInRange)
     EXPECT_FLOAT_EQ (voice.smoothedResonance, step1 + (0.01f - step1) * 0.0065f);
 }
 
+// The call forms the key track's factor of every MIDI key once; a refresh that reads it
+// there moves the cutoff exactly as one that takes the exponential itself, which it still
+// does for a key outside the MIDI range or a call that formed no factors.
+TEST (FilterSection, TheKeyTrackIsTheSameFromTheCallsFactorsAsFromTheExponential)
+{
+    for (const float keyTrack : { 0.35f, 1.0f })
+    {
+        VoiceStageCall call;
+        call.sound.filterKeyTrack = keyTrack;
+        const auto context = call.context();
+        const auto formed = prepareFilterCall (context);
+        ASSERT_TRUE (formed.keyTrackFactorsFormed);
+        auto notFormed = formed;
+        notFormed.keyTrackFactorsFormed = false;
+
+        const auto controls = plainControlsOf (call);
+        SampleContext sample;
+        sample.refresh = true;
+        const auto sampleSetup = prepareFilterSample (formed, context, sample);
+
+        float previous = 0.0f;
+        for (const int key : { -3, 0, 1, 59, 60, 61, 72, 126, 127, 128, 140 })
+        {
+            QuorindVoice fromTable, fromExponential;
+            call.startVoice (fromTable, 60);
+            call.startVoice (fromExponential, 60);
+            fromTable.note = fromExponential.note = key;
+            refreshFilterTargets (fromTable, formed, sampleSetup, controls, context, sample);
+            refreshFilterTargets (fromExponential, notFormed, sampleSetup, controls, context, sample);
+
+            EXPECT_EQ (fromTable.smoothedCutoff, fromExponential.smoothedCutoff) << "key " << key << ", track " << keyTrack;
+            // Higher keys open the filter up to its 20 kHz limit.
+            EXPECT_GE (fromTable.smoothedCutoff, previous) << "key " << key << ", track " << keyTrack;
+            previous = fromTable.smoothedCutoff;
+        }
+    }
+
+    // Under reduced quality no voice refreshes: the call forms nothing.
+    VoiceStageCall reduced;
+    reduced.reducedQuality = true;
+    EXPECT_FALSE (prepareFilterCall (reduced.context()).keyTrackFactorsFormed);
+}
+
 TEST (FilterSection, ModesOutsideTheirListsFallToTheirNeighbours)
 {
     struct Case { int field1, field2, field3, mode1, mode2, mode3; };
