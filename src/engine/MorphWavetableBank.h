@@ -99,8 +99,8 @@ struct MorphTableIndices
 // in every lane and kept by a bit mask where the position is above zero (0.0f is all zero
 // bits); the phase half as morphTablePhaseIndicesOf. Always inlined, so a caller built for
 // a wider instruction set gets its own copy.
-[[gnu::always_inline]] inline void morphTableIndicesOf (const float* positions, const double* phases, int n,
-                                                        MorphTableIndices& at) noexcept
+[[gnu::always_inline]] inline void morphTablePositionIndicesOf (const float* positions, int n,
+                                                                MorphTableIndices& at) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -111,7 +111,12 @@ struct MorphTableIndices
         at.hi[i] = (int) std::min (x, 2.0f) + 1;
         at.x[i] = x;
     }
+}
 
+[[gnu::always_inline]] inline void morphTableIndicesOf (const float* positions, const double* phases, int n,
+                                                        MorphTableIndices& at) noexcept
+{
+    morphTablePositionIndicesOf (positions, n, at);
     morphTablePhaseIndicesOf (phases, n, at.j, at.g);
 }
 

@@ -62,19 +62,19 @@ inline std::uint64_t maskOf (bool b) noexcept { return 0 - (std::uint64_t) b; }
         sums[v] = sum[v] / p.norm[v];
 }
 
+// Table phase of read r of lane v.
+[[gnu::always_inline]] inline double grainReadPhaseOf (const GrainLanes& g, int r, int v) noexcept
+{
+    const int grain = r & 1;
+    const double c = fractionOf (g.cycle[grain][v] + g.offset[r >> 1][v]);
+    return twoPi * fractionOf (c * g.span[v] + g.start[grain][v] + g.walk[grain][v] + 1.0);
+}
+
 [[gnu::always_inline]] inline void grainReadPhasesLoop (const GrainLanes& g, int lanes, int reads, double* phases) noexcept
 {
     for (int r = 0; r < reads; ++r)
-    {
-        const int grain = r & 1;
-        const double* const offset = g.offset[r >> 1];
-        double* const out = phases + r * lanes;
         for (int v = 0; v < lanes; ++v)
-        {
-            const double c = fractionOf (g.cycle[grain][v] + offset[v]);
-            out[v] = twoPi * fractionOf (c * g.span[v] + g.start[grain][v] + g.walk[grain][v] + 1.0);
-        }
-    }
+            phases[r * lanes + v] = grainReadPhaseOf (g, r, v);
 }
 
 [[gnu::always_inline]] inline void parabolicSinesLoop (const double* phases, float* out, int count) noexcept
@@ -128,9 +128,58 @@ QUORIND_FOUR_WIDE_TARGET void partialSumsWide (const PartialLanes& p, int lanes,
     partialSumsLoop (p, lanes, sums);
 }
 
+// floorOf of four values below 2^51 in magnitude by one rounding instruction (which the
+// baseline set lacks): the same whole number, and adding +0 gives floorOf's +0 where floor
+// keeps the sign of -0.
+QUORIND_FOUR_WIDE_TARGET [[gnu::always_inline]] inline __m256d floorsOf (__m256d x) noexcept
+{
+    return _mm256_add_pd (_mm256_floor_pd (x), _mm256_setzero_pd());
+}
+
+QUORIND_FOUR_WIDE_TARGET [[gnu::always_inline]] inline __m256d fractionsOf (__m256d x) noexcept
+{
+    return _mm256_sub_pd (x, floorsOf (x));
+}
+
+// grainReadPhaseOf four lanes at a time, the last lanes one at a time.
 QUORIND_FOUR_WIDE_TARGET void grainReadPhasesWide (const GrainLanes& g, int lanes, int reads, double* phases) noexcept
 {
-    grainReadPhasesLoop (g, lanes, reads, phases);
+    const __m256d one = _mm256_set1_pd (1.0), turn = _mm256_set1_pd (twoPi);
+    const int quads = lanes & ~3;
+    for (int r = 0; r < reads; ++r)
+    {
+        const int grain = r & 1;
+        const double* const offset = g.offset[r >> 1];
+        double* const out = phases + r * lanes;
+        for (int v = 0; v < quads; v += 4)
+        {
+            const __m256d c = fractionsOf (_mm256_add_pd (_mm256_loadu_pd (g.cycle[grain] + v), _mm256_loadu_pd (offset + v)));
+            __m256d x = _mm256_add_pd (_mm256_mul_pd (c, _mm256_loadu_pd (g.span + v)), _mm256_loadu_pd (g.start[grain] + v));
+            x = _mm256_add_pd (_mm256_add_pd (x, _mm256_loadu_pd (g.walk[grain] + v)), one);
+            _mm256_storeu_pd (out + v, _mm256_mul_pd (turn, fractionsOf (x)));
+        }
+        for (int v = quads; v < lanes; ++v)
+            out[v] = grainReadPhaseOf (g, r, v);
+    }
+}
+
+// morphTablePhaseIndicesOf four reads at a time, the last reads one at a time.
+QUORIND_FOUR_WIDE_TARGET [[gnu::always_inline]] inline void morphTablePhaseIndicesWide (const double* phases, int n,
+                                                                                         int* j, float* g) noexcept
+{
+    const __m256d indexScale = _mm256_set1_pd ((1.0 / twoPi) * MorphWavetableBank::tableLength);
+    const __m256d length = _mm256_set1_pd (MorphWavetableBank::tableLength);
+    const __m256d perLength = _mm256_set1_pd (1.0 / MorphWavetableBank::tableLength);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256d u = _mm256_mul_pd (_mm256_loadu_pd (phases + i), indexScale);
+        const __m256d whole = floorsOf (u);
+        const __m256d index = _mm256_sub_pd (whole, _mm256_mul_pd (length, floorsOf (_mm256_mul_pd (whole, perLength))));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (j + i), _mm256_cvttpd_epi32 (index));
+        _mm_storeu_ps (g + i, _mm256_cvtpd_ps (_mm256_sub_pd (u, whole)));
+    }
+    morphTablePhaseIndicesOf (phases + i, n - i, j + i, g + i);
 }
 
 QUORIND_FOUR_WIDE_TARGET void parabolicSinesWide (const double* phases, float* out, int count) noexcept
@@ -153,7 +202,8 @@ QUORIND_FOUR_WIDE_TARGET void readMorphTableValuesWide (const MorphWavetableBank
     for (int start = 0; start < count; start += MorphTableIndices::maxCount)
     {
         const int n = std::min (MorphTableIndices::maxCount, count - start);
-        morphTableIndicesOf (positions + start, phases + start, n, at);
+        morphTablePositionIndicesOf (positions + start, n, at);
+        morphTablePhaseIndicesWide (phases + start, n, at.j, at.g);
 
         int i = 0;
         for (; i + 8 <= n; i += 8)

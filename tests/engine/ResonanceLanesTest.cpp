@@ -119,6 +119,17 @@ TEST (ResonanceLanes, GrainReadPhasesFollowEachVoicesFormula)
             // A cycle position at the wrap and one just below it.
             g.cycle[0][0] = 0.0;
             g.cycle[1][0] = std::nextafter (1.0, 0.0);
+            // Sums on the edges of a whole part, where a floor by rounding could part from
+            // floorOf: -0, whole numbers at and below zero, a half below zero.
+            if (count >= 4)
+            {
+                g.cycle[0][1] = -0.0;
+                g.offset[0][1] = -0.0;
+                g.cycle[0][2] = -1.0;
+                g.start[0][2] = -1.0;
+                g.walk[0][2] = 0.0;
+                g.cycle[0][3] = -0.5;
+            }
 
             for (const int reads : { 2, 6 })
             {
