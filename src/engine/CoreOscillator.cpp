@@ -349,7 +349,8 @@ namespace
 // Every phase one step on; the rare step of 2 pi or more is wrapped by its floor after,
 // in a second pass that runs only where the first left a phase at 2 pi or above (or
 // not a number, which that pass leaves as it is).
-[[gnu::always_inline]] inline void advancePhases (double* phases, const double* increments, int count) noexcept
+[[gnu::always_inline]] inline void advancePhases (double* __restrict phases, const double* __restrict increments,
+                                                  int count) noexcept
 {
     std::uint64_t notBelowCycle = 0; // sign bit clear where a phase is not below 2 pi
     for (int i = 0; i < count; ++i)
@@ -404,10 +405,9 @@ namespace
 constexpr int voicesPerBatch = 16;
 static_assert (voicesPerBatch * maxCount <= maxWaveShapeCount, "a batch's phases go through the shapes in one pass");
 
-// One oscillator of up to voicesPerBatch voices. The voices' stacks are gathered by unison
-// slot, slot i of voice v at i * numVoices + v, so that the shape's loops, the phases'
-// steps and the voices' sums (each voice's values still added in slot order) all run
-// across the voices; the stepped phases go back to the voices after.
+// One oscillator of up to voicesPerBatch voices. The voices' phases are gathered by unison
+// slot, slot i of voice v at i * numVoices + v, so that the shape's loops and the voices'
+// sums (each voice's values still added in slot order) run across the voices.
 [[gnu::always_inline]] inline void renderOscillatorOfVoices (QuorindVoice* const* voices, int numVoices,
                                                              bool secondOscillator, const CoreOscillatorCallSetup& setup,
                                                              float* out) noexcept
@@ -420,16 +420,11 @@ static_assert (voicesPerBatch * maxCount <= maxWaveShapeCount, "a batch's phases
     { return secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements; };
 
     double* phaseRows[voicesPerBatch];
-    const double* incrementRows[voicesPerBatch];
     for (int v = 0; v < numVoices; ++v)
-    {
         phaseRows[v] = phasesOf (*voices[v]).data();
-        incrementRows[v] = incrementsOf (*voices[v]).data();
-    }
 
-    double phases[voicesPerBatch * maxCount], increments[voicesPerBatch * maxCount];
+    double phases[voicesPerBatch * maxCount];
     fastmath::rowsToColumns (phaseRows, numVoices, count, phases);
-    fastmath::rowsToColumns (incrementRows, numVoices, count, increments);
 
     float values[voicesPerBatch * maxCount];
     if (oscillator.wave == pulseWave)
@@ -437,8 +432,10 @@ static_assert (voicesPerBatch * maxCount <= maxWaveShapeCount, "a batch's phases
     else
         waveShapeLoops (phases, total, oscillator.shape, values);
 
-    advancePhases (phases, increments, total);
-    fastmath::columnsToRows (phases, numVoices, count, phaseRows);
+    // Each phase's step is its own, so the voices' stacks step where they lie: neither
+    // the increments nor the stepped phases cross to slot order and back.
+    for (int v = 0; v < numVoices; ++v)
+        advancePhases (phaseRows[v], incrementsOf (*voices[v]).data(), count);
 
     float sums[voicesPerBatch];
     std::fill_n (sums, numVoices, 0.0f);
