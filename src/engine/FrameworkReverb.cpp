@@ -107,27 +107,40 @@ void FrameworkReverb::processStereo (float* left, float* right, int numSamples) 
 }
 
 template <std::size_t numLanes>
-void FrameworkReverb::RingLanes<numLanes>::read (std::size_t lane, int count, float* out) const noexcept
+float* FrameworkReverb::RingLanes<numLanes>::beginRun (std::size_t lane, int count, float* scratch) noexcept
 {
-    const int first = std::min (count, end[lane] - position[lane]);
-    std::copy_n (samples.data() + position[lane], first, out);
-    std::copy_n (samples.data() + start[lane], count - first, out + first);
+    float* const here = samples.data() + position[lane];
+    const int first = end[lane] - position[lane];
+    if (count <= first)
+        return here;
+
+    std::copy_n (here, first, scratch);
+    std::copy_n (samples.data() + start[lane], count - first, scratch + first);
+    return scratch;
 }
 
 template <std::size_t numLanes>
-void FrameworkReverb::RingLanes<numLanes>::writeAndAdvance (std::size_t lane, int count, const float* values) noexcept
+void FrameworkReverb::RingLanes<numLanes>::endRun (std::size_t lane, int count, const float* run) noexcept
 {
-    const int first = std::min (count, end[lane] - position[lane]);
-    std::copy_n (values, first, samples.data() + position[lane]);
-    std::copy_n (values + first, count - first, samples.data() + start[lane]);
-    position[lane] = first < count ? start[lane] + count - first : position[lane] + count;
-    if (position[lane] == end[lane])
-        position[lane] = start[lane];
+    const int first = end[lane] - position[lane];
+    if (count < first)
+    {
+        position[lane] += count;
+        return;
+    }
+
+    if (run != samples.data() + position[lane])
+    {
+        std::copy_n (run, first, samples.data() + position[lane]);
+        std::copy_n (run + first, count - first, samples.data() + start[lane]);
+    }
+    position[lane] = start[lane] + count - first;
 }
 
 // A run is never longer than any ring, so no filter reads within it what it wrote within it:
-// every filter's reads of the run come first, and each step of the framework's per-sample
-// loop runs over the whole run, per sample the same operations in the same order.
+// each step of the framework's per-sample loop runs over the whole run on the rings in
+// place (on a copy where a ring wraps within the run), per sample the same operations in
+// the same order.
 void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
 {
     alignas (16) float input[maxRunLength], damp[maxRunLength], undamped[maxRunLength], feedbackLevel[maxRunLength];
@@ -142,13 +155,29 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
     for (int i = 0; i < count; ++i)
         feedbackLevel[i] = feedback.getNextValue();
 
-    // The combs: their outputs of the run lane by lane, then the sixteen side by side, four
-    // to a vector, sample by sample (four samples of four lanes turned into four lanes of
-    // four samples and back), then the values written back.
-    alignas (16) float outputs[numCombLanes][maxRunLength], written[numCombLanes][maxRunLength];
+    float wrapped[numCombLanes][maxRunLength];
+    float* runs[numCombLanes];
     for (std::size_t k = 0; k < (std::size_t) numCombLanes; ++k)
-        combs.read (k, count, outputs[k]);
+        runs[k] = combs.beginRun (k, count, wrapped[k]);
 
+    // Each channel's comb outputs summed in the framework's order, before the combs write.
+    alignas (16) float outL[maxRunLength], outR[maxRunLength];
+    std::fill_n (outL, count, 0.0f);
+    std::fill_n (outR, count, 0.0f);
+    for (std::size_t j = 0; j < (std::size_t) numCombs; ++j)
+    {
+        const float* const combL = runs[j];
+        const float* const combR = runs[numCombs + j];
+        for (int n = 0; n < count; ++n)
+        {
+            outL[n] += combL[n];
+            outR[n] += combR[n];
+        }
+    }
+
+    // The sixteen combs side by side, four to a vector, sample by sample: each reads its
+    // output and writes its new value at the same place (four samples of four lanes turned
+    // into four lanes of four samples and back).
 #if defined(__SSE2__)
     __m128 states[numCombLanes / 4];
     for (std::size_t g = 0; g < (std::size_t) numCombLanes / 4; ++g)
@@ -164,19 +193,19 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
 
         for (std::size_t g = 0; g < (std::size_t) numCombLanes / 4; ++g)
         {
-            const std::size_t k = 4 * g;
-            __m128 s0 = _mm_load_ps (outputs[k] + i), s1 = _mm_load_ps (outputs[k + 1] + i);
-            __m128 s2 = _mm_load_ps (outputs[k + 2] + i), s3 = _mm_load_ps (outputs[k + 3] + i);
+            float* const* const lanes = runs + 4 * g;
+            __m128 s0 = _mm_loadu_ps (lanes[0] + i), s1 = _mm_loadu_ps (lanes[1] + i);
+            __m128 s2 = _mm_loadu_ps (lanes[2] + i), s3 = _mm_loadu_ps (lanes[3] + i);
             _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
             s0 = stepFourCombs (s0, states[g], terms[0]);
             s1 = stepFourCombs (s1, states[g], terms[1]);
             s2 = stepFourCombs (s2, states[g], terms[2]);
             s3 = stepFourCombs (s3, states[g], terms[3]);
             _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
-            _mm_store_ps (written[k] + i, s0);
-            _mm_store_ps (written[k + 1] + i, s1);
-            _mm_store_ps (written[k + 2] + i, s2);
-            _mm_store_ps (written[k + 3] + i, s3);
+            _mm_storeu_ps (lanes[0] + i, s0);
+            _mm_storeu_ps (lanes[1] + i, s1);
+            _mm_storeu_ps (lanes[2] + i, s2);
+            _mm_storeu_ps (lanes[3] + i, s3);
         }
     }
     for (; i < count; ++i)
@@ -185,13 +214,12 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
                                       _mm_set1_ps (input[i]) };
         for (std::size_t g = 0; g < (std::size_t) numCombLanes / 4; ++g)
         {
-            const std::size_t k = 4 * g;
+            float* const* const lanes = runs + 4 * g;
             alignas (16) float values[4];
-            _mm_store_ps (values, stepFourCombs (_mm_setr_ps (outputs[k][i], outputs[k + 1][i], outputs[k + 2][i],
-                                                               outputs[k + 3][i]),
+            _mm_store_ps (values, stepFourCombs (_mm_setr_ps (lanes[0][i], lanes[1][i], lanes[2][i], lanes[3][i]),
                                                   states[g], terms));
             for (std::size_t lane = 0; lane < 4; ++lane)
-                written[k + lane][i] = values[lane];
+                lanes[lane][i] = values[lane];
         }
     }
 
@@ -201,42 +229,33 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
     for (int i = 0; i < count; ++i)
         for (std::size_t k = 0; k < (std::size_t) numCombLanes; ++k)
         {
-            float state = (outputs[k][i] * undamped[i]) + (combStates[k] * damp[i]);
+            float state = (runs[k][i] * undamped[i]) + (combStates[k] * damp[i]);
             JUCE_UNDENORMALISE (state);
             combStates[k] = state;
 
             float temp = input[i] + (state * feedbackLevel[i]);
             JUCE_UNDENORMALISE (temp);
-            written[k][i] = temp;
+            runs[k][i] = temp;
         }
 #endif
-    for (std::size_t k = 0; k < (std::size_t) numCombLanes; ++k)
-        combs.writeAndAdvance (k, count, written[k]);
 
-    // Each channel's combs summed in the framework's order.
-    alignas (16) float outL[maxRunLength], outR[maxRunLength];
-    std::fill_n (outL, count, 0.0f);
-    std::fill_n (outR, count, 0.0f);
-    for (std::size_t j = 0; j < (std::size_t) numCombs; ++j)
-        for (int n = 0; n < count; ++n)
-        {
-            outL[n] += outputs[j][n];
-            outR[n] += outputs[numCombs + j][n];
-        }
+    for (std::size_t k = 0; k < (std::size_t) numCombLanes; ++k)
+        combs.endRun (k, count, runs[k]);
 
     // The all-passes in series, each over the whole run.
-    alignas (16) float buffered[maxRunLength], allPassWritten[maxRunLength];
+    float allPassWrapped[maxRunLength];
     const auto allPass = [&] (std::size_t lane, float* out)
     {
-        allPasses.read (lane, count, buffered);
+        float* const run = allPasses.beginRun (lane, count, allPassWrapped);
         for (int n = 0; n < count; ++n)
         {
-            float temp = out[n] + (buffered[n] * 0.5f);
+            const float buffered = run[n];
+            float temp = out[n] + (buffered * 0.5f);
             JUCE_UNDENORMALISE (temp);
-            allPassWritten[n] = temp;
-            out[n] = buffered[n] - out[n];
+            run[n] = temp;
+            out[n] = buffered - out[n];
         }
-        allPasses.writeAndAdvance (lane, count, allPassWritten);
+        allPasses.endRun (lane, count, run);
     };
     for (std::size_t j = 0; j < (std::size_t) numAllPasses; ++j)
     {

@@ -49,10 +49,11 @@ private:
         void setSizes (const std::array<int, numLanes>& sizes);
         void clear() noexcept { std::fill (samples.begin(), samples.end(), 0.0f); }
 
-        // The lane's next count values (count at most its length), and the lane's next count
-        // values written, its position moved on past them.
-        void read (std::size_t lane, int count, float* out) const noexcept;
-        void writeAndAdvance (std::size_t lane, int count, const float* values) noexcept;
+        // The lane's next count values (count at most its length) to read and write in
+        // place: in the ring itself, or copied into scratch where the ring wraps within them;
+        // endRun writes a copy back and moves the position on past them.
+        float* beginRun (std::size_t lane, int count, float* scratch) noexcept;
+        void endRun (std::size_t lane, int count, const float* run) noexcept;
     };
 
     // A run of samples no longer than any ring (nor than maxRunLength).
