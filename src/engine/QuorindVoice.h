@@ -163,8 +163,6 @@ struct QuorindVoice
     std::array<std::array<float, 4>, 2> ladderStageTanh {};
     std::array<float, 5> rippleStates {};
 
-    std::array<float, stringLineLength> stringLineA {};
-    std::array<float, stringLineLength> stringLineB {};
     std::array<std::int32_t, 2> stringWriteIndices {};
     // For each line, a range of frequencies known to give one length at one rate: the
     // length never grows as the frequency rises, so every frequency between two that gave
@@ -203,6 +201,11 @@ struct QuorindVoice
     // the position moves; both start at position 0.
     float tablePosition = 0.0f;
     MorphTablePosition tablePositionHalf;
+
+    // The string's two delay lines last, so that the fields every sample reads and writes
+    // lie together on a few cache lines and pages instead of either side of 32 KB.
+    std::array<float, stringLineLength> stringLineA {};
+    std::array<float, stringLineLength> stringLineB {};
 };
 
 //==============================================================================
