@@ -93,12 +93,11 @@ struct MorphTableIndices
     }
 }
 
-// The indices of n reads (n at most maxCount), each as readMorphTable forms them, for
-// phases below 2^45 in magnitude. Branch-free loops over one width each, so that they
-// vectorise: a position's floor by truncation, as x is never negative; its product formed
-// in every lane and kept by a bit mask where the position is above zero (0.0f is all zero
-// bits); the phase half as morphTablePhaseIndicesOf. Always inlined, so a caller built for
-// a wider instruction set gets its own copy.
+// The position half of the indices of n reads (n at most maxCount), each as readMorphTable
+// forms it. A branch-free loop, so that it vectorises: a position's floor by truncation, as
+// x is never negative; its product formed in every lane and kept by a bit mask where the
+// position is above zero (0.0f is all zero bits). Always inlined, so a caller built for a
+// wider instruction set gets its own copy.
 [[gnu::always_inline]] inline void morphTablePositionIndicesOf (const float* positions, int n,
                                                                 MorphTableIndices& at) noexcept
 {
@@ -113,6 +112,8 @@ struct MorphTableIndices
     }
 }
 
+// The indices of n reads (n at most maxCount), each as readMorphTable forms them, for
+// phases below 2^45 in magnitude: both halves.
 [[gnu::always_inline]] inline void morphTableIndicesOf (const float* positions, const double* phases, int n,
                                                         MorphTableIndices& at) noexcept
 {
