@@ -137,13 +137,14 @@ ResonatorCallSetup prepareResonatorCall (const RenderCallContext& call) noexcept
 namespace
 {
 // The sine sources' slots in a voice's row of angles (an unused slot holds 0); the third
-// partial and the low sine take a slot only in calls that play them.
+// partial, the low sine and the reduced-quality plain sine take a slot only in calls that
+// play them.
 enum SineSlot
 {
     modal1,
     modal2,
     sineSource,
-    maxSineSlots = 5
+    maxSourceSineSlots = 5
 };
 
 // Voices whose stages run together (a whole busy sample of Full mode): their table reads
@@ -158,7 +159,7 @@ struct BatchTerms
 {
     int sourcesOfEngine[3];
     bool singleModalPartial, reducedDetail, lowSineRuns;
-    int modal3Slot, lowSineSlot;
+    int modal3Slot, lowSineSlot, plainSineSlot;
     int slots; // sine angles a voice takes
 };
 
@@ -347,10 +348,16 @@ inline void formOutputs (int needed, Sources& sources, const float* sines, const
                        engine3Output (setup.modes[2], sources) };
 }
 
+// The level renderReducedQualitySines gives the core oscillator's plain sine.
+constexpr float plainSineLevel = 0.42f;
+
 // The voices in batches of at most `capacity`. Always inlined: left to itself the compiler
 // moves the batches of sixteen out of line, which costs them ~16 instructions a voice and sample.
-template <std::size_t capacity>
-[[gnu::always_inline]] inline void renderBatches (QuorindVoice* const* voices, const float* oscillatorMixes, int numVoices,
+// The oscillator mix is the caller's `oscillatorMixes`, or with `plainSines` (reduced
+// quality) the plain sine of each voice's angle, taken in the batch's one loop of sines.
+template <std::size_t capacity, bool plainSines>
+[[gnu::always_inline]] inline void renderBatches (QuorindVoice* const* voices, const float* oscillatorMixes,
+                                                  const float* plainSineAngles, int numVoices,
                                                   const RenderCallContext& call, const ResonatorCallSetup& setup,
                                                   const BatchTerms& terms, EngineOutputs* outputs) noexcept
 {
@@ -368,13 +375,18 @@ template <std::size_t capacity>
         // Every voice's phases step first; the sines of all their angles are taken in one
         // loop after the table reads, long after the angles were stored one by one (read back
         // as vectors straight away, they would miss store forwarding).
+        constexpr std::size_t maxSineSlots = maxSourceSineSlots + (plainSines ? 1 : 0);
         float angles[capacity * maxSineSlots] {};
         for (int v = 0; v < batch; ++v)
             stepSinePhases (*group[v], needed[v], call, setup, terms, angles + v * slots);
+        if constexpr (plainSines)
+            for (int v = 0; v < batch; ++v)
+                angles[v * slots + terms.plainSineSlot] = plainSineAngles[start + v];
 
         Sources sources[capacity];
-        for (int v = 0; v < batch; ++v)
-            sources[v].oscillator = oscillatorMixes[start + v];
+        if constexpr (! plainSines)
+            for (int v = 0; v < batch; ++v)
+                sources[v].oscillator = oscillatorMixes[start + v];
         readTables<capacity> (group, batch, needed, call, setup, sources);
 
         // The four-wide form runs on to the end of the last quad of angles (the row's unused
@@ -384,15 +396,18 @@ template <std::size_t capacity>
         const int numAngles = batch * slots;
         fastmath::sines (angles, sines, fastmath::wideKernelsChosen() ? (numAngles + 3) & ~3 : numAngles);
 
+        if constexpr (plainSines)
+            for (int v = 0; v < batch; ++v)
+                sources[v].oscillator = plainSineLevel * sines[v * slots + terms.plainSineSlot];
+
         for (int v = 0; v < batch; ++v)
             formOutputs (needed[v], sources[v], sines + v * slots, setup, terms, groupOutputs[v]);
     }
 }
-} // namespace
 
-void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* oscillatorMixes, int numVoices,
-                                     const RenderCallContext& call, const ResonatorCallSetup& setup,
-                                     EngineOutputs* outputs) noexcept
+template <bool plainSines>
+void renderEngines (QuorindVoice* const* voices, const float* oscillatorMixes, const float* plainSineAngles, int numVoices,
+                    const RenderCallContext& call, const ResonatorCallSetup& setup, EngineOutputs* outputs) noexcept
 {
     BatchTerms terms;
     for (size_t k = 0; k < 3; ++k)
@@ -402,12 +417,28 @@ void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* o
     terms.lowSineRuns = setup.modes[1] == 4;
     terms.modal3Slot = sineSource + 1;
     terms.lowSineSlot = terms.modal3Slot + (terms.reducedDetail ? 0 : 1);
-    terms.slots = terms.lowSineSlot + (terms.lowSineRuns ? 1 : 0);
+    terms.plainSineSlot = terms.lowSineSlot + (terms.lowSineRuns ? 1 : 0);
+    terms.slots = terms.plainSineSlot + (plainSines ? 1 : 0);
 
     if (numVoices <= (int) fewVoicesPerBatch)
-        renderBatches<fewVoicesPerBatch> (voices, oscillatorMixes, numVoices, call, setup, terms, outputs);
+        renderBatches<fewVoicesPerBatch, plainSines> (voices, oscillatorMixes, plainSineAngles, numVoices, call, setup, terms, outputs);
     else
-        renderBatches<voicesPerBatch> (voices, oscillatorMixes, numVoices, call, setup, terms, outputs);
+        renderBatches<voicesPerBatch, plainSines> (voices, oscillatorMixes, plainSineAngles, numVoices, call, setup, terms, outputs);
+}
+} // namespace
+
+void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* oscillatorMixes, int numVoices,
+                                     const RenderCallContext& call, const ResonatorCallSetup& setup,
+                                     EngineOutputs* outputs) noexcept
+{
+    renderEngines<false> (voices, oscillatorMixes, nullptr, numVoices, call, setup, outputs);
+}
+
+void renderResonatorEnginesOfPlainSines (QuorindVoice* const* voices, const float* plainSineAngles, int numVoices,
+                                         const RenderCallContext& call, const ResonatorCallSetup& setup,
+                                         EngineOutputs* outputs) noexcept
+{
+    renderEngines<true> (voices, nullptr, plainSineAngles, numVoices, call, setup, outputs);
 }
 
 EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, const RenderCallContext& call,

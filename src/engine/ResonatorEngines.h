@@ -59,6 +59,13 @@ void renderResonatorEnginesOfVoices (QuorindVoice* const* voices, const float* o
                                      const RenderCallContext& call, const ResonatorCallSetup& setup,
                                      EngineOutputs* outputs) noexcept;
 
+// renderResonatorEnginesOfVoices under reduced quality, where each voice's oscillator mix
+// is its plain sine (advanceReducedQualityAngle then renderReducedQualitySines): the sines
+// of those angles are taken in the engines' own loop of sines.
+void renderResonatorEnginesOfPlainSines (QuorindVoice* const* voices, const float* plainSineAngles, int numVoices,
+                                         const RenderCallContext& call, const ResonatorCallSetup& setup,
+                                         EngineOutputs* outputs) noexcept;
+
 struct NoiseOutputs
 {
     float noiseSignal = 0.0f;

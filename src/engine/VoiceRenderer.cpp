@@ -237,7 +237,9 @@ private:
 
         if (call.reducedQuality)
         {
-            renderReducedQualitySines (batch.sineAngle.data(), batch.oscillatorMix.data(), batch.size);
+            // With the resonator engines running, their loop of sines takes these angles too.
+            if (call.reducedModels)
+                renderReducedQualitySines (batch.sineAngle.data(), batch.oscillatorMix.data(), batch.size);
             return;
         }
 
@@ -319,6 +321,11 @@ private:
                 engines.output[0] = batch.oscillatorMix[(size_t) w];
                 engines.weight[0] = 1.0f;
             }
+        }
+        else if (call.reducedQuality)
+        {
+            renderResonatorEnginesOfPlainSines (batch.voices.data(), batch.sineAngle.data(), numWorking, call, resonatorSetup,
+                                                batch.engines.data());
         }
         else
         {

@@ -1,3 +1,4 @@
+#include "engine/CoreOscillator.h"
 #include "engine/EngineMath.h"
 #include "engine/MorphWavetableBank.h"
 #include "engine/ResonanceEngine.h"
@@ -232,6 +233,69 @@ TEST (ResonatorEngines, SeveralVoicesAtOnceEqualEachVoiceAlone)
                     << "voice " << v << ", sample " << n << (wide ? ", wide" : "");
                 ASSERT_EQ (outputs[(size_t) v].weight, expected.weight);
                 ASSERT_EQ (together[(size_t) v].internalPhases, alone[(size_t) v].internalPhases);
+            }
+        }
+    }
+}
+
+// Under reduced quality the engines take the oscillators' plain sines in their own loop of
+// sines: the same mixes and outputs as the core oscillator's sines handed in, on both paths,
+// beside the low sine and the third partial and past a batch of four.
+TEST (ResonatorEngines, PlainSinesTakenWithTheSourcesEqualTheOscillatorsOwn)
+{
+    KernelChoiceGuard guard;
+    struct Case { std::array<int, 3> modes; bool reducedDetail; int voices; };
+    const Case cases[] {
+        { { 4, 0, 1 }, true, 3 },    // oscillators in RES1 and RES2
+        { { 0, 4, 4 }, false, 4 },   // the low sine and the third partial take slots before it
+        { { 4, 4, 0 }, true, 7 },    // batches of sixteen
+    };
+
+    for (const bool wide : { false, true })
+    for (const auto& c : cases)
+    {
+        VoiceStageCall call;
+        setEngines (call, c.modes, { 0.5f, 0.4f, 0.3f });
+        call.performanceMode = 2;
+        call.reducedQuality = true;
+        call.reducedDetail = c.reducedDetail;
+        const auto context = call.context();
+        const auto setup = prepareResonatorCall (context);
+        const auto oscillatorSetup = prepareCoreOscillatorCall (context);
+
+        std::vector<QuorindVoice> voices ((size_t) c.voices);
+        std::vector<QuorindVoice*> pointers;
+        for (int v = 0; v < c.voices; ++v)
+        {
+            call.startVoice (voices[(size_t) v], 40 + 5 * v, 0.3f + 0.1f * (float) v);
+            voices[(size_t) v].env3Follower = 0.2f * (float) (v % 3);
+            pointers.push_back (&voices[(size_t) v]);
+        }
+        auto reference = voices;
+        std::vector<QuorindVoice*> referencePointers;
+        for (auto& voice : reference)
+            referencePointers.push_back (&voice);
+
+        quorind::fastmath::chooseWideKernels (wide);
+        for (int n = 0; n < 300; ++n)
+        {
+            std::vector<float> angles, referenceAngles, mixes ((size_t) c.voices);
+            for (int v = 0; v < c.voices; ++v)
+            {
+                angles.push_back (advanceReducedQualityAngle (voices[(size_t) v], oscillatorSetup, context));
+                referenceAngles.push_back (advanceReducedQualityAngle (reference[(size_t) v], oscillatorSetup, context));
+            }
+            std::vector<EngineOutputs> outputs ((size_t) c.voices), expected ((size_t) c.voices);
+            renderResonatorEnginesOfPlainSines (pointers.data(), angles.data(), c.voices, context, setup, outputs.data());
+            renderReducedQualitySines (referenceAngles.data(), mixes.data(), c.voices);
+            renderResonatorEnginesOfVoices (referencePointers.data(), mixes.data(), c.voices, context, setup, expected.data());
+
+            for (int v = 0; v < c.voices; ++v)
+            {
+                ASSERT_EQ (outputs[(size_t) v].output, expected[(size_t) v].output)
+                    << "voice " << v << ", sample " << n << (wide ? ", wide" : "");
+                ASSERT_EQ (outputs[(size_t) v].weight, expected[(size_t) v].weight);
+                ASSERT_EQ (voices[(size_t) v].internalPhases, reference[(size_t) v].internalPhases);
             }
         }
     }
