@@ -239,10 +239,11 @@ void QuorindHalvoBodyModel::followLfos (ModelControls& controls, const MacroFram
                             0.62f, 1.12f);
 }
 
-void QuorindHalvoBodyModel::tuneModes (const ModelControls& controls, float sampleRate, ModelSample& m) noexcept
+void QuorindHalvoBodyModel::tuneModes (const ModelControls& controls, float sampleRate, float baseFrequency,
+                                       std::array<float, BodyControls::numModes>& angles) noexcept
 {
     const auto& b = controls.body;
-    const float bodyBaseFrequency = clampValue (b.baseFrequencyScale * (float) m.baseFrequency, 36.0f, 0.16f * sampleRate);
+    const float bodyBaseFrequency = clampValue (b.baseFrequencyScale * baseFrequency, 36.0f, 0.16f * sampleRate);
     const float highest = 0.43f * sampleRate;
 
     // Every mode's angle, the four at once: a mode below 32 Hz is tuned to 32 Hz, the
@@ -254,95 +255,50 @@ void QuorindHalvoBodyModel::tuneModes (const ModelControls& controls, float samp
     // min (highest, frequency) is frequency < highest ? frequency : highest, as minps gives it.
     const __m128 limited = _mm_min_ps (frequency, _mm_set1_ps (highest));
     const __m128 tuned = _mm_or_ps (_mm_and_ps (belowLowest, lowest), _mm_andnot_ps (belowLowest, limited));
-    _mm_storeu_ps (m.modeAngles.data(), _mm_div_ps (_mm_mul_ps (_mm_set1_ps (twoPiF), tuned), _mm_set1_ps (sampleRate)));
+    _mm_storeu_ps (angles.data(), _mm_div_ps (_mm_mul_ps (_mm_set1_ps (twoPiF), tuned), _mm_set1_ps (sampleRate)));
 #else
     for (size_t k = 0; k < (size_t) BodyControls::numModes; ++k)
     {
         const float frequency = b.modeRatios[k] * bodyBaseFrequency;
-        m.modeAngles[k] = twoPiF * (frequency < 32.0f ? 32.0f : std::min (highest, frequency)) / sampleRate;
+        angles[k] = twoPiF * (frequency < 32.0f ? 32.0f : std::min (highest, frequency)) / sampleRate;
     }
 #endif
 }
 
-void QuorindHalvoBodyModel::saturateLineA (const ModelControls& controls, const ModelSample& m,
-                                           float* firstSaturators) noexcept
-{
-    firstSaturators[modelSaturators::lineA] = (0.78f * m.lineALow + 0.62f * m.lineASlow) * controls.body.lineASaturationGain;
-}
-
-void QuorindHalvoBodyModel::colorLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& m,
-                                        const float* firstSaturators, float* secondSaturators) noexcept
-{
-    using namespace modelSaturators;
-    const auto& b = controls.body;
-    const auto& f = controls.lfo;
-    float low = voice.exciterStates[4];
-    float band = voice.exciterStates[5];
-    float tone = voice.exciterStates[6];
-    float warm = voice.exciterStates[7];
-
-    m.saturatedLineA = firstSaturators[lineA];
-
-    low += b.lowCoef * (b.lowBandWeight * m.lineABand + b.lowLineWeight * m.lineALow - low);
-    band += f.bandCoef * (m.lineABand - 0.42f * m.lineASlow - band);
-    tone += f.toneCoef * (0.22f * band + m.lineABand - 0.28f * m.lineALow - tone);
-    warm += b.warmCoef * (0.16f * m.lineALow + 0.72f * low + 0.34f * m.saturatedLineA - warm);
-
-    voice.exciterStates[4] = m.bodyLowState = low;
-    voice.exciterStates[5] = m.bodyBandState = band;
-    voice.exciterStates[6] = m.bodyToneState = tone;
-    voice.exciterStates[7] = m.bodyWarmState = warm;
-
-    // The body voices that do not take the mode signal saturate alongside the warm signal.
-    const auto& g = b.saturatorGains;
-    secondSaturators[modelSaturators::warm] = 1.42f * warm;
-    secondSaturators[mutedVoice] = g[2] * (0.48f * low + 0.46f * warm - 0.12f * band - 0.1f * tone);
-    secondSaturators[knockVoice] = g[4] * (0.16f * warm + 0.72f * low + 0.34f * m.malletState);
-    secondSaturators[toneVoice] = f.toneSaturatorGain * tone;
-    secondSaturators[lowVoice] = g[7] * low;
-    secondSaturators[bandVoice] = f.bandSaturatorGain * band;
-}
-
 namespace
 {
-[[gnu::noinline]] void retuneModeCosines (QuorindVoice& voice, const ModelSample& m, size_t running) noexcept
+using ModeAngles = std::array<float, BodyControls::numModes>;
+
+[[gnu::noinline]] void retuneModeCosines (QuorindVoice& voice, const ModeAngles& angles, size_t running) noexcept
 {
     for (size_t k = 0; k < running; ++k)
     {
-        if (m.modeAngles[k] != voice.modeCosineAngles[k])
+        if (angles[k] != voice.modeCosineAngles[k])
         {
-            voice.modeCosineAngles[k] = m.modeAngles[k];
-            voice.modeCosines[k] = fastmath::cosine (m.modeAngles[k]);
+            voice.modeCosineAngles[k] = angles[k];
+            voice.modeCosines[k] = fastmath::cosine (angles[k]);
         }
     }
 }
-} // namespace
 
-float QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls& controls, ModelSample& m,
-                                       const float* secondSaturators) noexcept
+// A voice's modes driven by the body's input: the running ones ring on, the others decay.
+// Gives the argument of the mode signal's saturator.
+float runVoiceModes (QuorindVoice& voice, const BodyControls& b, const ModelLfoControls& f, float input,
+                     const ModeAngles& angles) noexcept
 {
-    const auto& b = controls.body;
-    const auto& f = controls.lfo;
-
-    const float warmSignal = secondSaturators[modelSaturators::warm];
-    const float input = b.pluckInputWeight * m.pluckState + b.excitationInputWeight * m.excitation
-                      + b.malletInputWeight * m.malletState + b.bandInputWeight * m.lineABand
-                      + b.lowInputWeight * m.lineALow + 0.05f * warmSignal * controls.string.resonanceDepth;
-    m.warmSignal = warmSignal;
-    m.bodyInput = input;
     const auto running = (size_t) clampValue (b.modeCount, 0, BodyControls::numModes);
 
     // A mode's cosine is taken again only when its angle moved, which a held note's
     // angles seldom do: one comparison of all four first.
 #if defined(__SSE2__)
-    const int moved = _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (m.modeAngles.data()),
+    const int moved = _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (angles.data()),
                                                       _mm_loadu_ps (voice.modeCosineAngles.data())))
                     & ((1 << running) - 1);
 #else
     const int moved = 1;
 #endif
     if (moved != 0)
-        retuneModeCosines (voice, m, running);
+        retuneModeCosines (voice, angles, running);
 
     // The recursion of the four modes at once, each lane its mode's operations; a mode
     // that does not run fades instead, and resumes from there when it runs again.
@@ -381,47 +337,7 @@ float QuorindHalvoBodyModel::runModes (QuorindVoice& voice, const ModelControls&
     const float modeSum = (((0.0f + weighted[0]) + weighted[1]) + weighted[2]) + weighted[3];
     return modeSum * b.modeSignalScale;
 }
-
-void QuorindHalvoBodyModel::driveBodyVoices (const ModelControls& controls, const ModelSample& m,
-                                             float* fourthSaturators) noexcept
-{
-    using namespace modelSaturators;
-    const auto& g = controls.body.saturatorGains;
-    const float modes = m.tanhModeSignal;
-    const float low = m.bodyLowState, band = m.bodyBandState, tone = m.bodyToneState, warm = m.bodyWarmState;
-
-    fourthSaturators[shimmerVoice] = g[0] * (0.34f * modes + 0.22f * m.previousLineBSmooth + 0.58f * band + 0.28f * tone);
-    fourthSaturators[metalVoice] = g[1] * (0.3f * modes + 0.82f * tone + 0.3f * m.pluckState);
-    fourthSaturators[airVoice] = g[3] * (0.26f * modes + 0.76f * band + 0.24f * m.pluckState);
-    fourthSaturators[spreadVoice] = g[5] * (0.42f * modes + 0.82f * warm + 0.24f * low);
-}
-
-void QuorindHalvoBodyModel::mixBodyVoices (const ModelControls& controls, ModelSample& m, const float* second,
-                                           const float* fourth) noexcept
-{
-    using namespace modelSaturators;
-    const auto& b = controls.body;
-    const auto& f = controls.lfo;
-
-    const float shimmer = fourth[shimmerVoice] * b.shimmerAmount;
-    const float metal = fourth[metalVoice] * b.ringAmount * f.metalVoiceWeight;
-    const float muted = b.mutedVoiceScale * second[mutedVoice];
-    const float air = fourth[airVoice] * b.airAmount * f.airVoiceWeight * f.airVoiceLimit;
-    const float knock = b.knockVoiceScale * second[knockVoice] * b.knockAmount * f.knockVoiceLimit;
-    const float spread = b.spreadAmount * fourth[spreadVoice] * b.spreadVoiceScale;
-
-    m.bodyMixCore = f.shimmerMixWeight * shimmer * f.shimmerMixLimit
-                  + muted * f.mutedWeight
-                  + spread * b.spreadVoiceWeight
-                  + metal * f.metalMixLimit
-                  + knock + air;
-
-    m.bodyMix = m.bodyMixCore + m.tanhModeSignal * b.modesWeight
-              + m.warmSignal * controls.string.resonanceDepth * b.warmSignalWeight
-              + second[toneVoice] * f.metalTone * b.metalToneWeight
-              + second[lowVoice] * b.warmTone * b.warmToneWeight
-              + b.bodyAirWeight * second[bandVoice] * f.bodyAirAmount;
-}
+} // namespace
 
 void QuorindHalvoBodyModel::takeNote (const ModelControls& controls, float velocity, ModelNoteControls& note) noexcept
 {
@@ -430,76 +346,186 @@ void QuorindHalvoBodyModel::takeNote (const ModelControls& controls, float veloc
                                   0.0f, 0.74f);
 }
 
-float QuorindHalvoBodyModel::mixOutput (const QuorindVoice& voice, const ModelControls& controls,
-                                        const ModelSample& m) noexcept
+void QuorindHalvoBodyModel::beginBodyOfVoices (ModelLanes& m, const ModelControls& controls, float sampleRate) noexcept
 {
+    for (size_t j = 0; j < m.count; ++j)
+        tuneModes (controls, sampleRate, m.bodyFrequency[j], m.modeAngles[j]);
+
+    const float gain = controls.body.lineASaturationGain;
+    float* const lineA = m.first[modelSaturators::lineA];
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (lineA, j, (0.78f * quadOf (m.lineALow, j) + 0.62f * quadOf (m.lineASlow, j)) * gain);
+}
+
+void QuorindHalvoBodyModel::colorLineAOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
+{
+    using namespace modelSaturators;
+    const auto& b = controls.body;
+    const auto& f = controls.lfo;
+    const float lowCoef = b.lowCoef, lowBandWeight = b.lowBandWeight, lowLineWeight = b.lowLineWeight;
+    const float bandCoef = f.bandCoef, toneCoef = f.toneCoef, warmCoef = b.warmCoef;
+    const float* const saturatedLineA = m.first[lineA];
+
+    for (size_t j = 0; j < m.width; j += 4)
+    {
+        const ModelQuad lineABand = quadOf (m.lineABand, j), lineALow = quadOf (m.lineALow, j);
+        const ModelQuad previousLow = quadOf (m.bodyLow, j), previousBand = quadOf (m.bodyBand, j);
+        const ModelQuad previousTone = quadOf (m.bodyTone, j), previousWarm = quadOf (m.bodyWarm, j);
+        const ModelQuad low = previousLow + lowCoef * (lowBandWeight * lineABand + lowLineWeight * lineALow - previousLow);
+        const ModelQuad band = previousBand + bandCoef * (lineABand - 0.42f * quadOf (m.lineASlow, j) - previousBand);
+        const ModelQuad tone = previousTone + toneCoef * (0.22f * band + lineABand - 0.28f * lineALow - previousTone);
+        const ModelQuad warm = previousWarm
+                             + warmCoef * (0.16f * lineALow + 0.72f * low + 0.34f * quadOf (saturatedLineA, j) - previousWarm);
+        setQuad (m.bodyLow, j, low);
+        setQuad (m.bodyBand, j, band);
+        setQuad (m.bodyTone, j, tone);
+        setQuad (m.bodyWarm, j, warm);
+    }
+
+    // The body voices that do not take the mode signal saturate alongside the warm signal;
+    // a row a loop, in the rows' order (see SaturatorRows).
+    const auto& g = b.saturatorGains;
+    const float mutedGain = g[2], knockGain = g[4], lowGain = g[7];
+    const float toneGain = f.toneSaturatorGain, bandGain = f.bandSaturatorGain;
+
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (m.second[warm], j, 1.42f * quadOf (m.bodyWarm, j));
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (m.second[mutedVoice], j,
+                 mutedGain
+                     * (0.48f * quadOf (m.bodyLow, j) + 0.46f * quadOf (m.bodyWarm, j) - 0.12f * quadOf (m.bodyBand, j)
+                        - 0.1f * quadOf (m.bodyTone, j)));
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (m.second[knockVoice], j,
+                 knockGain * (0.16f * quadOf (m.bodyWarm, j) + 0.72f * quadOf (m.bodyLow, j) + 0.34f * quadOf (m.mallet, j)));
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (m.second[toneVoice], j, toneGain * quadOf (m.bodyTone, j));
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (m.second[lowVoice], j, lowGain * quadOf (m.bodyLow, j));
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (m.second[bandVoice], j, bandGain * quadOf (m.bodyBand, j));
+}
+
+void QuorindHalvoBodyModel::runModesOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
+{
+    const auto& b = controls.body;
+    const float pluckWeight = b.pluckInputWeight, excitationWeight = b.excitationInputWeight;
+    const float malletWeight = b.malletInputWeight, bandWeight = b.bandInputWeight, lowWeight = b.lowInputWeight;
+    const float resonanceDepth = controls.string.resonanceDepth;
+    const float* const warmSignals = m.second[modelSaturators::warm];
+
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (m.bodyInput, j,
+                 pluckWeight * quadOf (m.pluck, j) + excitationWeight * quadOf (m.excitation, j)
+                     + malletWeight * quadOf (m.mallet, j) + bandWeight * quadOf (m.lineABand, j)
+                     + lowWeight * quadOf (m.lineALow, j) + 0.05f * quadOf (warmSignals, j) * resonanceDepth);
+
+    float* const modeSignals = m.modeSignals[0];
+    for (size_t j = 0; j < m.count; ++j)
+        modeSignals[j] = runVoiceModes (*m.voices[j], b, controls.lfo, m.bodyInput[j], m.modeAngles[j]);
+    for (size_t j = m.count; j < m.width; ++j)
+        modeSignals[j] = 0.0f;
+}
+
+void QuorindHalvoBodyModel::driveBodyVoicesOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
+{
+    using namespace modelSaturators;
+    const auto& g = controls.body.saturatorGains;
+    const float shimmerGain = g[0], metalGain = g[1], airGain = g[3], spreadGain = g[5];
+    const float* const modes = m.modeSignals[0];
+
+    // A row a loop, in the rows' order (see SaturatorRows).
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (m.fourth[shimmerVoice], j,
+                 shimmerGain
+                     * (0.34f * quadOf (modes, j) + 0.22f * quadOf (m.previousLineBSmooth, j)
+                        + 0.58f * quadOf (m.bodyBand, j) + 0.28f * quadOf (m.bodyTone, j)));
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (m.fourth[metalVoice], j,
+                 metalGain * (0.3f * quadOf (modes, j) + 0.82f * quadOf (m.bodyTone, j) + 0.3f * quadOf (m.pluck, j)));
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (m.fourth[airVoice], j,
+                 airGain * (0.26f * quadOf (modes, j) + 0.76f * quadOf (m.bodyBand, j) + 0.24f * quadOf (m.pluck, j)));
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (m.fourth[spreadVoice], j,
+                 spreadGain * (0.42f * quadOf (modes, j) + 0.82f * quadOf (m.bodyWarm, j) + 0.24f * quadOf (m.bodyLow, j)));
+}
+
+void QuorindHalvoBodyModel::mixOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
+{
+    using namespace modelSaturators;
     const auto& b = controls.body;
     const auto& s = controls.string;
     const auto& f = controls.lfo;
-    const auto& p = s.profile;
-    const float amp = voice.ampEnvelopeValue;
 
-    const float lineTerm = b.dualLineScale * (m.lineALow - 0.92f * m.lineBLow)
-                         + s.sympatheticAmount * m.ringSignal * f.ringTap
-                         + m.tanhModeSignal * f.modesTap
-                         + b.bodyTap * m.bodyMix
-                         + b.bandTap * m.lineABand
-                         + p.tapLineA * m.lineALow
-                         + b.saturationTap * m.saturatedLineA
-                         + f.ringHarmonicWeight * m.ringSignal;
+    // The saturated body voices into bodyMixCore and bodyMix.
+    const float shimmerAmount = b.shimmerAmount, ringAmount = b.ringAmount, metalVoiceWeight = f.metalVoiceWeight;
+    const float mutedVoiceScale = b.mutedVoiceScale, airAmount = b.airAmount, airVoiceWeight = f.airVoiceWeight;
+    const float airVoiceLimit = f.airVoiceLimit, knockVoiceScale = b.knockVoiceScale, knockAmount = b.knockAmount;
+    const float knockVoiceLimit = f.knockVoiceLimit, spreadAmount = b.spreadAmount, spreadVoiceScale = b.spreadVoiceScale;
+    const float shimmerMixWeight = f.shimmerMixWeight, shimmerMixLimit = f.shimmerMixLimit, mutedWeight = f.mutedWeight;
+    const float spreadVoiceWeight = b.spreadVoiceWeight, metalMixLimit = f.metalMixLimit, modesWeight = b.modesWeight;
+    const float resonanceDepth = s.resonanceDepth, warmSignalWeight = b.warmSignalWeight, metalTone = f.metalTone;
+    const float metalToneWeight = b.metalToneWeight, warmTone = b.warmTone, warmToneWeight = b.warmToneWeight;
+    const float bodyAirWeight = b.bodyAirWeight, bodyAirAmount = f.bodyAirAmount;
 
-    const float bowTerm = b.bowTermScale * (0.18f * m.bodyMix + 0.45f * m.bowNoiseState + 0.2f * m.lineBSmooth) * amp;
-    const float dampTerm = b.dampTermScale * (0.3f * m.lineABand + 0.18f * m.malletState) * m.exciterEnvelope;
-    const float sendTerm = b.sendTermScale
-                         * (b.sendMixWeight * m.bodyMix + b.sendWarmWeight * m.bodyWarmState + b.sendLowWeight * m.bodyLowState);
-    const float overtoneTerm = f.overtoneScale
-                             * (b.ringOvertoneWeight * m.ringSignal + f.bandOvertoneWeight * m.bodyBandState
-                                + f.toneOvertoneWeight * m.bodyToneState);
+    // modelOutput's weights: line taps, body, coloration states and ring signal.
+    const float dualLineScale = b.dualLineScale, sympatheticAmount = s.sympatheticAmount, ringTap = f.ringTap;
+    const float modesTap = f.modesTap, bodyTap = b.bodyTap, bandTap = b.bandTap, lineATap = s.profile.tapLineA;
+    const float saturationTap = b.saturationTap, ringHarmonicWeight = f.ringHarmonicWeight;
+    const float bowTermScale = b.bowTermScale, dampTermScale = b.dampTermScale, sendTermScale = b.sendTermScale;
+    const float sendMixWeight = b.sendMixWeight, sendWarmWeight = b.sendWarmWeight, sendLowWeight = b.sendLowWeight;
+    const float overtoneScale = f.overtoneScale, ringOvertoneWeight = b.ringOvertoneWeight;
+    const float bandOvertoneWeight = f.bandOvertoneWeight, toneOvertoneWeight = f.toneOvertoneWeight;
+    const float outputTrim = s.profile.outputTrim, driveGain = f.driveGain, balance = f.balance;
 
-    return p.outputTrim * clampValue (0.24f + 0.52f * m.exciterEnvelope + 0.34f * amp, 0.18f, 1.0f) * m.note->levelShape
-         * f.driveGain
-         * (lineTerm + bowTerm + dampTerm + sendTerm + overtoneTerm) * f.balance;
-}
-
-void QuorindHalvoBodyModel::beginBodyOfVoices (const ModelVoices& v, const ModelControls& controls, float sampleRate) noexcept
-{
-    for (size_t j = 0; j < v.count; ++j)
+    for (size_t j = 0; j < m.width; j += 4)
     {
-        tuneModes (controls, sampleRate, v.samples[j]);
-        saturateLineA (controls, v.samples[j], v.firstOf (j));
-    }
-}
+        const ModelQuad shimmer = quadOf (m.fourth[shimmerVoice], j) * shimmerAmount;
+        const ModelQuad metal = quadOf (m.fourth[metalVoice], j) * ringAmount * metalVoiceWeight;
+        const ModelQuad muted = mutedVoiceScale * quadOf (m.second[mutedVoice], j);
+        const ModelQuad air = quadOf (m.fourth[airVoice], j) * airAmount * airVoiceWeight * airVoiceLimit;
+        const ModelQuad knock = knockVoiceScale * quadOf (m.second[knockVoice], j) * knockAmount * knockVoiceLimit;
+        const ModelQuad spread = spreadAmount * quadOf (m.fourth[spreadVoice], j) * spreadVoiceScale;
+        const ModelQuad modes = quadOf (m.modeSignals[0], j);
 
-void QuorindHalvoBodyModel::colorLineAOfVoices (const ModelVoices& v, const ModelControls& controls) noexcept
-{
-    for (size_t j = 0; j < v.count; ++j)
-        colorLineA (*v.voices[j], controls, v.samples[j], v.firstOf (j), v.secondOf (j));
-}
+        const ModelQuad core = shimmerMixWeight * shimmer * shimmerMixLimit
+                             + muted * mutedWeight
+                             + spread * spreadVoiceWeight
+                             + metal * metalMixLimit
+                             + knock + air;
+        const ModelQuad bodyMix = core + modes * modesWeight
+                                + quadOf (m.second[warm], j) * resonanceDepth * warmSignalWeight
+                                + quadOf (m.second[toneVoice], j) * metalTone * metalToneWeight
+                                + quadOf (m.second[lowVoice], j) * warmTone * warmToneWeight
+                                + bodyAirWeight * quadOf (m.second[bandVoice], j) * bodyAirAmount;
+        setQuad (m.bodyMixCore, j, core);
+        setQuad (m.bodyMix, j, bodyMix);
 
-void QuorindHalvoBodyModel::runModesOfVoices (const ModelVoices& v, const ModelControls& controls, float* modeSignals) noexcept
-{
-    for (size_t j = 0; j < v.count; ++j)
-        modeSignals[j] = runModes (*v.voices[j], controls, v.samples[j], v.secondOf (j));
-}
+        const ModelQuad amp = quadOf (m.amp, j), envelope = quadOf (m.exciterEnvelope, j);
+        const ModelQuad ringSignal = quadOf (m.first[ring], j);
+        const ModelQuad lineALow = quadOf (m.lineALow, j), lineABand = quadOf (m.lineABand, j);
+        const ModelQuad lineTerm = dualLineScale * (lineALow - 0.92f * quadOf (m.lineBLow, j))
+                                 + sympatheticAmount * ringSignal * ringTap
+                                 + modes * modesTap
+                                 + bodyTap * bodyMix
+                                 + bandTap * lineABand
+                                 + lineATap * lineALow
+                                 + saturationTap * quadOf (m.first[lineA], j)
+                                 + ringHarmonicWeight * ringSignal;
 
-void QuorindHalvoBodyModel::driveBodyVoicesOfVoices (const ModelVoices& v, const ModelControls& controls,
-                                                     const float* tanhModeSignals) noexcept
-{
-    for (size_t j = 0; j < v.count; ++j)
-    {
-        v.samples[j].tanhModeSignal = tanhModeSignals[j];
-        driveBodyVoices (controls, v.samples[j], v.fourthOf (j));
-    }
-}
+        const ModelQuad bowTerm = bowTermScale
+                                * (0.18f * bodyMix + 0.45f * quadOf (m.bowNoise, j) + 0.2f * quadOf (m.lineBSmooth, j)) * amp;
+        const ModelQuad dampTerm = dampTermScale * (0.3f * lineABand + 0.18f * quadOf (m.mallet, j)) * envelope;
+        const ModelQuad sendTerm = sendTermScale
+                                 * (sendMixWeight * bodyMix + sendWarmWeight * quadOf (m.bodyWarm, j)
+                                    + sendLowWeight * quadOf (m.bodyLow, j));
+        const ModelQuad overtoneTerm = overtoneScale
+                                     * (ringOvertoneWeight * ringSignal + bandOvertoneWeight * quadOf (m.bodyBand, j)
+                                        + toneOvertoneWeight * quadOf (m.bodyTone, j));
 
-void QuorindHalvoBodyModel::mixOfVoices (const ModelVoices& v, const ModelControls& controls,
-                                         float* const* outputs) noexcept
-{
-    for (size_t j = 0; j < v.count; ++j)
-    {
-        auto& m = v.samples[j];
-        mixBodyVoices (controls, m, v.secondOf (j), v.fourthOf (j));
-        m.ringSignal = v.firstOf (j)[modelSaturators::ring];
-        *outputs[j] = mixOutput (*v.voices[j], controls, m);
+        setQuad (m.output, j,
+                 outputTrim * clampQuad (0.24f + 0.52f * envelope + 0.34f * amp, 0.18f, 1.0f) * quadOf (m.levelShape, j)
+                     * driveGain * (lineTerm + bowTerm + dampTerm + sendTerm + overtoneTerm) * balance);
     }
 }

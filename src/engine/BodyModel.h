@@ -22,47 +22,24 @@ public:
     // gains, the coloration coefficients and the body voices' and output mix's weights.
     static void followLfos (ModelControls& controls, const MacroFrame& frame) noexcept;
 
-    // The running modes' angles at the voice's pitch.
-    static void tuneModes (const ModelControls& controls, float sampleRate, ModelSample& sample) noexcept;
+    // The modes' angles at a voice's pitch (its base frequency in single precision).
+    static void tuneModes (const ModelControls& controls, float sampleRate, float baseFrequency,
+                           std::array<float, BodyControls::numModes>& angles) noexcept;
 
-    // The saturator argument of line A's coloration, for the first batch.
-    static void saturateLineA (const ModelControls& controls, const ModelSample& sample, float* firstSaturators) noexcept;
-
-    // The coloration filters of line A's signal; the warm signal's and five body voices'
-    // arguments go to the second batch.
-    static void colorLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample,
-                            const float* firstSaturators, float* secondSaturators) noexcept;
-
-    // The body's input and the modes: the running ones ring on, the others decay. Gives
-    // the argument of the mode signal's saturator.
-    static float runModes (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample,
-                           const float* secondSaturators) noexcept;
-
-    // The other four body voices' arguments, for the fourth batch, once the mode signal
-    // is saturated.
-    static void driveBodyVoices (const ModelControls& controls, const ModelSample& sample,
-                                 float* fourthSaturators) noexcept;
-
-    // The saturated body voices into bodyMixCore and bodyMix.
-    static void mixBodyVoices (const ModelControls& controls, ModelSample& sample, const float* secondSaturators,
-                               const float* fourthSaturators) noexcept;
-
-    // The stages above for every voice of a sample: the modes' signals go to modeSignals,
-    // whose saturated values driveBodyVoicesOfVoices takes, and each voice's output to its
-    // place in outputs. beginBodyOfVoices tunes the modes and forms line A's saturator
-    // argument; mixOfVoices mixes the body voices, takes the ring signal from the first
-    // batch and mixes the output.
-    static void beginBodyOfVoices (const ModelVoices& voices, const ModelControls& controls, float sampleRate) noexcept;
-    static void colorLineAOfVoices (const ModelVoices& voices, const ModelControls& controls) noexcept;
-    static void runModesOfVoices (const ModelVoices& voices, const ModelControls& controls, float* modeSignals) noexcept;
-    static void driveBodyVoicesOfVoices (const ModelVoices& voices, const ModelControls& controls,
-                                         const float* tanhModeSignals) noexcept;
-    static void mixOfVoices (const ModelVoices& voices, const ModelControls& controls, float* const* outputs) noexcept;
+    // The body's stages for every voice of a sample. beginBodyOfVoices tunes the modes and
+    // forms line A's saturator argument; colorLineAOfVoices runs the coloration filters of
+    // line A's signal, and the warm signal's and five body voices' arguments go to the
+    // second batch; runModesOfVoices takes the body's input and the modes (the running
+    // ones ring on, the others decay) into the mode signals' arguments;
+    // driveBodyVoicesOfVoices gives the other four body voices' arguments, once the mode
+    // signal is saturated; mixOfVoices mixes the saturated body voices into bodyMixCore
+    // and bodyMix, then the output.
+    static void beginBodyOfVoices (ModelLanes& lanes, const ModelControls& controls, float sampleRate) noexcept;
+    static void colorLineAOfVoices (ModelLanes& lanes, const ModelControls& controls) noexcept;
+    static void runModesOfVoices (ModelLanes& lanes, const ModelControls& controls) noexcept;
+    static void driveBodyVoicesOfVoices (ModelLanes& lanes, const ModelControls& controls) noexcept;
+    static void mixOfVoices (ModelLanes& lanes, const ModelControls& controls) noexcept;
 
     // The output mix's level shape, which follows the voice's velocity alone.
     static void takeNote (const ModelControls& controls, float velocity, ModelNoteControls& note) noexcept;
-
-    // modelOutput from the line taps, the body, the coloration states and the ring signal.
-    static float mixOutput (const QuorindVoice& voice, const ModelControls& controls,
-                            const ModelSample& sample) noexcept;
 };

@@ -147,23 +147,24 @@ void QuorindExciterModel::takeNote (const ModelControls& controls, float velocit
     note.bowSineWeight = 0.36f + 0.44f * strike;
 }
 
-void QuorindExciterModel::beginSample (const QuorindVoice& voice, const ModelControls& controls,
-                                       const ModelNoteControls& note, ModelSample& m) noexcept
+float QuorindExciterModel::envelope (const QuorindVoice& voice, const ModelControls& controls,
+                                     const ModelNoteControls& note) noexcept
 {
     const auto& e = controls.exciter;
-    m.note = &note;
 
     // Falls from 1 at the note's start and has no release stage of its own.
     // Below -104 the exponential is 0 in single precision; the library would take its
     // slow underflow path every sample once the envelope has died away.
     const float exponent = note.envelopeRate * (float) voice.secondsSinceNoteOn * e.timeScale * e.envelopeDamping;
-    m.exciterEnvelope = exponent < -104.0f ? 0.0f : fastmath::exponential (exponent);
-    m.hitAmplitude = note.hitScale * m.exciterEnvelope;
+    return exponent < -104.0f ? 0.0f : fastmath::exponential (exponent);
 }
 
-void QuorindExciterModel::renderContacts (const ModelVoices& v, const ModelControls& controls,
-                                          const ModelNoteControls* const* notes, float* bowPhases) noexcept
+void QuorindExciterModel::renderContacts (ModelLanes& m, const ModelControls& controls) noexcept
 {
+    for (size_t j = 0; j < m.count; ++j)
+        m.exciterEnvelope[j] = envelope (*m.voices[j], controls, *m.notes[j]);
+    padLanes (m.exciterEnvelope, m);
+
     const auto& e = controls.exciter;
     const float softness = e.softness;
     const float padCoef = e.padCoef, padLowWeight = e.padLowWeight, padSmoothWeight = e.padSmoothWeight;
@@ -175,71 +176,75 @@ void QuorindExciterModel::renderContacts (const ModelVoices& v, const ModelContr
     const float burstWeight = e.burstWeight, bowPressureBase = e.bowPressureBase, bowMotionScale = e.bowMotionScale;
     const float scrapeMotionWeight = e.scrapeMotionWeight, scrapeLevel = e.scrapeLevel;
     const float bowPhaseScale = controls.lfo.bowPhaseScale;
+    float* const thumps = m.first[modelSaturators::thump];
 
-    for (size_t j = 0; j < v.count; ++j)
+    for (size_t j = 0; j < m.width; j += 4)
     {
-        auto& voice = *v.voices[j];
-        auto& m = v.samples[j];
-        const auto& note = *notes[j];
-        beginSample (voice, controls, note, m);
-        const float white = xorshiftNoise (voice.voiceNoiseState);
-        const float hit = m.hitAmplitude, amp = voice.ampEnvelopeValue;
+        const ModelQuad hit = quadOf (m.hitScale, j) * quadOf (m.exciterEnvelope, j), amp = quadOf (m.amp, j);
 
-        float noiseLow = voice.stringStates[5];
-        float noiseSmooth = voice.stringStates[6];
-        noiseLow += (white - noiseLow) * note.noiseCoefA;
-        const float softNoise = white + softness * (noiseLow - white);
-        noiseSmooth += (softNoise - noiseSmooth) * note.noiseCoefB;
+        // xorshiftNoise, a voice a lane: the low 24 bits convert exactly either way.
+        ModelQuadBits state;
+        std::memcpy (&state, m.noiseState.data() + j, sizeof state);
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        std::memcpy (m.noiseState.data() + j, &state, sizeof state);
+        using SignedBits = std::int32_t __attribute__ ((vector_size (16)));
+        const ModelQuad white = __builtin_convertvector ((SignedBits) (state & 0xFFFFFFu), ModelQuad) / 8388607.5f - 1.0f;
+
+        const ModelQuad previousLow = quadOf (m.noiseLow, j), previousSmooth = quadOf (m.noiseSmooth, j);
+        const ModelQuad noiseLow = previousLow + (white - previousLow) * quadOf (m.noiseCoefA, j);
+        const ModelQuad softNoise = white + softness * (noiseLow - white);
+        const ModelQuad noiseSmooth = previousSmooth + (softNoise - previousSmooth) * quadOf (m.noiseCoefB, j);
 
         // Contact filters: pad, mallet, pluck and bow noise.
-        float pad = voice.exciterStates[0], mallet = voice.exciterStates[1], pluck = voice.exciterStates[2],
-              bowNoise = voice.exciterStates[3];
-        pad += padCoef * (padLowWeight * noiseLow + padSmoothWeight * noiseSmooth - pad);
-        mallet += malletCoef * (malletNoiseWeight * softNoise + malletLowWeight * noiseLow - mallet);
-        pluck += pluckCoef * ((white - 0.5f * noiseSmooth) * pluckWeight - pluck);
-        bowNoise += bowNoiseCoef * (bowNoiseWeight * (0.52f * noiseLow + 0.38f * noiseSmooth) - bowNoise);
+        const ModelQuad previousPad = quadOf (m.pad, j), previousMallet = quadOf (m.mallet, j);
+        const ModelQuad previousPluck = quadOf (m.pluck, j), previousBowNoise = quadOf (m.bowNoise, j);
+        const ModelQuad pad = previousPad + padCoef * (padLowWeight * noiseLow + padSmoothWeight * noiseSmooth - previousPad);
+        const ModelQuad mallet = previousMallet
+                               + malletCoef * (malletNoiseWeight * softNoise + malletLowWeight * noiseLow - previousMallet);
+        const ModelQuad pluck = previousPluck + pluckCoef * ((white - 0.5f * noiseSmooth) * pluckWeight - previousPluck);
+        const ModelQuad bowNoise = previousBowNoise
+                                 + bowNoiseCoef * (bowNoiseWeight * (0.52f * noiseLow + 0.38f * noiseSmooth) - previousBowNoise);
 
-        m.white = white;
-        voice.stringStates[5] = m.noiseLow = noiseLow;
-        voice.stringStates[6] = m.noiseSmooth = noiseSmooth;
-        m.softNoise = softNoise;
-        voice.exciterStates[0] = m.padState = pad;
-        voice.exciterStates[1] = m.malletState = mallet;
-        voice.exciterStates[2] = m.pluckState = pluck;
-        voice.exciterStates[3] = m.bowNoiseState = bowNoise;
+        setQuad (m.hitAmplitude, j, hit);
+        setQuad (m.noiseLow, j, noiseLow);
+        setQuad (m.noiseSmooth, j, noiseSmooth);
+        setQuad (m.pad, j, pad);
+        setQuad (m.mallet, j, mallet);
+        setQuad (m.pluck, j, pluck);
+        setQuad (m.bowNoise, j, bowNoise);
 
-        v.firstOf (j)[modelSaturators::thump] = thumpDrive * pad;
+        setQuad (thumps, j, thumpDrive * pad);
 
         // The smoothed noise leads without hitAmplitude: this part of the strike never decays.
-        m.strikeNoise = noiseSmooth * note.clickNoiseWeight
-                      + padStrikeWeight * hit * pad * padSoftWeight
-                      + malletStrikeWeight * mallet * hit
-                      + pluckStrikeWeight * hit * pluck;
+        setQuad (m.strikeNoise, j,
+                 noiseSmooth * quadOf (m.clickNoiseWeight, j) + padStrikeWeight * hit * pad * padSoftWeight
+                     + malletStrikeWeight * mallet * hit + pluckStrikeWeight * hit * pluck);
 
-        m.burst = burstWeight * hit * (white - 0.35f * noiseSmooth);
+        setQuad (m.burst, j, burstWeight * hit * (white - 0.35f * noiseSmooth));
 
-        m.bowPressure = bowPressureBase * amp * bowMotionScale;
-        m.scrape = scrapeMotionWeight * (0.08f * white + 0.66f * bowNoise + 0.18f * noiseSmooth) * scrapeLevel * amp;
+        setQuad (m.bowPressure, j, bowPressureBase * amp * bowMotionScale);
+        setQuad (m.scrape, j, scrapeMotionWeight * (0.08f * white + 0.66f * bowNoise + 0.18f * noiseSmooth) * scrapeLevel * amp);
 
         // The bow follows the voice's plain sine phase, which the oscillator and resonance
         // stages advance; the model only reads it.
-        bowPhases[j] = (float) voice.internalPhases[VoicePhase::plainSine] * bowPhaseScale;
+        setQuad (m.bowPhase, j, quadOf (m.plainSinePhase, j) * bowPhaseScale);
     }
 }
 
-void QuorindExciterModel::finishExcitation (const ModelControls& controls, ModelSample& m,
-                                            const float* firstSaturators, float bowSine) noexcept
+void QuorindExciterModel::finishExcitationOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
 {
     const auto& e = controls.exciter;
-    const float bowSignal = bowSine * m.note->bowSineWeight + m.scrape;
-    m.bow = e.bowWeight * m.bowPressure * bowSignal;
-    const float thump = m.note->thumpScale * m.hitAmplitude * firstSaturators[modelSaturators::thump];
-    m.excitation = e.excitationWeight * (thump + m.strikeNoise) + m.burst + m.bow;
-}
+    const float bowWeight = e.bowWeight, excitationWeight = e.excitationWeight;
+    const float* const thumps = m.first[modelSaturators::thump];
 
-void QuorindExciterModel::finishExcitationOfVoices (const ModelVoices& v, const ModelControls& controls,
-                                                    const float* bowSines) noexcept
-{
-    for (size_t j = 0; j < v.count; ++j)
-        finishExcitation (controls, v.samples[j], v.firstOf (j), bowSines[j]);
+    for (size_t j = 0; j < m.width; j += 4)
+    {
+        const ModelQuad bowSignal = quadOf (m.bowSine, j) * quadOf (m.bowSineWeight, j) + quadOf (m.scrape, j);
+        const ModelQuad bow = bowWeight * quadOf (m.bowPressure, j) * bowSignal;
+        const ModelQuad thump = quadOf (m.thumpScale, j) * quadOf (m.hitAmplitude, j) * quadOf (thumps, j);
+        setQuad (m.excitation, j,
+                 excitationWeight * (thump + quadOf (m.strikeNoise, j)) + quadOf (m.burst, j) + bow);
+    }
 }

@@ -21,22 +21,17 @@ public:
     // The exciter's values that follow the voice's velocity alone.
     static void takeNote (const ModelControls& controls, float velocity, ModelNoteControls& note) noexcept;
 
-    // The voice's envelope for this sample, from its note controls (which the sample keeps
-    // for the stages after).
-    static void beginSample (const QuorindVoice& voice, const ModelControls& controls, const ModelNoteControls& note,
-                             ModelSample& sample) noexcept;
+    // The voice's envelope for this sample, from its note controls.
+    static float envelope (const QuorindVoice& voice, const ModelControls& controls,
+                           const ModelNoteControls& note) noexcept;
 
-    // For every voice of a sample, with its note controls: beginSample, the noise draw, the
-    // noise and contact filters and every part of the excitation but the thump, whose
-    // saturator argument goes to the first batch, and the bow's sine, whose phase goes to
-    // bowPhases so every voice's sine is taken at once.
-    static void renderContacts (const ModelVoices& voices, const ModelControls& controls,
-                                const ModelNoteControls* const* notes, float* bowPhases) noexcept;
+    // For every voice of a sample: the envelope, the noise draw, the noise and contact
+    // filters and every part of the excitation but the thump, whose saturator argument goes
+    // to the first batch, and the bow's sine, whose phase goes to bowPhase so every voice's
+    // sine is taken at once.
+    static void renderContacts (ModelLanes& lanes, const ModelControls& controls) noexcept;
 
     // The bow and the excitation signal, with the thump saturated by the first batch and
     // the sine of the bow's phase.
-    static void finishExcitation (const ModelControls& controls, ModelSample& sample, const float* firstSaturators,
-                                  float bowSine) noexcept;
-    static void finishExcitationOfVoices (const ModelVoices& voices, const ModelControls& controls,
-                                          const float* bowSines) noexcept;
+    static void finishExcitationOfVoices (ModelLanes& lanes, const ModelControls& controls) noexcept;
 };

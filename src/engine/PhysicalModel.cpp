@@ -183,70 +183,118 @@ bool isPhysicalModelSkipped (const QuorindVoice& voice, const RenderCallContext&
         || call.sampleRate <= 1.0;
 }
 
+void gatherModelLanes (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteControls* const* notes, size_t count) noexcept
+{
+    m.voices = voices;
+    m.notes = notes;
+    m.count = count;
+    m.width = (count + 3) & ~(size_t) 3;
+    m.first.stride = m.second.stride = m.modeSignals.stride = m.fourth.stride = m.last.stride = count;
+
+    for (size_t j = 0; j < m.width; ++j)
+    {
+        const size_t k = j < count ? j : 0;
+        const auto& voice = *voices[k];
+        const auto& note = *notes[k];
+
+        m.amp[j] = voice.ampEnvelopeValue;
+        m.env3Level[j] = clamp01 (voice.env3Follower);
+        m.plainSinePhase[j] = (float) voice.internalPhases[VoicePhase::plainSine];
+        m.noiseState[j] = voice.voiceNoiseState;
+
+        m.hitScale[j] = note.hitScale;
+        m.noiseCoefA[j] = note.noiseCoefA;
+        m.noiseCoefB[j] = note.noiseCoefB;
+        m.clickNoiseWeight[j] = note.clickNoiseWeight;
+        m.bowSineWeight[j] = note.bowSineWeight;
+        m.thumpScale[j] = note.thumpScale;
+        m.levelShape[j] = note.levelShape;
+
+        const auto& string = voice.stringStates;
+        m.lineALow[j] = string[0];
+        m.lineBLow[j] = string[1];
+        m.lineBSmooth[j] = string[2];
+        m.lineASlow[j] = string[3];
+        m.lineABand[j] = string[4];
+        m.noiseLow[j] = string[5];
+        m.noiseSmooth[j] = string[6];
+
+        const auto& exciter = voice.exciterStates;
+        m.pad[j] = exciter[0];
+        m.mallet[j] = exciter[1];
+        m.pluck[j] = exciter[2];
+        m.bowNoise[j] = exciter[3];
+        m.bodyLow[j] = exciter[4];
+        m.bodyBand[j] = exciter[5];
+        m.bodyTone[j] = exciter[6];
+        m.bodyWarm[j] = exciter[7];
+    }
+}
+
 namespace
 {
-// The saturator batches of one sample, each holding every running voice's arguments of
-// one point of the sample side by side.
-template <int perVoice>
-struct SaturatorBatch
-{
-    std::array<float, (size_t) (numQuorindVoices * perVoice)> values;
 
-    float* of (size_t voice) noexcept { return values.data() + voice * (size_t) perVoice; }
-    void saturate (int voices) noexcept { fastmath::hyperbolicTangentPairs (values.data(), voices * perVoice); }
-};
+// The running voices' filter states and noise back into their records, and their outputs.
+void scatterLanes (const ModelLanes& m, float* const* outputs) noexcept
+{
+    for (size_t j = 0; j < m.count; ++j)
+    {
+        auto& voice = *m.voices[j];
+        voice.voiceNoiseState = m.noiseState[j];
+        voice.stringStates = { m.lineALow[j], m.lineBLow[j], m.lineBSmooth[j], m.lineASlow[j],
+                               m.lineABand[j], m.noiseLow[j], m.noiseSmooth[j] };
+        voice.exciterStates = { m.pad[j],     m.mallet[j],   m.pluck[j],    m.bowNoise[j],
+                                m.bodyLow[j], m.bodyBand[j], m.bodyTone[j], m.bodyWarm[j] };
+        *outputs[j] = m.output[j];
+    }
+}
 
 // One sample of the model for several voices that share their controls, in its stage
-// order. The voices go through it stage by stage, so one voice's long dependency chain
-// does not hold up another's, and the tanh of a stage are taken for all of them at once;
-// the voices' states are their own, so the order among them does not matter.
+// order. The voices go through it stage by stage, a voice a lane, so each stage's
+// arithmetic runs four voices an instruction and the tanh of a stage are taken for all of
+// them at once; the voices' states are their own, so the order among them does not matter.
 void renderModelVoices (QuorindVoice* const* voices, const ModelNoteControls* const* notes, int count,
                         const ModelControls& c, const RenderCallContext& call, const SampleContext& sample,
                         float* const* outputs) noexcept
 {
-    std::array<ModelSample, numQuorindVoices> samples;
-    SaturatorBatch<modelSaturators::numFirst> first;
-    SaturatorBatch<modelSaturators::numSecond> second;
-    SaturatorBatch<1> modeSignals;
-    SaturatorBatch<modelSaturators::numFourth> fourth;
-    SaturatorBatch<modelSaturators::numLast> last;
-
-    const ModelVoices v { voices, samples.data(), (size_t) count, first.of (0), second.of (0), fourth.of (0), last.of (0) };
-    std::array<float, numQuorindVoices> bowPhases, bowSines;
+    ModelLanes m;
+    gatherModelLanes (m, voices, notes, (size_t) count);
 
     // The string's controls, the call-level parts of the rest and the LFO part are in c.
     // Both lines' pitch and read first, for every voice: they start the longest chains of
     // the sample (with a division where a pitch leaves its length), and the exciter's work
     // fills their wait.
-    QuorindHalvoStringModel::readLinesOfVoices (v, c, call.sampleRate, sample.driftMix);
+    QuorindHalvoStringModel::readLinesOfVoices (m, c, call.sampleRate, sample.driftMix);
 
     // The exciter's envelope, noise and contact filters; line A's loss filters; the modes'
     // tuning and line A's coloration saturator.
-    QuorindExciterModel::renderContacts (v, c, notes, bowPhases.data());
-    QuorindHalvoStringModel::filterLineAOfVoices (v, c);
-    QuorindHalvoBodyModel::beginBodyOfVoices (v, c, call.sampleRateF);
-    first.saturate (count);
-    fastmath::sines (bowPhases.data(), bowSines.data(), count);
+    QuorindExciterModel::renderContacts (m, c);
+    QuorindHalvoStringModel::filterLineAOfVoices (m, c);
+    QuorindHalvoBodyModel::beginBodyOfVoices (m, c, call.sampleRateF);
+    m.first.saturate();
+    fastmath::sines (m.bowPhase.data(), m.bowSine.data(), count);
+    padLanes (m.bowSine, m);
 
     // The excitation's bow and thump, and the coloration filters.
-    QuorindExciterModel::finishExcitationOfVoices (v, c, bowSines.data());
-    QuorindHalvoBodyModel::colorLineAOfVoices (v, c);
-    second.saturate (count);
+    QuorindExciterModel::finishExcitationOfVoices (m, c);
+    QuorindHalvoBodyModel::colorLineAOfVoices (m, c);
+    m.second.saturate();
 
     // Body input and modes, then the body voices that take the mode signal.
-    QuorindHalvoBodyModel::runModesOfVoices (v, c, modeSignals.of (0));
-    modeSignals.saturate (count);
-    QuorindHalvoBodyModel::driveBodyVoicesOfVoices (v, c, modeSignals.of (0));
-    fourth.saturate (count);
+    QuorindHalvoBodyModel::runModesOfVoices (m, c);
+    m.modeSignals.saturate();
+    QuorindHalvoBodyModel::driveBodyVoicesOfVoices (m, c);
+    m.fourth.saturate();
 
     // Body mix and output mix, then what both lines are to take: the output does not wait
     // for the lines' saturators, which only the samples to come read.
-    QuorindHalvoBodyModel::mixOfVoices (v, c, outputs);
-    QuorindHalvoStringModel::feedLinesOfVoices (v, c);
-    last.saturate (count);
+    QuorindHalvoBodyModel::mixOfVoices (m, c);
+    QuorindHalvoStringModel::feedLinesOfVoices (m, c);
+    m.last.saturate();
 
     // Both lines' writes, with the advance of their write positions.
-    QuorindHalvoStringModel::writeLinesOfVoices (v);
+    QuorindHalvoStringModel::writeLinesOfVoices (m);
+    scatterLanes (m, outputs);
 }
 
 // A voice whose matrix moves a model value works from its own controls, alone.

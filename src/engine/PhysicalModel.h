@@ -47,6 +47,11 @@ void followModelLfos (ModelControls& controls, const MacroFrame& frame, float lf
 // voice under reducedDetail, or a sample rate of 1 or less.
 bool isPhysicalModelSkipped (const QuorindVoice& voice, const RenderCallContext& call) noexcept;
 
+// The voices' values and filter states into the lanes of a sample (with the voices' note
+// controls); the padding lanes repeat the first voice's.
+void gatherModelLanes (ModelLanes& lanes, QuorindVoice* const* voices, const ModelNoteControls* const* notes,
+                       size_t count) noexcept;
+
 // modelOutput for one voice and sample; 0 without touching any state when skipped.
 float renderPhysicalModel (QuorindVoice& voice, const PhysicalModelSetup& setup, const RenderCallContext& call,
                            const SampleContext& sample, const VoiceModulation& modulation) noexcept;

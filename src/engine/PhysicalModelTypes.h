@@ -4,8 +4,13 @@
 #include "engine/EngineMath.h"
 #include "engine/ExciterProfiles.h"
 #include "engine/StringProfiles.h"
+#include "engine/FastMath.h"
+#include "engine/VoiceTelemetry.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // The values the exciter, the string and the body hand each other: the 48 model
 // parameters as the model reads them, the controls fixed for a render call, and the
@@ -163,52 +168,14 @@ struct ModelNoteControls
 };
 
 //==============================================================================
-// The signals of one voice and sample, in the order they arise; each stage writes its
-// own before a later one reads it, so nothing is cleared up front.
-struct ModelSample
-{
-    float driftMix;
-    const ModelNoteControls* note;
-
-    // exciter envelope
-    float exciterEnvelope, hitAmplitude;
-
-    // line A pitch and read
-    double baseFrequency, detune;
-    int lengthA;
-    float readA;
-
-    // line B read and loss filters; the smoother as the previous sample left it
-    float lineBLow, previousLineBSmooth, lineBSmooth;
-
-    // excitation
-    float white, noiseLow, softNoise, noiseSmooth;
-    float padState, malletState, pluckState, bowNoiseState;
-    float strikeNoise, burst, bowPressure, bow, excitation; // strikeNoise: the strike term of the excitation
-    float scrape; // the bow signal's scrape term
-
-    std::array<float, BodyControls::numModes> modeAngles;
-
-    // line A loss filters
-    float lineALow, lineABand, lineASlow, loopGainA;
-
-    // coloration, body input, modes and voices
-    float saturatedLineA, bodyLowState, bodyBandState, bodyToneState, bodyWarmState, bodyInput;
-    float tanhModeSignal, warmSignal; // warmSignal: tanh(1.42 bodyWarmState)
-    float bodyMixCore, bodyMix;
-
-    float ringSignal;
-};
-
-//==============================================================================
 // The saturators (tanh) of the model, gathered where their arguments become ready: one
-// batch per point of the sample, holding every running voice's arguments side by side so
-// a single array tanh takes them all (and the loop vectorises). Each stage writes its
-// arguments at the voice's slots and reads the results back from the same places.
+// batch per point of the sample, so a single array tanh takes every running voice's
+// arguments of that point at once. Within a batch the rows follow the order in which the
+// stages write them.
 namespace modelSaturators
 {
 // Ready once the lines are read and filtered and the contact filters have run.
-enum First { thump, lineA, ring, numFirst };
+enum First { ring, thump, lineA, numFirst };
 // Ready once the coloration filters have run.
 enum Second { warm, mutedVoice, knockVoice, toneVoice, lowVoice, bandVoice, numSecond };
 // Ready once the modes have run (then tanh of the mode signal, one per voice).
@@ -219,20 +186,95 @@ enum Last { lineBWrite, lineAWrite, numLast };
 
 struct QuorindVoice;
 
-// The running voices of one sample with their signals and their places in the saturator
-// batches, for the stages that take every voice of a sample in one call.
-struct ModelVoices
+// One value of every voice of a sample, the voice's place in the batch its index. The
+// batch is padded to a whole number of quads so each stage's loops run four voices an
+// instruction; the padding lanes hold harmless values and are never written back.
+inline constexpr size_t maxModelLanes = ((size_t) numQuorindVoices + 3) & ~(size_t) 3;
+using ModelLane = std::array<float, maxModelLanes>;
+
+// One batch of saturator arguments: a row a saturator, each row the running voices' values
+// side by side with no gap between rows, so the tanh takes exactly their count. A row is
+// written whole, padding lanes too, which spill into the next row's first slots (or the
+// spare slots at the end); rows are written in their order, so the next row's own values
+// land over the spill. Read back, a row's padding lanes hold the next row's values.
+template <int numRows>
+struct SaturatorRows
+{
+    std::array<float, (size_t) numRows * maxModelLanes + 3> values;
+    size_t stride = 0; // the running voices
+
+    float* operator[] (int row) noexcept { return values.data() + (size_t) row * stride; }
+    const float* operator[] (int row) const noexcept { return values.data() + (size_t) row * stride; }
+    void saturate() noexcept { quorind::fastmath::hyperbolicTangentPairs (values.data(), numRows * (int) stride); }
+};
+
+// The running voices of one sample and their signals, laid out a lane a voice, for the
+// stages that take every voice of a sample in one call. The voices' filter states are
+// gathered into their lanes before the stages and written back after them.
+struct alignas (16) ModelLanes
 {
     QuorindVoice* const* voices;
-    ModelSample* samples;
-    size_t count;
-    float* first;  // numFirst a voice
-    float* second; // numSecond a voice
-    float* fourth; // numFourth a voice
-    float* last;   // numLast a voice
+    const ModelNoteControls* const* notes;
+    size_t count; // running voices
+    size_t width; // count padded to whole quads
 
-    float* firstOf (size_t voice) const noexcept { return first + voice * (size_t) modelSaturators::numFirst; }
-    float* secondOf (size_t voice) const noexcept { return second + voice * (size_t) modelSaturators::numSecond; }
-    float* fourthOf (size_t voice) const noexcept { return fourth + voice * (size_t) modelSaturators::numFourth; }
-    float* lastOf (size_t voice) const noexcept { return last + voice * (size_t) modelSaturators::numLast; }
+    // What the stages read of the voices and their notes.
+    ModelLane amp, env3Level, plainSinePhase, exciterEnvelope; // env3Level: the follower within 0..1
+    ModelLane hitScale, noiseCoefA, noiseCoefB, clickNoiseWeight, bowSineWeight, thumpScale, levelShape;
+    std::array<std::uint32_t, maxModelLanes> noiseState;
+
+    // The filter states, as the voices hold them (stringStates and exciterStates).
+    ModelLane lineALow, lineBLow, lineBSmooth, lineASlow, lineABand, noiseLow, noiseSmooth;
+    ModelLane pad, mallet, pluck, bowNoise, bodyLow, bodyBand, bodyTone, bodyWarm;
+
+    // line reads; line B's smoother as the previous sample left it
+    ModelLane readA, readB, previousLineBSmooth;
+    // the body's pitch, in single precision, and its modes' angles (a voice's four together)
+    ModelLane bodyFrequency;
+    std::array<std::array<float, 4>, maxModelLanes> modeAngles;
+
+    // excitation
+    ModelLane hitAmplitude, strikeNoise, burst, bowPressure, scrape, bowPhase, bowSine, excitation;
+
+    // line A's loop gain, the body's input and mixes, and the model's output
+    ModelLane loopGainA, bodyInput, bodyMixCore, bodyMix, output;
+
+    SaturatorRows<modelSaturators::numFirst> first;
+    SaturatorRows<modelSaturators::numSecond> second;
+    SaturatorRows<1> modeSignals;
+    SaturatorRows<modelSaturators::numFourth> fourth;
+    SaturatorRows<modelSaturators::numLast> last;
 };
+
+// A lane that the voices fill one by one: its padding lanes repeat the first voice's value.
+inline void padLanes (ModelLane& lane, const ModelLanes& lanes) noexcept
+{
+    for (size_t j = lanes.count; j < lanes.width; ++j)
+        lane[j] = lane[0];
+}
+
+// Four lanes of a signal at once, for the stages' arithmetic: GCC's vector type, on which
+// every operation is taken lane by lane exactly as on a single float (four to an SSE
+// instruction), and a comparison selects lane by lane.
+using ModelQuad = float __attribute__ ((vector_size (16)));
+using ModelQuadBits = std::uint32_t __attribute__ ((vector_size (16)));
+
+inline ModelQuad quadOf (const float* lanes, size_t j) noexcept
+{
+    ModelQuad quad;
+    std::memcpy (&quad, lanes + j, sizeof quad);
+    return quad;
+}
+
+inline ModelQuad quadOf (const ModelLane& lane, size_t j) noexcept { return quadOf (lane.data(), j); }
+
+inline void setQuad (float* lanes, size_t j, ModelQuad quad) noexcept { std::memcpy (lanes + j, &quad, sizeof quad); }
+inline void setQuad (ModelLane& lane, size_t j, ModelQuad quad) noexcept { setQuad (lane.data(), j, quad); }
+
+// clampValue lane by lane: the same comparisons, so a NaN ends on the upper limit as there.
+inline ModelQuad clampQuad (ModelQuad x, float lo, float hi) noexcept
+{
+    const ModelQuad lower { lo, lo, lo, lo }, upper { hi, hi, hi, hi };
+    x = x < upper ? x : upper;
+    return x < lower ? lower : x;
+}

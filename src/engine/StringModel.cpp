@@ -169,119 +169,132 @@ void QuorindHalvoStringModel::followLfos (ModelControls& controls, const MacroFr
     f.lineADrive = 1.0f + 0.18f * f.pitchBrightness;
 }
 
-void QuorindHalvoStringModel::readLineA (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
-                                         ModelSample& m) noexcept
+QuorindHalvoStringModel::LineARead QuorindHalvoStringModel::readLineA (QuorindVoice& voice, const ModelControls& controls,
+                                                                      double sampleRate, float driftMix) noexcept
 {
     const auto& s = controls.string;
     const double highest = 0.42 * sampleRate;
 
-    m.baseFrequency = clampValue (voice.currentFrequency, 20.0, highest);
-    m.detune = 1.0 + 0.035 * (double) controls.lfo.pitchBrightness + 0.004 * (double) voice.voiceRandom[VoiceWalk::modal]
-             + 0.002 * (double) m.driftMix;
+    LineARead read;
+    read.baseFrequency = clampValue (voice.currentFrequency, 20.0, highest);
+    read.detune = 1.0 + 0.035 * (double) controls.lfo.pitchBrightness + 0.004 * (double) voice.voiceRandom[VoiceWalk::modal]
+                + 0.002 * (double) driftMix;
 
-    const double frequencyA = clampValue ((double) s.profile.ratioA * m.baseFrequency * m.detune, 20.0, highest);
-    m.lengthA = lineLength (voice.stringLengthRanges[0], sampleRate, frequencyA);
-    m.readA = voice.stringLineA[(size_t) readIndex (voice.stringWriteIndices[0], m.lengthA)];
+    const double frequencyA = clampValue ((double) s.profile.ratioA * read.baseFrequency * read.detune, 20.0, highest);
+    read.lengthA = lineLength (voice.stringLengthRanges[0], sampleRate, frequencyA);
+    read.readA = voice.stringLineA[(size_t) readIndex (voice.stringWriteIndices[0], read.lengthA)];
+    return read;
 }
 
-void QuorindHalvoStringModel::readLineB (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
-                                         ModelSample& m, float* firstSaturators) noexcept
+float QuorindHalvoStringModel::readLineB (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
+                                          const LineARead& lineA) noexcept
 {
-    const auto& s = controls.string;
-    const auto& f = controls.lfo;
-    float lineBLow = voice.stringStates[1];
-    float lineBSmooth = voice.stringStates[2];
-
-    // Line B's pitch is taken from single-precision copies of the detune, the base
-    // frequency and the rate.
-    const auto detune = (double) (float) m.detune;
-    const auto baseFrequency = (double) (float) m.baseFrequency;
+    const auto detune = (double) (float) lineA.detune;
+    const auto baseFrequency = (double) (float) lineA.baseFrequency;
     const auto rate = (double) (float) sampleRate;
-    const double frequencyB = clampValue ((double) s.profile.ratioB * detune * baseFrequency, 20.0, 0.42 * rate);
+    const double frequencyB = clampValue ((double) controls.string.profile.ratioB * detune * baseFrequency, 20.0, 0.42 * rate);
     const int lengthB = lineLength (voice.stringLengthRanges[1], rate, frequencyB);
-    const float readB = voice.stringLineB[(size_t) readIndex (voice.stringWriteIndices[1], lengthB)];
-
-    m.previousLineBSmooth = lineBSmooth;
-    lineBLow += f.lossCoefB * (readB - lineBLow);
-    lineBSmooth += f.lineBSmoothCoef * (lineBLow - lineBSmooth);
-
-    voice.stringStates[1] = m.lineBLow = lineBLow;
-    voice.stringStates[2] = m.lineBSmooth = lineBSmooth;
-    firstSaturators[modelSaturators::ring] = (0.74f * lineBLow + 0.42f * lineBSmooth) * s.ringDrive;
+    return voice.stringLineB[(size_t) readIndex (voice.stringWriteIndices[1], lengthB)];
 }
 
-void QuorindHalvoStringModel::filterLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& m) noexcept
-{
-    const auto& s = controls.string;
-    float lineALow = voice.stringStates[0];
-    float lineASlow = voice.stringStates[3];
-    float lineABand = voice.stringStates[4];
-
-    lineALow += s.lossCoefA * (m.readA - lineALow);
-    lineABand += s.lineABandCoef * ((m.readA - lineALow) - lineABand);
-    m.loopGainA = clampValue (s.loopGainAPart + 0.003f * clamp01 (voice.env3Follower), 0.8f, 0.99935f);
-    lineASlow += controls.lfo.lineASlowCoef * (lineALow - lineASlow);
-
-    voice.stringStates[0] = m.lineALow = lineALow;
-    voice.stringStates[4] = m.lineABand = lineABand;
-    voice.stringStates[3] = m.lineASlow = lineASlow;
-}
-
-void QuorindHalvoStringModel::feedLines (const ModelControls& controls, const ModelSample& m,
-                                         float* lastSaturators) noexcept
-{
-    const auto& s = controls.string;
-    const auto& f = controls.lfo;
-
-    const float loopGainB = clampValue (s.loopGainBPart + m.loopGainA, 0.72f, 0.9991f);
-    const float lineBInput = m.bowPressure * s.bowPressureWeight
-                           + f.lineBModesWeight * m.tanhModeSignal
-                           + m.bodyMixCore * f.lineBCoreWeight
-                           + s.bodyMixWeight * m.bodyMix
-                           + s.bowNoiseWeight * m.bowNoiseState
-                           + s.malletWeight * m.malletState
-                           + s.lineBExcitation * m.excitation
-                           + f.lineBPluckWeight * m.pluckState;
-
-    lastSaturators[modelSaturators::lineBWrite] = (loopGainB * m.lineBLow + lineBInput) * f.lineBDrive * f.driveGain;
-    lastSaturators[modelSaturators::lineAWrite] =
-        (s.lineABodyWeight * m.bodyMix + m.loopGainA * m.lineALow + m.excitation) * f.lineADrive * f.driveGain;
-}
-
-void QuorindHalvoStringModel::writeLines (QuorindVoice& voice, const float* lastSaturators) noexcept
-{
-    auto& positions = voice.stringWriteIndices;
-    voice.stringLineB[(size_t) (positions[1] & lineMask)] = lastSaturators[modelSaturators::lineBWrite];
-    voice.stringLineA[(size_t) (positions[0] & lineMask)] = lastSaturators[modelSaturators::lineAWrite];
-    positions[0] = nextWritePosition (positions[0]);
-    positions[1] = nextWritePosition (positions[1]);
-}
-
-void QuorindHalvoStringModel::readLinesOfVoices (const ModelVoices& v, const ModelControls& controls, double sampleRate,
+void QuorindHalvoStringModel::readLinesOfVoices (ModelLanes& m, const ModelControls& controls, double sampleRate,
                                                  float driftMix) noexcept
 {
-    for (size_t j = 0; j < v.count; ++j)
+    for (size_t j = 0; j < m.count; ++j)
     {
-        v.samples[j].driftMix = driftMix;
-        readLineA (*v.voices[j], controls, sampleRate, v.samples[j]);
-        readLineB (*v.voices[j], controls, sampleRate, v.samples[j], v.firstOf (j));
+        auto& voice = *m.voices[j];
+        const auto lineA = readLineA (voice, controls, sampleRate, driftMix);
+        m.readA[j] = lineA.readA;
+        m.bodyFrequency[j] = (float) lineA.baseFrequency;
+        m.readB[j] = readLineB (voice, controls, sampleRate, lineA);
+    }
+    padLanes (m.readA, m);
+    padLanes (m.bodyFrequency, m);
+    padLanes (m.readB, m);
+
+    const auto& f = controls.lfo;
+    const float lossCoefB = f.lossCoefB, smoothCoef = f.lineBSmoothCoef, ringDrive = controls.string.ringDrive;
+    float* const ring = m.first[modelSaturators::ring];
+
+    for (size_t j = 0; j < m.width; j += 4)
+    {
+        const ModelQuad previousLow = quadOf (m.lineBLow, j), previousSmooth = quadOf (m.lineBSmooth, j);
+        const ModelQuad low = previousLow + lossCoefB * (quadOf (m.readB, j) - previousLow);
+        const ModelQuad smooth = previousSmooth + smoothCoef * (low - previousSmooth);
+        setQuad (m.previousLineBSmooth, j, previousSmooth);
+        setQuad (m.lineBLow, j, low);
+        setQuad (m.lineBSmooth, j, smooth);
+        setQuad (ring, j, (0.74f * low + 0.42f * smooth) * ringDrive);
     }
 }
 
-void QuorindHalvoStringModel::filterLineAOfVoices (const ModelVoices& v, const ModelControls& controls) noexcept
+void QuorindHalvoStringModel::filterLineAOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
 {
-    for (size_t j = 0; j < v.count; ++j)
-        filterLineA (*v.voices[j], controls, v.samples[j]);
+    const auto& s = controls.string;
+    const float lossCoefA = s.lossCoefA, bandCoef = s.lineABandCoef, loopGainAPart = s.loopGainAPart;
+    const float slowCoef = controls.lfo.lineASlowCoef;
+
+    for (size_t j = 0; j < m.width; j += 4)
+    {
+        const ModelQuad readA = quadOf (m.readA, j), previousLow = quadOf (m.lineALow, j);
+        const ModelQuad previousBand = quadOf (m.lineABand, j), previousSlow = quadOf (m.lineASlow, j);
+        const ModelQuad low = previousLow + lossCoefA * (readA - previousLow);
+        setQuad (m.lineABand, j, previousBand + bandCoef * ((readA - low) - previousBand));
+        setQuad (m.loopGainA, j, clampQuad (loopGainAPart + 0.003f * quadOf (m.env3Level, j), 0.8f, 0.99935f));
+        setQuad (m.lineASlow, j, previousSlow + slowCoef * (low - previousSlow));
+        setQuad (m.lineALow, j, low);
+    }
 }
 
-void QuorindHalvoStringModel::feedLinesOfVoices (const ModelVoices& v, const ModelControls& controls) noexcept
+void QuorindHalvoStringModel::feedLinesOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
 {
-    for (size_t j = 0; j < v.count; ++j)
-        feedLines (controls, v.samples[j], v.lastOf (j));
+    using namespace modelSaturators;
+    const auto& s = controls.string;
+    const auto& f = controls.lfo;
+
+    const float loopGainBPart = s.loopGainBPart, bowPressureWeight = s.bowPressureWeight, modesWeight = f.lineBModesWeight;
+    const float coreWeight = f.lineBCoreWeight, bodyMixWeight = s.bodyMixWeight, bowNoiseWeight = s.bowNoiseWeight;
+    const float malletWeight = s.malletWeight, excitationWeight = s.lineBExcitation, pluckWeight = f.lineBPluckWeight;
+    const float lineBDrive = f.lineBDrive, lineADrive = f.lineADrive, driveGain = f.driveGain;
+    const float lineABodyWeight = s.lineABodyWeight;
+    const float* const tanhModeSignals = m.modeSignals[0];
+
+    // A row a loop, in the rows' order (see SaturatorRows).
+    float* const lineBWrites = m.last[lineBWrite];
+    for (size_t j = 0; j < m.width; j += 4)
+    {
+        const ModelQuad loopGainB = clampQuad (loopGainBPart + quadOf (m.loopGainA, j), 0.72f, 0.9991f);
+        const ModelQuad lineBInput = quadOf (m.bowPressure, j) * bowPressureWeight
+                                   + modesWeight * quadOf (tanhModeSignals, j)
+                                   + quadOf (m.bodyMixCore, j) * coreWeight
+                                   + bodyMixWeight * quadOf (m.bodyMix, j)
+                                   + bowNoiseWeight * quadOf (m.bowNoise, j)
+                                   + malletWeight * quadOf (m.mallet, j)
+                                   + excitationWeight * quadOf (m.excitation, j)
+                                   + pluckWeight * quadOf (m.pluck, j);
+        setQuad (lineBWrites, j, (loopGainB * quadOf (m.lineBLow, j) + lineBInput) * lineBDrive * driveGain);
+    }
+
+    float* const lineAWrites = m.last[lineAWrite];
+    for (size_t j = 0; j < m.width; j += 4)
+        setQuad (lineAWrites, j,
+                 (lineABodyWeight * quadOf (m.bodyMix, j) + quadOf (m.loopGainA, j) * quadOf (m.lineALow, j)
+                  + quadOf (m.excitation, j))
+                     * lineADrive * driveGain);
 }
 
-void QuorindHalvoStringModel::writeLinesOfVoices (const ModelVoices& v) noexcept
+void QuorindHalvoStringModel::writeLinesOfVoices (const ModelLanes& m) noexcept
 {
-    for (size_t j = 0; j < v.count; ++j)
-        writeLines (*v.voices[j], v.lastOf (j));
+    const float* const lineBWrites = m.last[modelSaturators::lineBWrite];
+    const float* const lineAWrites = m.last[modelSaturators::lineAWrite];
+
+    for (size_t j = 0; j < m.count; ++j)
+    {
+        auto& voice = *m.voices[j];
+        auto& positions = voice.stringWriteIndices;
+        voice.stringLineB[(size_t) (positions[1] & lineMask)] = lineBWrites[j];
+        voice.stringLineA[(size_t) (positions[0] & lineMask)] = lineAWrites[j];
+        positions[0] = nextWritePosition (positions[0]);
+        positions[1] = nextWritePosition (positions[1]);
+    }
 }

@@ -32,31 +32,36 @@ public:
     // input and both lines' drives for the LFO outputs in controls.lfo; needs the body's.
     static void followLfos (ModelControls& controls, const MacroFrame& frame) noexcept;
 
-    // Line A's pitch and its read, one whole sample behind the write position.
-    static void readLineA (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
-                           ModelSample& sample) noexcept;
+    // Line A's pitch and its read, one whole sample behind the write position; line B's
+    // pitch follows from it.
+    struct LineARead
+    {
+        double baseFrequency, detune;
+        int lengthA;
+        float readA;
+    };
+    static LineARead readLineA (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
+                                float driftMix) noexcept;
 
-    // Line B's pitch, read, loss filter and smoother (the body voices take the smoother as
-    // the previous sample left it); the ring signal's argument goes to the first batch.
-    static void readLineB (QuorindVoice& voice, const ModelControls& controls, double sampleRate, ModelSample& sample,
-                           float* firstSaturators) noexcept;
+    // Line B's read at its pitch, from single-precision copies of line A's detune and base
+    // frequency and of the rate.
+    static float readLineB (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
+                            const LineARead& lineA) noexcept;
+
+    // Each voice's reads of both lines (with the call's drift mix), then line B's loss
+    // filter and smoother; the body voices take the smoother as the previous sample left
+    // it, the first batch the ring signal's argument.
+    static void readLinesOfVoices (ModelLanes& lanes, const ModelControls& controls, double sampleRate,
+                                   float driftMix) noexcept;
 
     // Line A's loss low-pass, band and slow smoother, and its loop gain.
-    static void filterLineA (QuorindVoice& voice, const ModelControls& controls, ModelSample& sample) noexcept;
+    static void filterLineAOfVoices (ModelLanes& lanes, const ModelControls& controls) noexcept;
 
     // The values both lines are to take, as arguments of the last batch.
-    static void feedLines (const ModelControls& controls, const ModelSample& sample, float* lastSaturators) noexcept;
+    static void feedLinesOfVoices (ModelLanes& lanes, const ModelControls& controls) noexcept;
 
     // Both lines' writes from the last batch, each at its position before the advance.
-    static void writeLines (QuorindVoice& voice, const float* lastSaturators) noexcept;
-
-    // The stages above for every voice of a sample, in the order the model runs them;
-    // readLinesOfVoices gives each sample the call's drift mix first.
-    static void readLinesOfVoices (const ModelVoices& voices, const ModelControls& controls, double sampleRate,
-                                   float driftMix) noexcept;
-    static void filterLineAOfVoices (const ModelVoices& voices, const ModelControls& controls) noexcept;
-    static void feedLinesOfVoices (const ModelVoices& voices, const ModelControls& controls) noexcept;
-    static void writeLinesOfVoices (const ModelVoices& voices) noexcept;
+    static void writeLinesOfVoices (const ModelLanes& lanes) noexcept;
 
     // Period in whole samples of a line at a frequency: sr / f rounded half away from
     // zero, within 8..4094.

@@ -367,13 +367,10 @@ TEST (PhysicalModelString, TheBassStringClampsBelowAboutMidi30At96Kilohertz)
 
         const auto context = run.call.context();
         const auto controls = preparePhysicalModelCall (context).controls;
-        ModelSample m {};
-        const auto note = prepareNoteControls (controls, run.voice->velocity);
-        QuorindExciterModel::beginSample (*run.voice, controls, note, m);
-        QuorindHalvoStringModel::readLineA (*run.voice, controls, c.sampleRate, m);
+        const auto lineA = QuorindHalvoStringModel::readLineA (*run.voice, controls, c.sampleRate, 0.0f);
 
-        EXPECT_EQ (m.lengthA == QuorindHalvoStringModel::maximumLength, c.clamped) << c.sampleRate << " " << c.note;
-        EXPECT_LE (m.lengthA, QuorindHalvoStringModel::maximumLength);
+        EXPECT_EQ (lineA.lengthA == QuorindHalvoStringModel::maximumLength, c.clamped) << c.sampleRate << " " << c.note;
+        EXPECT_LE (lineA.lengthA, QuorindHalvoStringModel::maximumLength);
     }
 }
 
@@ -387,13 +384,10 @@ TEST (PhysicalModelString, LineAIsReadBehindItsWritePositionAndWrittenWhereTheIn
 
     const auto context = run.call.context();
     const auto setup = preparePhysicalModelCall (context);
-    ModelSample m {};
-    const auto note = prepareNoteControls (setup.controls, voice.velocity);
-    QuorindExciterModel::beginSample (voice, setup.controls, note, m);
-    QuorindHalvoStringModel::readLineA (voice, setup.controls, context.sampleRate, m);
+    const auto lineA = QuorindHalvoStringModel::readLineA (voice, setup.controls, context.sampleRate, 0.0f);
 
-    // A marker where line A is read (stage 4) reaches its loss low-pass in the same sample.
-    const auto readPosition = (size_t) QuorindHalvoStringModel::readIndex (4095, m.lengthA);
+    // A marker where line A is read reaches its loss low-pass in the same sample.
+    const auto readPosition = (size_t) QuorindHalvoStringModel::readIndex (4095, lineA.lengthA);
     voice.stringLineA[readPosition] = 0.5f;
 
     renderPhysicalModel (voice, setup, context, SampleContext {}, noModulation);
@@ -418,30 +412,29 @@ TEST (PhysicalModelExciter, TheEnvelopeStartsAtOneAndTheStrikeNoiseNeverDecays)
     const auto controls = preparePhysicalModelCall (run.call.context()).controls;
 
     const auto note = prepareNoteControls (controls, voice.velocity);
-    ModelSample first {};
-    QuorindExciterModel::beginSample (voice, controls, note, first);
-    EXPECT_EQ (first.exciterEnvelope, 1.0f);
-    EXPECT_FLOAT_EQ (first.hitAmplitude, note.strike * (0.18f + 0.82f * 0.7f));
+    const float firstEnvelope = QuorindExciterModel::envelope (voice, controls, note);
+    EXPECT_EQ (firstEnvelope, 1.0f);
+    EXPECT_FLOAT_EQ (note.hitScale * firstEnvelope, note.strike * (0.18f + 0.82f * 0.7f));
 
     // A minute later, with the amp envelope closed, the hit and the bow are gone; the
     // smoothed noise still drives the string.
     voice.secondsSinceNoteOn = 60.0;
     voice.ampEnvelopeValue = 0.0f;
     voice.stringStates[6] = 0.2f;
-    ModelSample late {};
-    std::array<float, modelSaturators::numFirst> saturators {};
-    float bowPhase = 0.0f;
     QuorindVoice* voices[] { &voice };
     const ModelNoteControls* notes[] { &note };
-    const ModelVoices one { voices, &late, 1, saturators.data(), nullptr, nullptr, nullptr };
-    QuorindExciterModel::renderContacts (one, controls, notes, &bowPhase);
-    fastmath::hyperbolicTangents (saturators);
-    QuorindExciterModel::finishExcitation (controls, late, saturators.data(), fastmath::sine (bowPhase));
+    auto late = std::make_unique<ModelLanes>();
+    gatherModelLanes (*late, voices, notes, 1);
+    QuorindExciterModel::renderContacts (*late, controls);
+    late->first.saturate();
+    late->bowSine[0] = fastmath::sine (late->bowPhase[0]);
+    padLanes (late->bowSine, *late);
+    QuorindExciterModel::finishExcitationOfVoices (*late, controls);
 
-    EXPECT_EQ (late.hitAmplitude, 0.0f);
-    EXPECT_NE (late.excitation, 0.0f);
-    EXPECT_FLOAT_EQ (late.excitation, (0.78f + 0.38f * controls.exciter.sendLevel) * late.noiseSmooth
-                                          * (0.18f + 0.62f * note.clickLevel));
+    EXPECT_EQ (late->hitAmplitude[0], 0.0f);
+    EXPECT_NE (late->excitation[0], 0.0f);
+    EXPECT_FLOAT_EQ (late->excitation[0], (0.78f + 0.38f * controls.exciter.sendLevel) * late->noiseSmooth[0]
+                                              * (0.18f + 0.62f * note.clickLevel));
 }
 
 //==============================================================================
@@ -459,11 +452,10 @@ TEST (PhysicalModelBody, ModeGainsTuningAndCounts)
     // A mode at 20 Hz is tuned to 32 Hz, one at 20 kHz to 0.43 sr.
     controls.body.baseFrequencyScale = 1.0f;
     controls.body.modeRatios = { 0.02f, 1.0f, 1.0f, 20.0f };
-    ModelSample m {};
-    m.baseFrequency = 1000.0;
-    QuorindHalvoBodyModel::tuneModes (controls, 44100.0f, m);
-    EXPECT_FLOAT_EQ (m.modeAngles[0], twoPiF * 32.0f / 44100.0f);
-    EXPECT_FLOAT_EQ (m.modeAngles[3], twoPiF * 18963.0f / 44100.0f);
+    std::array<float, BodyControls::numModes> angles {};
+    QuorindHalvoBodyModel::tuneModes (controls, 44100.0f, 1000.0f, angles);
+    EXPECT_FLOAT_EQ (angles[0], twoPiF * 32.0f / 44100.0f);
+    EXPECT_FLOAT_EQ (angles[3], twoPiF * 18963.0f / 44100.0f);
     for (const float radius : controls.lfo.modeRadii)
         EXPECT_LE (radius, 0.9994f);
 
