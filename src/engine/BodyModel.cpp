@@ -351,7 +351,7 @@ void QuorindHalvoBodyModel::beginBodyOfVoices (ModelLanes& m, const ModelControl
     for (size_t j = 0; j < m.count; ++j)
         tuneModes (controls, sampleRate, m.bodyFrequency[j], m.modeAngles[j]);
 
-    const float gain = controls.body.lineASaturationGain;
+    const ModelQuad& gain = controls.quad (controls.body.lineASaturationGain);
     float* const lineA = m.first[modelSaturators::lineA];
     for (size_t j = 0; j < m.width; j += 4)
         setQuad (lineA, j, (0.78f * quadOf (m.lineALow, j) + 0.62f * quadOf (m.lineASlow, j)) * gain);
@@ -362,8 +362,12 @@ void QuorindHalvoBodyModel::colorLineAOfVoices (ModelLanes& m, const ModelContro
     using namespace modelSaturators;
     const auto& b = controls.body;
     const auto& f = controls.lfo;
-    const float lowCoef = b.lowCoef, lowBandWeight = b.lowBandWeight, lowLineWeight = b.lowLineWeight;
-    const float bandCoef = f.bandCoef, toneCoef = f.toneCoef, warmCoef = b.warmCoef;
+    const ModelQuad& lowCoef = controls.quad (b.lowCoef);
+    const ModelQuad& lowBandWeight = controls.quad (b.lowBandWeight);
+    const ModelQuad& lowLineWeight = controls.quad (b.lowLineWeight);
+    const ModelQuad& bandCoef = controls.quad (f.bandCoef);
+    const ModelQuad& toneCoef = controls.quad (f.toneCoef);
+    const ModelQuad& warmCoef = controls.quad (b.warmCoef);
     const float* const saturatedLineA = m.first[lineA];
 
     for (size_t j = 0; j < m.width; j += 4)
@@ -385,8 +389,11 @@ void QuorindHalvoBodyModel::colorLineAOfVoices (ModelLanes& m, const ModelContro
     // The body voices that do not take the mode signal saturate alongside the warm signal;
     // a row a loop, in the rows' order (see SaturatorRows).
     const auto& g = b.saturatorGains;
-    const float mutedGain = g[2], knockGain = g[4], lowGain = g[7];
-    const float toneGain = f.toneSaturatorGain, bandGain = f.bandSaturatorGain;
+    const ModelQuad& mutedGain = controls.quad (g[2]);
+    const ModelQuad& knockGain = controls.quad (g[4]);
+    const ModelQuad& lowGain = controls.quad (g[7]);
+    const ModelQuad& toneGain = controls.quad (f.toneSaturatorGain);
+    const ModelQuad& bandGain = controls.quad (f.bandSaturatorGain);
 
     for (size_t j = 0; j < m.width; j += 4)
         setQuad (m.second[warm], j, 1.42f * quadOf (m.bodyWarm, j));
@@ -409,9 +416,12 @@ void QuorindHalvoBodyModel::colorLineAOfVoices (ModelLanes& m, const ModelContro
 void QuorindHalvoBodyModel::runModesOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
 {
     const auto& b = controls.body;
-    const float pluckWeight = b.pluckInputWeight, excitationWeight = b.excitationInputWeight;
-    const float malletWeight = b.malletInputWeight, bandWeight = b.bandInputWeight, lowWeight = b.lowInputWeight;
-    const float resonanceDepth = controls.string.resonanceDepth;
+    const ModelQuad& pluckWeight = controls.quad (b.pluckInputWeight);
+    const ModelQuad& excitationWeight = controls.quad (b.excitationInputWeight);
+    const ModelQuad& malletWeight = controls.quad (b.malletInputWeight);
+    const ModelQuad& bandWeight = controls.quad (b.bandInputWeight);
+    const ModelQuad& lowWeight = controls.quad (b.lowInputWeight);
+    const ModelQuad& resonanceDepth = controls.quad (controls.string.resonanceDepth);
     const float* const warmSignals = m.second[modelSaturators::warm];
 
     for (size_t j = 0; j < m.width; j += 4)
@@ -431,7 +441,10 @@ void QuorindHalvoBodyModel::driveBodyVoicesOfVoices (ModelLanes& m, const ModelC
 {
     using namespace modelSaturators;
     const auto& g = controls.body.saturatorGains;
-    const float shimmerGain = g[0], metalGain = g[1], airGain = g[3], spreadGain = g[5];
+    const ModelQuad& shimmerGain = controls.quad (g[0]);
+    const ModelQuad& metalGain = controls.quad (g[1]);
+    const ModelQuad& airGain = controls.quad (g[3]);
+    const ModelQuad& spreadGain = controls.quad (g[5]);
     const float* const modes = m.modeSignals[0];
 
     // A row a loop, in the rows' order (see SaturatorRows).
@@ -459,25 +472,56 @@ void QuorindHalvoBodyModel::mixOfVoices (ModelLanes& m, const ModelControls& con
     const auto& f = controls.lfo;
 
     // The saturated body voices into bodyMixCore and bodyMix.
-    const float shimmerAmount = b.shimmerAmount, ringAmount = b.ringAmount, metalVoiceWeight = f.metalVoiceWeight;
-    const float mutedVoiceScale = b.mutedVoiceScale, airAmount = b.airAmount, airVoiceWeight = f.airVoiceWeight;
-    const float airVoiceLimit = f.airVoiceLimit, knockVoiceScale = b.knockVoiceScale, knockAmount = b.knockAmount;
-    const float knockVoiceLimit = f.knockVoiceLimit, spreadAmount = b.spreadAmount, spreadVoiceScale = b.spreadVoiceScale;
-    const float shimmerMixWeight = f.shimmerMixWeight, shimmerMixLimit = f.shimmerMixLimit, mutedWeight = f.mutedWeight;
-    const float spreadVoiceWeight = b.spreadVoiceWeight, metalMixLimit = f.metalMixLimit, modesWeight = b.modesWeight;
-    const float resonanceDepth = s.resonanceDepth, warmSignalWeight = b.warmSignalWeight, metalTone = f.metalTone;
-    const float metalToneWeight = b.metalToneWeight, warmTone = b.warmTone, warmToneWeight = b.warmToneWeight;
-    const float bodyAirWeight = b.bodyAirWeight, bodyAirAmount = f.bodyAirAmount;
+    const ModelQuad& shimmerAmount = controls.quad (b.shimmerAmount);
+    const ModelQuad& ringAmount = controls.quad (b.ringAmount);
+    const ModelQuad& metalVoiceWeight = controls.quad (f.metalVoiceWeight);
+    const ModelQuad& mutedVoiceScale = controls.quad (b.mutedVoiceScale);
+    const ModelQuad& airAmount = controls.quad (b.airAmount);
+    const ModelQuad& airVoiceWeight = controls.quad (f.airVoiceWeight);
+    const ModelQuad& airVoiceLimit = controls.quad (f.airVoiceLimit);
+    const ModelQuad& knockVoiceScale = controls.quad (b.knockVoiceScale);
+    const ModelQuad& knockAmount = controls.quad (b.knockAmount);
+    const ModelQuad& knockVoiceLimit = controls.quad (f.knockVoiceLimit);
+    const ModelQuad& spreadAmount = controls.quad (b.spreadAmount);
+    const ModelQuad& spreadVoiceScale = controls.quad (b.spreadVoiceScale);
+    const ModelQuad& shimmerMixWeight = controls.quad (f.shimmerMixWeight);
+    const ModelQuad& shimmerMixLimit = controls.quad (f.shimmerMixLimit);
+    const ModelQuad& mutedWeight = controls.quad (f.mutedWeight);
+    const ModelQuad& spreadVoiceWeight = controls.quad (b.spreadVoiceWeight);
+    const ModelQuad& metalMixLimit = controls.quad (f.metalMixLimit);
+    const ModelQuad& modesWeight = controls.quad (b.modesWeight);
+    const ModelQuad& resonanceDepth = controls.quad (s.resonanceDepth);
+    const ModelQuad& warmSignalWeight = controls.quad (b.warmSignalWeight);
+    const ModelQuad& metalTone = controls.quad (f.metalTone);
+    const ModelQuad& metalToneWeight = controls.quad (b.metalToneWeight);
+    const ModelQuad& warmTone = controls.quad (b.warmTone);
+    const ModelQuad& warmToneWeight = controls.quad (b.warmToneWeight);
+    const ModelQuad& bodyAirWeight = controls.quad (b.bodyAirWeight);
+    const ModelQuad& bodyAirAmount = controls.quad (f.bodyAirAmount);
 
     // modelOutput's weights: line taps, body, coloration states and ring signal.
-    const float dualLineScale = b.dualLineScale, sympatheticAmount = s.sympatheticAmount, ringTap = f.ringTap;
-    const float modesTap = f.modesTap, bodyTap = b.bodyTap, bandTap = b.bandTap, lineATap = s.profile.tapLineA;
-    const float saturationTap = b.saturationTap, ringHarmonicWeight = f.ringHarmonicWeight;
-    const float bowTermScale = b.bowTermScale, dampTermScale = b.dampTermScale, sendTermScale = b.sendTermScale;
-    const float sendMixWeight = b.sendMixWeight, sendWarmWeight = b.sendWarmWeight, sendLowWeight = b.sendLowWeight;
-    const float overtoneScale = f.overtoneScale, ringOvertoneWeight = b.ringOvertoneWeight;
-    const float bandOvertoneWeight = f.bandOvertoneWeight, toneOvertoneWeight = f.toneOvertoneWeight;
-    const float outputTrim = s.profile.outputTrim, driveGain = f.driveGain, balance = f.balance;
+    const ModelQuad& dualLineScale = controls.quad (b.dualLineScale);
+    const ModelQuad& sympatheticAmount = controls.quad (s.sympatheticAmount);
+    const ModelQuad& ringTap = controls.quad (f.ringTap);
+    const ModelQuad& modesTap = controls.quad (f.modesTap);
+    const ModelQuad& bodyTap = controls.quad (b.bodyTap);
+    const ModelQuad& bandTap = controls.quad (b.bandTap);
+    const ModelQuad& lineATap = controls.quad (s.profile.tapLineA);
+    const ModelQuad& saturationTap = controls.quad (b.saturationTap);
+    const ModelQuad& ringHarmonicWeight = controls.quad (f.ringHarmonicWeight);
+    const ModelQuad& bowTermScale = controls.quad (b.bowTermScale);
+    const ModelQuad& dampTermScale = controls.quad (b.dampTermScale);
+    const ModelQuad& sendTermScale = controls.quad (b.sendTermScale);
+    const ModelQuad& sendMixWeight = controls.quad (b.sendMixWeight);
+    const ModelQuad& sendWarmWeight = controls.quad (b.sendWarmWeight);
+    const ModelQuad& sendLowWeight = controls.quad (b.sendLowWeight);
+    const ModelQuad& overtoneScale = controls.quad (f.overtoneScale);
+    const ModelQuad& ringOvertoneWeight = controls.quad (b.ringOvertoneWeight);
+    const ModelQuad& bandOvertoneWeight = controls.quad (f.bandOvertoneWeight);
+    const ModelQuad& toneOvertoneWeight = controls.quad (f.toneOvertoneWeight);
+    const ModelQuad& outputTrim = controls.quad (s.profile.outputTrim);
+    const ModelQuad& driveGain = controls.quad (f.driveGain);
+    const ModelQuad& balance = controls.quad (f.balance);
 
     for (size_t j = 0; j < m.width; j += 4)
     {

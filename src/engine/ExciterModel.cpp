@@ -166,16 +166,28 @@ void QuorindExciterModel::renderContacts (ModelLanes& m, const ModelControls& co
     padLanes (m.exciterEnvelope, m);
 
     const auto& e = controls.exciter;
-    const float softness = e.softness;
-    const float padCoef = e.padCoef, padLowWeight = e.padLowWeight, padSmoothWeight = e.padSmoothWeight;
-    const float malletCoef = e.malletCoef, malletNoiseWeight = e.malletNoiseWeight, malletLowWeight = e.malletLowWeight;
-    const float pluckCoef = e.pluckCoef, pluckWeight = e.pluckWeight;
-    const float bowNoiseCoef = e.bowNoiseCoef, bowNoiseWeight = e.bowNoiseWeight;
-    const float thumpDrive = e.thumpDrive, padStrikeWeight = e.padStrikeWeight, padSoftWeight = e.padSoftWeight;
-    const float malletStrikeWeight = e.malletStrikeWeight, pluckStrikeWeight = e.pluckStrikeWeight;
-    const float burstWeight = e.burstWeight, bowPressureBase = e.bowPressureBase, bowMotionScale = e.bowMotionScale;
-    const float scrapeMotionWeight = e.scrapeMotionWeight, scrapeLevel = e.scrapeLevel;
-    const float bowPhaseScale = controls.lfo.bowPhaseScale;
+    const ModelQuad& softness = controls.quad (e.softness);
+    const ModelQuad& padCoef = controls.quad (e.padCoef);
+    const ModelQuad& padLowWeight = controls.quad (e.padLowWeight);
+    const ModelQuad& padSmoothWeight = controls.quad (e.padSmoothWeight);
+    const ModelQuad& malletCoef = controls.quad (e.malletCoef);
+    const ModelQuad& malletNoiseWeight = controls.quad (e.malletNoiseWeight);
+    const ModelQuad& malletLowWeight = controls.quad (e.malletLowWeight);
+    const ModelQuad& pluckCoef = controls.quad (e.pluckCoef);
+    const ModelQuad& pluckWeight = controls.quad (e.pluckWeight);
+    const ModelQuad& bowNoiseCoef = controls.quad (e.bowNoiseCoef);
+    const ModelQuad& bowNoiseWeight = controls.quad (e.bowNoiseWeight);
+    const ModelQuad& thumpDrive = controls.quad (e.thumpDrive);
+    const ModelQuad& padStrikeWeight = controls.quad (e.padStrikeWeight);
+    const ModelQuad& padSoftWeight = controls.quad (e.padSoftWeight);
+    const ModelQuad& malletStrikeWeight = controls.quad (e.malletStrikeWeight);
+    const ModelQuad& pluckStrikeWeight = controls.quad (e.pluckStrikeWeight);
+    const ModelQuad& burstWeight = controls.quad (e.burstWeight);
+    const ModelQuad& bowPressureBase = controls.quad (e.bowPressureBase);
+    const ModelQuad& bowMotionScale = controls.quad (e.bowMotionScale);
+    const ModelQuad& scrapeMotionWeight = controls.quad (e.scrapeMotionWeight);
+    const ModelQuad& scrapeLevel = controls.quad (e.scrapeLevel);
+    const ModelQuad& bowPhaseScale = controls.quad (controls.lfo.bowPhaseScale);
     float* const thumps = m.first[modelSaturators::thump];
 
     for (size_t j = 0; j < m.width; j += 4)
@@ -236,7 +248,8 @@ void QuorindExciterModel::renderContacts (ModelLanes& m, const ModelControls& co
 void QuorindExciterModel::finishExcitationOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
 {
     const auto& e = controls.exciter;
-    const float bowWeight = e.bowWeight, excitationWeight = e.excitationWeight;
+    const ModelQuad& bowWeight = controls.quad (e.bowWeight);
+    const ModelQuad& excitationWeight = controls.quad (e.excitationWeight);
     const float* const thumps = m.first[modelSaturators::thump];
 
     for (size_t j = 0; j < m.width; j += 4)

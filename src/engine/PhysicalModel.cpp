@@ -119,6 +119,7 @@ ModelControls prepareModelControls (const ModelValues& values, const RenderCallC
                                             call.activeVoiceCount);
     QuorindHalvoStringModel::prepareMixControls (controls);
     takeLfoControls (controls, call.frame);
+    controls.takeQuads();
     return controls;
 }
 
@@ -129,6 +130,7 @@ void followModelLfos (ModelControls& controls, const MacroFrame& frame, float lf
     controls.lfo.lfo1 = lfo1;
     controls.lfo.lfo2 = lfo2;
     takeLfoControls (controls, frame);
+    controls.takeLfoQuads();
 }
 
 ModelNoteControls prepareNoteControls (const ModelControls& controls, float velocity) noexcept

@@ -150,13 +150,51 @@ struct ModelLfoControls
     float lineBModesWeight, lineBCoreWeight, lineBPluckWeight, lineBDrive, lineADrive;
 };
 
-struct ModelControls
+// Four lanes of a signal at once, for the stages' arithmetic: GCC's vector type, on which
+// every operation is taken lane by lane exactly as on a single float (four to an SSE
+// instruction), and a comparison selects lane by lane.
+using ModelQuad = float __attribute__ ((vector_size (16)));
+using ModelQuadBits = std::uint32_t __attribute__ ((vector_size (16)));
+
+struct alignas (16) ModelControls
 {
     StringControls string;
     ExciterControls exciter;
     BodyControls body;
     ModelLfoControls lfo;
+
+    // Every float above as a quad of four copies, so that a stage takes a control for four
+    // voices straight from memory; taken again with the controls (takeQuads), and with
+    // their LFO part (takeLfoQuads).
+    std::array<ModelQuad, (sizeof (StringControls) + sizeof (ExciterControls) + sizeof (BodyControls)
+                           + sizeof (ModelLfoControls)) / sizeof (float)> quads;
+
+    const ModelQuad& quad (const float& control) const noexcept
+    {
+        return quads[(size_t) (reinterpret_cast<const char*> (&control) - reinterpret_cast<const char*> (this))
+                     / sizeof (float)];
+    }
+
+    void takeQuads() noexcept { takeQuadsFrom (0); }
+    void takeLfoQuads() noexcept
+    {
+        takeQuadsFrom ((size_t) (reinterpret_cast<const char*> (&lfo) - reinterpret_cast<const char*> (this)));
+    }
+
+private:
+    void takeQuadsFrom (size_t offset) noexcept
+    {
+        for (size_t word = offset / sizeof (float); word < quads.size(); ++word)
+        {
+            float value;
+            std::memcpy (&value, reinterpret_cast<const char*> (this) + word * sizeof (float), sizeof value);
+            quads[word] = ModelQuad { value, value, value, value };
+        }
+    }
 };
+static_assert (offsetof (ModelControls, lfo) + sizeof (ModelLfoControls)
+                   == sizeof (StringControls) + sizeof (ExciterControls) + sizeof (BodyControls) + sizeof (ModelLfoControls),
+               "the quads follow the controls word for word");
 
 // The values that depend only on a voice's velocity (and the call's controls), the same at
 // every sample of a note.
@@ -252,12 +290,6 @@ inline void padLanes (ModelLane& lane, const ModelLanes& lanes) noexcept
     for (size_t j = lanes.count; j < lanes.width; ++j)
         lane[j] = lane[0];
 }
-
-// Four lanes of a signal at once, for the stages' arithmetic: GCC's vector type, on which
-// every operation is taken lane by lane exactly as on a single float (four to an SSE
-// instruction), and a comparison selects lane by lane.
-using ModelQuad = float __attribute__ ((vector_size (16)));
-using ModelQuadBits = std::uint32_t __attribute__ ((vector_size (16)));
 
 inline ModelQuad quadOf (const float* lanes, size_t j) noexcept
 {

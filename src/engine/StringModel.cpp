@@ -213,7 +213,9 @@ void QuorindHalvoStringModel::readLinesOfVoices (ModelLanes& m, const ModelContr
     padLanes (m.readB, m);
 
     const auto& f = controls.lfo;
-    const float lossCoefB = f.lossCoefB, smoothCoef = f.lineBSmoothCoef, ringDrive = controls.string.ringDrive;
+    const ModelQuad& lossCoefB = controls.quad (f.lossCoefB);
+    const ModelQuad& smoothCoef = controls.quad (f.lineBSmoothCoef);
+    const ModelQuad& ringDrive = controls.quad (controls.string.ringDrive);
     float* const ring = m.first[modelSaturators::ring];
 
     for (size_t j = 0; j < m.width; j += 4)
@@ -231,8 +233,10 @@ void QuorindHalvoStringModel::readLinesOfVoices (ModelLanes& m, const ModelContr
 void QuorindHalvoStringModel::filterLineAOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
 {
     const auto& s = controls.string;
-    const float lossCoefA = s.lossCoefA, bandCoef = s.lineABandCoef, loopGainAPart = s.loopGainAPart;
-    const float slowCoef = controls.lfo.lineASlowCoef;
+    const ModelQuad& lossCoefA = controls.quad (s.lossCoefA);
+    const ModelQuad& bandCoef = controls.quad (s.lineABandCoef);
+    const ModelQuad& loopGainAPart = controls.quad (s.loopGainAPart);
+    const ModelQuad& slowCoef = controls.quad (controls.lfo.lineASlowCoef);
 
     for (size_t j = 0; j < m.width; j += 4)
     {
@@ -252,11 +256,19 @@ void QuorindHalvoStringModel::feedLinesOfVoices (ModelLanes& m, const ModelContr
     const auto& s = controls.string;
     const auto& f = controls.lfo;
 
-    const float loopGainBPart = s.loopGainBPart, bowPressureWeight = s.bowPressureWeight, modesWeight = f.lineBModesWeight;
-    const float coreWeight = f.lineBCoreWeight, bodyMixWeight = s.bodyMixWeight, bowNoiseWeight = s.bowNoiseWeight;
-    const float malletWeight = s.malletWeight, excitationWeight = s.lineBExcitation, pluckWeight = f.lineBPluckWeight;
-    const float lineBDrive = f.lineBDrive, lineADrive = f.lineADrive, driveGain = f.driveGain;
-    const float lineABodyWeight = s.lineABodyWeight;
+    const ModelQuad& loopGainBPart = controls.quad (s.loopGainBPart);
+    const ModelQuad& bowPressureWeight = controls.quad (s.bowPressureWeight);
+    const ModelQuad& modesWeight = controls.quad (f.lineBModesWeight);
+    const ModelQuad& coreWeight = controls.quad (f.lineBCoreWeight);
+    const ModelQuad& bodyMixWeight = controls.quad (s.bodyMixWeight);
+    const ModelQuad& bowNoiseWeight = controls.quad (s.bowNoiseWeight);
+    const ModelQuad& malletWeight = controls.quad (s.malletWeight);
+    const ModelQuad& excitationWeight = controls.quad (s.lineBExcitation);
+    const ModelQuad& pluckWeight = controls.quad (f.lineBPluckWeight);
+    const ModelQuad& lineBDrive = controls.quad (f.lineBDrive);
+    const ModelQuad& lineADrive = controls.quad (f.lineADrive);
+    const ModelQuad& driveGain = controls.quad (f.driveGain);
+    const ModelQuad& lineABodyWeight = controls.quad (s.lineABodyWeight);
     const float* const tanhModeSignals = m.modeSignals[0];
 
     // A row a loop, in the rows' order (see SaturatorRows).
