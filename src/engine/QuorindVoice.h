@@ -188,6 +188,14 @@ struct QuorindVoice
     // to, recomputed only when an exponent moves; 2^0 = 1 makes the start consistent.
     std::array<float, 2> resonatorRatioExponents {};
     std::array<double, 2> resonatorRatios { 1.0, 1.0 };
+    // The resonator engines' phase steps at the current frequency with the walks at rest,
+    // which the renderer forms when a call starts and after each glide step (and says so
+    // in the call's set-up); nothing else reads them.
+    struct ResonatorPhaseSteps
+    {
+        double table = 0.0, modal1 = 0.0, modal2 = 0.0, modal3 = 0.0, sine = 0.0;
+    };
+    ResonatorPhaseSteps resonatorPhaseSteps;
 
     juce::ADSR ampEnvelope;
     juce::ADSR::Parameters ampEnvelopeParameters;

@@ -94,7 +94,54 @@ double cachedRatio (QuorindVoice& voice, int slot, float exponent, double divisi
     }
     return ratio;
 }
+
+// The phase steps of the sources at a frequency, each at its pitch ratio and walk.
+double tableStepOf (double f, const ResonatorCallSetup& setup, const RenderCallContext& call) noexcept
+{
+    return f * (double) setup.tableRate * twoPi * call.dt;
+}
+
+double ratioStepOf (double r, double f, const RenderCallContext& call) noexcept
+{
+    return r * f * twoPi * call.dt;
+}
+
+double modal2StepOf (float walk, double r, double f, const RenderCallContext& call) noexcept
+{
+    return (double) (1.507f + 0.022f * walk) * r * f * twoPi * call.dt;
+}
+
+double modal3StepOf (float sineWalk, double r, double f, const RenderCallContext& call) noexcept
+{
+    return (double) (2.273f + 0.028f * sineWalk) * r * f * twoPi * call.dt;
+}
+
+float tablePositionOf (const QuorindVoice& voice, const ResonatorCallSetup& setup) noexcept
+{
+    return clamp01 (setup.tablePositionBase + 0.1f * voice.velocity * voice.filterVelocityAmount);
+}
+
+void holdTablePosition (QuorindVoice& voice, float position) noexcept
+{
+    if (position != voice.tablePosition)
+    {
+        voice.tablePosition = position;
+        voice.tablePositionHalf = morphTablePositionOf (position);
+    }
+}
 } // namespace
+
+void formResonatorPhaseSteps (QuorindVoice& voice, const RenderCallContext& call, const ResonatorCallSetup& setup) noexcept
+{
+    const double f = voice.currentFrequency;
+    auto& steps = voice.resonatorPhaseSteps;
+    steps.table = tableStepOf (f, setup, call);
+    steps.modal1 = ratioStepOf (setup.modalRatio, f, call);
+    steps.modal2 = modal2StepOf (0.0f, setup.modalRatio, f, call);
+    steps.modal3 = modal3StepOf (0.0f, setup.modalRatio, f, call);
+    steps.sine = ratioStepOf (setup.sineRatio, f, call);
+    holdTablePosition (voice, tablePositionOf (voice, setup));
+}
 
 ResonatorCallSetup prepareResonatorCall (const RenderCallContext& call) noexcept
 {
@@ -158,7 +205,7 @@ constexpr std::size_t fewVoicesPerBatch = 4;
 struct BatchTerms
 {
     int sourcesOfEngine[3];
-    bool singleModalPartial, reducedDetail, lowSineRuns;
+    bool singleModalPartial, reducedDetail, lowSineRuns, phaseStepsFormed;
     int modal3Slot, lowSineSlot, plainSineSlot;
     int slots; // sine angles a voice takes
 };
@@ -228,7 +275,7 @@ inline void weighVoices (QuorindVoice* const* voices, int batch, const Resonator
 // reads at 0 and its result is dropped), then the reads.
 template <std::size_t capacity>
 inline void readTables (QuorindVoice* const* voices, int batch, const int* needed, const RenderCallContext& call,
-                        const ResonatorCallSetup& setup, Sources* sources) noexcept
+                        const ResonatorCallSetup& setup, const BatchTerms& terms, Sources* sources) noexcept
 {
     float positions[capacity] {};
     double phases[capacity] {};
@@ -241,16 +288,19 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
 
         auto& voice = *voices[v];
         auto& phase = voice.internalPhases[VoicePhase::morphTable];
-        phase = advancePhase (phase, voice.currentFrequency * (double) setup.tableRate * twoPi * call.dt);
+        if (terms.phaseStepsFormed)
+        {
+            phase = advancePhase (phase, voice.resonatorPhaseSteps.table);
+            positions[v] = voice.tablePosition;
+        }
+        else
+        {
+            phase = advancePhase (phase, tableStepOf (voice.currentFrequency, setup, call));
+            positions[v] = tablePositionOf (voice, setup);
+            if constexpr (capacity == fewVoicesPerBatch)
+                holdTablePosition (voice, positions[v]);
+        }
         phases[v] = phase;
-        const float position = clamp01 (setup.tablePositionBase + 0.1f * voice.velocity * voice.filterVelocityAmount);
-        positions[v] = position;
-        if constexpr (capacity == fewVoicesPerBatch)
-            if (position != voice.tablePosition)
-            {
-                voice.tablePosition = position;
-                voice.tablePositionHalf = morphTablePositionOf (position);
-            }
         any = true;
     }
 
@@ -286,24 +336,29 @@ inline void stepSinePhases (QuorindVoice& voice, int needed, const RenderCallCon
 {
     const double f = voice.currentFrequency;
     auto& phases = voice.internalPhases;
+    const auto& formed = voice.resonatorPhaseSteps;
+    const float modalWalk = voice.voiceRandom[VoiceWalk::modal];
+    const float sineWalk = voice.voiceRandom[VoiceWalk::sine];
 
     if ((needed & modalBit) != 0)
     {
-        const float walk = voice.voiceRandom[VoiceWalk::modal];
-        const double r = walk == 0.0f ? setup.modalRatio : cachedRatio (voice, 0, 2.4f * walk + setup.modalPitch, 12.0);
-        const double p8 = advancePhase (phases[VoicePhase::modal1], r * f * twoPi * call.dt);
+        // A walk away from rest takes the steps of this sample's ratio.
+        const bool resting = terms.phaseStepsFormed && modalWalk == 0.0f;
+        const double r = modalWalk == 0.0f ? setup.modalRatio : cachedRatio (voice, 0, 2.4f * modalWalk + setup.modalPitch, 12.0);
+        const double p8 = advancePhase (phases[VoicePhase::modal1], resting ? formed.modal1 : ratioStepOf (r, f, call));
         phases[VoicePhase::modal1] = p8;
         angles[modal1] = (float) p8;
 
         if (! terms.singleModalPartial)
         {
-            const double p9 = advancePhase (phases[VoicePhase::modal2], (double) (1.507f + 0.022f * walk) * r * f * twoPi * call.dt);
+            const double p9 = advancePhase (phases[VoicePhase::modal2], resting ? formed.modal2 : modal2StepOf (modalWalk, r, f, call));
             phases[VoicePhase::modal2] = p9;
             angles[modal2] = (float) p9;
 
             if (! terms.reducedDetail)
             {
-                const double p10 = advancePhase (phases[VoicePhase::modal3], (double) (2.273f + 0.028f * voice.voiceRandom[VoiceWalk::sine]) * r * f * twoPi * call.dt);
+                const double p10 = advancePhase (phases[VoicePhase::modal3], resting && sineWalk == 0.0f ? formed.modal3
+                                                                                : modal3StepOf (sineWalk, r, f, call));
                 phases[VoicePhase::modal3] = p10;
                 angles[terms.modal3Slot] = (float) p10;
             }
@@ -312,9 +367,12 @@ inline void stepSinePhases (QuorindVoice& voice, int needed, const RenderCallCon
 
     if ((needed & sineBit) != 0)
     {
-        const float walk = voice.voiceRandom[VoiceWalk::sine];
-        const double r = walk == 0.0f ? setup.sineRatio : cachedRatio (voice, 1, 18.0f * walk + setup.sineDetune, 1200.0);
-        const double p11 = advancePhase (phases[VoicePhase::sineSource], r * f * twoPi * call.dt);
+        double step;
+        if (sineWalk != 0.0f)
+            step = ratioStepOf (cachedRatio (voice, 1, 18.0f * sineWalk + setup.sineDetune, 1200.0), f, call);
+        else
+            step = terms.phaseStepsFormed ? formed.sine : ratioStepOf (setup.sineRatio, f, call);
+        const double p11 = advancePhase (phases[VoicePhase::sineSource], step);
         phases[VoicePhase::sineSource] = p11;
         angles[sineSource] = (float) p11;
     }
@@ -387,7 +445,7 @@ template <std::size_t capacity, bool plainSines>
         if constexpr (! plainSines)
             for (int v = 0; v < batch; ++v)
                 sources[v].oscillator = oscillatorMixes[start + v];
-        readTables<capacity> (group, batch, needed, call, setup, sources);
+        readTables<capacity> (group, batch, needed, call, setup, terms, sources);
 
         // The four-wide form runs on to the end of the last quad of angles (the row's unused
         // places hold 0): its copy of a short last quad, stored one by one and read back as a
@@ -415,6 +473,7 @@ void renderEngines (QuorindVoice* const* voices, const float* oscillatorMixes, c
     terms.singleModalPartial = setup.singleModalPartial;
     terms.reducedDetail = call.reducedDetail;
     terms.lowSineRuns = setup.modes[1] == 4;
+    terms.phaseStepsFormed = setup.phaseStepsFormed;
     terms.modal3Slot = sineSource + 1;
     terms.lowSineSlot = terms.modal3Slot + (terms.reducedDetail ? 0 : 1);
     terms.plainSineSlot = terms.lowSineSlot + (terms.lowSineRuns ? 1 : 0);

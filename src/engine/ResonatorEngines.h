@@ -37,9 +37,17 @@ struct ResonatorCallSetup
     float airNoiseMotion = 0.0f;         // 0.5 .. 1 with the motion macro
 
     bool singleModalPartial = false;     // the mode's profile plays one modal partial
+
+    // Every voice's resonatorPhaseSteps and table position are formed for this call and its
+    // frequency (formResonatorPhaseSteps); else each sample forms them.
+    bool phaseStepsFormed = false;
 };
 
 ResonatorCallSetup prepareResonatorCall (const RenderCallContext& call) noexcept;
+
+// The voice's phase steps with the walks at rest, and its table position (with that
+// position's half of the table reads), for the call and the voice's current frequency.
+void formResonatorPhaseSteps (QuorindVoice& voice, const RenderCallContext& call, const ResonatorCallSetup& setup) noexcept;
 
 struct EngineOutputs
 {

@@ -126,6 +126,8 @@ public:
             terms.plainPan = plainOutputTerms.panWidth * terms.panSpread;
             terms.panSwayOffset = 2.3 * (double) voice.voiceBias;
             callVoices[(size_t) numCallVoices++] = &voice;
+            if (! call.reducedModels)
+                formResonatorPhaseSteps (voice, call, resonatorSetup);
         }
     }
 
@@ -265,6 +267,8 @@ private:
             const double c = glide <= 0.0001 ? 1.0 : clampValue (1.0 / (glide * call.sampleRate), 0.0005, 1.0);
             voice.currentFrequency += (voice.targetFrequency - voice.currentFrequency) * c;
             updateVoicePhaseDelta (voice, sound, call.sampleRate, call.effectiveUnisonVoices);
+            if (! call.reducedModels)
+                formResonatorPhaseSteps (voice, call, resonatorSetup);
         }
 
         if (call.modulationActive)
@@ -527,7 +531,13 @@ private:
     const OutputShaping shaping = prepareOutputShaping (call);
     ModulationCallState modulation = prepareModulationCall (call);
     const CoreOscillatorCallSetup oscillatorSetup = prepareCoreOscillatorCall (call);
-    const ResonatorCallSetup resonatorSetup = prepareResonatorCall (call);
+    // Each voice's resonator steps are formed when the call starts and after its glide steps.
+    const ResonatorCallSetup resonatorSetup = [this]
+    {
+        auto setup = prepareResonatorCall (call);
+        setup.phaseStepsFormed = true;
+        return setup;
+    }();
     const FilterCallSetup filterSetup = prepareFilterCall (call);
     const ResonanceCallSetup resonanceSetup = prepareResonanceCall (call);
     const PhysicalModelSetup modelSetup = preparePhysicalModelCall (call);

@@ -301,6 +301,72 @@ TEST (ResonatorEngines, PlainSinesTakenWithTheSourcesEqualTheOscillatorsOwn)
     }
 }
 
+// Steps formed once for the call (and again when a frequency moves) give every output and
+// phase as the steps formed each sample do; a walk away from rest, even
+// one of the two, takes its own steps.
+TEST (ResonatorEngines, StepsFormedForTheCallEqualStepsFormedEachSample)
+{
+    struct Case { std::array<int, 3> modes; bool reducedDetail; int voices; };
+    const Case cases[] {
+        { { 1, 2, 1 }, false, 16 },  // the start-up sound's engines, batches of sixteen
+        { { 4, 4, 4 }, false, 3 },   // every source and partial
+        { { 4, 3, 2 }, true, 4 },    // two partials
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceStageCall call;
+        setEngines (call, c.modes, { 0.5f, 0.6f, 0.4f });
+        call.reducedDetail = c.reducedDetail;
+        const auto context = call.context();
+        const auto perSample = prepareResonatorCall (context);
+        auto formed = perSample;
+        formed.phaseStepsFormed = true;
+
+        std::vector<QuorindVoice> voices ((size_t) c.voices);
+        std::vector<QuorindVoice*> pointers;
+        for (int v = 0; v < c.voices; ++v)
+        {
+            auto& voice = voices[(size_t) v];
+            call.startVoice (voice, 38 + 5 * v, 0.2f + 0.05f * (float) v);
+            voice.filterVelocityAmount = 0.1f * (float) (v % 5);
+            voice.env3Follower = 0.3f;
+            voice.voiceRandom[VoiceWalk::modal] = v % 3 == 1 ? 0.25f : 0.0f;
+            voice.voiceRandom[VoiceWalk::sine] = v % 2 == 1 ? -0.15f : 0.0f;
+            pointers.push_back (&voice);
+        }
+        auto reference = voices;
+        std::vector<QuorindVoice*> referencePointers;
+        for (auto& voice : reference)
+            referencePointers.push_back (&voice);
+        const std::vector<float> mixes ((size_t) c.voices, 0.1f);
+
+        for (auto& voice : voices)
+            formResonatorPhaseSteps (voice, context, formed);
+
+        for (int n = 0; n < 200; ++n)
+        {
+            if (n == 100) // a glide step of every other voice
+                for (int v = 0; v < c.voices; v += 2)
+                {
+                    voices[(size_t) v].currentFrequency *= 1.0137;
+                    reference[(size_t) v].currentFrequency *= 1.0137;
+                    formResonatorPhaseSteps (voices[(size_t) v], context, formed);
+                }
+
+            std::vector<EngineOutputs> outputs ((size_t) c.voices), expected ((size_t) c.voices);
+            renderResonatorEnginesOfVoices (pointers.data(), mixes.data(), c.voices, context, formed, outputs.data());
+            renderResonatorEnginesOfVoices (referencePointers.data(), mixes.data(), c.voices, context, perSample, expected.data());
+            for (int v = 0; v < c.voices; ++v)
+            {
+                const auto& voice = voices[(size_t) v];
+                ASSERT_EQ (outputs[(size_t) v].output, expected[(size_t) v].output) << "voice " << v << ", sample " << n;
+                ASSERT_EQ (voice.internalPhases, reference[(size_t) v].internalPhases) << "voice " << v << ", sample " << n;
+            }
+        }
+    }
+}
+
 TEST (ResonatorEngines, TheModalClusterThinsOutWithTheDetail)
 {
     struct Case { bool reducedDetail; int mode; bool third; };

@@ -1,5 +1,7 @@
 #include "engine/EngineTestSupport.h"
 
+#include "engine/EngineMath.h"
+#include "engine/ResonatorEngines.h"
 #include "engine/VoiceRenderer.h"
 
 #include <string>
@@ -99,6 +101,36 @@ TEST_F (VoiceRendererTest, GlideJumpsWhenShortAndApproachesGeometricallyOtherwis
     EXPECT_EQ (jumping.currentFrequency, 2.0 * start);
     const double c = 1.0 / ((double) 0.01f * 48000.0);
     EXPECT_DOUBLE_EQ (gliding.currentFrequency, start + start * c);
+}
+
+// The resonator engines step each sample at the frequency the glide has reached by then,
+// also within one call.
+TEST_F (VoiceRendererTest, TheResonatorPhasesFollowAGlideWithinACall)
+{
+    auto& host = preparedHost();
+    auto& voice = startVoice (host);
+    const double target = 1.5 * voice.currentFrequency;
+    voice.targetFrequency = target;
+    voice.glideTime = 0.01f;
+
+    const auto context = contextOf (host);
+    const auto frame = engineOf (host).buildMacroFrame (context.sound);
+    const auto call = makeRenderCallContext (context.sound, frame, context.sampleRate, context.performanceMode, 1,
+                                             context.modulationBypassState == 0);
+    const auto setup = prepareResonatorCall (call);
+    ASSERT_FALSE (call.modulationActive); // the walks rest
+
+    const double c = 1.0 / ((double) 0.01f * 48000.0);
+    double f = voice.currentFrequency, phase = voice.internalPhases[VoicePhase::modal1];
+    for (int i = 0; i < 64; ++i)
+    {
+        f += (target - f) * c;
+        phase = quorind::advancePhase (phase, setup.modalRatio * f * quorind::twoPi * call.dt);
+    }
+
+    render (host, 2, 64);
+    EXPECT_EQ (voice.currentFrequency, f);
+    EXPECT_EQ (voice.internalPhases[VoicePhase::modal1], phase);
 }
 
 TEST_F (VoiceRendererTest, AStealCarryDecaysFor371SamplesAndThenHolds)
