@@ -12,6 +12,7 @@ using namespace quorind;
 
 namespace
 {
+const VoiceModulation noModulation {};
 constexpr int numTestVoices = 4;
 constexpr int numSamples = 3000;
 constexpr int notes[numTestVoices] { 40, 57, 64, 83 };
@@ -112,5 +113,62 @@ TEST (PhysicalModelVoices, EqualsEachVoiceRenderedAlone)
         }
         EXPECT_TRUE (anyNonZero);
         EXPECT_EQ (quietVoiceRests, c.reducedDetail);
+    }
+}
+
+// The voices of a sample share lanes four to a quad and saturator rows laid end to end, so a
+// count that leaves padding lanes in a second or third quad is where a lane or a row could
+// leak into another; every voice must still come out, output and states, as if alone.
+TEST (PhysicalModelVoices, AnyCountOfVoicesLeavesEachItsOwnLanes)
+{
+    for (const int count : { 3, 5, 6, 7, 9, 13 })
+    {
+        SCOPED_TRACE (count);
+        VoiceStageCall call;
+        call.activeVoices = count;
+        const auto context = call.context();
+        const auto setup = preparePhysicalModelCall (context);
+
+        std::vector<std::unique_ptr<QuorindVoice>> together, alone;
+        std::vector<QuorindVoice*> pointers;
+        const std::vector<const VoiceModulation*> modulations ((size_t) count, &noModulation);
+        for (int k = 0; k < count; ++k)
+        {
+            for (auto* set : { &together, &alone })
+            {
+                set->push_back (std::make_unique<QuorindVoice>());
+                auto& voice = call.startVoice (*set->back(), 36 + 5 * k, 0.3f + 0.05f * (float) k);
+                voice.ampEnvelopeValue = 1.0f - 0.04f * (float) k;
+                voice.stringWriteIndices = { 17 * k, 4000 - 23 * k };
+            }
+            pointers.push_back (together.back().get());
+        }
+
+        std::vector<float> outputs ((size_t) count);
+        SampleContext sample;
+        for (int i = 0; i < 400; ++i)
+        {
+            sample.lfoOutputs[0] = 0.3f * std::sin (0.01f * (float) i);
+            renderPhysicalModelVoices (pointers.data(), modulations.data(), count, setup, context, sample, outputs.data());
+            for (size_t k = 0; k < (size_t) count; ++k)
+            {
+                ASSERT_EQ (outputs[k], renderPhysicalModel (*alone[k], setup, context, sample, noModulation))
+                    << "voice " << k << " sample " << i;
+                for (auto* set : { &together, &alone })
+                    (*set)[k]->secondsSinceNoteOn += context.dt;
+            }
+        }
+
+        for (size_t k = 0; k < (size_t) count; ++k)
+        {
+            const auto& a = *together[k];
+            const auto& b = *alone[k];
+            EXPECT_EQ (a.voiceNoiseState, b.voiceNoiseState) << "voice " << k;
+            EXPECT_EQ (a.stringStates, b.stringStates) << "voice " << k;
+            EXPECT_EQ (a.exciterStates, b.exciterStates) << "voice " << k;
+            EXPECT_EQ (a.modalY1, b.modalY1) << "voice " << k;
+            EXPECT_EQ (a.stringLineA, b.stringLineA) << "voice " << k;
+            EXPECT_EQ (a.stringLineB, b.stringLineB) << "voice " << k;
+        }
     }
 }
