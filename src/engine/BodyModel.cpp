@@ -379,7 +379,7 @@ void QuorindHalvoBodyModel::colorLineAOfVoices (ModelLanes& m, const ModelContro
         const ModelQuad band = previousBand + bandCoef * (lineABand - 0.42f * quadOf (m.lineASlow, j) - previousBand);
         const ModelQuad tone = previousTone + toneCoef * (0.22f * band + lineABand - 0.28f * lineALow - previousTone);
         const ModelQuad warm = previousWarm
-                             + warmCoef * (0.16f * lineALow + 0.72f * low + 0.34f * quadOf (saturatedLineA, j) - previousWarm);
+                             + warmCoef * (0.16f * lineALow + 0.72f * low + 0.34f * quadOfSingles (saturatedLineA, j) - previousWarm);
         setQuad (m.bodyLow, j, low);
         setQuad (m.bodyBand, j, band);
         setQuad (m.bodyTone, j, tone);
@@ -428,7 +428,7 @@ void QuorindHalvoBodyModel::runModesOfVoices (ModelLanes& m, const ModelControls
         setQuad (m.bodyInput, j,
                  pluckWeight * quadOf (m.pluck, j) + excitationWeight * quadOf (m.excitation, j)
                      + malletWeight * quadOf (m.mallet, j) + bandWeight * quadOf (m.lineABand, j)
-                     + lowWeight * quadOf (m.lineALow, j) + 0.05f * quadOf (warmSignals, j) * resonanceDepth);
+                     + lowWeight * quadOf (m.lineALow, j) + 0.05f * quadOfSingles (warmSignals, j) * resonanceDepth);
 
     float* const modeSignals = m.modeSignals[0];
     for (size_t j = 0; j < m.count; ++j)
@@ -451,17 +451,17 @@ void QuorindHalvoBodyModel::driveBodyVoicesOfVoices (ModelLanes& m, const ModelC
     for (size_t j = 0; j < m.width; j += 4)
         setQuad (m.fourth[shimmerVoice], j,
                  shimmerGain
-                     * (0.34f * quadOf (modes, j) + 0.22f * quadOf (m.previousLineBSmooth, j)
+                     * (0.34f * quadOfSingles (modes, j) + 0.22f * quadOf (m.previousLineBSmooth, j)
                         + 0.58f * quadOf (m.bodyBand, j) + 0.28f * quadOf (m.bodyTone, j)));
     for (size_t j = 0; j < m.width; j += 4)
         setQuad (m.fourth[metalVoice], j,
-                 metalGain * (0.3f * quadOf (modes, j) + 0.82f * quadOf (m.bodyTone, j) + 0.3f * quadOf (m.pluck, j)));
+                 metalGain * (0.3f * quadOfSingles (modes, j) + 0.82f * quadOf (m.bodyTone, j) + 0.3f * quadOf (m.pluck, j)));
     for (size_t j = 0; j < m.width; j += 4)
         setQuad (m.fourth[airVoice], j,
-                 airGain * (0.26f * quadOf (modes, j) + 0.76f * quadOf (m.bodyBand, j) + 0.24f * quadOf (m.pluck, j)));
+                 airGain * (0.26f * quadOfSingles (modes, j) + 0.76f * quadOf (m.bodyBand, j) + 0.24f * quadOf (m.pluck, j)));
     for (size_t j = 0; j < m.width; j += 4)
         setQuad (m.fourth[spreadVoice], j,
-                 spreadGain * (0.42f * quadOf (modes, j) + 0.82f * quadOf (m.bodyWarm, j) + 0.24f * quadOf (m.bodyLow, j)));
+                 spreadGain * (0.42f * quadOfSingles (modes, j) + 0.82f * quadOf (m.bodyWarm, j) + 0.24f * quadOf (m.bodyLow, j)));
 }
 
 void QuorindHalvoBodyModel::mixOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
@@ -525,12 +525,12 @@ void QuorindHalvoBodyModel::mixOfVoices (ModelLanes& m, const ModelControls& con
 
     for (size_t j = 0; j < m.width; j += 4)
     {
-        const ModelQuad shimmer = quadOf (m.fourth[shimmerVoice], j) * shimmerAmount;
-        const ModelQuad metal = quadOf (m.fourth[metalVoice], j) * ringAmount * metalVoiceWeight;
+        const ModelQuad shimmer = quadOfSingles (m.fourth[shimmerVoice], j) * shimmerAmount;
+        const ModelQuad metal = quadOfSingles (m.fourth[metalVoice], j) * ringAmount * metalVoiceWeight;
         const ModelQuad muted = mutedVoiceScale * quadOf (m.second[mutedVoice], j);
-        const ModelQuad air = quadOf (m.fourth[airVoice], j) * airAmount * airVoiceWeight * airVoiceLimit;
+        const ModelQuad air = quadOfSingles (m.fourth[airVoice], j) * airAmount * airVoiceWeight * airVoiceLimit;
         const ModelQuad knock = knockVoiceScale * quadOf (m.second[knockVoice], j) * knockAmount * knockVoiceLimit;
-        const ModelQuad spread = spreadAmount * quadOf (m.fourth[spreadVoice], j) * spreadVoiceScale;
+        const ModelQuad spread = spreadAmount * quadOfSingles (m.fourth[spreadVoice], j) * spreadVoiceScale;
         const ModelQuad modes = quadOf (m.modeSignals[0], j);
 
         const ModelQuad core = shimmerMixWeight * shimmer * shimmerMixLimit

@@ -192,7 +192,7 @@ void QuorindExciterModel::renderContacts (ModelLanes& m, const ModelControls& co
 
     for (size_t j = 0; j < m.width; j += 4)
     {
-        const ModelQuad hit = quadOf (m.hitScale, j) * quadOf (m.exciterEnvelope, j), amp = quadOf (m.amp, j);
+        const ModelQuad hit = quadOf (m.hitScale, j) * quadOfSingles (m.exciterEnvelope, j), amp = quadOf (m.amp, j);
 
         // xorshiftNoise, a voice a lane: the low 24 bits convert exactly either way.
         ModelQuadBits state;
@@ -254,9 +254,9 @@ void QuorindExciterModel::finishExcitationOfVoices (ModelLanes& m, const ModelCo
 
     for (size_t j = 0; j < m.width; j += 4)
     {
-        const ModelQuad bowSignal = quadOf (m.bowSine, j) * quadOf (m.bowSineWeight, j) + quadOf (m.scrape, j);
+        const ModelQuad bowSignal = quadOfSingles (m.bowSine, j) * quadOf (m.bowSineWeight, j) + quadOf (m.scrape, j);
         const ModelQuad bow = bowWeight * quadOf (m.bowPressure, j) * bowSignal;
-        const ModelQuad thump = quadOf (m.thumpScale, j) * quadOf (m.hitAmplitude, j) * quadOf (thumps, j);
+        const ModelQuad thump = quadOf (m.thumpScale, j) * quadOf (m.hitAmplitude, j) * quadOfSingles (thumps, j);
         setQuad (m.excitation, j,
                  excitationWeight * (thump + quadOf (m.strikeNoise, j)) + quadOf (m.burst, j) + bow);
     }

@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 // The values the exciter, the string and the body hand each other: the 48 model
 // parameters as the model reads them, the controls fixed for a render call, and the
 // signals of one voice and sample.
@@ -299,6 +303,22 @@ inline ModelQuad quadOf (const float* lanes, size_t j) noexcept
 }
 
 inline ModelQuad quadOf (const ModelLane& lane, size_t j) noexcept { return quadOf (lane.data(), j); }
+
+// A quad of values that were just stored one by one (by a voice's own work or a saturator
+// batch laid out otherwise): four single loads, since a load spanning several stores waits
+// for all of them to reach the cache instead of taking the values from the stores.
+inline ModelQuad quadOfSingles (const float* lanes, size_t j) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 low = _mm_unpacklo_ps (_mm_load_ss (lanes + j), _mm_load_ss (lanes + j + 1));
+    const __m128 high = _mm_unpacklo_ps (_mm_load_ss (lanes + j + 2), _mm_load_ss (lanes + j + 3));
+    return (ModelQuad) _mm_movelh_ps (low, high);
+#else
+    return quadOf (lanes, j);
+#endif
+}
+
+inline ModelQuad quadOfSingles (const ModelLane& lane, size_t j) noexcept { return quadOfSingles (lane.data(), j); }
 
 inline void setQuad (float* lanes, size_t j, ModelQuad quad) noexcept { std::memcpy (lanes + j, &quad, sizeof quad); }
 inline void setQuad (ModelLane& lane, size_t j, ModelQuad quad) noexcept { setQuad (lane.data(), j, quad); }

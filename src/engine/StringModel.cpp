@@ -221,7 +221,7 @@ void QuorindHalvoStringModel::readLinesOfVoices (ModelLanes& m, const ModelContr
     for (size_t j = 0; j < m.width; j += 4)
     {
         const ModelQuad previousLow = quadOf (m.lineBLow, j), previousSmooth = quadOf (m.lineBSmooth, j);
-        const ModelQuad low = previousLow + lossCoefB * (quadOf (m.readB, j) - previousLow);
+        const ModelQuad low = previousLow + lossCoefB * (quadOfSingles (m.readB, j) - previousLow);
         const ModelQuad smooth = previousSmooth + smoothCoef * (low - previousSmooth);
         setQuad (m.previousLineBSmooth, j, previousSmooth);
         setQuad (m.lineBLow, j, low);
