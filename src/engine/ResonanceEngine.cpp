@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -298,21 +299,23 @@ struct VoicePass
 {
     const ResonanceControlTerms* terms;
     float auraLevel, glowPhase, filteredWeight;
-    float slowNoiseSine;   // of the slow noise layer's sway, taken with filteredWeight's
     double partialOffset, u1, u2;
     double partialSwayFirst, partialSwayStep;   // partial k sways at first + k step
     int partialCount;
     bool runsAura;   // the other layers run as the terms decide
 
-    // Left by the second pass for the last: the layers but the partials', which wait for
-    // the tanh of their argument.
-    float layers[12];
-    float partialArgument;
-
     // Left by the middle pass: the aura's sway and its oscillators' waves, the glow's walk
     // and jitter.
     float auraSway, auraWaveA, auraWaveB;
     float glowWalk, glowJitter;
+};
+
+// The layers' values of a batch by column, layer l of voice i at values[l][i], and the
+// argument of each voice's partials' final tanh: 0 where a layer rests.
+struct LayerColumns
+{
+    float values[12][lanes::maxLanes];
+    float partialArguments[lanes::maxLanes];
 };
 
 // The terms of the sample's drift offset that every voice's first and middle passes use,
@@ -603,8 +606,8 @@ void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, Vo
 // Table chorus of every voice that plays it: the morph bank read at a wandering position,
 // with the spread twice more around it; every read of the sample in one loop.
 [[gnu::always_inline]] inline
-void tableChorusOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const MorphWavetableBank& bank,
-                          double sampleRate, float driftOffset, const float* sines) noexcept
+void tableChorusOfVoices (QuorindVoice* const* voices, const VoicePass* passes, int n, const MorphWavetableBank& bank,
+                          double sampleRate, float driftOffset, const float* sines, LayerColumns& columns) noexcept
 {
     float positions[3 * lanes::maxLanes], values[3 * lanes::maxLanes];
     double readPhases[3 * lanes::maxLanes];
@@ -641,21 +644,20 @@ void tableChorusOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n,
 
     for (int l = 0; l < count; ++l)
     {
-        auto& pass = passes[laneVoices[l]];
-        const auto& t = *pass.terms;
+        const auto& t = *passes[laneVoices[l]].terms;
         float r0 = values[l];
         if (t.chorusSpread > audibleLevel)
             r0 = r0 + t.chorusSpread * ((r0 + values[spreadReads[l]] + values[spreadReads[l] + 1]) / 3.0f - r0);
-        pass.layers[tableChorusLayer] = t.chorusLevel * r0 * t.chorusTone * 0.26f;
+        columns.values[tableChorusLayer][laneVoices[l]] = t.chorusLevel * r0 * t.chorusTone * 0.26f;
     }
 }
 
 // Harmonic partials of every voice that plays them: up to ten, falling off with the tilt,
 // each with its own sway, summed across the voices at once; leaves the argument of their
-// final tanh in each pass.
+// final tanh in the columns.
 [[gnu::always_inline]] inline
-void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const float* doubleSines,
-                         const float* cosines) noexcept
+void partialArgumentsOf (const VoicePass* passes, int n, const float* sines, const float* doubleSines,
+                         const float* cosines, LayerColumns& columns) noexcept
 {
     lanes::PartialLanes p;
     int laneVoices[lanes::maxLanes];
@@ -719,15 +721,14 @@ void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const flo
     const float* edge = edges;
     for (int l = 0; l < count; ++l)
     {
-        auto& pass = passes[laneVoices[l]];
-        const float spread = pass.terms->partialSpread;
+        const float spread = passes[laneVoices[l]].terms->partialSpread;
         float partials = sums[l];
         if (spread > audibleLevel)
         {
             partials = partials + spread * ((edge[0] + partials + edge[1]) / 3.0f - partials);
             edge += 2;
         }
-        pass.partialArgument = 1.1f * partials;
+        columns.partialArguments[laneVoices[l]] = 1.1f * partials;
     }
 }
 
@@ -735,8 +736,8 @@ void partialArgumentsOf (VoicePass* passes, int n, const float* sines, const flo
 // new random spots, each with the spread read twice more at their cycle position moved by
 // +o and -o. Grain 2's walk goes the other way; adding -dw is subtracting dw.
 [[gnu::always_inline]] inline
-void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const ResonanceCallSetup& setup,
-                          float driftOffset, const float* cosines) noexcept
+void tableGrainsOfVoices (QuorindVoice* const* voices, const VoicePass* passes, int n, const ResonanceCallSetup& setup,
+                          float driftOffset, const float* cosines, LayerColumns& columns) noexcept
 {
     lanes::GrainLanes g;
     int laneVoices[lanes::maxLanes];
@@ -786,8 +787,7 @@ void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n,
     for (int l = 0; l < count; ++l)
     {
         const int i = laneVoices[l];
-        auto& pass = passes[i];
-        const auto& t = *pass.terms;
+        const auto& t = *passes[i].terms;
         const float windowA = 0.5f - 0.5f * cosines[i * numCosineSlots + window1];
         const float windowB = 0.5f - 0.5f * cosines[i * numCosineSlots + window2];
         const float* const laneValues = values + l;
@@ -800,89 +800,152 @@ void tableGrainsOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n,
         if (t.grainSpread > audibleLevel)
             g6 = g6 + t.grainSpread * ((g6 + grainPair (2) + grainPair (4)) / 3.0f - g6);
 
-        pass.layers[grainLayer] = t.grainLevel * g6 * t.grainTone * (0.16f + setup.grainFollow * voices[i]->brightnessFollower)
-                                * 0.3f;
+        columns.values[grainLayer][i] = t.grainLevel * g6 * t.grainTone
+                                      * (0.16f + setup.grainFollow * voices[i]->brightnessFollower) * 0.3f;
     }
 }
 
-// The second pass: the layers' values from the sines, all but those of layers 1 and 2,
-// the table chorus, the partials and the grains, which the voices take together.
-[[gnu::always_inline]] inline
-void resonanceLayers (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass,
-                      const VoiceModulation& modulation, const RenderCallContext& call, const float* sines,
-                      const float* glowSines) noexcept
+// x where the layer runs, else 0, by a bit mask: a choice the loops' vectoriser would
+// leave as a branch.
+inline float keptWhere (bool runs, float x) noexcept
 {
+    return bitCast<float> (bitCast<std::uint32_t> (x) & (0u - (std::uint32_t) runs));
+}
+
+// The second pass for every voice of a batch, a layer a loop across the voices: all but
+// layers 1 and 2, the table chorus, the partials and the grains, which follow apart; a
+// layer that rests keeps its column at 0. Where every voice plays one set of terms
+// (sharedTerms), the loops read it once and run several voices at a time.
+template <bool sharedTerms>
+[[gnu::always_inline]] inline
+void layersOfVoices (QuorindVoice* const* voices, const VoicePass* passes, const VoiceModulation* const* modulations,
+                     int n, const ResonanceCallSetup& setup, const RenderCallContext& call, const float* sines,
+                     const float* glowSines, const float* slowNoiseSines, LayerColumns& columns) noexcept
+{
+    constexpr int batch = lanes::maxLanes;
     const auto& frame = call.frame;
     const auto& on = setup.layersOn;
-    const auto& combined = modulation.combinedVoiceModulation;
-    const auto& t = *pass.terms;
-    auto& states = voice.resonanceStates;
+    const auto termsOf = [passes] (int i) -> const ResonanceControlTerms& { return *passes[sharedTerms ? 0 : i].terms; };
+    auto& layer = columns.values;
 
-    //==============================================================================
-    // The layers' values.
-    float* const layer = pass.layers;
-    std::fill_n (layer, 12, 0.0f);
-    pass.partialArgument = 0.0f;
+    // What the layers read of each voice, its pass and its sines, by voice.
+    float filterFollowers[batch], brightnessFollowers[batch];
+    float slowNoise[batch], airSmooth[batch], bandLow[batch], bandHigh[batch], swells[batch];
+    float auraOffsets[batch], glowOffsets[batch], airOffsets[batch];
+    float auraWavesA[batch], auraWavesB[batch], auraLevels[batch], glowWalks[batch], glowJitters[batch];
+    float fundamentals[batch], upperGlowSines[numGlowSlots][batch], airSways[batch], bandSways[batch], shimmerSways[batch];
+    int runsAura[batch];
+    for (int i = 0; i < n; ++i)
+    {
+        const QuorindVoice& voice = *voices[i];
+        const VoicePass& pass = passes[i];
+        const auto& states = voice.resonanceStates;
+        const auto& combined = modulations[i]->combinedVoiceModulation;
+        const float* const voiceSines = sines + i * numSineSlots;
+        filterFollowers[i] = voice.filterFollower;
+        brightnessFollowers[i] = voice.brightnessFollower;
+        slowNoise[i] = states[ResonanceState::slowNoise];
+        airSmooth[i] = states[ResonanceState::airSmooth];
+        bandLow[i] = states[ResonanceState::bandLow];
+        bandHigh[i] = states[ResonanceState::bandHigh];
+        swells[i] = states[ResonanceState::shimmerSwell];
+        auraOffsets[i] = combined[0];
+        glowOffsets[i] = combined[1];
+        airOffsets[i] = combined[2];
+        runsAura[i] = pass.runsAura;
+        auraWavesA[i] = pass.runsAura ? pass.auraWaveA : 0.0f;
+        auraWavesB[i] = pass.runsAura ? pass.auraWaveB : 0.0f;
+        auraLevels[i] = pass.auraLevel;
+        glowWalks[i] = pass.terms->runsGlow ? pass.glowWalk : 0.0f;
+        glowJitters[i] = pass.terms->runsGlow ? pass.glowJitter : 0.0f;
+        fundamentals[i] = voiceSines[glowFundamental];
+        for (int k = 0; k < numGlowSlots; ++k)
+            upperGlowSines[k][i] = glowSines[i * numGlowSlots + k];
+        airSways[i] = voiceSines[airSway];
+        bandSways[i] = voiceSines[bandSway];
+        shimmerSways[i] = voiceSines[shimmerSway];
+    }
 
     // Layers 1 and 2 follow for every voice at once (slowLayersOfVoices).
     if (on[slowNoiseLayer])
-        layer[slowNoiseLayer] = (0.7f + 0.3f * pass.slowNoiseSine) * states[ResonanceState::slowNoise] * setup.amountC;
+        for (int i = 0; i < n; ++i)
+            layer[slowNoiseLayer][i] = (0.7f + 0.3f * slowNoiseSines[i]) * slowNoise[i] * setup.amountC;
 
     //==============================================================================
     // Aura: a pair of shaped oscillators chosen by the character.
-    if (pass.runsAura)
+    for (int i = 0; i < n; ++i)
     {
         // The aura settings have no per-voice route, so only the combined offset moves kA.
-        const float kA = clampValue (1.0f + 1.2f * combined[0], 0.0f, 2.4f);
-        layer[auraLayer] = kA * (0.68f * pass.auraWaveA + 0.32f * pass.auraWaveB) * setup.auraScale * pass.auraLevel * (0.16f + setup.auraFollow * voice.filterFollower);
+        const float kA = clampValue (1.0f + 1.2f * auraOffsets[i], 0.0f, 2.4f);
+        const float aura = kA * (0.68f * auraWavesA[i] + 0.32f * auraWavesB[i]) * setup.auraScale * auraLevels[i]
+                         * (0.16f + setup.auraFollow * filterFollowers[i]);
+        layer[auraLayer][i] = keptWhere (runsAura[i] != 0, aura);
     }
 
     //==============================================================================
     // Harmonic glow: five partials with a tilt and a slow jitter.
-    if (t.runsGlow)
+    if (! sharedTerms || termsOf (0).runsGlow)
     {
-        const float wk = pass.glowWalk;
-        const float tilt = clamp01 (t.tiltBase + 0.08f * wk);
-        const float j = pass.glowJitter;
+        float tilts[batch];
+        for (int i = 0; i < n; ++i)
+            tilts[i] = clamp01 (termsOf (i).tiltBase + 0.08f * glowWalks[i]);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& t = termsOf (i);
+            const float tilt = tilts[i];
+            const float j = glowJitters[i];
+            const float sum = t.glowGain1 * fundamentals[i]
+                            + (t.glowGain2Base - 0.06f * tilt) * upperGlowSines[0][i]
+                            + (t.glowGain3Base + 0.2f * j) * upperGlowSines[1][i]
+                            + (0.08f + 0.06f * tilt + t.glowAir) * upperGlowSines[2][i]
+                            + t.glowGain7 * upperGlowSines[3][i];
+            const float kG = clampValue (1.0f + 1.1f * glowOffsets[i], 0.0f, 2.2f);
 
-        const float sum = t.glowGain1 * sines[glowFundamental]
-                        + (t.glowGain2Base - 0.06f * tilt) * glowSines[0]
-                        + (t.glowGain3Base + 0.2f * j) * glowSines[1]
-                        + (0.08f + 0.06f * tilt + t.glowAir) * glowSines[2]
-                        + t.glowGain7 * glowSines[3];
-        const float kG = clampValue (1.0f + 1.1f * combined[1], 0.0f, 2.2f);
-
-        layer[glowLayer] = kG * sum * (0.1f + setup.glowFollow * voice.filterFollower) * t.glowLevel
-                         * (0.18f + 0.08f * tilt + 0.06f * frame.glow);
+            const float glow = kG * sum * (0.1f + setup.glowFollow * filterFollowers[i]) * t.glowLevel
+                             * (0.18f + 0.08f * tilt + 0.06f * frame.glow);
+            layer[glowLayer][i] = keptWhere (t.runsGlow, glow);
+        }
     }
 
     //==============================================================================
     // Air texture.
-    if (t.runsAirTexture)
-    {
-        const float kT = clampValue (1.0f + 1.1f * combined[2], 0.0f, 2.2f);
-        const float air = 0.82f * states[ResonanceState::airSmooth] + 0.18f * states[ResonanceState::slowNoise];
-        layer[airTextureLayer] = kT * (0.72f + 0.28f * sines[airSway]) * air * t.colourGain
-                               * (0.14f + setup.airFollow * voice.brightnessFollower) * t.airTextureLevel;
-    }
+    if (! sharedTerms || termsOf (0).runsAirTexture)
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& t = termsOf (i);
+            const float kT = clampValue (1.0f + 1.1f * airOffsets[i], 0.0f, 2.2f);
+            const float air = 0.82f * airSmooth[i] + 0.18f * slowNoise[i];
+            const float texture = kT * (0.72f + 0.28f * airSways[i]) * air * t.colourGain
+                                * (0.14f + setup.airFollow * brightnessFollowers[i]) * t.airTextureLevel;
+            layer[airTextureLayer][i] = keptWhere (t.runsAirTexture, texture);
+        }
 
     //==============================================================================
     // Noise band and shimmer, slowly swaying.
-    if (t.runsNoiseBand)
-        layer[noiseBandLayer] = (0.38f * states[ResonanceState::bandLow] + 0.62f * states[ResonanceState::bandHigh])
-                              * t.noiseBandLevel * (0.76f + 0.24f * sines[bandSway]) * t.bandTone * 0.2f;
+    if (! sharedTerms || termsOf (0).runsNoiseBand)
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& t = termsOf (i);
+            const float band = (0.38f * bandLow[i] + 0.62f * bandHigh[i])
+                             * t.noiseBandLevel * (0.76f + 0.24f * bandSways[i]) * t.bandTone * 0.2f;
+            layer[noiseBandLayer][i] = keptWhere (t.runsNoiseBand, band);
+        }
 
-    if (t.runsShimmer)
-        layer[shimmerLayer] = states[ResonanceState::shimmerSwell] * t.shimmerLevel * (0.74f + 0.26f * sines[shimmerSway])
-                            * (0.18f + setup.shimmerFollow * voice.brightnessFollower) * t.shimmerTone * 0.24f;
-
+    if (! sharedTerms || termsOf (0).runsShimmer)
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& t = termsOf (i);
+            const float shimmer = swells[i] * t.shimmerLevel * (0.74f + 0.26f * shimmerSways[i])
+                                * (0.18f + setup.shimmerFollow * brightnessFollowers[i]) * t.shimmerTone * 0.24f;
+            layer[shimmerLayer][i] = keptWhere (t.runsShimmer, shimmer);
+        }
 }
 
 // Layers 1 and 2 of every voice, a loop over the voices each, so that their triangles'
 // floors and the stack go several voices at a time.
 [[gnu::always_inline]] inline
-void slowLayersOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, const ResonanceCallSetup& setup,
-                         const float* sines, const float* cosines) noexcept
+void slowLayersOfVoices (QuorindVoice* const* voices, int n, const ResonanceCallSetup& setup, const float* sines,
+                         const float* cosines, LayerColumns& columns) noexcept
 {
     constexpr int batch = lanes::maxLanes;
     const auto& on = setup.layersOn;
@@ -895,7 +958,7 @@ void slowLayersOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, 
         for (int i = 0; i < n; ++i)
             values[i] = triangleOfCycles (phases[i] / twoPi) * setup.amountB;
         for (int i = 0; i < n; ++i)
-            passes[i].layers[slowLayer] = values[i];
+            columns.values[slowLayer][i] = values[i];
     }
 
     if (on[harmonicSlowLayer])
@@ -914,34 +977,59 @@ void slowLayersOfVoices (QuorindVoice* const* voices, VoicePass* passes, int n, 
                          + 0.22f * harmonicStackOf (stackSines[i], stackCosines[i]))
                       * setup.amountA;
         for (int i = 0; i < n; ++i)
-            passes[i].layers[harmonicSlowLayer] = values[i];
+            columns.values[harmonicSlowLayer][i] = values[i];
     }
 }
 
-// The last pass: the partials' layer from its tanh, then the two groups, softly limited
-// together and smoothed over 10 ms into resonanceOutput; returns filteredWeight.
+// The last pass for every voice of a batch: the partials' layer from its tanh, then the
+// two groups, softly limited together and smoothed over 10 ms into resonanceOutput.
+template <bool sharedTerms>
 [[gnu::always_inline]] inline
-float finishResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, float partialTanh,
-                             const VoiceModulation& modulation) noexcept
+void finishResonanceSamples (QuorindVoice* const* voices, const VoicePass* passes,
+                             const VoiceModulation* const* modulations, int n, const ResonanceCallSetup& setup,
+                             const float* partialTanhs, LayerColumns& columns) noexcept
 {
-    const auto& t = *pass.terms;
-    float* const layer = pass.layers;
-    if (t.runsPartials)
-        layer[partialLayer] = t.partialLevel * partialTanh * t.partialTone * (0.2f + setup.partialFollow * voice.filterFollower)
-                            * 0.22f;
+    constexpr int batch = lanes::maxLanes;
+    const auto termsOf = [passes] (int i) -> const ResonanceControlTerms& { return *passes[sharedTerms ? 0 : i].terms; };
+    auto& layer = columns.values;
 
-    const auto& combined = modulation.combinedVoiceModulation;
-    const float e = voice.ampEnvelopeValue;
-    const float a = e * (layer[partialLayer] + layer[tableChorusLayer] + layer[grainLayer] + layer[noiseBandLayer])
-                  + layer[shimmerLayer];
-    const float b = e * (0.82f * layer[harmonicSlowLayer] + layer[slowLayer] + 0.68f * layer[slowNoiseLayer])
-                  + layer[auraLayer] + layer[glowLayer] + layer[airTextureLayer];
-    const float limiter = clampValue (1.0f / (1.0f + setup.limiterDepth * (0.74f * std::abs (a) + 0.62f * std::abs (b))),
-                                      0.48f, 1.0f);
-    const float gain = clampValue (1.0f + 0.85f * combined[3] + t.gainOffset, 0.0f, 2.0f);
+    float filterFollowers[batch], envelopes[batch], gainOffsets[batch], outputs[batch];
+    for (int i = 0; i < n; ++i)
+    {
+        const QuorindVoice& voice = *voices[i];
+        filterFollowers[i] = voice.filterFollower;
+        envelopes[i] = voice.ampEnvelopeValue;
+        gainOffsets[i] = modulations[i]->combinedVoiceModulation[3];
+        outputs[i] = voice.resonanceOutput;
+    }
 
-    voice.resonanceOutput += ((a + b) * limiter * gain - voice.resonanceOutput) * setup.outputCoefficient;
-    return pass.filteredWeight;
+    if (! sharedTerms || termsOf (0).runsPartials)
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& t = termsOf (i);
+            const float partials = t.partialLevel * partialTanhs[i] * t.partialTone
+                                 * (0.2f + setup.partialFollow * filterFollowers[i]) * 0.22f;
+            layer[partialLayer][i] = keptWhere (t.runsPartials, partials);
+        }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& t = termsOf (i);
+        const float e = envelopes[i];
+        const float a = e * (layer[partialLayer][i] + layer[tableChorusLayer][i] + layer[grainLayer][i]
+                             + layer[noiseBandLayer][i])
+                      + layer[shimmerLayer][i];
+        const float b = e * (0.82f * layer[harmonicSlowLayer][i] + layer[slowLayer][i] + 0.68f * layer[slowNoiseLayer][i])
+                      + layer[auraLayer][i] + layer[glowLayer][i] + layer[airTextureLayer][i];
+        const float limiter = clampValue (1.0f / (1.0f + setup.limiterDepth * (0.74f * std::abs (a) + 0.62f * std::abs (b))),
+                                          0.48f, 1.0f);
+        const float gain = clampValue (1.0f + 0.85f * gainOffsets[i] + t.gainOffset, 0.0f, 2.0f);
+
+        outputs[i] += ((a + b) * limiter * gain - outputs[i]) * setup.outputCoefficient;
+    }
+
+    for (int i = 0; i < n; ++i)
+        voices[i]->resonanceOutput = outputs[i];
 }
 } // namespace
 
@@ -968,9 +1056,9 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
 {
     // Up to sixteen voices a batch: each voice's first pass, every sine and cosine of the
     // batch in three loops, each voice's aura phases and glow angles, the glow's sines and
-    // the aura's two waves of every voice at once, each voice's layers, layers 1 and 2, the
-    // chorus, partials and grains of every voice at once, the partials' tanh in one loop and
-    // each voice's sum, so the voices' chains overlap.
+    // the aura's two waves of every voice at once, then every voice's layers a layer at a
+    // time, the partials' tanh in one loop and every voice's sum, so the voices' chains
+    // overlap.
     constexpr int batch = lanes::maxLanes;
     VoicePass passes[batch];
     // Left unfilled until a modulated voice needs it: the terms' wave shapes have member
@@ -1023,10 +1111,7 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         }
         lanes::parabolicSinesOf (parabolicAngles, parabolicSines, swaysSlowNoise ? 2 * n : n);
         for (int i = 0; i < n; ++i)
-        {
             passes[i].filteredWeight = 1.0f + passes[i].terms->weightDepth * parabolicSines[i];
-            passes[i].slowNoiseSine = swaysSlowNoise ? parabolicSines[n + i] : 0.0f;
-        }
 
         // The partials' sway angles, a row per partial (0 for voices whose partials rest).
         double swayFirsts[batch], swaySteps[batch];
@@ -1091,22 +1176,29 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
                 passes[auraVoicesB[k]].auraWaveB = auraWaves[k];
         }
 
-        for (int i = 0; i < n; ++i)
-            resonanceLayers (*voices[first + i], setup, passes[i], *modulations[first + i], call, sines + i * numSineSlots,
-                             glowSines + i * numGlowSlots);
-        slowLayersOfVoices (voices + first, passes, n, setup, sines, cosines);
-        tableChorusOfVoices (voices + first, passes, n, *setup.bank, setup.sampleRate, sample.driftOffset, sines);
-        partialArgumentsOf (passes, n, sines, doubleSines, cosines);
-        tableGrainsOfVoices (voices + first, passes, n, setup, sample.driftOffset, cosines);
+        LayerColumns columns {};
+        bool sharedTerms = true;
+        for (int i = 1; i < n; ++i)
+            sharedTerms = sharedTerms && passes[i].terms == passes[0].terms;
+        if (sharedTerms)
+            layersOfVoices<true> (voices + first, passes, modulations + first, n, setup, call, sines, glowSines,
+                                  parabolicSines + n, columns);
+        else
+            layersOfVoices<false> (voices + first, passes, modulations + first, n, setup, call, sines, glowSines,
+                                   parabolicSines + n, columns);
+        slowLayersOfVoices (voices + first, n, setup, sines, cosines, columns);
+        tableChorusOfVoices (voices + first, passes, n, *setup.bank, setup.sampleRate, sample.driftOffset, sines, columns);
+        partialArgumentsOf (passes, n, sines, doubleSines, cosines, columns);
+        tableGrainsOfVoices (voices + first, passes, n, setup, sample.driftOffset, cosines, columns);
 
-        float partialTanhs[batch];
-        for (int i = 0; i < n; ++i)
-            partialTanhs[i] = passes[i].partialArgument;
-
+        float* const partialTanhs = columns.partialArguments;
         fastmath::hyperbolicTangents (partialTanhs, n);
+        if (sharedTerms)
+            finishResonanceSamples<true> (voices + first, passes, modulations + first, n, setup, partialTanhs, columns);
+        else
+            finishResonanceSamples<false> (voices + first, passes, modulations + first, n, setup, partialTanhs, columns);
         for (int i = 0; i < n; ++i)
-            filteredWeights[first + i] = finishResonanceSample (*voices[first + i], setup, passes[i], partialTanhs[i],
-                                                                *modulations[first + i]);
+            filteredWeights[first + i] = passes[i].filteredWeight;
     }
 }
 
