@@ -239,7 +239,8 @@ using ModelLane = std::array<float, maxModelLanes>;
 // written whole, padding lanes too, which spill into the next row's first slots (or the
 // spare slots at the end); rows are written in their order, so the next row's own values
 // land over the spill. Read back, a row's padding lanes hold the next row's values.
-template <int numRows>
+// The rows are written a quad at a time unless storedSingly.
+template <int numRows, bool storedSingly = false>
 struct SaturatorRows
 {
     std::array<float, (size_t) numRows * maxModelLanes + 3> values;
@@ -247,7 +248,17 @@ struct SaturatorRows
 
     float* operator[] (int row) noexcept { return values.data() + (size_t) row * stride; }
     const float* operator[] (int row) const noexcept { return values.data() + (size_t) row * stride; }
-    void saturate() noexcept { quorind::fastmath::hyperbolicTangentPairs (values.data(), numRows * (int) stride); }
+
+    void saturate() noexcept
+    {
+        const int count = numRows * (int) stride;
+        // With whole quads a row, the rows' quad stores line up with the wide kernel's quads,
+        // which may then read them whole; otherwise a quad of the kernel spans two stores.
+        if (! storedSingly && stride % 4 == 0 && quorind::fastmath::wideKernelsChosen())
+            quorind::fastmath::wide::hyperbolicTangentQuads (values.data(), count);
+        else
+            quorind::fastmath::hyperbolicTangentPairs (values.data(), count);
+    }
 };
 
 // The running voices of one sample and their signals, laid out a lane a voice, for the
@@ -283,7 +294,7 @@ struct alignas (16) ModelLanes
 
     SaturatorRows<modelSaturators::numFirst> first;
     SaturatorRows<modelSaturators::numSecond> second;
-    SaturatorRows<1> modeSignals;
+    SaturatorRows<1, true> modeSignals; // each voice stores its own
     SaturatorRows<modelSaturators::numFourth> fourth;
     SaturatorRows<modelSaturators::numLast> last;
 };
