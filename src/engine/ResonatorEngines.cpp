@@ -270,6 +270,22 @@ inline void weighVoices (QuorindVoice* const* voices, int batch, const Resonator
     }
 }
 
+// The phase half of one table read, the index and fraction morphTablePhaseIndicesOf gives
+// for every phase below 2^51 / 256 x 2 pi in magnitude, through fewer and shorter steps:
+// the whole part of phase x 256 / 2 pi by truncation (one down where that went up, for a
+// negative phase), the index modulo the power-of-two length by a mask, the fraction by the
+// same subtraction. On one voice at a time this chain leads to the table's loads.
+inline void tablePhaseIndicesOf (double phase, int& j, float& g) noexcept
+{
+    constexpr double indexScale = (1.0 / twoPi) * MorphWavetableBank::tableLength;
+    static_assert ((MorphWavetableBank::tableLength & (MorphWavetableBank::tableLength - 1)) == 0);
+    const double u = phase * indexScale;
+    auto whole = (std::int64_t) u;
+    whole -= (double) whole > u ? 1 : 0;
+    j = (int) (whole & (MorphWavetableBank::tableLength - 1));
+    g = (float) (u - (double) whole);
+}
+
 // The table source of every voice that needs it: the phases step voice by voice, then
 // all the reads' index maths go through one branch-free pass (a voice without the table
 // reads at 0 and its result is dropped), then the reads.
@@ -316,7 +332,7 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
         {
             int j;
             float g;
-            morphTablePhaseIndicesOf (phases + v, 1, &j, &g);
+            tablePhaseIndicesOf (phases[v], j, g);
             reads[v] = morphTableBlend (*setup.bank, voices[v]->tablePositionHalf, j, g);
         }
     }

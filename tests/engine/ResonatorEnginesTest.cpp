@@ -491,3 +491,40 @@ TEST (ResonatorEngines, TheTableSourceIsTheBankReadAtEveryStep)
         }
     }
 }
+
+// Phases on and around the table's sample points, at the end of the cycle and below 0 (a
+// voice at 0 Hz keeps its phase) read the bank as readMorphTable does, bit for bit.
+TEST (ResonatorEngines, TheTableSourceReadsEdgePhasesAsTheBank)
+{
+    constexpr double point = quorind::twoPi / 256.0;
+    const double phases[] { 0.0, -0.0, point, 17.0 * point, 255.0 * point, std::nextafter (quorind::twoPi, 0.0),
+                            quorind::twoPi - 1e-13, 1e-300, -1e-300, -point, -3.5 * point, -6.0, 40.0 * point + 1e-12 };
+
+    VoiceStageCall call;
+    call.sound.aether = 0.7f;
+    call.rebuildFrame();
+    setEngines (call, { 1, 0, 0 }, { 1.0f, 0.0f, 0.0f });
+    const auto context = call.context();
+    const auto setup = prepareResonatorCall (context);
+
+    for (const double phase : phases)
+    {
+        std::vector<QuorindVoice> voices (3);
+        std::vector<QuorindVoice*> pointers;
+        for (auto& voice : voices)
+        {
+            call.startVoice (voice, 60, 1.0f);
+            voice.currentFrequency = 0.0;
+            voice.internalPhases[VoicePhase::morphTable] = phase;
+            pointers.push_back (&voice);
+        }
+        const float mixes[3] {};
+        EngineOutputs outputs[3];
+        renderResonatorEnginesOfVoices (pointers.data(), mixes, 3, context, setup, outputs);
+
+        const float position = quorind::clamp01 (setup.tablePositionBase);
+        const double read = voices[0].internalPhases[VoicePhase::morphTable];
+        EXPECT_EQ (outputs[2].output[0], 1.05f * (readMorphTable (*setup.bank, position, read) * setup.tableGain))
+            << "phase " << phase;
+    }
+}
