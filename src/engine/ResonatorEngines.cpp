@@ -397,9 +397,9 @@ inline void stepSinePhases (QuorindVoice& voice, int needed, const RenderCallCon
         angles[terms.lowSineSlot] = (float) phases[VoicePhase::slowLayer];
 }
 
-// The sine sources from their sines, then the three engine outputs.
-inline void formOutputs (int needed, Sources& sources, const float* sines, const ResonatorCallSetup& setup,
-                         const BatchTerms& terms, EngineOutputs& outputs) noexcept
+// The sine sources from their sines.
+inline void formSineSources (int needed, Sources& sources, const float* sines, const ResonatorCallSetup& setup,
+                             const BatchTerms& terms) noexcept
 {
     if ((needed & modalBit) != 0)
     {
@@ -417,9 +417,29 @@ inline void formOutputs (int needed, Sources& sources, const float* sines, const
 
     if (terms.lowSineRuns)
         sources.lowSine = sines[terms.lowSineSlot];
+}
 
-    outputs.output = { engine1Output (setup.modes[0], sources), engine2Output (setup.modes[1], sources),
-                       engine3Output (setup.modes[2], sources) };
+// One engine's output of every voice of a batch, its mode's form chosen once for them all.
+using EngineForm = float (*) (int mode, const Sources&) noexcept;
+
+template <EngineForm form, std::size_t engine, int mode>
+inline void outputsOfMode (const Sources* sources, EngineOutputs* outputs, int batch) noexcept
+{
+    for (int v = 0; v < batch; ++v)
+        outputs[v].output[engine] = form (mode, sources[v]);
+}
+
+template <EngineForm form, std::size_t engine>
+inline void outputsOfEngine (int mode, const Sources* sources, EngineOutputs* outputs, int batch) noexcept
+{
+    switch (mode)
+    {
+        case 0:  outputsOfMode<form, engine, 0> (sources, outputs, batch); break;
+        case 1:  outputsOfMode<form, engine, 1> (sources, outputs, batch); break;
+        case 2:  outputsOfMode<form, engine, 2> (sources, outputs, batch); break;
+        case 3:  outputsOfMode<form, engine, 3> (sources, outputs, batch); break;
+        default: outputsOfMode<form, engine, 4> (sources, outputs, batch); break;
+    }
 }
 
 // The level renderReducedQualitySines gives the core oscillator's plain sine.
@@ -475,7 +495,10 @@ template <std::size_t capacity, bool plainSines>
                 sources[v].oscillator = plainSineLevel * sines[v * slots + terms.plainSineSlot];
 
         for (int v = 0; v < batch; ++v)
-            formOutputs (needed[v], sources[v], sines + v * slots, setup, terms, groupOutputs[v]);
+            formSineSources (needed[v], sources[v], sines + v * slots, setup, terms);
+        outputsOfEngine<engine1Output, 0> (setup.modes[0], sources, groupOutputs, batch);
+        outputsOfEngine<engine2Output, 1> (setup.modes[1], sources, groupOutputs, batch);
+        outputsOfEngine<engine3Output, 2> (setup.modes[2], sources, groupOutputs, batch);
     }
 }
 

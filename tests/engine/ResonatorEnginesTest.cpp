@@ -367,6 +367,70 @@ TEST (ResonatorEngines, StepsFormedForTheCallEqualStepsFormedEachSample)
     }
 }
 
+// Every mode of every engine mixes the sources as its form says, each engine in its own
+// output. A voice at 0 Hz keeps its phases, so the sources are known sines and one read.
+TEST (ResonatorEngines, EachEngineModeMixesItsOwnForm)
+{
+    using Forms = std::array<float (*) (float table, float modal, float sine, float osc, float low), 5>;
+    const std::array<Forms, 3> forms { {
+        { [] (float, float, float, float o, float) { return 0.9f * o; },
+          [] (float t, float, float, float, float) { return 1.05f * t; },
+          [] (float, float m, float, float, float) { return 0.95f * m; },
+          [] (float t, float, float s, float, float) { return 0.92f * (0.45f * t + s); },
+          [] (float t, float m, float, float o, float) { return 0.52f * t + 0.38f * o + 0.2f * m; } },
+        { [] (float, float, float, float o, float) { return 0.72f * o; },
+          [] (float, float m, float, float, float) { return 1.1f * m; },
+          [] (float, float m, float s, float, float) { return 1.02f * (0.36f * s + 0.64f * m); },
+          [] (float t, float m, float, float, float) { return 0.28f * t + 0.82f * m; },
+          [] (float, float m, float, float, float l) { return 0.26f * l + 0.72f * m; } },
+        { [] (float, float, float s, float, float) { return 1.16f * s; },
+          [] (float t, float, float s, float, float) { return 0.16f * t + 0.56f * s; },
+          [] (float t, float, float s, float, float) { return 0.32f * t + 0.52f * s; },
+          [] (float, float m, float s, float, float) { return 0.26f * m + 0.48f * s; },
+          [] (float t, float m, float s, float, float) { return 0.22f * t + 0.44f * s + 0.18f * m; } },
+    } };
+
+    // RES1 in mode 4 and RES3 in any mode need the table, modal and sine sources.
+    const std::array<int, 3> modeSets[] { { 0, 4, 4 }, { 1, 0, 4 }, { 2, 1, 4 }, { 3, 2, 4 }, { 4, 3, 4 },
+                                          { 4, 4, 0 }, { 4, 0, 1 }, { 4, 1, 2 }, { 4, 2, 3 } };
+    for (const auto& modes : modeSets)
+    for (const int voices : { 1, 6 })
+    {
+        VoiceStageCall call;
+        setEngines (call, modes, { 0.5f, 0.5f, 0.5f });
+        const auto context = call.context();
+        const auto setup = prepareResonatorCall (context);
+
+        std::vector<QuorindVoice> record ((size_t) voices);
+        std::vector<QuorindVoice*> pointers;
+        for (auto& voice : record)
+        {
+            call.startVoice (voice);
+            voice.currentFrequency = 0.0;
+            auto& p = voice.internalPhases;
+            p[VoicePhase::morphTable] = 0.4;
+            p[VoicePhase::modal1] = 1.1;
+            p[VoicePhase::modal2] = 2.3;
+            p[VoicePhase::modal3] = 3.7;
+            p[VoicePhase::sineSource] = 5.2;
+            p[VoicePhase::slowLayer] = 0.8;
+            pointers.push_back (&voice);
+        }
+        const std::vector<float> mixes ((size_t) voices, 0.3f);
+        std::vector<EngineOutputs> outputs ((size_t) voices);
+        renderResonatorEnginesOfVoices (pointers.data(), mixes.data(), voices, context, setup, outputs.data());
+
+        using quorind::fastmath::sine;
+        const float table = readMorphTable (*setup.bank, setup.tablePositionBase, 0.4) * setup.tableGain;
+        const float modal = 0.54f * setup.modalGain * (0.64f * sine (1.1f) + 0.24f * sine (2.3f) + 0.16f * sine (3.7f));
+        const float sineSource = 0.4f * sine (5.2f) * setup.sineGain;
+        const float low = modes[1] == 4 ? sine (0.8f) : 0.0f;
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ (outputs.back().output[k], forms[k][(size_t) modes[k]] (table, modal, sineSource, 0.3f, low))
+                << "engine " << k + 1 << ", mode " << modes[k] << ", voices " << voices;
+    }
+}
+
 TEST (ResonatorEngines, TheModalClusterThinsOutWithTheDetail)
 {
     struct Case { bool reducedDetail; int mode; bool third; };
