@@ -144,21 +144,21 @@ public:
             const int numWorking = batch.size;
             renderVoiceStages (numWorking, sample, filterSample);
             bool voicesAudible = false;
-            const int numFinishing = settleLevels (numWorking, voicesAudible);
-            // The resonance engine of every voice still sounding, then their output stages.
+            float mixLeft = 0.0f, mixRight = 0.0f;
             if (call.reducedQuality)
             {
-                renderVoiceOutputs<true> (numFinishing, sample);
+                // No resonance engine between the steps: each voice goes through all of them at once.
+                finishReducedVoices (numWorking, sample, voicesAudible, mixLeft, mixRight);
             }
             else
             {
+                // The resonance engine of every voice still sounding, then their output stages.
+                const int numFinishing = settleLevels (numWorking, voicesAudible);
                 processResonanceEngineVoices (batch.voices.data(), batch.controls.data(), batch.modulation.data(),
                                               numFinishing, resonanceSetup, call, sample, batch.resonanceWeight.data());
-                renderVoiceOutputs<false> (numFinishing, sample);
+                renderVoiceOutputs (numFinishing, sample);
+                mixVoices (numFinishing, mixLeft, mixRight);
             }
-
-            float mixLeft = 0.0f, mixRight = 0.0f;
-            mixVoices (numFinishing, mixLeft, mixRight);
 
             // After the voices: glass texture, shaping, channel fold.
             engine.outputStage.renderGlassTexture (call, sample.driftOffset, profile.glassTexture && voicesAudible,
@@ -347,35 +347,39 @@ private:
                                         numWorking, filterSetup, filterSample, call, sample);
     }
 
-    // Level, audibility and the saver modes' end; the voices still sounding close up at the
-    // front of the lists. Returns how many they are.
+    // Level, audibility and the saver modes' end of working voice w; false when it ended.
+    bool settleLevel (size_t w, bool& voicesAudible) noexcept
+    {
+        auto& voice = *batch.voices[w];
+
+        {
+            const float target = voiceTerms[(size_t) batch.slots[w]].levelTarget * voice.ampEnvelopeValue;
+            const float k = voice.outputLevel < target ? riseCoefficient : fallCoefficient;
+            voice.outputLevel = clamp01 (voice.outputLevel + (target - voice.outputLevel) * k);
+        }
+
+        if (voice.outputLevel > 0.0008f || voice.ampEnvelope.isActive())
+            voicesAudible = true;
+
+        const bool overdue = profile.saverEnd && voice.released && voice.secondsSinceRelease > (double) limits.saverRelease;
+        const bool quiet = ! voice.gate && voice.outputLevel < limits.saverLevel;
+        if (quiet ? (voice.ampEnvelopeValue < limits.saverAmp || overdue) : overdue)
+        {
+            voice.reset();
+            return false;
+        }
+        return true;
+    }
+
+    // settleLevel of every working voice; the voices still sounding close up at the front of
+    // the lists. Returns how many they are.
     int settleLevels (int numWorking, bool& voicesAudible) noexcept
     {
         int numFinishing = 0;
         for (size_t w = 0; w < (size_t) numWorking; ++w)
         {
-            auto& voice = *batch.voices[w];
-
-            {
-                const float target = voiceTerms[(size_t) batch.slots[w]].levelTarget * voice.ampEnvelopeValue;
-                const float k = voice.outputLevel < target ? riseCoefficient : fallCoefficient;
-                voice.outputLevel = clamp01 (voice.outputLevel + (target - voice.outputLevel) * k);
-            }
-
-            if (voice.outputLevel > 0.0008f || voice.ampEnvelope.isActive())
-                voicesAudible = true;
-
-            {
-                const bool overdue = profile.saverEnd && voice.released
-                                  && voice.secondsSinceRelease > (double) limits.saverRelease;
-                const bool quiet = ! voice.gate && voice.outputLevel < limits.saverLevel;
-
-                if (quiet ? (voice.ampEnvelopeValue < limits.saverAmp || overdue) : overdue)
-                {
-                    voice.reset();
-                    continue;
-                }
-            }
+            if (! settleLevel (w, voicesAudible))
+                continue;
 
             const auto f = (size_t) numFinishing++;
             if (f == w)
@@ -389,77 +393,107 @@ private:
         return numFinishing;
     }
 
-    // The output stage of every voice: ramp, carry, DC blocker, pan and side. Reduced quality
+    // The call's and the sample's values the output stage takes, as locals: the compiler
+    // cannot tell the voices' stores from the pass's own members.
+    struct OutputSample
+    {
+        double panSwayPhase;
+        float sideDrift;
+        OutputTerms plainTerms;
+        float sway, fadeStep, sideK, panK;
+        bool panned;
+    };
+
+    OutputSample outputSampleOf (const SampleContext& sample) const noexcept
+    {
+        return { 0.61 * engine.driftPhase, 0.06f * sample.driftOffset, plainOutputTerms, driftSway, fadeInStep,
+                 sideCoefficient, panCoefficient, profile.pannedVoices };
+    }
+
+    // The output stage of voice w: ramp, carry, DC blocker, pan and side. Reduced quality
     // runs no resonance engine: the resonance left from before fades, and the stage mixes the
     // filtered signal alone.
     template <bool reducedQuality>
+    [[gnu::always_inline]] void renderVoiceOutput (size_t w, const OutputSample& o) noexcept
+    {
+        auto& voice = *batch.voices[w];
+        const auto& voiceCall = voiceTerms[(size_t) batch.slots[w]];
+        const OutputTerms terms = voiceMatrixRuns ? outputTermsOf (*batch.controls[w], sideEnvRate) : o.plainTerms;
+        const float filteredSignal = batch.signal[w];
+
+        if (reducedQuality)
+            voice.resonanceOutput *= 0.96f;
+
+        voice.fadeInRamp = clamp01 (voice.fadeInRamp + o.fadeStep);
+
+        float x = reducedQuality ? 0.92f * filteredSignal : filteredSignal * batch.resonanceWeight[w] + voice.resonanceOutput;
+        x = x * voice.outputLevel * voice.fadeInRamp;
+
+        if (std::abs (voice.stealCarry) > 0.000001f)
+        {
+            x += voice.stealCarry;
+            voice.stealCarry *= 0.97f;
+        }
+
+        const float voiceSample = x - voice.dcBlockerInput + 0.995f * voice.dcBlockerOutput;
+        voice.dcBlockerInput = x;
+        voice.dcBlockerOutput = voiceSample;
+
+        float panTarget = 0.0f;
+        if (o.panned)
+        {
+            const float place = voiceMatrixRuns ? terms.panWidth * voiceCall.panSpread : voiceCall.plainPan;
+            panTarget = clampValue (place + o.sway * fastSine (o.panSwayPhase + voiceCall.panSwayOffset)
+                                        + terms.walkSway * voice.motionWalk,
+                                    -0.86f, 0.86f);
+        }
+
+        const float resonance = reducedQuality ? 0.0f : voice.resonanceOutput;
+        const float sideTarget = terms.sideScale * (0.95f * resonance + o.sideDrift * filteredSignal)
+                               * voice.outputLevel * voice.fadeInRamp * 0.62f;
+
+        voice.sideSmoother += (sideTarget - voice.sideSmoother) * o.sideK;
+        voice.panSmoother += (panTarget - voice.panSmoother) * o.panK;
+
+        batch.voiceSample[w] = voiceSample;
+        batch.pan[w] = voice.panSmoother;
+        batch.side[w] = voice.sideSmoother;
+
+        if (! voice.ampEnvelope.isActive() && ! voice.env2Envelope.isActive() && std::abs (voice.outputLevel) < 0.0005f)
+        {
+            voice.reset();
+        }
+        else
+        {
+            voice.secondsSinceNoteOn += call.dt;
+            if (voice.released)
+                voice.secondsSinceRelease += call.dt;
+        }
+    }
+
     void renderVoiceOutputs (int numFinishing, const SampleContext& sample) noexcept
     {
-        const double panSwayPhase = 0.61 * engine.driftPhase;
-        const float sideDrift = 0.06f * sample.driftOffset;
-        // Local copies of the call's values: the compiler cannot tell the voices' stores from
-        // the pass's own members.
-        const OutputTerms plainTerms = plainOutputTerms;
-        const float sway = driftSway, fadeStep = fadeInStep;
-        const float sideK = sideCoefficient, panK = panCoefficient;
-        const bool panned = profile.pannedVoices;
-
+        const auto o = outputSampleOf (sample);
         for (size_t w = 0; w < (size_t) numFinishing; ++w)
-        {
-            auto& voice = *batch.voices[w];
-            const auto& voiceCall = voiceTerms[(size_t) batch.slots[w]];
-            const OutputTerms terms = voiceMatrixRuns ? outputTermsOf (*batch.controls[w], sideEnvRate) : plainTerms;
-            const float filteredSignal = batch.signal[w];
+            renderVoiceOutput<false> (w, o);
+    }
 
-            if (reducedQuality)
-                voice.resonanceOutput *= 0.96f;
+    // A voice's share of the mix: the pan law's gains, or both sides alike.
+    static float leftGainOf (float pan) noexcept { return std::sqrt ((1.0f - pan) * 0.5f); }
+    static float rightGainOf (float pan) noexcept { return std::sqrt ((1.0f + pan) * 0.5f); }
 
-            voice.fadeInRamp = clamp01 (voice.fadeInRamp + fadeStep);
+    static void mixPanned (float leftGain, float rightGain, float voiceSample, float side, float& mixLeft,
+                           float& mixRight) noexcept
+    {
+        mixLeft += 1.15f * (leftGain * voiceSample + side);
+        mixRight += 1.15f * (rightGain * voiceSample - side);
+    }
 
-            float x = reducedQuality ? 0.92f * filteredSignal : filteredSignal * batch.resonanceWeight[w] + voice.resonanceOutput;
-            x = x * voice.outputLevel * voice.fadeInRamp;
-
-            if (std::abs (voice.stealCarry) > 0.000001f)
-            {
-                x += voice.stealCarry;
-                voice.stealCarry *= 0.97f;
-            }
-
-            const float voiceSample = x - voice.dcBlockerInput + 0.995f * voice.dcBlockerOutput;
-            voice.dcBlockerInput = x;
-            voice.dcBlockerOutput = voiceSample;
-
-            float panTarget = 0.0f;
-            if (panned)
-            {
-                const float place = voiceMatrixRuns ? terms.panWidth * voiceCall.panSpread : voiceCall.plainPan;
-                panTarget = clampValue (place + sway * fastSine (panSwayPhase + voiceCall.panSwayOffset)
-                                            + terms.walkSway * voice.motionWalk,
-                                        -0.86f, 0.86f);
-            }
-
-            const float resonance = reducedQuality ? 0.0f : voice.resonanceOutput;
-            const float sideTarget = terms.sideScale * (0.95f * resonance + sideDrift * filteredSignal)
-                                   * voice.outputLevel * voice.fadeInRamp * 0.62f;
-
-            voice.sideSmoother += (sideTarget - voice.sideSmoother) * sideK;
-            voice.panSmoother += (panTarget - voice.panSmoother) * panK;
-
-            batch.voiceSample[w] = voiceSample;
-            batch.pan[w] = voice.panSmoother;
-            batch.side[w] = voice.sideSmoother;
-
-            if (! voice.ampEnvelope.isActive() && ! voice.env2Envelope.isActive() && std::abs (voice.outputLevel) < 0.0005f)
-            {
-                voice.reset();
-            }
-            else
-            {
-                voice.secondsSinceNoteOn += call.dt;
-                if (voice.released)
-                    voice.secondsSinceRelease += call.dt;
-            }
-        }
+    static void mixCentred (float voiceSample, float& mixLeft, float& mixRight) noexcept
+    {
+        const float both = voiceSample * 0.98f * 1.15f;
+        mixLeft += both;
+        mixRight += both;
     }
 
     // Into the mix in voice order, the pan law's square roots of all voices in one loop.
@@ -468,24 +502,37 @@ private:
         if (! profile.pannedVoices)
         {
             for (size_t w = 0; w < (size_t) numFinishing; ++w)
-            {
-                const float both = batch.voiceSample[w] * 0.98f * 1.15f;
-                mixLeft += both;
-                mixRight += both;
-            }
+                mixCentred (batch.voiceSample[w], mixLeft, mixRight);
         }
         else
         {
             for (size_t w = 0; w < (size_t) numFinishing; ++w)
             {
-                batch.leftGain[w] = std::sqrt ((1.0f - batch.pan[w]) * 0.5f);
-                batch.rightGain[w] = std::sqrt ((1.0f + batch.pan[w]) * 0.5f);
+                batch.leftGain[w] = leftGainOf (batch.pan[w]);
+                batch.rightGain[w] = rightGainOf (batch.pan[w]);
             }
             for (size_t w = 0; w < (size_t) numFinishing; ++w)
-            {
-                mixLeft += 1.15f * (batch.leftGain[w] * batch.voiceSample[w] + batch.side[w]);
-                mixRight += 1.15f * (batch.rightGain[w] * batch.voiceSample[w] - batch.side[w]);
-            }
+                mixPanned (batch.leftGain[w], batch.rightGain[w], batch.voiceSample[w], batch.side[w], mixLeft, mixRight);
+        }
+    }
+
+    // Under reduced quality: level, output stage and mix of each working voice in turn, the
+    // mix still in voice order.
+    void finishReducedVoices (int numWorking, const SampleContext& sample, bool& voicesAudible, float& mixLeft,
+                              float& mixRight) noexcept
+    {
+        const auto o = outputSampleOf (sample);
+        for (size_t w = 0; w < (size_t) numWorking; ++w)
+        {
+            if (! settleLevel (w, voicesAudible))
+                continue;
+
+            renderVoiceOutput<true> (w, o);
+            if (o.panned)
+                mixPanned (leftGainOf (batch.pan[w]), rightGainOf (batch.pan[w]), batch.voiceSample[w], batch.side[w],
+                           mixLeft, mixRight);
+            else
+                mixCentred (batch.voiceSample[w], mixLeft, mixRight);
         }
     }
 
