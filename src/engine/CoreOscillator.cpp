@@ -124,19 +124,20 @@ using namespace waveShapes;
     }
 }
 
-// waveShapesOfInputs' loops.
-[[gnu::always_inline]] inline void inputShapeLoops (const double* phases, const WaveShapeInputs* inputs, int count,
-                                                    float* out) noexcept
+// waveShapesOfFirstInputs' loops: each phase's shape is inputs with its own first input,
+// whose terms are formed lane by lane beside the rest.
+[[gnu::always_inline]] inline void firstInputShapeLoops (const double* phases, const WaveShapeInputs& inputs,
+                                                         const float* firstInputs, int count, float* out) noexcept
 {
     count = std::min (count, maxCount);
     if (count <= 0)
         return;
 
-    const int shape = inputs[0].shape;
+    const int shape = inputs.shape;
     if (shape == 2)
     {
         for (int i = 0; i < count; ++i)
-            out[i] = inputs[i].gain * triangleOfCycles (phases[i] / twoPi);
+            out[i] = inputs.gain * triangleOfCycles (phases[i] / twoPi);
         return;
     }
     if (shape == 4)
@@ -152,23 +153,38 @@ using namespace waveShapes;
 
     if (shape == 1)
     {
+        float gains[maxCount];
         for (int i = 0; i < count; ++i)
-            out[i] = inputs[i].gain * harmonicStackOf (sines[i], cosines[i]);
+            gains[i] = withFirstShapeInput (inputs, firstInputs[i]).gain;
+        for (int i = 0; i < count; ++i)
+            out[i] = gains[i] * harmonicStackOf (sines[i], cosines[i]);
         return;
     }
 
-    for (int i = 0; i < count; ++i)
-        out[i] = reedArgumentOf (sines[i], cosines[i], inputs[i]);
+    reedArgumentsOf (sines, cosines, count, inputs, out);
     fastmath::hyperbolicTangents (out, count);
     if (shape == 3)
     {
         for (int i = 0; i < count; ++i)
-            out[i] *= inputs[i].gain;
+            out[i] *= inputs.gain;
         return;
     }
 
+    // The first input moves only the sine's and the harmonics' weights of this shape.
+    float sineWeights[maxCount], harmonicWeights[maxCount];
     for (int i = 0; i < count; ++i)
-        out[i] = blendedWaveOf (phases[i], sines[i], cosines[i], out[i], inputs[i]);
+    {
+        const auto own = withFirstShapeInput (inputs, firstInputs[i]);
+        sineWeights[i] = own.sineWeight;
+        harmonicWeights[i] = own.harmonicWeight;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        auto own = inputs;
+        own.sineWeight = sineWeights[i];
+        own.harmonicWeight = harmonicWeights[i];
+        out[i] = blendedWaveOf (phases[i], sines[i], cosines[i], out[i], own);
+    }
     fastmath::hyperbolicTangents (out, count);
 }
 } // namespace
@@ -176,15 +192,16 @@ using namespace waveShapes;
 // The shapes' loops as they stand and four lanes of doubles wide.
 namespace
 {
-void inputShapesBaseline (const double* phases, const WaveShapeInputs* inputs, int count, float* out) noexcept
+void firstInputShapesBaseline (const double* phases, const WaveShapeInputs& inputs, const float* firstInputs, int count,
+                               float* out) noexcept
 {
-    inputShapeLoops (phases, inputs, count, out);
+    firstInputShapeLoops (phases, inputs, firstInputs, count, out);
 }
 
-QUORIND_FOUR_WIDE_TARGET void inputShapesFourWide (const double* phases, const WaveShapeInputs* inputs, int count,
-                                                   float* out) noexcept
+QUORIND_FOUR_WIDE_TARGET void firstInputShapesFourWide (const double* phases, const WaveShapeInputs& inputs,
+                                                        const float* firstInputs, int count, float* out) noexcept
 {
-    inputShapeLoops (phases, inputs, count, out);
+    firstInputShapeLoops (phases, inputs, firstInputs, count, out);
 }
 
 void waveShapesOfBaseline (const double* phases, int count, const WaveShapeInputs& inputs, float* out) noexcept
@@ -207,12 +224,13 @@ void waveShapesOf (const double* phases, int count, const WaveShapeInputs& input
         waveShapesOfBaseline (phases, count, inputs, out);
 }
 
-void waveShapesOfInputs (const double* phases, const WaveShapeInputs* inputs, int count, float* out) noexcept
+void waveShapesOfFirstInputs (const double* phases, const WaveShapeInputs& inputs, const float* firstInputs, int count,
+                              float* out) noexcept
 {
     if (fastmath::wideKernelsChosen())
-        inputShapesFourWide (phases, inputs, count, out);
+        firstInputShapesFourWide (phases, inputs, firstInputs, count, out);
     else
-        inputShapesBaseline (phases, inputs, count, out);
+        firstInputShapesBaseline (phases, inputs, firstInputs, count, out);
 }
 
 CoreOscillatorCallSetup prepareCoreOscillatorCall (const RenderCallContext& call) noexcept

@@ -149,9 +149,10 @@ inline WaveShapeInputs withFirstShapeInput (WaveShapeInputs inputs, float a) noe
     return inputs;
 }
 
-// waveByType (phases[i], inputs[i]) for count phases (at most 16) whose inputs share one
-// shape: the sines, cosines and tanh of every phase in loops that vectorise.
-void waveShapesOfInputs (const double* phases, const WaveShapeInputs* inputs, int count, float* out) noexcept;
+// waveByType (phases[i], withFirstShapeInput (inputs, firstInputs[i])) for count phases (at
+// most 16): the sines, cosines and tanh of every phase in loops that vectorise.
+void waveShapesOfFirstInputs (const double* phases, const WaveShapeInputs& inputs, const float* firstInputs, int count,
+                              float* out) noexcept;
 
 // The most phases waveShapesOf takes at once: the stacks of several voices side by side.
 inline constexpr int maxWaveShapeCount = 16 * QuorindVoice::maxUnisonVoices;

@@ -551,14 +551,13 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
 }
 
 // The aura's second oscillator once the middle pass has moved its phase: the phase it is
-// read at and its shape, whose brightness the sway moves.
+// read at and the first input of its shape, the brightness the sway moves.
 [[gnu::always_inline]] inline
-void auraSecondOscillatorOf (const QuorindVoice& voice, const VoicePass& pass, double& phase,
-                             WaveShapeInputs& inputs) noexcept
+void auraSecondOscillatorOf (const QuorindVoice& voice, const VoicePass& pass, double& phase, float& firstInput) noexcept
 {
     const auto& t = *pass.terms;
     phase = voice.internalPhases[VoicePhase::auraSecond] + pi * (double) voice.brightnessOffset;
-    inputs = withFirstShapeInput (t.auraShapeB, t.auraBrightness * (0.86f + 0.14f * pass.auraSway));
+    firstInput = t.auraBrightness * (0.86f + 0.14f * pass.auraSway);
 }
 
 // The middle pass, once the first sines are known: the aura's sway moves its oscillators'
@@ -1132,13 +1131,12 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         fastmath::sines (doubleSineAngles, doubleSines, n * numDoubleSineRows);
         fastmath::cosines (cosineAngles, cosines, n * numCosineSlots);
 
-        // The aura's first oscillator of every voice on the call's terms in one stack of
-        // phases (a modulated voice's alone), its second of every voice in another, each
-        // voice with the shape its sway brightens.
+        // The aura's two oscillators of every voice on the call's terms in one stack of
+        // phases each, the second's shape brightened by each voice's sway (a modulated
+        // voice's alone).
         float glowAngles[batch * numGlowSlots], glowSines[batch * numGlowSlots];
         double auraPhases[batch], auraPhasesB[batch];
-        WaveShapeInputs auraShapesB[batch];
-        float auraWaves[batch];
+        float auraFirstInputsB[batch], auraWaves[batch];
         int auraVoices[batch], auraVoicesB[batch];
         int numAuraVoices = 0, numAuraVoicesB = 0;
         for (int i = 0; i < n; ++i)
@@ -1149,16 +1147,20 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
                                doubleSines[auraSway * n + i], glowAngles + i * numGlowSlots);
             if (! pass.runsAura)
                 continue;
-            auraSecondOscillatorOf (voice, pass, auraPhasesB[numAuraVoicesB], auraShapesB[numAuraVoicesB]);
-            auraVoicesB[numAuraVoicesB++] = i;
             if (pass.terms == &setup.plainTerms)
             {
                 auraPhases[numAuraVoices] = voice.internalPhases[VoicePhase::plainSine];
                 auraVoices[numAuraVoices++] = i;
+                auraSecondOscillatorOf (voice, pass, auraPhasesB[numAuraVoicesB], auraFirstInputsB[numAuraVoicesB]);
+                auraVoicesB[numAuraVoicesB++] = i;
             }
             else
             {
                 pass.auraWaveA = waveByType (voice.internalPhases[VoicePhase::plainSine], pass.terms->auraShapeA);
+                double phase;
+                float firstInput;
+                auraSecondOscillatorOf (voice, pass, phase, firstInput);
+                pass.auraWaveB = waveByType (phase, withFirstShapeInput (pass.terms->auraShapeB, firstInput));
             }
         }
 
@@ -1171,7 +1173,7 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         }
         if (numAuraVoicesB > 0)
         {
-            waveShapesOfInputs (auraPhasesB, auraShapesB, numAuraVoicesB, auraWaves);
+            waveShapesOfFirstInputs (auraPhasesB, setup.plainTerms.auraShapeB, auraFirstInputsB, numAuraVoicesB, auraWaves);
             for (int k = 0; k < numAuraVoicesB; ++k)
                 passes[auraVoicesB[k]].auraWaveB = auraWaves[k];
         }

@@ -244,6 +244,7 @@ TEST (CoreOscillator, AStackWithAFirstInputPerPhaseGivesEachPhaseItsOwnShape)
         for (int count = 1; count <= maxCount; ++count)
         {
             double phases[maxCount];
+            float firstInputs[maxCount];
             WaveShapeInputs inputs[maxCount];
             float values[maxCount];
             for (int i = 0; i < count; ++i)
@@ -251,6 +252,7 @@ TEST (CoreOscillator, AStackWithAFirstInputPerPhaseGivesEachPhaseItsOwnShape)
                 // The first inputs run past both ends of the blend's clamp.
                 const float a = -0.3f + 0.13f * (float) ((i * 7 + count) % maxCount);
                 phases[i] = std::fmod (0.91 + 2.377 * i * count, twoPi) - (i % 3 == 0 ? twoPi : 0.0);
+                firstInputs[i] = a;
                 inputs[i] = withFirstShapeInput (base, a);
 
                 const auto fresh = makeWaveShapeInputs (shape, a, b, c);
@@ -261,7 +263,7 @@ TEST (CoreOscillator, AStackWithAFirstInputPerPhaseGivesEachPhaseItsOwnShape)
                     ASSERT_EQ (inputs[i].*field, fresh.*field) << "shape " << shape << ", a " << a;
             }
 
-            waveShapesOfInputs (phases, inputs, count, values);
+            waveShapesOfFirstInputs (phases, base, firstInputs, count, values);
             for (int i = 0; i < count; ++i)
                 ASSERT_EQ (values[i], waveByType (phases[i], inputs[i]))
                     << "shape " << shape << ", phase " << i << " of " << count << (wide ? ", four-wide" : "");
