@@ -7,6 +7,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 using namespace quorind;
 
 namespace
@@ -185,15 +189,112 @@ bool isPhysicalModelSkipped (const QuorindVoice& voice, const RenderCallContext&
         || call.sampleRate <= 1.0;
 }
 
-void gatherModelLanes (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteControls* const* notes, size_t count) noexcept
+namespace
 {
-    m.voices = voices;
-    m.notes = notes;
-    m.count = count;
-    m.width = (count + 3) & ~(size_t) 3;
-    m.first.stride = m.second.stride = m.modeSignals.stride = m.fourth.stride = m.last.stride = count;
+// A voice's fifteen filter states as four quads, each with the lanes of its four states:
+// stringStates 0..3 and 3..6 (line A's slow smoother in both), exciterStates 0..3 and 4..7.
+struct StateQuad
+{
+    bool ofExciter;
+    size_t first;
+    ModelLane ModelLanes::*lanes[4];
+};
 
-    for (size_t j = 0; j < m.width; ++j)
+using L = ModelLanes;
+constexpr StateQuad stateQuads[] {
+    { false, 0, { &L::lineALow, &L::lineBLow, &L::lineBSmooth, &L::lineASlow } },
+    { false, 3, { &L::lineASlow, &L::lineABand, &L::noiseLow, &L::noiseSmooth } },
+    { true, 0, { &L::pad, &L::mallet, &L::pluck, &L::bowNoise } },
+    { true, 4, { &L::bodyLow, &L::bodyBand, &L::bodyTone, &L::bodyWarm } },
+};
+
+float* statesOf (QuorindVoice& voice, const StateQuad& quad) noexcept
+{
+    return (quad.ofExciter ? voice.exciterStates.data() : voice.stringStates.data()) + quad.first;
+}
+
+// The filter states of one voice into lane j, or back.
+void gatherStates (ModelLanes& m, const QuorindVoice& voice, size_t j) noexcept
+{
+    const auto& string = voice.stringStates;
+    m.lineALow[j] = string[0];
+    m.lineBLow[j] = string[1];
+    m.lineBSmooth[j] = string[2];
+    m.lineASlow[j] = string[3];
+    m.lineABand[j] = string[4];
+    m.noiseLow[j] = string[5];
+    m.noiseSmooth[j] = string[6];
+
+    const auto& exciter = voice.exciterStates;
+    m.pad[j] = exciter[0];
+    m.mallet[j] = exciter[1];
+    m.pluck[j] = exciter[2];
+    m.bowNoise[j] = exciter[3];
+    m.bodyLow[j] = exciter[4];
+    m.bodyBand[j] = exciter[5];
+    m.bodyTone[j] = exciter[6];
+    m.bodyWarm[j] = exciter[7];
+}
+
+void scatterStates (const ModelLanes& m, QuorindVoice& voice, size_t j) noexcept
+{
+    voice.stringStates = { m.lineALow[j], m.lineBLow[j], m.lineBSmooth[j], m.lineASlow[j],
+                           m.lineABand[j], m.noiseLow[j], m.noiseSmooth[j] };
+    voice.exciterStates = { m.pad[j],     m.mallet[j],   m.pluck[j],    m.bowNoise[j],
+                            m.bodyLow[j], m.bodyBand[j], m.bodyTone[j], m.bodyWarm[j] };
+}
+
+// The same for four voices at once, from lane j on: each quad of states turned from
+// voices to lanes (or back) through registers.
+#if defined(__SSE2__)
+constexpr bool statesMoveByQuads = true;
+
+void gatherStateQuads (ModelLanes& m, QuorindVoice* const* voices, size_t j) noexcept
+{
+    for (const auto& quad : stateQuads)
+    {
+        __m128 a = _mm_loadu_ps (statesOf (*voices[j], quad)), b = _mm_loadu_ps (statesOf (*voices[j + 1], quad));
+        __m128 c = _mm_loadu_ps (statesOf (*voices[j + 2], quad)), d = _mm_loadu_ps (statesOf (*voices[j + 3], quad));
+        _MM_TRANSPOSE4_PS (a, b, c, d);
+        _mm_storeu_ps ((m.*quad.lanes[0]).data() + j, a);
+        _mm_storeu_ps ((m.*quad.lanes[1]).data() + j, b);
+        _mm_storeu_ps ((m.*quad.lanes[2]).data() + j, c);
+        _mm_storeu_ps ((m.*quad.lanes[3]).data() + j, d);
+    }
+}
+
+void scatterStateQuads (const ModelLanes& m, QuorindVoice* const* voices, size_t j) noexcept
+{
+    for (const auto& quad : stateQuads)
+    {
+        __m128 a = _mm_loadu_ps ((m.*quad.lanes[0]).data() + j), b = _mm_loadu_ps ((m.*quad.lanes[1]).data() + j);
+        __m128 c = _mm_loadu_ps ((m.*quad.lanes[2]).data() + j), d = _mm_loadu_ps ((m.*quad.lanes[3]).data() + j);
+        _MM_TRANSPOSE4_PS (a, b, c, d);
+        _mm_storeu_ps (statesOf (*voices[j], quad), a);
+        _mm_storeu_ps (statesOf (*voices[j + 1], quad), b);
+        _mm_storeu_ps (statesOf (*voices[j + 2], quad), c);
+        _mm_storeu_ps (statesOf (*voices[j + 3], quad), d);
+    }
+}
+#else
+constexpr bool statesMoveByQuads = false;
+void gatherStateQuads (ModelLanes&, QuorindVoice* const*, size_t) noexcept {}
+void scatterStateQuads (const ModelLanes&, QuorindVoice* const*, size_t) noexcept {}
+#endif
+
+// How many of the running voices fill whole quads, whose states move four at once.
+size_t voicesInWholeQuads (size_t count) noexcept
+{
+    return statesMoveByQuads ? count & ~(size_t) 3 : 0;
+}
+
+// The voices' values (and, withStates, filter states) into lanes from to end; the padding
+// lanes repeat the first voice's.
+template <bool withStates>
+void gatherVoices (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteControls* const* notes, size_t count,
+                   size_t from, size_t end) noexcept
+{
+    for (size_t j = from; j < end; ++j)
     {
         const size_t k = j < count ? j : 0;
         const auto& voice = *voices[k];
@@ -212,43 +313,52 @@ void gatherModelLanes (ModelLanes& m, QuorindVoice* const* voices, const ModelNo
         m.thumpScale[j] = note.thumpScale;
         m.levelShape[j] = note.levelShape;
 
-        const auto& string = voice.stringStates;
-        m.lineALow[j] = string[0];
-        m.lineBLow[j] = string[1];
-        m.lineBSmooth[j] = string[2];
-        m.lineASlow[j] = string[3];
-        m.lineABand[j] = string[4];
-        m.noiseLow[j] = string[5];
-        m.noiseSmooth[j] = string[6];
-
-        const auto& exciter = voice.exciterStates;
-        m.pad[j] = exciter[0];
-        m.mallet[j] = exciter[1];
-        m.pluck[j] = exciter[2];
-        m.bowNoise[j] = exciter[3];
-        m.bodyLow[j] = exciter[4];
-        m.bodyBand[j] = exciter[5];
-        m.bodyTone[j] = exciter[6];
-        m.bodyWarm[j] = exciter[7];
+        if constexpr (withStates)
+            gatherStates (m, voice, j);
     }
+}
+
+// The running voices' noise (and, withStates, filter states) back from lanes from to end,
+// and their outputs.
+template <bool withStates>
+void scatterVoices (const ModelLanes& m, float* const* outputs, size_t from, size_t end) noexcept
+{
+    for (size_t j = from; j < end; ++j)
+    {
+        auto& voice = *m.voices[j];
+        voice.voiceNoiseState = m.noiseState[j];
+        if constexpr (withStates)
+            scatterStates (m, voice, j);
+        *outputs[j] = m.output[j];
+    }
+}
+} // namespace
+
+void gatherModelLanes (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteControls* const* notes, size_t count) noexcept
+{
+    m.voices = voices;
+    m.notes = notes;
+    m.count = count;
+    m.width = (count + 3) & ~(size_t) 3;
+    m.first.stride = m.second.stride = m.modeSignals.stride = m.fourth.stride = m.last.stride = count;
+
+    const size_t inQuads = voicesInWholeQuads (count);
+    for (size_t j = 0; j < inQuads; j += 4)
+        gatherStateQuads (m, voices, j);
+    gatherVoices<false> (m, voices, notes, count, 0, inQuads);
+    gatherVoices<true> (m, voices, notes, count, inQuads, m.width);
 }
 
 namespace
 {
-
 // The running voices' filter states and noise back into their records, and their outputs.
 void scatterLanes (const ModelLanes& m, float* const* outputs) noexcept
 {
-    for (size_t j = 0; j < m.count; ++j)
-    {
-        auto& voice = *m.voices[j];
-        voice.voiceNoiseState = m.noiseState[j];
-        voice.stringStates = { m.lineALow[j], m.lineBLow[j], m.lineBSmooth[j], m.lineASlow[j],
-                               m.lineABand[j], m.noiseLow[j], m.noiseSmooth[j] };
-        voice.exciterStates = { m.pad[j],     m.mallet[j],   m.pluck[j],    m.bowNoise[j],
-                                m.bodyLow[j], m.bodyBand[j], m.bodyTone[j], m.bodyWarm[j] };
-        *outputs[j] = m.output[j];
-    }
+    const size_t inQuads = voicesInWholeQuads (m.count);
+    for (size_t j = 0; j < inQuads; j += 4)
+        scatterStateQuads (m, m.voices, j);
+    scatterVoices<false> (m, outputs, 0, inQuads);
+    scatterVoices<true> (m, outputs, inQuads, m.count);
 }
 
 // One sample of the model for several voices that share their controls, in its stage
