@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 using namespace quorind;
 
 namespace
@@ -147,25 +151,49 @@ void QuorindExciterModel::takeNote (const ModelControls& controls, float velocit
     note.bowSineWeight = 0.36f + 0.44f * strike;
 }
 
-float QuorindExciterModel::envelope (const QuorindVoice& voice, const ModelControls& controls,
-                                     const ModelNoteControls& note) noexcept
+ModelQuad QuorindExciterModel::envelopesOf (ModelQuad exponents) noexcept
 {
-    const auto& e = controls.exciter;
+#if defined(__SSE2__)
+    using namespace fastmath::detail;
+    const __m128 x = (__m128) exponents;
+    const __m128d halves[2] { _mm_cvtps_pd (x), _mm_cvtps_pd (_mm_movehl_ps (x, x)) };
+    __m128 singles[2];
 
-    // Falls from 1 at the note's start and has no release stage of its own.
-    // Below -104 the exponential is 0 in single precision; the library would take its
-    // slow underflow path every sample once the envelope has died away.
-    const float exponent = note.envelopeRate * (float) voice.secondsSinceNoteOn * e.timeScale * e.envelopeDamping;
-    return exponent < -104.0f ? 0.0f : fastmath::exponential (exponent);
+    for (size_t h = 0; h < 2; ++h)
+    {
+        // expSplit: e^x as 2^(k / 32) (1 + q), then power + power q.
+        const __m128d shifter = _mm_set1_pd (roundingShifter);
+        const __m128d shifted = _mm_add_pd (_mm_mul_pd (halves[h], _mm_set1_pd (thirtyTwoOverLn2)), shifter);
+        const __m128d k = _mm_sub_pd (shifted, shifter);
+        const __m128i kBits = _mm_castpd_si128 (shifted);
+        const auto lowIndex = (std::uint64_t) _mm_cvtsi128_si64 (kBits) & 31;
+        const auto highIndex = (std::uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (kBits, kBits)) & 31;
+        const __m128d entries = _mm_loadh_pd (_mm_load_sd (&twoToThirtySecondths[lowIndex]), &twoToThirtySecondths[highIndex]);
+        const __m128d power = _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (entries),
+                                                               _mm_slli_epi64 (_mm_srli_epi64 (kBits, 5), 52)));
+
+        const __m128d r = _mm_sub_pd (halves[h], _mm_mul_pd (k, _mm_set1_pd (ln2OverThirtyTwo)));
+        const __m128d r2 = _mm_mul_pd (r, r);
+        const __m128d q = _mm_add_pd (
+            r, _mm_mul_pd (r2, _mm_add_pd (_mm_add_pd (_mm_set1_pd (1.0 / 2.0), _mm_mul_pd (_mm_set1_pd (1.0 / 6.0), r)),
+                                           _mm_mul_pd (r2, _mm_set1_pd (1.0 / 24.0)))));
+        singles[h] = _mm_cvtpd_ps (_mm_add_pd (power, _mm_mul_pd (power, q)));
+    }
+    const auto values = (ModelQuad) _mm_movelh_ps (singles[0], singles[1]);
+#else
+    ModelQuad values;
+    for (int lane = 0; lane < 4; ++lane)
+        values[lane] = fastmath::exponential (exponents[lane]);
+#endif
+    const ModelQuad zero {};
+    return exponents < -104.0f ? zero : values;
 }
 
 void QuorindExciterModel::renderContacts (ModelLanes& m, const ModelControls& controls) noexcept
 {
-    for (size_t j = 0; j < m.count; ++j)
-        m.exciterEnvelope[j] = envelope (*m.voices[j], controls, *m.notes[j]);
-    padLanes (m.exciterEnvelope, m);
-
     const auto& e = controls.exciter;
+    const ModelQuad& timeScale = controls.quad (e.timeScale);
+    const ModelQuad& envelopeDamping = controls.quad (e.envelopeDamping);
     const ModelQuad& softness = controls.quad (e.softness);
     const ModelQuad& padCoef = controls.quad (e.padCoef);
     const ModelQuad& padLowWeight = controls.quad (e.padLowWeight);
@@ -192,7 +220,11 @@ void QuorindExciterModel::renderContacts (ModelLanes& m, const ModelControls& co
 
     for (size_t j = 0; j < m.width; j += 4)
     {
-        const ModelQuad hit = quadOf (m.hitScale, j) * quadOfSingles (m.exciterEnvelope, j), amp = quadOf (m.amp, j);
+        // The exciter's envelope falls from 1 at the note's start and has no release stage of its own.
+        const ModelQuad envelope = envelopesOf (quadOf (m.envelopeRate, j) * quadOf (m.noteSeconds, j) * timeScale
+                                                * envelopeDamping);
+        const ModelQuad hit = quadOf (m.hitScale, j) * envelope, amp = quadOf (m.amp, j);
+        setQuad (m.exciterEnvelope, j, envelope);
 
         // xorshiftNoise, a voice a lane: the low 24 bits convert exactly either way.
         ModelQuadBits state;

@@ -21,9 +21,11 @@ public:
     // The exciter's values that follow the voice's velocity alone.
     static void takeNote (const ModelControls& controls, float velocity, ModelNoteControls& note) noexcept;
 
-    // The voice's envelope for this sample, from its note controls.
-    static float envelope (const QuorindVoice& voice, const ModelControls& controls,
-                           const ModelNoteControls& note) noexcept;
+    // The envelope from its exponents, four at once: fastmath::exponential lane by lane
+    // (the same operations, two lanes of doubles at a time), and 0 where an exponent lies
+    // below -104; there the exponential is 0 in single precision anyway, and the library
+    // would take its slow underflow path every sample once the envelope has died away.
+    static ModelQuad envelopesOf (ModelQuad exponents) noexcept;
 
     // For every voice of a sample: the envelope, the noise draw, the noise and contact
     // filters and every part of the excitation but the thump, whose saturator argument goes

@@ -303,8 +303,10 @@ void gatherVoices (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteCo
         m.amp[j] = voice.ampEnvelopeValue;
         m.env3Level[j] = clamp01 (voice.env3Follower);
         m.plainSinePhase[j] = (float) voice.internalPhases[VoicePhase::plainSine];
+        m.noteSeconds[j] = (float) voice.secondsSinceNoteOn;
         m.noiseState[j] = voice.voiceNoiseState;
 
+        m.envelopeRate[j] = note.envelopeRate;
         m.hitScale[j] = note.hitScale;
         m.noiseCoefA[j] = note.noiseCoefA;
         m.noiseCoefB[j] = note.noiseCoefB;

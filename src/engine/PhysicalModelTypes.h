@@ -272,8 +272,8 @@ struct alignas (16) ModelLanes
     size_t width; // count padded to whole quads
 
     // What the stages read of the voices and their notes.
-    ModelLane amp, env3Level, plainSinePhase, exciterEnvelope; // env3Level: the follower within 0..1
-    ModelLane hitScale, noiseCoefA, noiseCoefB, clickNoiseWeight, bowSineWeight, thumpScale, levelShape;
+    ModelLane amp, env3Level, plainSinePhase, noteSeconds; // env3Level: the follower within 0..1
+    ModelLane envelopeRate, hitScale, noiseCoefA, noiseCoefB, clickNoiseWeight, bowSineWeight, thumpScale, levelShape;
     std::array<std::uint32_t, maxModelLanes> noiseState;
 
     // The filter states, as the voices hold them (stringStates and exciterStates).
@@ -287,7 +287,7 @@ struct alignas (16) ModelLanes
     std::array<std::array<float, 4>, maxModelLanes> modeAngles;
 
     // excitation
-    ModelLane hitAmplitude, strikeNoise, burst, bowPressure, scrape, bowPhase, bowSine, excitation;
+    ModelLane exciterEnvelope, hitAmplitude, strikeNoise, burst, bowPressure, scrape, bowPhase, bowSine, excitation;
 
     // line A's loop gain, the body's input and mixes, and the model's output
     ModelLane loopGainA, bodyInput, bodyMixCore, bodyMix, output;

@@ -412,17 +412,19 @@ TEST (PhysicalModelExciter, TheEnvelopeStartsAtOneAndTheStrikeNoiseNeverDecays)
     const auto controls = preparePhysicalModelCall (run.call.context()).controls;
 
     const auto note = prepareNoteControls (controls, voice.velocity);
-    const float firstEnvelope = QuorindExciterModel::envelope (voice, controls, note);
-    EXPECT_EQ (firstEnvelope, 1.0f);
-    EXPECT_FLOAT_EQ (note.hitScale * firstEnvelope, note.strike * (0.18f + 0.82f * 0.7f));
+    QuorindVoice* voices[] { &voice };
+    const ModelNoteControls* notes[] { &note };
+    auto first = std::make_unique<ModelLanes>();
+    gatherModelLanes (*first, voices, notes, 1);
+    QuorindExciterModel::renderContacts (*first, controls);
+    EXPECT_EQ (first->exciterEnvelope[0], 1.0f);
+    EXPECT_FLOAT_EQ (first->hitAmplitude[0], note.strike * (0.18f + 0.82f * 0.7f));
 
     // A minute later, with the amp envelope closed, the hit and the bow are gone; the
     // smoothed noise still drives the string.
     voice.secondsSinceNoteOn = 60.0;
     voice.ampEnvelopeValue = 0.0f;
     voice.stringStates[6] = 0.2f;
-    QuorindVoice* voices[] { &voice };
-    const ModelNoteControls* notes[] { &note };
     auto late = std::make_unique<ModelLanes>();
     gatherModelLanes (*late, voices, notes, 1);
     QuorindExciterModel::renderContacts (*late, controls);
@@ -435,6 +437,26 @@ TEST (PhysicalModelExciter, TheEnvelopeStartsAtOneAndTheStrikeNoiseNeverDecays)
     EXPECT_NE (late->excitation[0], 0.0f);
     EXPECT_FLOAT_EQ (late->excitation[0], (0.78f + 0.38f * controls.exciter.sendLevel) * late->noiseSmooth[0]
                                               * (0.18f + 0.62f * note.clickLevel));
+}
+
+// The envelope takes the exponential four lanes at once; every lane must give the scalar
+// kernel's bits, down to the exponents below -104 that end on 0.
+TEST (PhysicalModelExciter, TheEnvelopesExponentialIsTheScalarOneInEveryLane)
+{
+    const auto expected = [] (float exponent) { return exponent < -104.0f ? 0.0f : fastmath::exponential (exponent); };
+    const auto bitsOf = [] (float value) {
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof bits);
+        return bits;
+    };
+    for (float exponent = -110.0f; exponent < 1.0f; exponent = std::nextafter (exponent + 0.000731f, 2.0f))
+    {
+        // Each lane a different exponent, so a lane mixed up with another shows.
+        const ModelQuad exponents { exponent, 0.5f * exponent, exponent - 0.25f, -104.0f + 0.001f * exponent };
+        const ModelQuad envelopes = QuorindExciterModel::envelopesOf (exponents);
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_EQ (bitsOf (envelopes[lane]), bitsOf (expected (exponents[lane]))) << exponents[lane];
+    }
 }
 
 //==============================================================================
