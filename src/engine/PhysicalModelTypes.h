@@ -169,7 +169,7 @@ struct alignas (16) ModelControls
 
     // Every float above as a quad of four copies, so that a stage takes a control for four
     // voices straight from memory; taken again with the controls (takeQuads), and with
-    // their LFO part (takeLfoQuads).
+    // their LFO part (takeLfoQuads). The few integers among them are copied too, unused.
     std::array<ModelQuad, (sizeof (StringControls) + sizeof (ExciterControls) + sizeof (BodyControls)
                            + sizeof (ModelLfoControls)) / sizeof (float)> quads;
 
