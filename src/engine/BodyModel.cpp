@@ -370,8 +370,18 @@ void QuorindHalvoBodyModel::colorLineAOfVoices (ModelLanes& m, const ModelContro
     const ModelQuad& warmCoef = controls.quad (b.warmCoef);
     const float* const saturatedLineA = m.first[lineA];
 
-    for (size_t j = 0; j < m.width; j += 4)
+    // The body voices that do not take the mode signal saturate alongside the warm signal.
+    const auto& g = b.saturatorGains;
+    const ModelQuad& mutedGain = controls.quad (g[2]);
+    const ModelQuad& knockGain = controls.quad (g[4]);
+    const ModelQuad& lowGain = controls.quad (g[7]);
+    const ModelQuad& toneGain = controls.quad (f.toneSaturatorGain);
+    const ModelQuad& bandGain = controls.quad (f.bandSaturatorGain);
+
+    // The quads from the last, the rows in their order (see SaturatorRows).
+    for (size_t end = m.width; end > 0; end -= 4)
     {
+        const size_t j = end - 4;
         const ModelQuad lineABand = quadOf (m.lineABand, j), lineALow = quadOf (m.lineALow, j);
         const ModelQuad previousLow = quadOf (m.bodyLow, j), previousBand = quadOf (m.bodyBand, j);
         const ModelQuad previousTone = quadOf (m.bodyTone, j), previousWarm = quadOf (m.bodyWarm, j);
@@ -384,33 +394,14 @@ void QuorindHalvoBodyModel::colorLineAOfVoices (ModelLanes& m, const ModelContro
         setQuad (m.bodyBand, j, band);
         setQuad (m.bodyTone, j, tone);
         setQuad (m.bodyWarm, j, warm);
+
+        setQuad (m.second[modelSaturators::warm], j, 1.42f * warm);
+        setQuad (m.second[mutedVoice], j, mutedGain * (0.48f * low + 0.46f * warm - 0.12f * band - 0.1f * tone));
+        setQuad (m.second[knockVoice], j, knockGain * (0.16f * warm + 0.72f * low + 0.34f * quadOf (m.mallet, j)));
+        setQuad (m.second[toneVoice], j, toneGain * tone);
+        setQuad (m.second[lowVoice], j, lowGain * low);
+        setQuad (m.second[bandVoice], j, bandGain * band);
     }
-
-    // The body voices that do not take the mode signal saturate alongside the warm signal;
-    // a row a loop, in the rows' order (see SaturatorRows).
-    const auto& g = b.saturatorGains;
-    const ModelQuad& mutedGain = controls.quad (g[2]);
-    const ModelQuad& knockGain = controls.quad (g[4]);
-    const ModelQuad& lowGain = controls.quad (g[7]);
-    const ModelQuad& toneGain = controls.quad (f.toneSaturatorGain);
-    const ModelQuad& bandGain = controls.quad (f.bandSaturatorGain);
-
-    for (size_t j = 0; j < m.width; j += 4)
-        setQuad (m.second[warm], j, 1.42f * quadOf (m.bodyWarm, j));
-    for (size_t j = 0; j < m.width; j += 4)
-        setQuad (m.second[mutedVoice], j,
-                 mutedGain
-                     * (0.48f * quadOf (m.bodyLow, j) + 0.46f * quadOf (m.bodyWarm, j) - 0.12f * quadOf (m.bodyBand, j)
-                        - 0.1f * quadOf (m.bodyTone, j)));
-    for (size_t j = 0; j < m.width; j += 4)
-        setQuad (m.second[knockVoice], j,
-                 knockGain * (0.16f * quadOf (m.bodyWarm, j) + 0.72f * quadOf (m.bodyLow, j) + 0.34f * quadOf (m.mallet, j)));
-    for (size_t j = 0; j < m.width; j += 4)
-        setQuad (m.second[toneVoice], j, toneGain * quadOf (m.bodyTone, j));
-    for (size_t j = 0; j < m.width; j += 4)
-        setQuad (m.second[lowVoice], j, lowGain * quadOf (m.bodyLow, j));
-    for (size_t j = 0; j < m.width; j += 4)
-        setQuad (m.second[bandVoice], j, bandGain * quadOf (m.bodyBand, j));
 }
 
 void QuorindHalvoBodyModel::runModesOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
@@ -447,21 +438,19 @@ void QuorindHalvoBodyModel::driveBodyVoicesOfVoices (ModelLanes& m, const ModelC
     const ModelQuad& spreadGain = controls.quad (g[5]);
     const float* const modes = m.modeSignals[0];
 
-    // A row a loop, in the rows' order (see SaturatorRows).
-    for (size_t j = 0; j < m.width; j += 4)
+    // The quads from the last, the rows in their order (see SaturatorRows).
+    for (size_t end = m.width; end > 0; end -= 4)
+    {
+        const size_t j = end - 4;
+        const ModelQuad modeSignal = quadOfSingles (modes, j), band = quadOf (m.bodyBand, j), tone = quadOf (m.bodyTone, j);
+        const ModelQuad pluck = quadOf (m.pluck, j);
         setQuad (m.fourth[shimmerVoice], j,
-                 shimmerGain
-                     * (0.34f * quadOfSingles (modes, j) + 0.22f * quadOf (m.previousLineBSmooth, j)
-                        + 0.58f * quadOf (m.bodyBand, j) + 0.28f * quadOf (m.bodyTone, j)));
-    for (size_t j = 0; j < m.width; j += 4)
-        setQuad (m.fourth[metalVoice], j,
-                 metalGain * (0.3f * quadOfSingles (modes, j) + 0.82f * quadOf (m.bodyTone, j) + 0.3f * quadOf (m.pluck, j)));
-    for (size_t j = 0; j < m.width; j += 4)
-        setQuad (m.fourth[airVoice], j,
-                 airGain * (0.26f * quadOfSingles (modes, j) + 0.76f * quadOf (m.bodyBand, j) + 0.24f * quadOf (m.pluck, j)));
-    for (size_t j = 0; j < m.width; j += 4)
+                 shimmerGain * (0.34f * modeSignal + 0.22f * quadOf (m.previousLineBSmooth, j) + 0.58f * band + 0.28f * tone));
+        setQuad (m.fourth[metalVoice], j, metalGain * (0.3f * modeSignal + 0.82f * tone + 0.3f * pluck));
+        setQuad (m.fourth[airVoice], j, airGain * (0.26f * modeSignal + 0.76f * band + 0.24f * pluck));
         setQuad (m.fourth[spreadVoice], j,
-                 spreadGain * (0.42f * quadOfSingles (modes, j) + 0.82f * quadOf (m.bodyWarm, j) + 0.24f * quadOf (m.bodyLow, j)));
+                 spreadGain * (0.42f * modeSignal + 0.82f * quadOf (m.bodyWarm, j) + 0.24f * quadOf (m.bodyLow, j)));
+    }
 }
 
 void QuorindHalvoBodyModel::mixOfVoices (ModelLanes& m, const ModelControls& controls) noexcept

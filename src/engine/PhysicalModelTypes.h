@@ -236,10 +236,12 @@ using ModelLane = std::array<float, maxModelLanes>;
 
 // One batch of saturator arguments: a row a saturator, each row the running voices' values
 // side by side with no gap between rows, so the tanh takes exactly their count. A row is
-// written whole, padding lanes too, which spill into the next row's first slots (or the
-// spare slots at the end); rows are written in their order, so the next row's own values
-// land over the spill. Read back, a row's padding lanes hold the next row's values.
-// The rows are written a quad at a time unless storedSingly.
+// written whole, padding lanes too, which spill from its last quad into the next rows'
+// first slots (or the spare slots at the end), so the rows' own values must land after
+// the spill: the stages write the rows in their order, and a stage that writes several
+// rows takes its quads from the last to the first, the rows in order within each. Read
+// back, a row's padding lanes hold the next row's values. The rows are written a quad at a
+// time unless storedSingly.
 template <int numRows, bool storedSingly = false>
 struct SaturatorRows
 {

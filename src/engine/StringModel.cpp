@@ -271,28 +271,25 @@ void QuorindHalvoStringModel::feedLinesOfVoices (ModelLanes& m, const ModelContr
     const ModelQuad& lineABodyWeight = controls.quad (s.lineABodyWeight);
     const float* const tanhModeSignals = m.modeSignals[0];
 
-    // A row a loop, in the rows' order (see SaturatorRows).
-    float* const lineBWrites = m.last[lineBWrite];
-    for (size_t j = 0; j < m.width; j += 4)
+    // The quads from the last, the rows in their order (see SaturatorRows).
+    for (size_t end = m.width; end > 0; end -= 4)
     {
-        const ModelQuad loopGainB = clampQuad (loopGainBPart + quadOf (m.loopGainA, j), 0.72f, 0.9991f);
+        const size_t j = end - 4;
+        const ModelQuad loopGainA = quadOf (m.loopGainA, j), bodyMix = quadOf (m.bodyMix, j);
+        const ModelQuad excitation = quadOf (m.excitation, j);
+        const ModelQuad loopGainB = clampQuad (loopGainBPart + loopGainA, 0.72f, 0.9991f);
         const ModelQuad lineBInput = quadOf (m.bowPressure, j) * bowPressureWeight
                                    + modesWeight * quadOf (tanhModeSignals, j)
                                    + quadOf (m.bodyMixCore, j) * coreWeight
-                                   + bodyMixWeight * quadOf (m.bodyMix, j)
+                                   + bodyMixWeight * bodyMix
                                    + bowNoiseWeight * quadOf (m.bowNoise, j)
                                    + malletWeight * quadOf (m.mallet, j)
-                                   + excitationWeight * quadOf (m.excitation, j)
+                                   + excitationWeight * excitation
                                    + pluckWeight * quadOf (m.pluck, j);
-        setQuad (lineBWrites, j, (loopGainB * quadOf (m.lineBLow, j) + lineBInput) * lineBDrive * driveGain);
+        setQuad (m.last[lineBWrite], j, (loopGainB * quadOf (m.lineBLow, j) + lineBInput) * lineBDrive * driveGain);
+        setQuad (m.last[lineAWrite], j,
+                 (lineABodyWeight * bodyMix + loopGainA * quadOf (m.lineALow, j) + excitation) * lineADrive * driveGain);
     }
-
-    float* const lineAWrites = m.last[lineAWrite];
-    for (size_t j = 0; j < m.width; j += 4)
-        setQuad (lineAWrites, j,
-                 (lineABodyWeight * quadOf (m.bodyMix, j) + quadOf (m.loopGainA, j) * quadOf (m.lineALow, j)
-                  + quadOf (m.excitation, j))
-                     * lineADrive * driveGain);
 }
 
 void QuorindHalvoStringModel::writeLinesOfVoices (const ModelLanes& m) noexcept
