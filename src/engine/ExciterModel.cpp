@@ -165,12 +165,7 @@ ModelQuad QuorindExciterModel::envelopesOf (ModelQuad exponents) noexcept
         const __m128d shifter = _mm_set1_pd (roundingShifter);
         const __m128d shifted = _mm_add_pd (_mm_mul_pd (halves[h], _mm_set1_pd (thirtyTwoOverLn2)), shifter);
         const __m128d k = _mm_sub_pd (shifted, shifter);
-        const __m128i kBits = _mm_castpd_si128 (shifted);
-        const auto lowIndex = (std::uint64_t) _mm_cvtsi128_si64 (kBits) & 31;
-        const auto highIndex = (std::uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (kBits, kBits)) & 31;
-        const __m128d entries = _mm_loadh_pd (_mm_load_sd (&twoToThirtySecondths[lowIndex]), &twoToThirtySecondths[highIndex]);
-        const __m128d power = _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (entries),
-                                                               _mm_slli_epi64 (_mm_srli_epi64 (kBits, 5), 52)));
+        const __m128d power = powersOfTwoThirtySeconds (_mm_castpd_si128 (shifted));
 
         const __m128d r = _mm_sub_pd (halves[h], _mm_mul_pd (k, _mm_set1_pd (ln2OverThirtyTwo)));
         const __m128d r2 = _mm_mul_pd (r, r);

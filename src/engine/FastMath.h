@@ -59,6 +59,17 @@ inline double powerOfTwoThirtySeconds (double shifted) noexcept
     return fromBits (bitsOf (twoToThirtySecondths[k & 31]) + ((k >> 5) << 52));
 }
 
+#if defined(__SSE2__)
+// powerOfTwoThirtySeconds of two shifted sums at once, given as their bits.
+inline __m128d powersOfTwoThirtySeconds (__m128i kBits) noexcept
+{
+    const auto lowIndex = (std::uint64_t) _mm_cvtsi128_si64 (kBits) & 31;
+    const auto highIndex = (std::uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (kBits, kBits)) & 31;
+    const __m128d entries = _mm_loadh_pd (_mm_load_sd (&twoToThirtySecondths[lowIndex]), &twoToThirtySecondths[highIndex]);
+    return _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (entries), _mm_slli_epi64 (_mm_srli_epi64 (kBits, 5), 52)));
+}
+#endif
+
 // e^r - 1 for |r| <= ln 2 / 64: Taylor series to r^4, relative error below 2e-10, and no
 // cancellation for small r; short, because the whole exponential is one dependent chain.
 inline double expm1Reduced (double r) noexcept
@@ -336,12 +347,7 @@ inline void hyperbolicTangentPairs (float* values, int count) noexcept
         // signedTanh: e^2a as 2^(k / 32) (1 + q), then ((2^n - 1) + 2^n q) / ((2^n + 1) + 2^n q).
         const __m128d shifted = _mm_add_pd (_mm_mul_pd (a, exponentScale), shifter);
         const __m128d k = _mm_sub_pd (shifted, shifter);
-        const __m128i kBits = _mm_castpd_si128 (shifted);
-        const auto lowIndex = (std::uint64_t) _mm_cvtsi128_si64 (kBits) & 31;
-        const auto highIndex = (std::uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (kBits, kBits)) & 31;
-        const __m128d entries = _mm_loadh_pd (_mm_load_sd (&twoToThirtySecondths[lowIndex]), &twoToThirtySecondths[highIndex]);
-        const __m128d power = _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (entries),
-                                                               _mm_slli_epi64 (_mm_srli_epi64 (kBits, 5), 52)));
+        const __m128d power = powersOfTwoThirtySeconds (_mm_castpd_si128 (shifted));
 
         const __m128d r = _mm_sub_pd (_mm_add_pd (a, a), _mm_mul_pd (k, reduction));
         const __m128d r2 = _mm_mul_pd (r, r);
