@@ -281,12 +281,26 @@ using ModeAngles = std::array<float, BodyControls::numModes>;
     }
 }
 
+// What every voice's modes take from the call, copied once for a sample's voices: the
+// voices' records cannot overlap a copy, so its values stay in registers across them.
+struct ModeTerms
+{
+    ModeAngles radiiDoubled, gains, radiiSquared, sumWeights;
+    float signalScale;
+    size_t running;
+};
+
+ModeTerms modeTermsOf (const BodyControls& b, const ModelLfoControls& f) noexcept
+{
+    return { f.modeRadiiDoubled, f.modeGains,        f.modeRadiiSquared,
+             b.modeSumWeights,   b.modeSignalScale, (size_t) clampValue (b.modeCount, 0, BodyControls::numModes) };
+}
+
 // A voice's modes driven by the body's input: the running ones ring on, the others decay.
 // Gives the argument of the mode signal's saturator.
-float runVoiceModes (QuorindVoice& voice, const BodyControls& b, const ModelLfoControls& f, float input,
-                     const ModeAngles& angles) noexcept
+inline float runVoiceModes (QuorindVoice& voice, const ModeTerms& t, float input, const ModeAngles& angles) noexcept
 {
-    const auto running = (size_t) clampValue (b.modeCount, 0, BodyControls::numModes);
+    const size_t running = t.running;
 
     // A mode's cosine is taken again only when its angle moved, which a held note's
     // angles seldom do: one comparison of all four first.
@@ -306,9 +320,9 @@ float runVoiceModes (QuorindVoice& voice, const BodyControls& b, const ModelLfoC
 #if defined(__SSE2__)
     const __m128 y1 = _mm_loadu_ps (voice.modalY1.data()), y2 = _mm_loadu_ps (voice.modalY2.data());
     const __m128 recursion = _mm_sub_ps (
-        _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (f.modeRadiiDoubled.data()), _mm_loadu_ps (voice.modeCosines.data())), y1),
-                    _mm_mul_ps (_mm_loadu_ps (f.modeGains.data()), _mm_set1_ps (input))),
-        _mm_mul_ps (_mm_loadu_ps (f.modeRadiiSquared.data()), y2));
+        _mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (t.radiiDoubled.data()), _mm_loadu_ps (voice.modeCosines.data())), y1),
+                    _mm_mul_ps (_mm_loadu_ps (t.gains.data()), _mm_set1_ps (input))),
+        _mm_mul_ps (_mm_loadu_ps (t.radiiSquared.data()), y2));
     // clampValue (y, -4, 4): minps and maxps keep a NaN where the comparisons do.
     const __m128 y = _mm_max_ps (_mm_set1_ps (-4.0f), _mm_min_ps (recursion, _mm_set1_ps (4.0f)));
 
@@ -317,25 +331,25 @@ float runVoiceModes (QuorindVoice& voice, const BodyControls& b, const ModelLfoC
     const __m128 fade = _mm_set1_ps (0.9965f);
     _mm_storeu_ps (voice.modalY1.data(), _mm_or_ps (_mm_and_ps (runs, y), _mm_andnot_ps (runs, _mm_mul_ps (y1, fade))));
     _mm_storeu_ps (voice.modalY2.data(), _mm_or_ps (_mm_and_ps (runs, y1), _mm_andnot_ps (runs, _mm_mul_ps (y2, fade))));
-    _mm_storeu_ps (weighted.data(), _mm_and_ps (runs, _mm_mul_ps (_mm_loadu_ps (b.modeSumWeights.data()), y)));
+    _mm_storeu_ps (weighted.data(), _mm_and_ps (runs, _mm_mul_ps (_mm_loadu_ps (t.sumWeights.data()), y)));
 #else
     for (size_t k = 0; k < (size_t) BodyControls::numModes; ++k)
     {
         const float y1 = voice.modalY1[k], y2 = voice.modalY2[k];
-        const float y = clampValue (f.modeRadiiDoubled[k] * voice.modeCosines[k] * y1 + f.modeGains[k] * input
-                                        - f.modeRadiiSquared[k] * y2,
+        const float y = clampValue (t.radiiDoubled[k] * voice.modeCosines[k] * y1 + t.gains[k] * input
+                                        - t.radiiSquared[k] * y2,
                                     -4.0f, 4.0f);
         const bool runs = k < running;
         voice.modalY1[k] = runs ? y : y1 * 0.9965f;
         voice.modalY2[k] = runs ? y1 : y2 * 0.9965f;
-        weighted[k] = runs ? b.modeSumWeights[k] * y : 0.0f;
+        weighted[k] = runs ? t.sumWeights[k] * y : 0.0f;
     }
 #endif
 
     // The running modes' weighted signals in order; a mode that does not run adds +0, which
     // leaves the sum as it is (from +0 on, a sum never holds -0).
     const float modeSum = (((0.0f + weighted[0]) + weighted[1]) + weighted[2]) + weighted[3];
-    return modeSum * b.modeSignalScale;
+    return modeSum * t.signalScale;
 }
 } // namespace
 
@@ -421,11 +435,14 @@ void QuorindHalvoBodyModel::runModesOfVoices (ModelLanes& m, const ModelControls
                      + malletWeight * quadOf (m.mallet, j) + bandWeight * quadOf (m.lineABand, j)
                      + lowWeight * quadOf (m.lineALow, j) + 0.05f * quadOfSingles (warmSignals, j) * resonanceDepth);
 
+    // The padding lanes hold 0: one quad of zeros, which the voices' own lanes then cover
+    // (a loop of single zeros became a library call).
     float* const modeSignals = m.modeSignals[0];
+    if (m.count < m.width)
+        setQuad (modeSignals, m.width - 4, ModelQuad {});
+    const auto terms = modeTermsOf (b, controls.lfo);
     for (size_t j = 0; j < m.count; ++j)
-        modeSignals[j] = runVoiceModes (*m.voices[j], b, controls.lfo, m.bodyInput[j], m.modeAngles[j]);
-    for (size_t j = m.count; j < m.width; ++j)
-        modeSignals[j] = 0.0f;
+        modeSignals[j] = runVoiceModes (*m.voices[j], terms, m.bodyInput[j], m.modeAngles[j]);
 }
 
 void QuorindHalvoBodyModel::driveBodyVoicesOfVoices (ModelLanes& m, const ModelControls& controls) noexcept

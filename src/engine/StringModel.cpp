@@ -169,48 +169,83 @@ void QuorindHalvoStringModel::followLfos (ModelControls& controls, const MacroFr
     f.lineADrive = 1.0f + 0.18f * f.pitchBrightness;
 }
 
-QuorindHalvoStringModel::LineARead QuorindHalvoStringModel::readLineA (QuorindVoice& voice, const ModelControls& controls,
-                                                                      double sampleRate, float driftMix) noexcept
+QuorindHalvoStringModel::LinePitchTerms QuorindHalvoStringModel::linePitchTerms (const ModelControls& controls,
+                                                                                double sampleRate, float driftMix) noexcept
 {
-    const auto& s = controls.string;
-    const double highest = 0.42 * sampleRate;
+    const auto& p = controls.string.profile;
+    const auto rateB = (double) (float) sampleRate;
+    // The detune's sum runs from the left, so its first two terms may be added once.
+    return { sampleRate,
+             0.42 * sampleRate,
+             1.0 + 0.035 * (double) controls.lfo.pitchBrightness,
+             0.002 * (double) driftMix,
+             (double) p.ratioA,
+             (double) p.ratioB,
+             rateB,
+             0.42 * rateB };
+}
 
+namespace
+{
+using LinePitchTerms = QuorindHalvoStringModel::LinePitchTerms;
+using LineARead = QuorindHalvoStringModel::LineARead;
+
+// The reads themselves, kept inline in the loop over a sample's voices, where the call's
+// terms stay in registers.
+[[gnu::always_inline]] inline LineARead readLineAWith (QuorindVoice& voice, const LinePitchTerms& t) noexcept
+{
     LineARead read;
-    read.baseFrequency = clampValue (voice.currentFrequency, 20.0, highest);
-    read.detune = 1.0 + 0.035 * (double) controls.lfo.pitchBrightness + 0.004 * (double) voice.voiceRandom[VoiceWalk::modal]
-                + 0.002 * (double) driftMix;
+    read.baseFrequency = clampValue (voice.currentFrequency, 20.0, t.highestA);
+    read.detune = t.detuneBase + 0.004 * (double) voice.voiceRandom[VoiceWalk::modal] + t.driftTerm;
 
-    const double frequencyA = clampValue ((double) s.profile.ratioA * read.baseFrequency * read.detune, 20.0, highest);
-    read.lengthA = lineLength (voice.stringLengthRanges[0], sampleRate, frequencyA);
-    read.readA = voice.stringLineA[(size_t) readIndex (voice.stringWriteIndices[0], read.lengthA)];
+    const double frequencyA = clampValue (t.ratioA * read.baseFrequency * read.detune, 20.0, t.highestA);
+    read.lengthA = QuorindHalvoStringModel::lineLength (voice.stringLengthRanges[0], t.sampleRate, frequencyA);
+    read.readA = voice.stringLineA[(size_t) QuorindHalvoStringModel::readIndex (voice.stringWriteIndices[0], read.lengthA)];
     return read;
 }
 
-float QuorindHalvoStringModel::readLineB (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
-                                          const LineARead& lineA) noexcept
+[[gnu::always_inline]] inline float readLineBWith (QuorindVoice& voice, const LinePitchTerms& t,
+                                                   const LineARead& lineA) noexcept
 {
     const auto detune = (double) (float) lineA.detune;
     const auto baseFrequency = (double) (float) lineA.baseFrequency;
-    const auto rate = (double) (float) sampleRate;
-    const double frequencyB = clampValue ((double) controls.string.profile.ratioB * detune * baseFrequency, 20.0, 0.42 * rate);
-    const int lengthB = lineLength (voice.stringLengthRanges[1], rate, frequencyB);
-    return voice.stringLineB[(size_t) readIndex (voice.stringWriteIndices[1], lengthB)];
+    const double frequencyB = clampValue (t.ratioB * detune * baseFrequency, 20.0, t.highestB);
+    const int lengthB = QuorindHalvoStringModel::lineLength (voice.stringLengthRanges[1], t.rateB, frequencyB);
+    return voice.stringLineB[(size_t) QuorindHalvoStringModel::readIndex (voice.stringWriteIndices[1], lengthB)];
+}
+} // namespace
+
+QuorindHalvoStringModel::LineARead QuorindHalvoStringModel::readLineA (QuorindVoice& voice, const LinePitchTerms& terms) noexcept
+{
+    return readLineAWith (voice, terms);
+}
+
+float QuorindHalvoStringModel::readLineB (QuorindVoice& voice, const LinePitchTerms& terms, const LineARead& lineA) noexcept
+{
+    return readLineBWith (voice, terms, lineA);
 }
 
 void QuorindHalvoStringModel::readLinesOfVoices (ModelLanes& m, const ModelControls& controls, double sampleRate,
                                                  float driftMix) noexcept
 {
+    const auto terms = linePitchTerms (controls, sampleRate, driftMix);
     for (size_t j = 0; j < m.count; ++j)
     {
         auto& voice = *m.voices[j];
-        const auto lineA = readLineA (voice, controls, sampleRate, driftMix);
+        const auto lineA = readLineAWith (voice, terms);
         m.readA[j] = lineA.readA;
         m.bodyFrequency[j] = (float) lineA.baseFrequency;
-        m.readB[j] = readLineB (voice, controls, sampleRate, lineA);
+        m.readB[j] = readLineBWith (voice, terms, lineA);
     }
-    padLanes (m.readA, m);
-    padLanes (m.bodyFrequency, m);
-    padLanes (m.readB, m);
+    // The padding lanes (three at most) take the first voice's values, written one by one:
+    // a loop to the width is vectorised with checks that cost more than the stores.
+    for (size_t k = 0; k < 3 && m.count + k < m.width; ++k)
+    {
+        const size_t j = m.count + k;
+        m.readA[j] = m.readA[0];
+        m.bodyFrequency[j] = m.bodyFrequency[0];
+        m.readB[j] = m.readB[0];
+    }
 
     const auto& f = controls.lfo;
     const ModelQuad& lossCoefB = controls.quad (f.lossCoefB);

@@ -32,6 +32,15 @@ public:
     // input and both lines' drives for the LFO outputs in controls.lfo; needs the body's.
     static void followLfos (ModelControls& controls, const MacroFrame& frame) noexcept;
 
+    // What both lines' pitch takes from the call and the sample, the same for every voice:
+    // the rates, the limits, the string's ratios, and the detune's terms before the voice's.
+    struct LinePitchTerms
+    {
+        double sampleRate, highestA, detuneBase, driftTerm, ratioA;
+        double ratioB, rateB, highestB; // line B's pitch, from single-precision copies
+    };
+    static LinePitchTerms linePitchTerms (const ModelControls& controls, double sampleRate, float driftMix) noexcept;
+
     // Line A's pitch and its read, one whole sample behind the write position; line B's
     // pitch follows from it.
     struct LineARead
@@ -40,13 +49,16 @@ public:
         int lengthA;
         float readA;
     };
+    static LineARead readLineA (QuorindVoice& voice, const LinePitchTerms& terms) noexcept;
     static LineARead readLineA (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
-                                float driftMix) noexcept;
+                                float driftMix) noexcept
+    {
+        return readLineA (voice, linePitchTerms (controls, sampleRate, driftMix));
+    }
 
     // Line B's read at its pitch, from single-precision copies of line A's detune and base
     // frequency and of the rate.
-    static float readLineB (QuorindVoice& voice, const ModelControls& controls, double sampleRate,
-                            const LineARead& lineA) noexcept;
+    static float readLineB (QuorindVoice& voice, const LinePitchTerms& terms, const LineARead& lineA) noexcept;
 
     // Each voice's reads of both lines (with the call's drift mix), then line B's loss
     // filter and smoother; the body voices take the smoother as the previous sample left
