@@ -297,8 +297,9 @@ ModeTerms modeTermsOf (const BodyControls& b, const ModelLfoControls& f) noexcep
 }
 
 // A voice's modes driven by the body's input: the running ones ring on, the others decay.
-// Gives the argument of the mode signal's saturator.
-inline float runVoiceModes (QuorindVoice& voice, const ModeTerms& t, float input, const ModeAngles& angles) noexcept
+// Gives each mode's weighted signal, 0 where the mode does not run.
+inline void runVoiceModes (QuorindVoice& voice, const ModeTerms& t, float input, const ModeAngles& angles,
+                           ModeAngles& weighted) noexcept
 {
     const size_t running = t.running;
 
@@ -316,7 +317,6 @@ inline float runVoiceModes (QuorindVoice& voice, const ModeTerms& t, float input
 
     // The recursion of the four modes at once, each lane its mode's operations; a mode
     // that does not run fades instead, and resumes from there when it runs again.
-    std::array<float, BodyControls::numModes> weighted;
 #if defined(__SSE2__)
     const __m128 y1 = _mm_loadu_ps (voice.modalY1.data()), y2 = _mm_loadu_ps (voice.modalY2.data());
     const __m128 recursion = _mm_sub_ps (
@@ -345,11 +345,6 @@ inline float runVoiceModes (QuorindVoice& voice, const ModeTerms& t, float input
         weighted[k] = runs ? t.sumWeights[k] * y : 0.0f;
     }
 #endif
-
-    // The running modes' weighted signals in order; a mode that does not run adds +0, which
-    // leaves the sum as it is (from +0 on, a sum never holds -0).
-    const float modeSum = (((0.0f + weighted[0]) + weighted[1]) + weighted[2]) + weighted[3];
-    return modeSum * t.signalScale;
 }
 } // namespace
 
@@ -435,14 +430,29 @@ void QuorindHalvoBodyModel::runModesOfVoices (ModelLanes& m, const ModelControls
                      + malletWeight * quadOf (m.mallet, j) + bandWeight * quadOf (m.lineABand, j)
                      + lowWeight * quadOf (m.lineALow, j) + 0.05f * quadOfSingles (warmSignals, j) * resonanceDepth);
 
-    // The padding lanes hold 0: one quad of zeros, which the voices' own lanes then cover
-    // (a loop of single zeros became a library call).
+    // Each voice's mode signal is the sum of its running modes' weighted signals in order; a
+    // mode that does not run adds +0, which leaves the sum as it is (from +0 on, a sum never
+    // holds -0). Four voices' signals are turned from voices to lanes, so each step of their
+    // sums is one instruction; a padding voice has no modes, and its lane holds 0 x the scale.
     float* const modeSignals = m.modeSignals[0];
-    if (m.count < m.width)
-        setQuad (modeSignals, m.width - 4, ModelQuad {});
     const auto terms = modeTermsOf (b, controls.lfo);
-    for (size_t j = 0; j < m.count; ++j)
-        modeSignals[j] = runVoiceModes (*m.voices[j], terms, m.bodyInput[j], m.modeAngles[j]);
+    for (size_t j = 0; j < m.width; j += 4)
+    {
+        std::array<ModeAngles, 4> weighted {};
+        for (size_t v = 0; v < 4 && j + v < m.count; ++v)
+            runVoiceModes (*m.voices[j + v], terms, m.bodyInput[j + v], m.modeAngles[j + v], weighted[v]);
+#if defined(__SSE2__)
+        __m128 first = _mm_loadu_ps (weighted[0].data()), second = _mm_loadu_ps (weighted[1].data());
+        __m128 third = _mm_loadu_ps (weighted[2].data()), fourth = _mm_loadu_ps (weighted[3].data());
+        _MM_TRANSPOSE4_PS (first, second, third, fourth);
+        const __m128 sum = _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_setzero_ps(), first), second), third), fourth);
+        _mm_storeu_ps (modeSignals + j, _mm_mul_ps (sum, _mm_set1_ps (terms.signalScale)));
+#else
+        for (size_t v = 0; v < 4; ++v)
+            modeSignals[j + v] = ((((0.0f + weighted[v][0]) + weighted[v][1]) + weighted[v][2]) + weighted[v][3])
+                               * terms.signalScale;
+#endif
+    }
 }
 
 void QuorindHalvoBodyModel::driveBodyVoicesOfVoices (ModelLanes& m, const ModelControls& controls) noexcept
