@@ -24,7 +24,9 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/scri
 # The framework opens the X11 library at run time and closes it before the leak check, which
 # then cannot name it; preloading it (after the sanitizer runtime, which must come first)
 # keeps it loaded. Only the test processes get the preload, not the virtual display.
-preload="$(gcc -print-file-name=libasan.so) $(ldconfig -p | awk '/libX11\.so\.6 / { print $NF; exit }')"
+# awk reads the whole listing: leaving early would end ldconfig with SIGPIPE, which
+# pipefail turns into a failed run.
+preload="$(gcc -print-file-name=libasan.so) $(ldconfig -p | awk '/libX11\.so\.6 / && ! found { print $NF; found = 1 }')"
 
 cd "$build"
 xvfb-run -a env LD_PRELOAD="$preload" ctest --output-on-failure --parallel "$jobs" --timeout 900
