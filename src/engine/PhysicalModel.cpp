@@ -213,35 +213,25 @@ float* statesOf (QuorindVoice& voice, const StateQuad& quad) noexcept
     return (quad.ofExciter ? voice.exciterStates.data() : voice.stringStates.data()) + quad.first;
 }
 
-// The filter states of one voice into lane j, or back.
-void gatherStates (ModelLanes& m, const QuorindVoice& voice, size_t j) noexcept
+// The filter states of one voice into lane j, or back, by the same table.
+void gatherStates (ModelLanes& m, QuorindVoice& voice, size_t j) noexcept
 {
-    const auto& string = voice.stringStates;
-    m.lineALow[j] = string[0];
-    m.lineBLow[j] = string[1];
-    m.lineBSmooth[j] = string[2];
-    m.lineASlow[j] = string[3];
-    m.lineABand[j] = string[4];
-    m.noiseLow[j] = string[5];
-    m.noiseSmooth[j] = string[6];
-
-    const auto& exciter = voice.exciterStates;
-    m.pad[j] = exciter[0];
-    m.mallet[j] = exciter[1];
-    m.pluck[j] = exciter[2];
-    m.bowNoise[j] = exciter[3];
-    m.bodyLow[j] = exciter[4];
-    m.bodyBand[j] = exciter[5];
-    m.bodyTone[j] = exciter[6];
-    m.bodyWarm[j] = exciter[7];
+    for (const auto& quad : stateQuads)
+    {
+        const float* states = statesOf (voice, quad);
+        for (size_t lane = 0; lane < 4; ++lane)
+            (m.*quad.lanes[lane])[j] = states[lane];
+    }
 }
 
 void scatterStates (const ModelLanes& m, QuorindVoice& voice, size_t j) noexcept
 {
-    voice.stringStates = { m.lineALow[j], m.lineBLow[j], m.lineBSmooth[j], m.lineASlow[j],
-                           m.lineABand[j], m.noiseLow[j], m.noiseSmooth[j] };
-    voice.exciterStates = { m.pad[j],     m.mallet[j],   m.pluck[j],    m.bowNoise[j],
-                            m.bodyLow[j], m.bodyBand[j], m.bodyTone[j], m.bodyWarm[j] };
+    for (const auto& quad : stateQuads)
+    {
+        float* states = statesOf (voice, quad);
+        for (size_t lane = 0; lane < 4; ++lane)
+            states[lane] = (m.*quad.lanes[lane])[j];
+    }
 }
 
 // The same for four voices at once, from lane j on: each quad of states turned from
@@ -297,7 +287,7 @@ void gatherVoices (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteCo
     for (size_t j = from; j < end; ++j)
     {
         const size_t k = j < count ? j : 0;
-        const auto& voice = *voices[k];
+        auto& voice = *voices[k];
         const auto& note = *notes[k];
 
         m.amp[j] = voice.ampEnvelopeValue;
