@@ -5,6 +5,7 @@
 #include "engine/ModulationTarget.h"
 #include "engine/StringModel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -176,9 +177,26 @@ const ModelNoteControls& PhysicalModelSetup::noteFor (float velocity) const noex
     return note;
 }
 
+bool PhysicalModelSetup::lanesHold (QuorindVoice* const* voices, size_t count) const noexcept
+{
+    return count == held.count && std::equal (voices, voices + count, held.voices.begin());
+}
+
+void PhysicalModelSetup::forgetLanesOf (const QuorindVoice& voice) const noexcept
+{
+    const auto heldVoices = held.voices.begin() + (std::ptrdiff_t) held.count;
+    if (std::find (held.voices.begin(), heldVoices, &voice) != heldVoices)
+        held.count = 0;
+}
+
+PhysicalModelSetup::PhysicalModelSetup (const RenderCallContext& call) noexcept
+    : controls (prepareModelControls (takeModelValues (call.sound, nullptr), call))
+{
+}
+
 PhysicalModelSetup preparePhysicalModelCall (const RenderCallContext& call) noexcept
 {
-    return { prepareModelControls (takeModelValues (call.sound, nullptr), call) };
+    return PhysicalModelSetup (call);
 }
 
 bool isPhysicalModelSkipped (const QuorindVoice& voice, const RenderCallContext& call) noexcept
@@ -234,17 +252,22 @@ void scatterStates (const ModelLanes& m, QuorindVoice& voice, size_t j) noexcept
     }
 }
 
-// The same for four voices at once, from lane j on: each quad of states turned from
-// voices to lanes (or back) through registers.
+// The same for the four lanes from j on at once: each quad of states turned from voices
+// to lanes (or back) through registers. A padding lane takes the first voice's states
+// and gives none back.
 #if defined(__SSE2__)
 constexpr bool statesMoveByQuads = true;
 
-void gatherStateQuads (ModelLanes& m, QuorindVoice* const* voices, size_t j) noexcept
+void gatherStateQuads (ModelLanes& m, QuorindVoice* const* voices, size_t count, size_t j) noexcept
 {
+    QuorindVoice* const first = voices[j];
+    QuorindVoice* const second = j + 1 < count ? voices[j + 1] : voices[0];
+    QuorindVoice* const third = j + 2 < count ? voices[j + 2] : voices[0];
+    QuorindVoice* const fourth = j + 3 < count ? voices[j + 3] : voices[0];
     for (const auto& quad : stateQuads)
     {
-        __m128 a = _mm_loadu_ps (statesOf (*voices[j], quad)), b = _mm_loadu_ps (statesOf (*voices[j + 1], quad));
-        __m128 c = _mm_loadu_ps (statesOf (*voices[j + 2], quad)), d = _mm_loadu_ps (statesOf (*voices[j + 3], quad));
+        __m128 a = _mm_loadu_ps (statesOf (*first, quad)), b = _mm_loadu_ps (statesOf (*second, quad));
+        __m128 c = _mm_loadu_ps (statesOf (*third, quad)), d = _mm_loadu_ps (statesOf (*fourth, quad));
         _MM_TRANSPOSE4_PS (a, b, c, d);
         _mm_storeu_ps ((m.*quad.lanes[0]).data() + j, a);
         _mm_storeu_ps ((m.*quad.lanes[1]).data() + j, b);
@@ -253,49 +276,51 @@ void gatherStateQuads (ModelLanes& m, QuorindVoice* const* voices, size_t j) noe
     }
 }
 
-void scatterStateQuads (const ModelLanes& m, QuorindVoice* const* voices, size_t j) noexcept
+void scatterStateQuads (const ModelLanes& m, QuorindVoice* const* voices, size_t count, size_t j) noexcept
 {
+    const size_t voicesHere = std::min (count - j, (size_t) 4);
     for (const auto& quad : stateQuads)
     {
         __m128 a = _mm_loadu_ps ((m.*quad.lanes[0]).data() + j), b = _mm_loadu_ps ((m.*quad.lanes[1]).data() + j);
         __m128 c = _mm_loadu_ps ((m.*quad.lanes[2]).data() + j), d = _mm_loadu_ps ((m.*quad.lanes[3]).data() + j);
         _MM_TRANSPOSE4_PS (a, b, c, d);
         _mm_storeu_ps (statesOf (*voices[j], quad), a);
-        _mm_storeu_ps (statesOf (*voices[j + 1], quad), b);
-        _mm_storeu_ps (statesOf (*voices[j + 2], quad), c);
-        _mm_storeu_ps (statesOf (*voices[j + 3], quad), d);
+        if (voicesHere > 1)
+            _mm_storeu_ps (statesOf (*voices[j + 1], quad), b);
+        if (voicesHere > 2)
+            _mm_storeu_ps (statesOf (*voices[j + 2], quad), c);
+        if (voicesHere > 3)
+            _mm_storeu_ps (statesOf (*voices[j + 3], quad), d);
     }
 }
 #else
 constexpr bool statesMoveByQuads = false;
-void gatherStateQuads (ModelLanes&, QuorindVoice* const*, size_t) noexcept {}
-void scatterStateQuads (const ModelLanes&, QuorindVoice* const*, size_t) noexcept {}
+void gatherStateQuads (ModelLanes&, QuorindVoice* const*, size_t, size_t) noexcept {}
+void scatterStateQuads (const ModelLanes&, QuorindVoice* const*, size_t, size_t) noexcept {}
 #endif
 
-// How many of the running voices fill whole quads, whose states move four at once.
-size_t voicesInWholeQuads (size_t count) noexcept
-{
-    return statesMoveByQuads ? count & ~(size_t) 3 : 0;
-}
-
-// The voices' values (and, withStates, filter states) into lanes from to end; the padding
-// lanes repeat the first voice's.
-template <bool withStates>
-void gatherVoices (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteControls* const* notes, size_t count,
-                   size_t from, size_t end) noexcept
+// The voices' values that the renderer moves every sample into lanes from to end; the
+// padding lanes repeat the first voice's.
+void gatherVoiceSignals (ModelLanes& m, size_t from, size_t end) noexcept
 {
     for (size_t j = from; j < end; ++j)
     {
-        const size_t k = j < count ? j : 0;
-        auto& voice = *voices[k];
-        const auto& note = *notes[k];
-
+        const auto& voice = *m.voices[j < m.count ? j : 0];
         m.amp[j] = voice.ampEnvelopeValue;
         m.env3Level[j] = clamp01 (voice.env3Follower);
         m.plainSinePhase[j] = (float) voice.internalPhases[VoicePhase::plainSine];
         m.noteSeconds[j] = (float) voice.secondsSinceNoteOn;
         m.noiseState[j] = voice.voiceNoiseState;
+    }
+}
 
+// The values of the voices' notes, and (without quads to move them) their filter states.
+void gatherNotes (ModelLanes& m, size_t from, size_t end) noexcept
+{
+    for (size_t j = from; j < end; ++j)
+    {
+        const size_t k = j < m.count ? j : 0;
+        const auto& note = *m.notes[k];
         m.envelopeRate[j] = note.envelopeRate;
         m.hitScale[j] = note.hitScale;
         m.noiseCoefA[j] = note.noiseCoefA;
@@ -305,40 +330,39 @@ void gatherVoices (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteCo
         m.thumpScale[j] = note.thumpScale;
         m.levelShape[j] = note.levelShape;
 
-        if constexpr (withStates)
-            gatherStates (m, voice, j);
+        if constexpr (! statesMoveByQuads)
+            gatherStates (m, *m.voices[k], j);
     }
 }
 
-// The running voices' noise (and, withStates, filter states) back from lanes from to end,
-// and their outputs.
-template <bool withStates>
-void scatterVoices (const ModelLanes& m, float* const* outputs, size_t from, size_t end) noexcept
-{
-    for (size_t j = from; j < end; ++j)
-    {
-        auto& voice = *m.voices[j];
-        voice.voiceNoiseState = m.noiseState[j];
-        if constexpr (withStates)
-            scatterStates (m, voice, j);
-        *outputs[j] = m.output[j];
-    }
-}
-} // namespace
-
-void gatherModelLanes (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteControls* const* notes, size_t count) noexcept
+void takeLaneVoices (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteControls* const* notes,
+                     size_t count) noexcept
 {
     m.voices = voices;
     m.notes = notes;
     m.count = count;
     m.width = (count + 3) & ~(size_t) 3;
     m.first.stride = m.second.stride = m.modeSignals.stride = m.fourth.stride = m.last.stride = count;
+}
 
-    const size_t inQuads = voicesInWholeQuads (count);
-    for (size_t j = 0; j < inQuads; j += 4)
-        gatherStateQuads (m, voices, j);
-    gatherVoices<false> (m, voices, notes, count, 0, inQuads);
-    gatherVoices<true> (m, voices, notes, count, inQuads, m.width);
+// The voices' values that the renderer moves every sample, for lanes whose voices, notes
+// and filter states are those of the previous sample.
+void regatherModelLanes (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteControls* const* notes,
+                         size_t count) noexcept
+{
+    takeLaneVoices (m, voices, notes, count);
+    gatherVoiceSignals (m, 0, m.width);
+}
+} // namespace
+
+void gatherModelLanes (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteControls* const* notes, size_t count) noexcept
+{
+    takeLaneVoices (m, voices, notes, count);
+    if constexpr (statesMoveByQuads)
+        for (size_t j = 0; j < count; j += 4)
+            gatherStateQuads (m, voices, count, j);
+    gatherNotes (m, 0, m.width);
+    gatherVoiceSignals (m, 0, m.width);
 }
 
 namespace
@@ -346,23 +370,28 @@ namespace
 // The running voices' filter states and noise back into their records, and their outputs.
 void scatterLanes (const ModelLanes& m, float* const* outputs) noexcept
 {
-    const size_t inQuads = voicesInWholeQuads (m.count);
-    for (size_t j = 0; j < inQuads; j += 4)
-        scatterStateQuads (m, m.voices, j);
-    scatterVoices<false> (m, outputs, 0, inQuads);
-    scatterVoices<true> (m, outputs, inQuads, m.count);
+    for (size_t j = 0; j < m.count; ++j)
+    {
+        auto& voice = *m.voices[j];
+        voice.voiceNoiseState = m.noiseState[j];
+        if constexpr (! statesMoveByQuads)
+            scatterStates (m, voice, j);
+        *outputs[j] = m.output[j];
+    }
+    if constexpr (statesMoveByQuads)
+        for (size_t j = 0; j < m.count; j += 4)
+            scatterStateQuads (m, m.voices, m.count, j);
 }
 
 // One sample of the model for several voices that share their controls, in its stage
 // order. The voices go through it stage by stage, a voice a lane, so each stage's
 // arithmetic runs four voices an instruction and the tanh of a stage are taken for all of
 // them at once; the voices' states are their own, so the order among them does not matter.
-void renderModelVoices (QuorindVoice* const* voices, const ModelNoteControls* const* notes, int count,
-                        const ModelControls& c, const RenderCallContext& call, const SampleContext& sample,
-                        float* const* outputs) noexcept
+// The lanes come gathered; the voices' outputs and states go back from them at the end.
+void renderModelLanes (ModelLanes& m, const ModelControls& c, const RenderCallContext& call,
+                       const SampleContext& sample, float* const* outputs) noexcept
 {
-    ModelLanes m;
-    gatherModelLanes (m, voices, notes, (size_t) count);
+    const int count = (int) m.count;
 
     // The string's controls, the call-level parts of the rest and the LFO part are in c.
     // Both lines' pitch and read first, for every voice: they start the longest chains of
@@ -401,6 +430,20 @@ void renderModelVoices (QuorindVoice* const* voices, const ModelNoteControls* co
     scatterLanes (m, outputs);
 }
 
+// One voice through lanes of its own.
+float renderVoiceAlone (QuorindVoice& voice, const ModelNoteControls& note, const ModelControls& controls,
+                        const RenderCallContext& call, const SampleContext& sample) noexcept
+{
+    QuorindVoice* voices[] { &voice };
+    const ModelNoteControls* notes[] { &note };
+    float output = 0.0f;
+    float* outputs[] { &output };
+    ModelLanes m;
+    gatherModelLanes (m, voices, notes, 1);
+    renderModelLanes (m, controls, call, sample, outputs);
+    return output;
+}
+
 // A voice whose matrix moves a model value works from its own controls, alone.
 float renderModulatedVoice (QuorindVoice& voice, const VoiceModulation& modulation, const RenderCallContext& call,
                             const SampleContext& sample) noexcept
@@ -408,12 +451,7 @@ float renderModulatedVoice (QuorindVoice& voice, const VoiceModulation& modulati
     auto controls = prepareModelControls (takeModelValues (call.sound, &modulation), call);
     followModelLfos (controls, call.frame, sample.lfoOutputs[0], sample.lfoOutputs[1]);
     const auto note = prepareNoteControls (controls, voice.velocity);
-    QuorindVoice* voices[] { &voice };
-    const ModelNoteControls* notes[] { &note };
-    float output = 0.0f;
-    float* outputs[] { &output };
-    renderModelVoices (voices, notes, 1, controls, call, sample, outputs);
-    return output;
+    return renderVoiceAlone (voice, note, controls, call, sample);
 }
 } // namespace
 
@@ -427,13 +465,9 @@ float renderPhysicalModel (QuorindVoice& voice, const PhysicalModelSetup& setup,
     if (call.modulationActive && hasModelModulation (modulation))
         return renderModulatedVoice (voice, modulation, call, sample);
 
+    setup.forgetLanesOf (voice);
     followModelLfos (setup.controls, call.frame, sample.lfoOutputs[0], sample.lfoOutputs[1]);
-    QuorindVoice* voices[] { &voice };
-    const ModelNoteControls* notes[] { &setup.noteFor (voice.velocity) };
-    float output = 0.0f;
-    float* outputs[] { &output };
-    renderModelVoices (voices, notes, 1, setup.controls, call, sample, outputs);
-    return output;
+    return renderVoiceAlone (voice, setup.noteFor (voice.velocity), setup.controls, call, sample);
 }
 
 void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulation* const* modulations, int count,
@@ -464,6 +498,8 @@ void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulati
         ++n;
     }
 
+    const bool sameVoices = setup.lanesHold (running.data(), (size_t) n);
+    setup.held.count = 0;
     if (n == 0)
         return;
 
@@ -483,5 +519,14 @@ void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulati
     }
 
     followModelLfos (setup.controls, call.frame, sample.lfoOutputs[0], sample.lfoOutputs[1]);
-    renderModelVoices (running.data(), runningNotes.data(), n, setup.controls, call, sample, runningOutputs.data());
+    auto& m = setup.held.lanes;
+    if (sameVoices)
+        regatherModelLanes (m, running.data(), runningNotes.data(), (size_t) n);
+    else
+        gatherModelLanes (m, running.data(), runningNotes.data(), (size_t) n);
+    renderModelLanes (m, setup.controls, call, sample, runningOutputs.data());
+
+    for (size_t j = 0; j < (size_t) n; ++j)
+        setup.held.voices[j] = running[j];
+    setup.held.count = (size_t) n;
 }

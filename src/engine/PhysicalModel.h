@@ -13,6 +13,8 @@
 // may change under a const setup.
 struct PhysicalModelSetup
 {
+    explicit PhysicalModelSetup (const RenderCallContext& call) noexcept;
+
     mutable ModelControls controls;
 
     // The note controls of the velocities met during the call, each in the slot its bits
@@ -24,6 +26,25 @@ struct PhysicalModelSetup
     mutable std::array<bool, numNoteSlots> noteTaken {};
 
     const ModelNoteControls& noteFor (float velocity) const noexcept;
+
+    // The lanes of the voices the call's last sample ran, in their order: while the next
+    // sample runs the same voices, their filter states and note values stay in the lanes
+    // and only what the renderer moves is gathered again (the records still take the
+    // states after every sample). So within a call nothing but the model may change a
+    // running voice's filter states or velocity; a sample that runs other voices, or none,
+    // gathers everything afresh.
+    struct HeldLanes
+    {
+        HeldLanes() noexcept {} // the lanes are left unset: a gather fills them before any use
+        ModelLanes lanes;
+        std::array<QuorindVoice*, numQuorindVoices> voices;
+        size_t count = 0;
+    };
+    mutable HeldLanes held {};
+
+    bool lanesHold (QuorindVoice* const* voices, size_t count) const noexcept;
+    // A voice rendered on its own leaves the lanes out of date if they hold it.
+    void forgetLanesOf (const QuorindVoice& voice) const noexcept;
 };
 
 PhysicalModelSetup preparePhysicalModelCall (const RenderCallContext& call) noexcept;

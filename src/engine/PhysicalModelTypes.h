@@ -246,7 +246,7 @@ template <int numRows, bool storedSingly = false>
 struct SaturatorRows
 {
     std::array<float, (size_t) numRows * maxModelLanes + 3> values;
-    size_t stride = 0; // the running voices
+    size_t stride; // the running voices, set with the lanes
 
     float* operator[] (int row) noexcept { return values.data() + (size_t) row * stride; }
     const float* operator[] (int row) const noexcept { return values.data() + (size_t) row * stride; }

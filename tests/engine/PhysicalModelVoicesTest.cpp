@@ -172,3 +172,77 @@ TEST (PhysicalModelVoices, AnyCountOfVoicesLeavesEachItsOwnLanes)
         }
     }
 }
+
+// From one sample to the next the same voices keep their states in the call's lanes; a
+// voice that rests for some samples, or goes alone with its own modulation, changes which
+// voices run. Each voice must still come out, output and states, as if rendered alone, and
+// a resting voice's states stay as they were.
+TEST (PhysicalModelVoices, VoicesThatRestOrGoAloneForAWhileKeepTheirOwnStates)
+{
+    constexpr int count = 6;
+    VoiceStageCall call;
+    call.activeVoices = count;
+    call.modulationActive = true;
+    call.reducedDetail = true;
+    auto context = call.context();
+    context.skipAmp = 0.01f;
+    context.skipLevel = 0.014f;
+    const auto setup = preparePhysicalModelCall (context);
+
+    std::vector<std::unique_ptr<QuorindVoice>> together, alone;
+    std::vector<QuorindVoice*> pointers;
+    std::array<VoiceModulation, count> modulation {};
+    std::vector<const VoiceModulation*> modulations;
+    for (int k = 0; k < count; ++k)
+    {
+        for (auto* set : { &together, &alone })
+        {
+            set->push_back (std::make_unique<QuorindVoice>());
+            auto& voice = call.startVoice (*set->back(), 41 + 6 * k, 0.35f + 0.1f * (float) k);
+            voice.ampEnvelopeValue = 0.9f;
+            voice.outputLevel = 0.0f;
+            voice.stringWriteIndices = { 29 * k, 3000 - 31 * k };
+        }
+        pointers.push_back (together.back().get());
+        modulations.push_back (&modulation[(size_t) k]);
+    }
+    // Voice 1 rests in runs of 7 samples, voice 4 in runs of 5 (it is the fifth lane, so
+    // the count crosses a quad); voice 2 takes its own modulation in runs of 11.
+    for (int k : { 1, 4 })
+        together[(size_t) k]->released = alone[(size_t) k]->released = true;
+    const auto rests = [] (int k, int i) { return (k == 1 && (i / 7) % 2 == 1) || (k == 4 && (i / 5) % 3 == 1); };
+
+    std::array<float, count> outputs;
+    SampleContext sample;
+    for (int i = 0; i < 600; ++i)
+    {
+        sample.driftMix = 0.1f * std::sin (0.003f * (float) i);
+        modulation[2].offsets[9] = (i / 11) % 2 == 1 ? 0.4f : 0.0f; // string stiffness
+        for (int k = 0; k < count; ++k)
+            for (auto* set : { &together, &alone })
+                (*set)[(size_t) k]->ampEnvelopeValue = rests (k, i) ? 0.0f : 0.9f;
+
+        const auto restingStates = together[1]->stringStates;
+        renderPhysicalModelVoices (pointers.data(), modulations.data(), count, setup, context, sample, outputs.data());
+        if (rests (1, i))
+            ASSERT_EQ (together[1]->stringStates, restingStates) << "sample " << i;
+
+        for (size_t k = 0; k < (size_t) count; ++k)
+        {
+            ASSERT_EQ (outputs[k], renderPhysicalModel (*alone[k], setup, context, sample, modulation[k]))
+                << "voice " << k << " sample " << i;
+            for (auto* set : { &together, &alone })
+                (*set)[k]->secondsSinceNoteOn += context.dt;
+        }
+    }
+
+    for (size_t k = 0; k < (size_t) count; ++k)
+    {
+        const auto& a = *together[k];
+        const auto& b = *alone[k];
+        EXPECT_EQ (a.voiceNoiseState, b.voiceNoiseState) << "voice " << k;
+        EXPECT_EQ (a.stringStates, b.stringStates) << "voice " << k;
+        EXPECT_EQ (a.exciterStates, b.exciterStates) << "voice " << k;
+        EXPECT_EQ (a.modalY1, b.modalY1) << "voice " << k;
+    }
+}
