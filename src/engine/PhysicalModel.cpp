@@ -177,11 +177,6 @@ const ModelNoteControls& PhysicalModelSetup::noteFor (float velocity) const noex
     return note;
 }
 
-bool PhysicalModelSetup::lanesHold (QuorindVoice* const* voices, size_t count) const noexcept
-{
-    return count == held.count && std::equal (voices, voices + count, held.voices.begin());
-}
-
 void PhysicalModelSetup::forgetLanesOf (const QuorindVoice& voice) const noexcept
 {
     const auto heldVoices = held.voices.begin() + (std::ptrdiff_t) held.count;
@@ -347,10 +342,9 @@ void takeLaneVoices (ModelLanes& m, QuorindVoice* const* voices, const ModelNote
 
 // The voices' values that the renderer moves every sample, for lanes whose voices, notes
 // and filter states are those of the previous sample.
-void regatherModelLanes (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteControls* const* notes,
-                         size_t count) noexcept
+void regatherModelLanes (ModelLanes& m, QuorindVoice* const* voices, size_t count) noexcept
 {
-    takeLaneVoices (m, voices, notes, count);
+    takeLaneVoices (m, voices, nullptr, count);
     gatherVoiceSignals (m, 0, m.width);
 }
 } // namespace
@@ -405,7 +399,9 @@ void renderModelLanes (ModelLanes& m, const ModelControls& c, const RenderCallCo
     QuorindHalvoStringModel::filterLineAOfVoices (m, c);
     QuorindHalvoBodyModel::beginBodyOfVoices (m, c, call.sampleRateF);
     m.first.saturate();
-    fastmath::sines (m.bowPhase.data(), m.bowSine.data(), count);
+    // The bow's sines over the padding lanes too where the wide kernel runs: with three
+    // voices one four-wide pass costs less than three single sines.
+    fastmath::sines (m.bowPhase.data(), m.bowSine.data(), fastmath::wideKernelsChosen() ? (int) m.width : count);
     padLanes (m.bowSine, m);
 
     // The excitation's bow and thump, and the coloration filters.
@@ -474,11 +470,14 @@ void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulati
                                 const PhysicalModelSetup& setup, const RenderCallContext& call,
                                 const SampleContext& sample, float* outputs) noexcept
 {
-    std::array<QuorindVoice*, numQuorindVoices> running;
-    std::array<ModelNoteControls, numQuorindVoices> notes;
-    std::array<const ModelNoteControls*, numQuorindVoices> runningNotes;
+    // The running voices go straight into the held list, each compared with the voice it
+    // replaces there.
+    auto& held = setup.held;
+    auto& running = held.voices;
     std::array<float*, numQuorindVoices> runningOutputs;
-    int n = 0;
+    const size_t heldCount = held.count;
+    bool sameVoices = true;
+    size_t n = 0;
 
     for (int k = 0; k < count; ++k)
     {
@@ -492,41 +491,44 @@ void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulati
             outputs[k] = renderModulatedVoice (voice, *modulations[k], call, sample);
             continue;
         }
-        running[(size_t) n] = &voice;
-        runningNotes[(size_t) n] = &setup.noteFor (voice.velocity);
-        runningOutputs[(size_t) n] = outputs + k;
+        sameVoices = sameVoices && n < heldCount && running[n] == &voice;
+        running[n] = &voice;
+        runningOutputs[n] = outputs + k;
         ++n;
     }
-
-    const bool sameVoices = setup.lanesHold (running.data(), (size_t) n);
-    setup.held.count = 0;
+    sameVoices = sameVoices && n == heldCount;
+    held.count = n;
     if (n == 0)
         return;
 
-    // Two velocities may share a slot of the setup's table, the later lookup taking it over;
-    // then each voice works from a copy of its own.
-    for (size_t j = 0; j < (size_t) n; ++j)
-    {
-        if (! isTakenFor (*runningNotes[j], running[j]->velocity))
-        {
-            for (size_t i = 0; i < (size_t) n; ++i)
-            {
-                notes[i] = setup.noteFor (running[i]->velocity);
-                runningNotes[i] = &notes[i];
-            }
-            break;
-        }
-    }
-
     followModelLfos (setup.controls, call.frame, sample.lfoOutputs[0], sample.lfoOutputs[1]);
-    auto& m = setup.held.lanes;
+    auto& m = held.lanes;
     if (sameVoices)
-        regatherModelLanes (m, running.data(), runningNotes.data(), (size_t) n);
+    {
+        regatherModelLanes (m, running.data(), n);
+    }
     else
-        gatherModelLanes (m, running.data(), runningNotes.data(), (size_t) n);
-    renderModelLanes (m, setup.controls, call, sample, runningOutputs.data());
+    {
+        std::array<ModelNoteControls, numQuorindVoices> notes;
+        std::array<const ModelNoteControls*, numQuorindVoices> runningNotes;
+        for (size_t j = 0; j < n; ++j)
+            runningNotes[j] = &setup.noteFor (running[j]->velocity);
 
-    for (size_t j = 0; j < (size_t) n; ++j)
-        setup.held.voices[j] = running[j];
-    setup.held.count = (size_t) n;
+        // Two velocities may share a slot of the setup's table, the later lookup taking it
+        // over; then each voice works from a copy of its own.
+        for (size_t j = 0; j < n; ++j)
+        {
+            if (! isTakenFor (*runningNotes[j], running[j]->velocity))
+            {
+                for (size_t i = 0; i < n; ++i)
+                {
+                    notes[i] = setup.noteFor (running[i]->velocity);
+                    runningNotes[i] = &notes[i];
+                }
+                break;
+            }
+        }
+        gatherModelLanes (m, running.data(), runningNotes.data(), n);
+    }
+    renderModelLanes (m, setup.controls, call, sample, runningOutputs.data());
 }

@@ -32,7 +32,8 @@ struct PhysicalModelSetup
     // and only what the renderer moves is gathered again (the records still take the
     // states after every sample). So within a call nothing but the model may change a
     // running voice's filter states or velocity; a sample that runs other voices, or none,
-    // gathers everything afresh.
+    // gathers everything afresh. A sample's running voices are listed here as they are
+    // found.
     struct HeldLanes
     {
         HeldLanes() noexcept {} // the lanes are left unset: a gather fills them before any use
@@ -42,7 +43,6 @@ struct PhysicalModelSetup
     };
     mutable HeldLanes held {};
 
-    bool lanesHold (QuorindVoice* const* voices, size_t count) const noexcept;
     // A voice rendered on its own leaves the lanes out of date if they hold it.
     void forgetLanesOf (const QuorindVoice& voice) const noexcept;
 };

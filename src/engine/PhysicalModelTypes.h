@@ -269,7 +269,7 @@ struct SaturatorRows
 struct alignas (16) ModelLanes
 {
     QuorindVoice* const* voices;
-    const ModelNoteControls* const* notes;
+    const ModelNoteControls* const* notes; // null where the lanes kept the notes' values
     size_t count; // running voices
     size_t width; // count padded to whole quads
 

@@ -225,7 +225,9 @@ TEST (PhysicalModelVoices, VoicesThatRestOrGoAloneForAWhileKeepTheirOwnStates)
         const auto restingStates = together[1]->stringStates;
         renderPhysicalModelVoices (pointers.data(), modulations.data(), count, setup, context, sample, outputs.data());
         if (rests (1, i))
+        {
             ASSERT_EQ (together[1]->stringStates, restingStates) << "sample " << i;
+        }
 
         for (size_t k = 0; k < (size_t) count; ++k)
         {
