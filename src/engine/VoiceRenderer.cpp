@@ -11,6 +11,7 @@
 #include "engine/PerformanceProfile.h"
 #include "engine/PhysicalModel.h"
 #include "engine/ResonanceEngine.h"
+#include "engine/ResonanceLanes.h"
 #include "engine/ResonatorEngines.h"
 
 #include <cmath>
@@ -443,8 +444,9 @@ private:
         if (o.panned)
         {
             const float place = voiceMatrixRuns ? terms.panWidth * voiceCall.panSpread : voiceCall.plainPan;
-            panTarget = clampValue (place + o.sway * fastSine (o.panSwayPhase + voiceCall.panSwayOffset)
-                                        + terms.walkSway * voice.motionWalk,
+            // Under full quality the sways' sines are taken beforehand, across the voices.
+            const float sway = reducedQuality ? fastSine (o.panSwayPhase + voiceCall.panSwayOffset) : batch.panSway[w];
+            panTarget = clampValue (place + o.sway * sway + terms.walkSway * voice.motionWalk,
                                     -0.86f, 0.86f);
         }
 
@@ -471,9 +473,25 @@ private:
         }
     }
 
+    // The pan sways' sines of the first count working voices: in one call where its wide
+    // form runs, else one by one (its plain form costs more than fastSine).
+    void swayPans (int count, const OutputSample& o) noexcept
+    {
+        if (! o.panned)
+            return;
+        for (size_t w = 0; w < (size_t) count; ++w)
+            batch.panSwayAngle[w] = o.panSwayPhase + voiceTerms[(size_t) batch.slots[w]].panSwayOffset;
+        if (fastmath::detail::runsWide (count))
+            lanes::parabolicSinesOf (batch.panSwayAngle.data(), batch.panSway.data(), count);
+        else
+            for (size_t w = 0; w < (size_t) count; ++w)
+                batch.panSway[w] = fastSine (batch.panSwayAngle[w]);
+    }
+
     void renderVoiceOutputs (int numFinishing, const SampleContext& sample) noexcept
     {
         const auto o = outputSampleOf (sample);
+        swayPans (numFinishing, o);
         for (size_t w = 0; w < (size_t) numFinishing; ++w)
             renderVoiceOutput<false> (w, o);
     }
@@ -606,7 +624,8 @@ private:
         std::array<const VoiceModulation*, numVoices> modulation;
         std::array<const VoiceControls*, numVoices> controls;
         std::array<float, numVoices> sineAngle, oscillatorMix, modelOutput, signal, resonanceWeight;
-        std::array<float, numVoices> voiceSample, pan, side, leftGain, rightGain;
+        std::array<float, numVoices> voiceSample, pan, side, leftGain, rightGain, panSway;
+        std::array<double, numVoices> panSwayAngle;
         std::array<EngineOutputs, numVoices> engines;
         std::array<NoiseOutputs, numVoices> noise;
 
