@@ -331,9 +331,17 @@ void advanceRandomSources (QuorindEngine& engine, const ModulationCallState& sta
             target = xorshiftNoise (engine.randomSourceStates[k]);
 
         value += (target - value) * state.randomGlides[k];
+    }
 
-        sample.randomBipolar[k] = clampValue (value + state.randomOffsets[k], -1.0f, 1.0f);
-        sample.randomOutputs[k] = call.modulationActive ? sample.randomBipolar[k] * state.randomSources[k].depth : 0.0f;
+    // While the switch is set only the glides and draws move: the sample's outputs stay 0
+    // and nothing reads its bipolar values.
+    if (! call.modulationActive)
+        return;
+
+    for (size_t k = 0; k < 3; ++k)
+    {
+        sample.randomBipolar[k] = clampValue (engine.randomSourceSmoothed[k] + state.randomOffsets[k], -1.0f, 1.0f);
+        sample.randomOutputs[k] = sample.randomBipolar[k] * state.randomSources[k].depth;
     }
 }
 

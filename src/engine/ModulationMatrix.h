@@ -81,7 +81,7 @@ void evaluateGlobalModulation (const QuorindEngine& engine, ModulationCallState&
 void applyGlobalModulation (ModulationCallState& state, const PresetData& sound) noexcept;
 
 // Per sample whatever the switch: RND 1..3 glide and draw; their outputs reach
-// sample.randomBipolar and sample.randomOutputs (0 while the switch is set).
+// sample.randomBipolar and sample.randomOutputs (both left 0 while the switch is set).
 void advanceRandomSources (QuorindEngine& engine, const ModulationCallState& state, const RenderCallContext& call,
                            SampleContext& sample) noexcept;
 
