@@ -210,6 +210,9 @@ struct BatchTerms
     int slots; // sine angles a voice takes
 };
 
+// The least weight at which an engine's sources run.
+constexpr float audibleWeight = 0.0008f;
+
 // The weights and the sources every voice needs. The weights of all the batch's places are
 // formed in one loop of fixed length (a place without a voice weighs a follower of 0 and
 // is dropped), so that it runs as vectors.
@@ -218,12 +221,17 @@ inline void weighVoices (QuorindVoice* const* voices, int batch, const Resonator
                          EngineOutputs* outputs, int* needed) noexcept
 {
     // No per-voice route reaches the engine mixes, so only the resonance envelope moves them.
+    // Bit v of heard[k]: engine k's weight of voice v is above audibleWeight, so its
+    // sources run for that voice.
+    static_assert (capacity <= 32);
     float weights[3][capacity];
+    unsigned heard[3] {};
 #if defined(__SSE2__)
     // clamp01 (x) is min (x, 1) then max (0, x), and std::max (s, floor) is max (floor, s),
     // in the operand order that keeps each comparison's result, -0 and NaN included.
     static_assert (capacity % 4 == 0);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), floor = _mm_set1_ps (0.0001f);
+    const __m128 audible = _mm_set1_ps (audibleWeight);
     const auto clamped = [&] (__m128 x) { return _mm_max_ps (zero, _mm_min_ps (x, one)); };
     // The followers go into the vector through registers: four single stores read back as
     // one vector would miss store forwarding and stall every sample.
@@ -235,9 +243,13 @@ inline void weighVoices (QuorindVoice* const* voices, int batch, const Resonator
         const __m128 w2 = clamped (_mm_add_ps (_mm_set1_ps (setup.mixes[1]), _mm_mul_ps (_mm_set1_ps (0.016f), e)));
         const __m128 w3 = clamped (_mm_add_ps (_mm_set1_ps (setup.mixes[2]), _mm_mul_ps (_mm_set1_ps (0.02f), e)));
         const __m128 sum = _mm_max_ps (floor, _mm_add_ps (_mm_add_ps (w1, w2), w3));
-        _mm_storeu_ps (weights[0] + v, _mm_div_ps (w1, sum));
-        _mm_storeu_ps (weights[1] + v, _mm_div_ps (w2, sum));
-        _mm_storeu_ps (weights[2] + v, _mm_div_ps (w3, sum));
+        const __m128 q1 = _mm_div_ps (w1, sum), q2 = _mm_div_ps (w2, sum), q3 = _mm_div_ps (w3, sum);
+        _mm_storeu_ps (weights[0] + v, q1);
+        _mm_storeu_ps (weights[1] + v, q2);
+        _mm_storeu_ps (weights[2] + v, q3);
+        heard[0] |= (unsigned) _mm_movemask_ps (_mm_cmpgt_ps (q1, audible)) << v;
+        heard[1] |= (unsigned) _mm_movemask_ps (_mm_cmpgt_ps (q2, audible)) << v;
+        heard[2] |= (unsigned) _mm_movemask_ps (_mm_cmpgt_ps (q3, audible)) << v;
     }
 #else
     float followers[capacity] {};
@@ -254,18 +266,18 @@ inline void weighVoices (QuorindVoice* const* voices, int batch, const Resonator
         weights[0][v] = w1 / sum;
         weights[1][v] = w2 / sum;
         weights[2][v] = w3 / sum;
+        for (size_t k = 0; k < 3; ++k)
+            heard[k] |= (weights[k][v] > audibleWeight ? 1u : 0u) << v;
     }
 #endif
 
     for (int v = 0; v < batch; ++v)
     {
-        auto& weight = outputs[v].weight;
-        weight = { weights[0][v], weights[1][v], weights[2][v] };
+        outputs[v].weight = { weights[0][v], weights[1][v], weights[2][v] };
 
         int sources = 0;
         for (size_t k = 0; k < 3; ++k)
-            if (weight[k] > 0.0008f)
-                sources |= terms.sourcesOfEngine[k];
+            sources |= ((heard[k] >> v) & 1u) != 0 ? terms.sourcesOfEngine[k] : 0;
         needed[v] = sources;
     }
 }
@@ -289,7 +301,7 @@ inline void tablePhaseIndicesOf (double phase, int& j, float& g) noexcept
 // The table source of every voice that needs it: the phases step voice by voice, then
 // all the reads' index maths go through one branch-free pass (a voice without the table
 // reads at 0 and its result is dropped), then the reads.
-template <std::size_t capacity>
+template <std::size_t capacity, bool formedAtRest>
 inline void readTables (QuorindVoice* const* voices, int batch, const int* needed, const RenderCallContext& call,
                         const ResonatorCallSetup& setup, const BatchTerms& terms, Sources* sources) noexcept
 {
@@ -304,7 +316,7 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
 
         auto& voice = *voices[v];
         auto& phase = voice.internalPhases[VoicePhase::morphTable];
-        if (terms.phaseStepsFormed)
+        if (formedAtRest || terms.phaseStepsFormed)
         {
             phase = advancePhase (phase, voice.resonatorPhaseSteps.table);
             positions[v] = voice.tablePosition;
@@ -347,19 +359,23 @@ inline void readTables (QuorindVoice* const* voices, int batch, const int* neede
 }
 
 // The modal and sine sources' phase steps of a voice, leaving their angles in its row.
+// formedAtRest: the steps are formed and the walks rest for the whole call, so every
+// phase takes its formed step without a look at the walks.
+template <bool formedAtRest>
 inline void stepSinePhases (QuorindVoice& voice, int needed, const RenderCallContext& call,
                             const ResonatorCallSetup& setup, const BatchTerms& terms, float* angles) noexcept
 {
     const double f = voice.currentFrequency;
     auto& phases = voice.internalPhases;
     const auto& formed = voice.resonatorPhaseSteps;
-    const float modalWalk = voice.voiceRandom[VoiceWalk::modal];
-    const float sineWalk = voice.voiceRandom[VoiceWalk::sine];
+    const bool stepsFormed = formedAtRest || terms.phaseStepsFormed;
+    const float modalWalk = formedAtRest ? 0.0f : voice.voiceRandom[VoiceWalk::modal];
+    const float sineWalk = formedAtRest ? 0.0f : voice.voiceRandom[VoiceWalk::sine];
 
     if ((needed & modalBit) != 0)
     {
         // A walk away from rest takes the steps of this sample's ratio.
-        const bool resting = terms.phaseStepsFormed && modalWalk == 0.0f;
+        const bool resting = stepsFormed && modalWalk == 0.0f;
         const double r = modalWalk == 0.0f ? setup.modalRatio : cachedRatio (voice, 0, 2.4f * modalWalk + setup.modalPitch, 12.0);
         const double p8 = advancePhase (phases[VoicePhase::modal1], resting ? formed.modal1 : ratioStepOf (r, f, call));
         phases[VoicePhase::modal1] = p8;
@@ -387,7 +403,7 @@ inline void stepSinePhases (QuorindVoice& voice, int needed, const RenderCallCon
         if (sineWalk != 0.0f)
             step = ratioStepOf (cachedRatio (voice, 1, 18.0f * sineWalk + setup.sineDetune, 1200.0), f, call);
         else
-            step = terms.phaseStepsFormed ? formed.sine : ratioStepOf (setup.sineRatio, f, call);
+            step = stepsFormed ? formed.sine : ratioStepOf (setup.sineRatio, f, call);
         const double p11 = advancePhase (phases[VoicePhase::sineSource], step);
         phases[VoicePhase::sineSource] = p11;
         angles[sineSource] = (float) p11;
@@ -449,7 +465,7 @@ constexpr float plainSineLevel = 0.42f;
 // moves the batches of sixteen out of line, which costs them ~16 instructions a voice and sample.
 // The oscillator mix is the caller's `oscillatorMixes`, or with `plainSines` (reduced
 // quality) the plain sine of each voice's angle, taken in the batch's one loop of sines.
-template <std::size_t capacity, bool plainSines>
+template <std::size_t capacity, bool plainSines, bool formedAtRest>
 [[gnu::always_inline]] inline void renderBatches (QuorindVoice* const* voices, const float* oscillatorMixes,
                                                   const float* plainSineAngles, int numVoices,
                                                   const RenderCallContext& call, const ResonatorCallSetup& setup,
@@ -472,7 +488,7 @@ template <std::size_t capacity, bool plainSines>
         constexpr std::size_t maxSineSlots = maxSourceSineSlots + (plainSines ? 1 : 0);
         float angles[capacity * maxSineSlots] {};
         for (int v = 0; v < batch; ++v)
-            stepSinePhases (*group[v], needed[v], call, setup, terms, angles + v * slots);
+            stepSinePhases<formedAtRest> (*group[v], needed[v], call, setup, terms, angles + v * slots);
         if constexpr (plainSines)
             for (int v = 0; v < batch; ++v)
                 angles[v * slots + terms.plainSineSlot] = plainSineAngles[start + v];
@@ -481,7 +497,7 @@ template <std::size_t capacity, bool plainSines>
         if constexpr (! plainSines)
             for (int v = 0; v < batch; ++v)
                 sources[v].oscillator = oscillatorMixes[start + v];
-        readTables<capacity> (group, batch, needed, call, setup, terms, sources);
+        readTables<capacity, formedAtRest> (group, batch, needed, call, setup, terms, sources);
 
         // The four-wide form runs on to the end of the last quad of angles (the row's unused
         // places hold 0): its copy of a short last quad, stored one by one and read back as a
@@ -518,10 +534,18 @@ void renderEngines (QuorindVoice* const* voices, const float* oscillatorMixes, c
     terms.plainSineSlot = terms.lowSineSlot + (terms.lowSineRuns ? 1 : 0);
     terms.slots = terms.plainSineSlot + (plainSines ? 1 : 0);
 
-    if (numVoices <= (int) fewVoicesPerBatch)
-        renderBatches<fewVoicesPerBatch, plainSines> (voices, oscillatorMixes, plainSineAngles, numVoices, call, setup, terms, outputs);
+    const bool few = numVoices <= (int) fewVoicesPerBatch;
+    if (setup.phaseStepsFormed && setup.walksRest)
+    {
+        if (few)
+            renderBatches<fewVoicesPerBatch, plainSines, true> (voices, oscillatorMixes, plainSineAngles, numVoices, call, setup, terms, outputs);
+        else
+            renderBatches<voicesPerBatch, plainSines, true> (voices, oscillatorMixes, plainSineAngles, numVoices, call, setup, terms, outputs);
+    }
+    else if (few)
+        renderBatches<fewVoicesPerBatch, plainSines, false> (voices, oscillatorMixes, plainSineAngles, numVoices, call, setup, terms, outputs);
     else
-        renderBatches<voicesPerBatch, plainSines> (voices, oscillatorMixes, plainSineAngles, numVoices, call, setup, terms, outputs);
+        renderBatches<voicesPerBatch, plainSines, false> (voices, oscillatorMixes, plainSineAngles, numVoices, call, setup, terms, outputs);
 }
 } // namespace
 

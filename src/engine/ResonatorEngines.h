@@ -41,6 +41,9 @@ struct ResonatorCallSetup
     // Every voice's resonatorPhaseSteps and table position are formed for this call and its
     // frequency (formResonatorPhaseSteps); else each sample forms them.
     bool phaseStepsFormed = false;
+    // Every voice's modal and sine walks stay at 0 for the whole call (while modulation is
+    // off the renderer holds them there): with phaseStepsFormed, no sample looks at them.
+    bool walksRest = false;
 };
 
 ResonatorCallSetup prepareResonatorCall (const RenderCallContext& call) noexcept;

@@ -596,11 +596,13 @@ private:
     const OutputShaping shaping = prepareOutputShaping (call);
     ModulationCallState modulation = prepareModulationCall (call);
     const CoreOscillatorCallSetup oscillatorSetup = prepareCoreOscillatorCall (call);
-    // Each voice's resonator steps are formed when the call starts and after its glide steps.
+    // Each voice's resonator steps are formed when the call starts and after its glide steps;
+    // while modulation is off the voices' walks are held at 0 (stepVoiceFollowers).
     const ResonatorCallSetup resonatorSetup = [this]
     {
         auto setup = prepareResonatorCall (call);
         setup.phaseStepsFormed = true;
+        setup.walksRest = ! call.modulationActive;
         return setup;
     }();
     const FilterCallSetup filterSetup = prepareFilterCall (call);

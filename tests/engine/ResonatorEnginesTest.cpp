@@ -190,6 +190,7 @@ TEST (ResonatorEngines, SeveralVoicesAtOnceEqualEachVoiceAlone)
         { { 4, 4, 4 }, { 0.5f, 0.5f, 0.5f }, 2, true, 3 },       // every source, two partials
         { { 4, 4, 4 }, { 0.5f, 0.6f, 0.4f }, 0, false, 5 },      // every source and partial
         { { 2, 1, 3 }, { 0.3f, 0.0f, 0.7f }, 3, true, 19 },      // one partial, more voices than a batch
+        { { 0, 3, 0 }, { 0.5f, 0.0f, 0.5f }, 0, false, 19 },     // table and modes only where the follower lifts RES2
         { { 0, 0, 0 }, { 0.0f, 0.0f, 0.0f }, 0, false, 2 },      // nothing runs
     };
 
@@ -303,14 +304,18 @@ TEST (ResonatorEngines, PlainSinesTakenWithTheSourcesEqualTheOscillatorsOwn)
 
 // Steps formed once for the call (and again when a frequency moves) give every output and
 // phase as the steps formed each sample do; a walk away from rest, even
-// one of the two, takes its own steps.
+// one of the two, takes its own steps. A call whose walks rest throughout says so, and
+// then no sample looks at them.
 TEST (ResonatorEngines, StepsFormedForTheCallEqualStepsFormedEachSample)
 {
-    struct Case { std::array<int, 3> modes; bool reducedDetail; int voices; };
+    struct Case { std::array<int, 3> modes; bool reducedDetail; int voices; bool walksRest; };
     const Case cases[] {
-        { { 1, 2, 1 }, false, 16 },  // the start-up sound's engines, batches of sixteen
-        { { 4, 4, 4 }, false, 3 },   // every source and partial
-        { { 4, 3, 2 }, true, 4 },    // two partials
+        { { 1, 2, 1 }, false, 16, false },  // the start-up sound's engines, batches of sixteen
+        { { 4, 4, 4 }, false, 3, false },   // every source and partial
+        { { 4, 3, 2 }, true, 4, false },    // two partials
+        { { 1, 2, 1 }, false, 16, true },
+        { { 4, 4, 4 }, false, 3, true },
+        { { 4, 3, 2 }, true, 4, true },
     };
 
     for (const auto& c : cases)
@@ -322,6 +327,7 @@ TEST (ResonatorEngines, StepsFormedForTheCallEqualStepsFormedEachSample)
         const auto perSample = prepareResonatorCall (context);
         auto formed = perSample;
         formed.phaseStepsFormed = true;
+        formed.walksRest = c.walksRest;
 
         std::vector<QuorindVoice> voices ((size_t) c.voices);
         std::vector<QuorindVoice*> pointers;
@@ -331,8 +337,8 @@ TEST (ResonatorEngines, StepsFormedForTheCallEqualStepsFormedEachSample)
             call.startVoice (voice, 38 + 5 * v, 0.2f + 0.05f * (float) v);
             voice.filterVelocityAmount = 0.1f * (float) (v % 5);
             voice.env3Follower = 0.3f;
-            voice.voiceRandom[VoiceWalk::modal] = v % 3 == 1 ? 0.25f : 0.0f;
-            voice.voiceRandom[VoiceWalk::sine] = v % 2 == 1 ? -0.15f : 0.0f;
+            voice.voiceRandom[VoiceWalk::modal] = v % 3 == 1 && ! c.walksRest ? 0.25f : 0.0f;
+            voice.voiceRandom[VoiceWalk::sine] = v % 2 == 1 && ! c.walksRest ? -0.15f : 0.0f;
             pointers.push_back (&voice);
         }
         auto reference = voices;
