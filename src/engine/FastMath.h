@@ -182,6 +182,77 @@ inline float exponential2 (float x) noexcept
 
 namespace detail
 {
+// Sine and cosine on |r| <= pi / 4 to double precision (fdlibm's kernels, a few units in
+// the last place of a double), for results that must decide a float rounding.
+inline double preciseSineKernel (double r) noexcept
+{
+    constexpr double s1 = -1.66666666666666324348e-01, s2 = 8.33333333332248946124e-03,
+                     s3 = -1.98412698298579493134e-04, s4 = 2.75573137070700676789e-06,
+                     s5 = -2.50507602534068634195e-08, s6 = 1.58969099521155010221e-10;
+    const double z = r * r;
+    return r + z * r * (s1 + z * (s2 + z * (s3 + z * (s4 + z * (s5 + z * s6)))));
+}
+
+inline double preciseCosineKernel (double r) noexcept
+{
+    constexpr double c1 = 4.16666666666666019037e-02, c2 = -1.38888888888741095749e-03,
+                     c3 = 2.48015872894767294178e-05, c4 = -2.75573143513906633035e-07,
+                     c5 = 2.08757232129817482790e-09, c6 = -1.13596475577881948265e-11;
+    const double z = r * r;
+    return 1.0 - (0.5 * z - z * z * (c1 + z * (c2 + z * (c3 + z * (c4 + z * (c5 + z * c6))))));
+}
+
+// The range where tangentsRoundedToFloat takes its own value: there the tangent stays
+// below 15 and its relative error below 2^-50.
+inline constexpr double tangentLow = 0x1p-20, tangentHigh = 1.5;
+
+// A double tangent of x within that range: tan r or -1 / tan r of x reduced by pi / 2.
+inline double tangentOf (double x) noexcept
+{
+    const double shifted = x * twoOverPi + roundingShifter;
+    const double k = shifted - roundingShifter; // 0 or 1 within the range
+    const double r = (x - k * pio2High) - k * pio2Tail;
+    const double s = preciseSineKernel (r), c = preciseCosineKernel (r);
+    const bool secondQuadrant = k != 0.0;
+    return (secondQuadrant ? -c : s) / (secondQuadrant ? s : c);
+}
+
+// All ones where (float) t, t = tangentOf (x), could differ from (float) std::tan (x): x
+// outside the range, or t within 2^-40 of itself of the midpoint between two floats (bits
+// 0..28 of a double are those that rounding to float drops). The library's value and t
+// both lie far closer than that to the exact tangent, so elsewhere they round alike.
+inline std::int64_t tangentRoundingInDoubt (double x, double t) noexcept
+{
+    constexpr std::int64_t midpoint = std::int64_t (1) << 28, margin = std::int64_t (1) << 13;
+    const std::int64_t fromMidpoint = (std::int64_t) (bitsOf (t) & ((std::uint64_t (1) << 29) - 1)) - midpoint;
+    const bool inRange = x >= tangentLow && x <= tangentHigh;
+    return (inRange && (fromMidpoint <= -margin || fromMidpoint >= margin)) ? 0 : -1;
+}
+
+// (float) std::tan (x) of every angle: tangentOf where its rounding is certain (all but
+// about one in 30,000 angles of the range), else the library's. The kernel's loop has no
+// call in it, so it vectorises; always inlined, so a caller built for a wider instruction
+// set gets its own copy.
+[[gnu::always_inline]] inline void tangentsRoundedToFloat (const double* angles, float* out, int count) noexcept
+{
+    constexpr int most = 64;
+    const int taken = count < most ? count : most;
+    std::int64_t inDoubt[most];
+    for (int i = 0; i < taken; ++i)
+    {
+        const double t = tangentOf (angles[i]);
+        out[i] = (float) t;
+        inDoubt[i] = tangentRoundingInDoubt (angles[i], t);
+    }
+    std::int64_t anyInDoubt = count > most ? -1 : 0;
+    for (int i = 0; i < taken; ++i)
+        anyInDoubt |= inDoubt[i];
+    if (anyInDoubt != 0)
+        for (int i = 0; i < count; ++i)
+            if (i >= most || inDoubt[i] != 0)
+                out[i] = (float) std::tan (angles[i]);
+}
+
 // tanh(a) for a = |x| already held within [0, 9.1] (or NaN), with the sign of x:
 // (e^2a - 1) / (e^2a + 1), e^2a - 1 formed as (2^n - 1) + 2^n q so that small arguments
 // lose nothing, and e^2a + 1 alongside it rather than after it.

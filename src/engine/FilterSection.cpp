@@ -301,20 +301,22 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
     {
         const auto filter2Type = filter2TypeOf (setup.filter2Mode);
         for (size_t n = 0; n < size; ++n)
+            stages[n] = &voices[n]->filter2;
+        if (sample.refresh)
         {
-            auto& voice = *voices[n];
-            stages[n] = &voice.filter2;
-            if (sample.refresh)
+            for (size_t n = 0; n < size; ++n)
             {
+                auto& voice = *voices[n];
                 const float cutoff = clampValue (filterModFactor (*controls[n], sample)
                                                      * (0.52f + voice.env2Value * (0.75f + 1.55f * controls[n]->env2Amount))
                                                      * voice.smoothedCutoff * setup.filter2CutoffScale,
                                                  30.0f, 20000.0f);
                 if (voice.filter2.getType() != filter2Type)
                     voice.filter2.setType (filter2Type);
-                tune (voice.filter2, std::min (cutoff, setup.cutoffCeiling),
-                      clampValue (0.86f * voice.smoothedResonance, minimumResonance, setup.resonanceMax));
+                cutoffs[n] = std::min (cutoff, setup.cutoffCeiling);
+                resonances[n] = clampValue (0.86f * voice.smoothedResonance, minimumResonance, setup.resonanceMax);
             }
+            StateVariableStage::retuneStages (stages.data(), cutoffs.data(), resonances.data(), count);
         }
         StateVariableStage::processStages (stages.data(), v.data(), v.data(), count);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -50,6 +52,26 @@ public:
         update();
     }
 
+    // setCutoffFrequencyAndResonance for count stages (at most maxStages) at once. The
+    // coefficients are a function of the two values and the rate alone, so a stage whose
+    // values did not move gets the ones it holds. The tangents are taken in one pass.
+    [[gnu::always_inline]] static void retuneStages (StateVariableStage* const* stages, const float* cutoffs,
+                                                     const float* resonances, int count) noexcept
+    {
+        double angles[maxStages];
+        float g[maxStages];
+        for (int n = 0; n < count; ++n)
+            angles[n] = angleOf (cutoffs[n], stages[n]->sampleRate);
+        quorind::fastmath::detail::tangentsRoundedToFloat (angles, g, count);
+        for (int n = 0; n < count; ++n)
+        {
+            auto& stage = *stages[n];
+            stage.cutoffFrequency = cutoffs[n];
+            stage.resonance = resonances[n];
+            stage.setCoefficients (g[n]);
+        }
+    }
+
     float processSample (float input) noexcept
     {
         StateVariableStage* const self[] { this };
@@ -98,9 +120,17 @@ public:
 
 private:
     // The framework's update(), expression for expression.
-    void update() noexcept
+    void update() noexcept { setCoefficients (static_cast<float> (std::tan (angleOf (cutoffFrequency, sampleRate)))); }
+
+    static double angleOf (float cutoffHz, double rate) noexcept
     {
-        g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoffFrequency / sampleRate));
+        return juce::MathConstants<double>::pi * cutoffHz / rate;
+    }
+
+    // The rest of update() from g, (float) tan (angleOf (cutoffFrequency, sampleRate)).
+    void setCoefficients (float newG) noexcept
+    {
+        g = newG;
         R2 = static_cast<float> (1.0 / resonance);
         h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
     }

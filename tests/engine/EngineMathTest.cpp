@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 using namespace quorind;
 
@@ -269,6 +271,45 @@ TEST (EngineMathTest, SinesAndCosinesOverAnArrayMatchTheScalarKernels)
         add (x);
     flushFloats();
     flushDoubles();
+}
+
+// The tangents give the library's value rounded to float, bit for bit: state-variable
+// angles swept over the cutoffs at two rates; angles whose tangent lies on or next to a
+// midpoint between floats, and angles outside the kernel's range, which are handed to the
+// library; a run longer than one pass.
+TEST (EngineMathTest, TangentsRoundedToFloatAreTheLibrarysFloat)
+{
+    std::vector<double> angles;
+    for (const double rate : { 44100.0, 192000.0 })
+        sweepFloats (20.0f, (float) (0.45 * rate), 101, [&] (float cutoff) { angles.push_back (pi * cutoff / rate); });
+
+    int inDoubt = 0;
+    for (const float low : { 0.001f, 0.5f, 1.0f, 2.0f, 7.0f })
+    {
+        // The exact midpoint above low, and the doubles around its arctangent.
+        const long double midpoint = ((long double) low + (long double) std::nextafter (low, 10.0f)) / 2;
+        double angle = (double) std::atan (midpoint);
+        for (int step = 0; step < 3; ++step)
+            angle = std::nextafter (angle, 0.0);
+        for (int step = 0; step < 7; ++step, angle = std::nextafter (angle, 2.0))
+        {
+            inDoubt += fastmath::detail::tangentRoundingInDoubt (angle, fastmath::detail::tangentOf (angle)) != 0;
+            angles.push_back (angle);
+        }
+    }
+    EXPECT_EQ (inDoubt, 35);
+    for (const double angle : { 0.0, -0.0, 1.0e-9, -0.25, 1.5000001, 1.5707963267948966, 3.0, 1.0e6,
+                                std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
+        angles.push_back (angle);
+
+    std::vector<float> tangents (angles.size());
+    for (std::size_t start = 0; start < angles.size(); start += 100)
+    {
+        const int count = (int) std::min<std::size_t> (100, angles.size() - start);
+        fastmath::detail::tangentsRoundedToFloat (angles.data() + start, tangents.data() + start, count);
+    }
+    for (std::size_t i = 0; i < angles.size(); ++i)
+        ASSERT_TRUE (sameBits (tangents[i], (float) std::tan (angles[i]))) << angles[i];
 }
 
 TEST (EngineMathTest, FloatTanhStaysWithinAUnitInTheLastPlace)

@@ -41,15 +41,21 @@ TEST (StateVariableStage, GivesTheFrameworkFiltersBitsForEveryTypeAndTuning)
                 {
                     const float cutoff = 30.0f + (float) ((i * 37) % 9000);
                     const float resonance = 0.01f + 0.002f * (float) (i % 1000);
-                    // Half the retunings move both values through the combined setter.
-                    if (i % 14 == 0)
+                    // The retunings take turns: both setters, the combined setter, and
+                    // the several-stage retune with this one stage.
+                    if (i % 21 == 0)
                     {
                         stage.setCutoffFrequency (cutoff);
                         stage.setResonance (resonance);
                     }
-                    else
+                    else if (i % 21 == 7)
                     {
                         stage.setCutoffFrequencyAndResonance (cutoff, resonance);
+                    }
+                    else
+                    {
+                        StateVariableStage* const self[] { &stage };
+                        StateVariableStage::retuneStages (self, &cutoff, &resonance, 1);
                     }
                     framework.setCutoffFrequency (cutoff);
                     framework.setResonance (resonance);
@@ -68,7 +74,8 @@ TEST (StateVariableStage, GivesTheFrameworkFiltersBitsForEveryTypeAndTuning)
         }
 }
 
-// Stages of different types and tunings in one call each keep to their own filter.
+// Stages of different types and tunings in one call each keep to their own filter, also
+// when they are retuned together (every stage's values moving, or only some).
 TEST (StateVariableStage, StagesTakenTogetherEachFollowTheirOwnFilter)
 {
     constexpr int count = StateVariableStage::maxStages;
@@ -93,6 +100,19 @@ TEST (StateVariableStage, StagesTakenTogetherEachFollowTheirOwnFilter)
             x = quorind::xorshiftNoise (noise);
         // Fewer stages on some samples: the lanes past the count stand still.
         const int taken = i % 5 == 0 ? count - 3 : count;
+        if (i % 25 == 3)
+        {
+            std::array<float, count> cutoffs, resonances;
+            for (int n = 0; n < taken; ++n)
+            {
+                auto& stage = alone[(size_t) n];
+                // Every third stage keeps its values.
+                cutoffs[(size_t) n] = n % 3 == 2 ? stage.getCutoffFrequency() : 40.0f + (float) ((i * 53 + n * 811) % 21000);
+                resonances[(size_t) n] = n % 3 == 2 ? stage.getResonance() : 0.02f + 0.003f * (float) ((i + 7 * n) % 700);
+                stage.setCutoffFrequencyAndResonance (cutoffs[(size_t) n], resonances[(size_t) n]);
+            }
+            StateVariableStage::retuneStages (pointers.data(), cutoffs.data(), resonances.data(), taken);
+        }
         StateVariableStage::processStages (pointers.data(), inputs.data(), outputs.data(), taken);
         for (int n = 0; n < taken; ++n)
             ASSERT_TRUE (sameBits (outputs[(size_t) n], alone[(size_t) n].processSample (inputs[(size_t) n])))
