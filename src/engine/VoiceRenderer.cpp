@@ -15,6 +15,7 @@
 #include "engine/ResonatorEngines.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace quorind;
 
@@ -113,6 +114,8 @@ public:
         // Without the voice matrix every voice plays the plain controls and no modulation.
         batch.modulation.fill (&noVoiceModulation);
         batch.controls.fill (&plainControls);
+        if (voiceMatrixRuns)
+            matrixStores.emplace();
 
         // No voice starts during a call, so the voices to visit are known now; one that ends
         // on the way is skipped from then on.
@@ -223,10 +226,11 @@ private:
             batch.slots[w] = v;
             if (voiceMatrixRuns)
             {
-                batch.modulationStore[w] = evaluateVoiceModulation (voice, modulation, call, sample);
-                batch.modulation[w] = &batch.modulationStore[w];
-                batch.controlsStore[w] = modulatedVoiceControls (plainControls, frame, sound, batch.modulationStore[w]);
-                batch.controls[w] = &batch.controlsStore[w];
+                auto& stores = *matrixStores;
+                stores.modulation[w] = evaluateVoiceModulation (voice, modulation, call, sample);
+                batch.modulation[w] = &stores.modulation[w];
+                stores.controls[w] = modulatedVoiceControls (plainControls, frame, sound, stores.modulation[w]);
+                batch.controls[w] = &stores.controls[w];
             }
 
             // The saver modes' single sine in place of the oscillators, and no noise; these
@@ -630,12 +634,17 @@ private:
         std::array<double, numVoices> panSwayAngle;
         std::array<EngineOutputs, numVoices> engines;
         std::array<NoiseOutputs, numVoices> noise;
-
-        // Storage the lists point into, by the voice's place when the sample started.
-        std::array<VoiceControls, numVoices> controlsStore;
-        std::array<VoiceModulation, numVoices> modulationStore;
     };
     VoiceBatch batch;
+
+    // Storage the lists point into while the voice matrix runs, by the voice's place when the
+    // sample started. Only such calls build (and clear) it.
+    struct MatrixStores
+    {
+        std::array<VoiceControls, numVoices> controls;
+        std::array<VoiceModulation, numVoices> modulation;
+    };
+    std::optional<MatrixStores> matrixStores;
 
     std::array<QuorindVoice*, numVoices> callVoices;
     std::array<VoiceCallTerms, numVoices> voiceTerms;
