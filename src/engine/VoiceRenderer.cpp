@@ -415,11 +415,17 @@ private:
                  sideCoefficient, panCoefficient, profile.pannedVoices };
     }
 
+    // What a voice hands the mix.
+    struct VoiceShare
+    {
+        float sample, pan, side;
+    };
+
     // The output stage of voice w: ramp, carry, DC blocker, pan and side. Reduced quality
     // runs no resonance engine: the resonance left from before fades, and the stage mixes the
     // filtered signal alone.
     template <bool reducedQuality>
-    [[gnu::always_inline]] void renderVoiceOutput (size_t w, const OutputSample& o) noexcept
+    [[gnu::always_inline]] VoiceShare renderVoiceOutput (size_t w, const OutputSample& o) noexcept
     {
         auto& voice = *batch.voices[w];
         const auto& voiceCall = voiceTerms[(size_t) batch.slots[w]];
@@ -458,12 +464,11 @@ private:
         const float sideTarget = terms.sideScale * (0.95f * resonance + o.sideDrift * filteredSignal)
                                * voice.outputLevel * voice.fadeInRamp * 0.62f;
 
-        voice.sideSmoother += (sideTarget - voice.sideSmoother) * o.sideK;
-        voice.panSmoother += (panTarget - voice.panSmoother) * o.panK;
-
-        batch.voiceSample[w] = voiceSample;
-        batch.pan[w] = voice.panSmoother;
-        batch.side[w] = voice.sideSmoother;
+        // The share goes on in registers: read back from the voice, it would wait on the stores.
+        const VoiceShare share { voiceSample, voice.panSmoother + (panTarget - voice.panSmoother) * o.panK,
+                                 voice.sideSmoother + (sideTarget - voice.sideSmoother) * o.sideK };
+        voice.sideSmoother = share.side;
+        voice.panSmoother = share.pan;
 
         if (! voice.ampEnvelope.isActive() && ! voice.env2Envelope.isActive() && std::abs (voice.outputLevel) < 0.0005f)
         {
@@ -475,6 +480,7 @@ private:
             if (voice.released)
                 voice.secondsSinceRelease += call.dt;
         }
+        return share;
     }
 
     // The pan sways' sines of the first count working voices: in one call where its wide
@@ -497,7 +503,12 @@ private:
         const auto o = outputSampleOf (sample);
         swayPans (numFinishing, o);
         for (size_t w = 0; w < (size_t) numFinishing; ++w)
-            renderVoiceOutput<false> (w, o);
+        {
+            const auto share = renderVoiceOutput<false> (w, o);
+            batch.voiceSample[w] = share.sample;
+            batch.pan[w] = share.pan;
+            batch.side[w] = share.side;
+        }
     }
 
     // A voice's share of the mix: the pan law's gains, or both sides alike.
@@ -544,18 +555,20 @@ private:
                               float& mixRight) noexcept
     {
         const auto o = outputSampleOf (sample);
+        float left = mixLeft, right = mixRight;
         for (size_t w = 0; w < (size_t) numWorking; ++w)
         {
             if (! settleLevel (w, voicesAudible))
                 continue;
 
-            renderVoiceOutput<true> (w, o);
+            const auto share = renderVoiceOutput<true> (w, o);
             if (o.panned)
-                mixPanned (leftGainOf (batch.pan[w]), rightGainOf (batch.pan[w]), batch.voiceSample[w], batch.side[w],
-                           mixLeft, mixRight);
+                mixPanned (leftGainOf (share.pan), rightGainOf (share.pan), share.sample, share.side, left, right);
             else
-                mixCentred (batch.voiceSample[w], mixLeft, mixRight);
+                mixCentred (share.sample, left, right);
         }
+        mixLeft = left;
+        mixRight = right;
     }
 
     void shapeAndFold (int start, int count) noexcept
