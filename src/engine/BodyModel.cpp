@@ -5,6 +5,8 @@
 #include "engine/EngineMath.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -358,7 +360,17 @@ void QuorindHalvoBodyModel::takeNote (const ModelControls& controls, float veloc
 void QuorindHalvoBodyModel::beginBodyOfVoices (ModelLanes& m, const ModelControls& controls, float sampleRate) noexcept
 {
     for (size_t j = 0; j < m.count; ++j)
-        tuneModes (controls, sampleRate, m.bodyFrequency[j], m.modeAngles[j]);
+    {
+        // Compared by bits, so that nothing but the very frequency keeps the angles.
+        std::uint32_t frequency, tuned;
+        std::memcpy (&frequency, &m.bodyFrequency[j], sizeof frequency);
+        std::memcpy (&tuned, &m.tunedFrequency[j], sizeof tuned);
+        if (frequency != tuned)
+        {
+            tuneModes (controls, sampleRate, m.bodyFrequency[j], m.modeAngles[j]);
+            m.tunedFrequency[j] = m.bodyFrequency[j];
+        }
+    }
 
     const ModelQuad& gain = controls.quad (controls.body.lineASaturationGain);
     float* const lineA = m.first[modelSaturators::lineA];

@@ -352,6 +352,7 @@ void regatherModelLanes (ModelLanes& m, QuorindVoice* const* voices, size_t coun
 void gatherModelLanes (ModelLanes& m, QuorindVoice* const* voices, const ModelNoteControls* const* notes, size_t count) noexcept
 {
     takeLaneVoices (m, voices, notes, count);
+    m.tunedFrequency.fill (-1.0f);
     if constexpr (statesMoveByQuads)
         for (size_t j = 0; j < count; j += 4)
             gatherStateQuads (m, voices, count, j);

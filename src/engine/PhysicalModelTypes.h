@@ -287,6 +287,10 @@ struct alignas (16) ModelLanes
     // the body's pitch, in single precision, and its modes' angles (a voice's four together)
     ModelLane bodyFrequency;
     std::array<std::array<float, 4>, maxModelLanes> modeAngles;
+    // The body frequency each voice's mode angles were tuned for: the angles follow only it
+    // within a call, so lanes kept from the sample before keep them while it holds. A
+    // gather marks every lane untuned with -1, which no body frequency is.
+    ModelLane tunedFrequency;
 
     // excitation
     ModelLane exciterEnvelope, hitAmplitude, strikeNoise, burst, bowPressure, scrape, bowPhase, bowSine, excitation;

@@ -173,10 +173,11 @@ TEST (PhysicalModelVoices, AnyCountOfVoicesLeavesEachItsOwnLanes)
     }
 }
 
-// From one sample to the next the same voices keep their states in the call's lanes; a
-// voice that rests for some samples, or goes alone with its own modulation, changes which
-// voices run. Each voice must still come out, output and states, as if rendered alone, and
-// a resting voice's states stay as they were.
+// From one sample to the next the same voices keep their states (and their modes' tuning)
+// in the call's lanes; a voice that rests for some samples, or goes alone with its own
+// modulation, changes which voices run, and a gliding voice's modes are tuned anew. Each
+// voice must still come out, output and states, as if rendered alone, and a resting
+// voice's states stay as they were.
 TEST (PhysicalModelVoices, VoicesThatRestOrGoAloneForAWhileKeepTheirOwnStates)
 {
     constexpr int count = 6;
@@ -221,6 +222,10 @@ TEST (PhysicalModelVoices, VoicesThatRestOrGoAloneForAWhileKeepTheirOwnStates)
         for (int k = 0; k < count; ++k)
             for (auto* set : { &together, &alone })
                 (*set)[(size_t) k]->ampEnvelopeValue = rests (k, i) ? 0.0f : 0.9f;
+        // Voice 3 glides for a while: its body's modes are tuned anew.
+        if (i >= 200 && i < 260)
+            for (auto* set : { &together, &alone })
+                (*set)[3]->currentFrequency *= 1.002;
 
         const auto restingStates = together[1]->stringStates;
         renderPhysicalModelVoices (pointers.data(), modulations.data(), count, setup, context, sample, outputs.data());
