@@ -560,30 +560,58 @@ void auraSecondOscillatorOf (const QuorindVoice& voice, const VoicePass& pass, d
     firstInput = t.auraBrightness * (0.86f + 0.14f * pass.auraSway);
 }
 
+// The steps of the aura's two oscillators of every voice (also of resting voices) once its
+// sway's sine is known, in one loop, so that the divisions go four at a time.
+struct AuraSteps
+{
+    float sways[lanes::maxLanes];
+    double first[lanes::maxLanes], second[lanes::maxLanes];
+};
+
+[[gnu::always_inline]] inline
+void auraStepsOf (QuorindVoice* const* voices, const VoiceControls* const* controls, int n,
+                  const ResonanceCallSetup& setup, const RenderCallContext& call, const DriftTerms& d,
+                  const float* auraSwaySines, AuraSteps& steps) noexcept
+{
+    constexpr int batch = lanes::maxLanes;
+    double frequencies[batch];
+    float drifts[batch];
+    for (int i = 0; i < n; ++i)
+    {
+        frequencies[i] = voices[i]->currentFrequency;
+        drifts[i] = controls[i]->drift;
+    }
+
+    const double sampleRate = setup.sampleRate;
+    const float morph = call.sound.auraMorph;
+    const auto& voicing = auraVoicings[setup.auraVoicing];
+    for (int i = 0; i < n; ++i)
+    {
+        const float s = 0.5f + 0.5f * auraSwaySines[i];
+        const float m = morph * (0.1f + 0.22f * s + 0.08f * drifts[i] + d.auraMorph);
+        steps.sways[i] = s;
+        steps.first[i] = twoPi * ((double) (voicing.baseA + voicing.slopeA * m) * frequencies[i]) / sampleRate;
+        steps.second[i] = twoPi * ((double) (voicing.baseB + voicing.slopeB * m) * frequencies[i]) / sampleRate;
+    }
+}
+
 // The middle pass, once the first sines are known: the aura's sway moves its oscillators'
 // phases, and the glow's upper partials get their angles (0 while it rests), so that both
 // can be taken for every voice at once.
 [[gnu::always_inline]] inline
-void auraAndGlowInputs (QuorindVoice& voice, const ResonanceCallSetup& setup, VoicePass& pass, const VoiceControls& v,
-                        const RenderCallContext& call, const DriftTerms& d, const float* sines,
-                        float auraSwaySine, float* glowAngles) noexcept
+void auraAndGlowInputs (QuorindVoice& voice, VoicePass& pass, const DriftTerms& d, const float* sines,
+                        const AuraSteps& aura, int i, float* glowAngles) noexcept
 {
     const auto& t = *pass.terms;
-    const double sampleRate = setup.sampleRate;
-    const double f = voice.currentFrequency;
     auto& phases = voice.internalPhases;
 
     if (pass.runsAura)
     {
-        const float s = 0.5f + 0.5f * auraSwaySine;
-        const float m = call.sound.auraMorph * (0.1f + 0.22f * s + 0.08f * v.drift + d.auraMorph);
-
-        const auto& voicing = auraVoicings[setup.auraVoicing];
         double& first = phases[VoicePhase::plainSine];
         double& second = phases[VoicePhase::auraSecond];
-        first = advancePhase (first, twoPi * ((double) (voicing.baseA + voicing.slopeA * m) * f) / sampleRate);
-        second = advancePhase (second, twoPi * ((double) (voicing.baseB + voicing.slopeB * m) * f) / sampleRate);
-        pass.auraSway = s;
+        first = advancePhase (first, aura.first[i]);
+        second = advancePhase (second, aura.second[i]);
+        pass.auraSway = aura.sways[i];
     }
 
     std::fill_n (glowAngles, numGlowSlots, 0.0f);
@@ -1139,12 +1167,14 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         float auraFirstInputsB[batch], auraWaves[batch];
         int auraVoices[batch], auraVoicesB[batch];
         int numAuraVoices = 0, numAuraVoicesB = 0;
+        AuraSteps auraSteps;
+        if (setup.layersOn[auraLayer])
+            auraStepsOf (voices + first, controls + first, n, setup, call, drift, doubleSines + auraSway * n, auraSteps);
         for (int i = 0; i < n; ++i)
         {
             auto& voice = *voices[first + i];
             auto& pass = passes[i];
-            auraAndGlowInputs (voice, setup, pass, *controls[first + i], call, drift, sines + i * numSineSlots,
-                               doubleSines[auraSway * n + i], glowAngles + i * numGlowSlots);
+            auraAndGlowInputs (voice, pass, drift, sines + i * numSineSlots, auraSteps, i, glowAngles + i * numGlowSlots);
             if (! pass.runsAura)
                 continue;
             if (pass.terms == &setup.plainTerms)
