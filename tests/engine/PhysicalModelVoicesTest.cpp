@@ -51,6 +51,17 @@ struct VoiceSet
         }
     }
 };
+
+// Voice k as rendered with the others and as rendered alone: every state alike.
+void expectSameStates (const QuorindVoice& together, const QuorindVoice& alone, size_t k)
+{
+    EXPECT_EQ (together.voiceNoiseState, alone.voiceNoiseState) << "voice " << k;
+    EXPECT_EQ (together.stringStates, alone.stringStates) << "voice " << k;
+    EXPECT_EQ (together.exciterStates, alone.exciterStates) << "voice " << k;
+    EXPECT_EQ (together.modalY1, alone.modalY1) << "voice " << k;
+    EXPECT_EQ (together.stringLineA, alone.stringLineA) << "voice " << k;
+    EXPECT_EQ (together.stringLineB, alone.stringLineB) << "voice " << k;
+}
 } // namespace
 
 // The voices of a sample go through the model together, stage by stage; each must come out
@@ -160,16 +171,7 @@ TEST (PhysicalModelVoices, AnyCountOfVoicesLeavesEachItsOwnLanes)
         }
 
         for (size_t k = 0; k < (size_t) count; ++k)
-        {
-            const auto& a = *together[k];
-            const auto& b = *alone[k];
-            EXPECT_EQ (a.voiceNoiseState, b.voiceNoiseState) << "voice " << k;
-            EXPECT_EQ (a.stringStates, b.stringStates) << "voice " << k;
-            EXPECT_EQ (a.exciterStates, b.exciterStates) << "voice " << k;
-            EXPECT_EQ (a.modalY1, b.modalY1) << "voice " << k;
-            EXPECT_EQ (a.stringLineA, b.stringLineA) << "voice " << k;
-            EXPECT_EQ (a.stringLineB, b.stringLineB) << "voice " << k;
-        }
+            expectSameStates (*together[k], *alone[k], k);
     }
 }
 
@@ -244,12 +246,5 @@ TEST (PhysicalModelVoices, VoicesThatRestOrGoAloneForAWhileKeepTheirOwnStates)
     }
 
     for (size_t k = 0; k < (size_t) count; ++k)
-    {
-        const auto& a = *together[k];
-        const auto& b = *alone[k];
-        EXPECT_EQ (a.voiceNoiseState, b.voiceNoiseState) << "voice " << k;
-        EXPECT_EQ (a.stringStates, b.stringStates) << "voice " << k;
-        EXPECT_EQ (a.exciterStates, b.exciterStates) << "voice " << k;
-        EXPECT_EQ (a.modalY1, b.modalY1) << "voice " << k;
-    }
+        expectSameStates (*together[k], *alone[k], k);
 }
