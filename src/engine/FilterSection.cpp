@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,24 +30,23 @@ float keyTrackFactor (float keyTrack, int note) noexcept
 }
 
 // How far the LFO 2 and RND 2 move both state-variable cutoffs (exactly 1 without modulation).
-float filterModFactor (const VoiceControls& controls, const SampleContext& sample) noexcept
+float filterModFactor (float env2Rate, const SampleContext& sample) noexcept
 {
-    return clampValue (1.0f + sample.lfoOutputs[1] * (0.2f + 0.3f * controls.env2Rate) + 0.12f * sample.randomOutputs[1],
-                       0.65f, 1.5f);
+    return clampValue (1.0f + sample.lfoOutputs[1] * (0.2f + 0.3f * env2Rate) + 0.12f * sample.randomOutputs[1], 0.65f, 1.5f);
 }
 
-// Re-tunes a state-variable filter, skipping the setters (each recomputes a tangent) for
-// values it already holds, and taking one tangent where both move.
-void tune (StateVariableStage& filter, float cutoffHz, float resonance) noexcept
+// ifTrue where condition holds, else ifFalse, chosen by bit masks: a plain conditional
+// would form ifTrue only where it is taken, and that branch keeps a loop from vectorising.
+inline float picked (bool condition, float ifTrue, float ifFalse) noexcept
 {
-    const bool newResonance = filter.getResonance() != resonance;
-    const bool newCutoff = filter.getCutoffFrequency() != cutoffHz;
-    if (newResonance && newCutoff)
-        filter.setCutoffFrequencyAndResonance (cutoffHz, resonance);
-    else if (newResonance)
-        filter.setResonance (resonance);
-    else if (newCutoff)
-        filter.setCutoffFrequency (cutoffHz);
+    std::uint32_t a, b;
+    std::memcpy (&a, &ifTrue, sizeof a);
+    std::memcpy (&b, &ifFalse, sizeof b);
+    const std::uint32_t mask = 0u - (std::uint32_t) condition;
+    const std::uint32_t bits = (a & mask) | (b & ~mask);
+    float result;
+    std::memcpy (&result, &bits, sizeof result);
+    return result;
 }
 
 juce::dsp::StateVariableTPTFilterType filter2TypeOf (int mode) noexcept
@@ -307,7 +308,7 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
             for (size_t n = 0; n < size; ++n)
             {
                 auto& voice = *voices[n];
-                const float cutoff = clampValue (filterModFactor (*controls[n], sample)
+                const float cutoff = clampValue (filterModFactor (controls[n]->env2Rate, sample)
                                                      * (0.52f + voice.env2Value * (0.75f + 1.55f * controls[n]->env2Amount))
                                                      * voice.smoothedCutoff * setup.filter2CutoffScale,
                                                  30.0f, 20000.0f);
@@ -368,6 +369,116 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
     for (int start = 0; start < count; start += voiceBatch)
         filterVoiceBatch (voices + start, controls + start, preFilterSums + start, filteredSignals + start,
                           std::min (voiceBatch, count - start), setup, sampleSetup, call, sample);
+}
+
+// refreshFilterTargets for count (at most voiceBatch) voices: their values gathered, the
+// targets and smoothing formed across them, each voice's arithmetic as it stands alone.
+[[gnu::always_inline]] inline void refreshTargetsOfBatch (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                                          int count, const FilterCallSetup& setup,
+                                                          const FilterSampleSetup& sampleSetup,
+                                                          const RenderCallContext& call, const SampleContext& sample) noexcept
+{
+    const auto size = (size_t) count;
+    std::array<float, voiceBatch> modFactor, keyFactor, env2Value, filterEnvAmount, spreadOffset, brightness, env2Amount,
+        tone, air, velocityAmount, velocity, motion, follower, smoothedCutoff, smoothedResonance;
+    for (size_t n = 0; n < size; ++n)
+    {
+        const auto& voice = *voices[n];
+        const auto& own = *controls[n];
+        const bool keyInTable = setup.keyTrackFactorsFormed && voice.note >= 0 && voice.note < FilterCallSetup::numKeys;
+        keyFactor[n] = keyInTable ? setup.keyTrackFactors[voice.note] : keyTrackFactor (setup.keyTrack, voice.note);
+        modFactor[n] = own.env2Rate;
+        env2Value[n] = voice.env2Value;
+        filterEnvAmount[n] = own.filterEnvAmount;
+        spreadOffset[n] = voice.spreadOffset;
+        brightness[n] = voice.brightnessFollower;
+        env2Amount[n] = own.env2Amount;
+        tone[n] = own.tone;
+        air[n] = own.air;
+        velocityAmount[n] = voice.filterVelocityAmount;
+        velocity[n] = voice.velocity;
+        motion[n] = voice.motionWalk;
+        follower[n] = voice.env3Follower;
+        smoothedCutoff[n] = voice.smoothedCutoff;
+        smoothedResonance[n] = voice.smoothedResonance;
+    }
+
+    // The clamps inside the cutoff's products each in a loop of their own: the compiler
+    // carries a product into a clamp's branches, and then a loop does not vectorise.
+    for (size_t n = 0; n < size; ++n)
+        modFactor[n] = filterModFactor (modFactor[n], sample);
+    for (size_t n = 0; n < size; ++n)
+        motion[n] = clampValue (0.08f * motion[n] * setup.slowDriftDepth + sampleSetup.motionLfoTerm + sampleSetup.motionTerm,
+                                -0.55f, 0.85f);
+    for (size_t n = 0; n < size; ++n)
+        follower[n] = clamp01 (follower[n]);
+
+    const float a = call.frame.aether;
+    const float baseCutoff = setup.baseCutoff, resonanceTarget = sampleSetup.resonanceTarget;
+    const float resonanceMax = setup.resonanceMax;
+    for (size_t n = 0; n < size; ++n)
+    {
+        float cutoff = baseCutoff * modFactor[n] * keyFactor[n] * (1.0f + 4.0f * env2Value[n] * filterEnvAmount[n])
+                     * (1.0f + spreadOffset[n])
+                     * (1.0f + brightness[n] * env2Amount[n] * (0.18f + 0.18f * tone[n] + 0.08f * air[n]));
+
+        cutoff = picked (velocityAmount[n] > 0.0f, cutoff * (1.0f + 3.0f * velocity[n] * velocityAmount[n]), cutoff);
+
+        cutoff = cutoff * (1.0f + 0.3f * velocity[n] * a);
+
+        cutoff = cutoff * (1.0f + 0.06f * follower[n] + sample.randomOutputs[0]) * (1.0f + motion[n]);
+
+        const float cutoffTarget = clampValue (cutoff, minimumCutoff, 20000.0f);
+        smoothedCutoff[n] = clampValue (smoothedCutoff[n] + (cutoffTarget - smoothedCutoff[n]) * smoothingStep,
+                                        minimumCutoff, 20000.0f);
+        smoothedResonance[n] = clampValue (smoothedResonance[n] + (resonanceTarget - smoothedResonance[n]) * smoothingStep,
+                                           minimumResonance, resonanceMax);
+    }
+
+    for (size_t n = 0; n < size; ++n)
+    {
+        voices[n]->smoothedCutoff = smoothedCutoff[n];
+        voices[n]->smoothedResonance = smoothedResonance[n];
+    }
+
+    // Only an SVF first stage reads filter1; it is re-tuned on every refresh sample (sample 0
+    // of each call among them) before it processes anything.
+    if (setup.filter1Mode == filter1StateVariable)
+    {
+        std::array<StateVariableStage*, voiceBatch> stages;
+        std::array<float, voiceBatch> cutoffs;
+        for (size_t n = 0; n < size; ++n)
+        {
+            stages[n] = &voices[n]->filter1;
+            cutoffs[n] = std::max (minimumCutoff, std::min (smoothedCutoff[n], setup.cutoffCeiling));
+        }
+        StateVariableStage::retuneStages (stages.data(), cutoffs.data(), smoothedResonance.data(), count);
+    }
+}
+
+[[gnu::always_inline]] inline void refreshTargetsOfVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                                           int count, const FilterCallSetup& setup,
+                                                           const FilterSampleSetup& sampleSetup,
+                                                           const RenderCallContext& call, const SampleContext& sample) noexcept
+{
+    for (int start = 0; start < count; start += voiceBatch)
+        refreshTargetsOfBatch (voices + start, controls + start, std::min (voiceBatch, count - start), setup, sampleSetup,
+                               call, sample);
+}
+
+void refreshTargetsBaseline (QuorindVoice* const* voices, const VoiceControls* const* controls, int count,
+                             const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
+                             const RenderCallContext& call, const SampleContext& sample) noexcept
+{
+    refreshTargetsOfVoices (voices, controls, count, setup, sampleSetup, call, sample);
+}
+
+QUORIND_FOUR_WIDE_TARGET void refreshTargetsFourWide (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                                      int count, const FilterCallSetup& setup,
+                                                      const FilterSampleSetup& sampleSetup,
+                                                      const RenderCallContext& call, const SampleContext& sample) noexcept
+{
+    refreshTargetsOfVoices (voices, controls, count, setup, sampleSetup, call, sample);
 }
 
 void filterVoicesBaseline (QuorindVoice* const* voices, const VoiceControls* const* controls, const float* preFilterSums,
@@ -462,39 +573,23 @@ FilterSampleSetup prepareFilterSample (const FilterCallSetup& callSetup, const R
     return setup;
 }
 
+void refreshFilterTargetsOfVoices (QuorindVoice* const* voices, const VoiceControls* const* controls, int count,
+                                   const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
+                                   const RenderCallContext& call, const SampleContext& sample) noexcept
+{
+    if (fastmath::wideKernelsChosen())
+        refreshTargetsFourWide (voices, controls, count, setup, sampleSetup, call, sample);
+    else
+        refreshTargetsBaseline (voices, controls, count, setup, sampleSetup, call, sample);
+}
+
 void refreshFilterTargets (QuorindVoice& voice, const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
                            const VoiceControls& controls, const RenderCallContext& call,
                            const SampleContext& sample) noexcept
 {
-    const float a = call.frame.aether;
-
-    const bool keyInTable = setup.keyTrackFactorsFormed && voice.note >= 0 && voice.note < FilterCallSetup::numKeys;
-    float cutoff = setup.baseCutoff * filterModFactor (controls, sample)
-                 * (keyInTable ? setup.keyTrackFactors[voice.note] : keyTrackFactor (setup.keyTrack, voice.note))
-                 * (1.0f + 4.0f * voice.env2Value * controls.filterEnvAmount) * (1.0f + voice.spreadOffset)
-                 * (1.0f + voice.brightnessFollower * controls.env2Amount * (0.18f + 0.18f * controls.tone + 0.08f * controls.air));
-
-    if (voice.filterVelocityAmount > 0.0f)
-        cutoff = cutoff * (1.0f + 3.0f * voice.velocity * voice.filterVelocityAmount);
-
-    cutoff = cutoff * (1.0f + 0.3f * voice.velocity * a);
-
-    const float m = 0.08f * voice.motionWalk * setup.slowDriftDepth + sampleSetup.motionLfoTerm + sampleSetup.motionTerm;
-    cutoff = cutoff * (1.0f + 0.06f * clamp01 (voice.env3Follower) + sample.randomOutputs[0])
-           * (1.0f + clampValue (m, -0.55f, 0.85f));
-
-    const float cutoffTarget = clampValue (cutoff, minimumCutoff, 20000.0f);
-    const float resonanceTarget = sampleSetup.resonanceTarget;
-    voice.smoothedCutoff = clampValue (voice.smoothedCutoff + (cutoffTarget - voice.smoothedCutoff) * smoothingStep,
-                                       minimumCutoff, 20000.0f);
-    voice.smoothedResonance = clampValue (voice.smoothedResonance + (resonanceTarget - voice.smoothedResonance) * smoothingStep,
-                                          minimumResonance, setup.resonanceMax);
-
-    // Only an SVF first stage reads filter1; it is re-tuned on every refresh sample (sample 0
-    // of each call among them) before it processes anything.
-    if (setup.filter1Mode == filter1StateVariable)
-        tune (voice.filter1, std::max (minimumCutoff, std::min (voice.smoothedCutoff, setup.cutoffCeiling)),
-              voice.smoothedResonance);
+    QuorindVoice* const voices[] { &voice };
+    const VoiceControls* const voiceControls[] { &controls };
+    refreshTargetsOfBatch (voices, voiceControls, 1, setup, sampleSetup, call, sample);
 }
 
 void processFilterSectionVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,

@@ -71,6 +71,11 @@ void refreshFilterTargets (QuorindVoice& voice, const FilterCallSetup& setup, co
                            const VoiceControls& controls, const RenderCallContext& call,
                            const SampleContext& sample) noexcept;
 
+// The same for count voices at once, each as it would be alone.
+void refreshFilterTargetsOfVoices (QuorindVoice* const* voices, const VoiceControls* const* controls, int count,
+                                   const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
+                                   const RenderCallContext& call, const SampleContext& sample) noexcept;
+
 // preFilterSum: the weighted engine outputs, the model, the noise and the air noise
 // (inline: a few operations for every voice and sample).
 inline float formPreFilterSum (const EngineOutputs& engines, float modelOutput, const NoiseOutputs& noise) noexcept

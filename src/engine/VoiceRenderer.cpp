@@ -253,8 +253,8 @@ private:
         const auto numWorking = (size_t) batch.size;
         if (sample.refresh)
         {
-            for (size_t w = 0; w < numWorking; ++w)
-                refreshFilterTargets (*batch.voices[w], filterSetup, filterSample, *batch.controls[w], call, sample);
+            refreshFilterTargetsOfVoices (batch.voices.data(), batch.controls.data(), (int) numWorking, filterSetup,
+                                          filterSample, call, sample);
             refreshUnisonIncrementsOfVoices (batch.voices.data(), (int) numWorking, oscillatorSetup, call, sample);
         }
 

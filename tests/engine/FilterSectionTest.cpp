@@ -354,7 +354,7 @@ TEST (FilterSection, TheLadderStepsExactlyAsItsStageEquations)
 // give every voice exactly its own run alone on the baseline path: each stage combination
 // worth telling apart (both ladders, the state-variable stages, ripple and all-pass, clip,
 // drives on and off, bypass), more voices than one pass takes, voices in different states,
-// and one voice reset midway.
+// and one voice reset midway. Their control refresh runs for all of them at once too.
 TEST (FilterSection, SeveralVoicesAtOnceEqualEachVoiceAlone)
 {
     KernelChoiceGuard guard;
@@ -373,6 +373,7 @@ TEST (FilterSection, SeveralVoicesAtOnceEqualEachVoiceAlone)
         call.sound.filter3Mode = stages.filter3;
         call.sound.filterBypass = stages.bypass;
         call.sound.resonance = 1.4f;
+        call.sound.slowDriftAmount = 1.0f;
         call.frame.preDrive = stages.preDrive;
         const auto context = call.context();
         const auto setup = prepareFilterCall (context);
@@ -385,6 +386,12 @@ TEST (FilterSection, SeveralVoicesAtOnceEqualEachVoiceAlone)
             auto& voice = call.startVoice (together[(size_t) n], 30 + 4 * n, 0.2f + 0.04f * (float) n);
             voice.env2Value = 0.05f * (float) n;
             voice.smoothedCutoff = 100.0f + 900.0f * (float) n;
+            // Values that reach the refresh's clamps and its velocity branch both ways.
+            voice.filterVelocityAmount = n % 3 == 0 ? 0.0f : 0.3f;
+            voice.env3Follower = 0.1f * (float) n - 0.4f;
+            voice.motionWalk = 4.0f * (float) (n % 5) - 8.0f;
+            voice.spreadOffset = 0.01f * (float) (n % 4);
+            voice.brightnessFollower = 0.05f * (float) n;
             voices.push_back (&voice);
         }
         auto alone = together;
@@ -403,18 +410,20 @@ TEST (FilterSection, SeveralVoicesAtOnceEqualEachVoiceAlone)
             SampleContext sample;
             sample.index = i;
             sample.refresh = (i & call.controlRefreshMask) == 0;
+            sample.lfoOutputs[1] = 2.5f * quorind::xorshiftNoise (noise);
+            sample.randomOutputs[0] = 0.1f * quorind::xorshiftNoise (noise);
             const auto sampleSetup = prepareFilterSample (setup, context, sample);
             for (int n = 0; n < numVoices; ++n)
             {
                 inputs[(size_t) n] = (1.0f + 0.2f * (float) n) * quorind::xorshiftNoise (noise);
                 if (sample.refresh)
-                {
-                    refreshFilterTargets (together[(size_t) n], setup, sampleSetup, controls, context, sample);
                     refreshFilterTargets (alone[(size_t) n], setup, sampleSetup, controls, context, sample);
-                }
             }
 
             quorind::fastmath::chooseWideKernels (wide);
+            if (sample.refresh)
+                refreshFilterTargetsOfVoices (voices.data(), voiceControls.data(), numVoices, setup, sampleSetup, context,
+                                              sample);
             processFilterSectionVoices (voices.data(), voiceControls.data(), inputs.data(), outputs.data(), numVoices,
                                         setup, sampleSetup, context, sample);
             quorind::fastmath::chooseWideKernels (false);
