@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -31,10 +34,33 @@ constexpr int sourcesOfMode[3][5] {
     { sineBit, tableBit | sineBit, tableBit | sineBit, modalBit | sineBit, tableBit | sineBit | modalBit },
 };
 
+// A source a voice does not play stays 0 (the lists of them are cleared by clearToZero).
 struct Sources
 {
-    float table = 0.0f, modal = 0.0f, sine = 0.0f, oscillator = 0.0f, lowSine = 0.0f;
+    float table, modal, sine, oscillator, lowSine;
 };
+
+// Sets a small array to 0 in vector stores. Left to the compiler, an initialiser or a loop
+// becomes a string store, whose start-up alone costs more than these few stores.
+#if defined(__SSE2__)
+template <std::size_t... quad>
+inline void storeZeroQuads (char* bytes, std::index_sequence<quad...>) noexcept
+{
+    (_mm_storeu_si128 (reinterpret_cast<__m128i*> (bytes + 16 * quad), _mm_setzero_si128()), ...);
+}
+#endif
+
+template <typename T, std::size_t n>
+inline void clearToZero (T (&values)[n]) noexcept
+{
+    static_assert (std::is_trivial_v<T>);
+#if defined(__SSE2__)
+    static_assert (sizeof (values) % 16 == 0);
+    storeZeroQuads (reinterpret_cast<char*> (values), std::make_index_sequence<sizeof (values) / 16>());
+#else
+    std::memset (values, 0, sizeof (values));
+#endif
+}
 
 float engine1Output (int mode, const Sources& s) noexcept
 {
@@ -305,8 +331,10 @@ template <std::size_t capacity, bool formedAtRest>
 inline void readTables (QuorindVoice* const* voices, int batch, const int* needed, const RenderCallContext& call,
                         const ResonatorCallSetup& setup, const BatchTerms& terms, Sources* sources) noexcept
 {
-    float positions[capacity] {};
-    double phases[capacity] {};
+    float positions[capacity];
+    double phases[capacity];
+    clearToZero (positions);
+    clearToZero (phases);
     bool any = false;
 
     for (int v = 0; v < batch; ++v)
@@ -486,7 +514,8 @@ template <std::size_t capacity, bool plainSines, bool formedAtRest>
         // loop after the table reads, long after the angles were stored one by one (read back
         // as vectors straight away, they would miss store forwarding).
         constexpr std::size_t maxSineSlots = maxSourceSineSlots + (plainSines ? 1 : 0);
-        float angles[capacity * maxSineSlots] {};
+        float angles[capacity * maxSineSlots];
+        clearToZero (angles);
         for (int v = 0; v < batch; ++v)
             stepSinePhases<formedAtRest> (*group[v], needed[v], call, setup, terms, angles + v * slots);
         if constexpr (plainSines)
@@ -494,6 +523,7 @@ template <std::size_t capacity, bool plainSines, bool formedAtRest>
                 angles[v * slots + terms.plainSineSlot] = plainSineAngles[start + v];
 
         Sources sources[capacity];
+        clearToZero (sources);
         if constexpr (! plainSines)
             for (int v = 0; v < batch; ++v)
                 sources[v].oscillator = oscillatorMixes[start + v];
