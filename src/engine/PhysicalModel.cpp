@@ -459,10 +459,10 @@ float renderPhysicalModel (QuorindVoice& voice, const PhysicalModelSetup& setup,
     if (isPhysicalModelSkipped (voice, call))
         return 0.0f;
 
+    setup.forgetLanesOf (voice);
     if (call.modulationActive && hasModelModulation (modulation))
         return renderModulatedVoice (voice, modulation, call, sample);
 
-    setup.forgetLanesOf (voice);
     followModelLfos (setup.controls, call.frame, sample.lfoOutputs[0], sample.lfoOutputs[1]);
     return renderVoiceAlone (voice, setup.noteFor (voice.velocity), setup.controls, call, sample);
 }

@@ -62,6 +62,41 @@ void expectSameStates (const QuorindVoice& together, const QuorindVoice& alone, 
     EXPECT_EQ (together.stringLineA, alone.stringLineA) << "voice " << k;
     EXPECT_EQ (together.stringLineB, alone.stringLineB) << "voice " << k;
 }
+
+// Each voice twice, started alike: one set for rendering together, the other voice by
+// voice.
+struct TwinVoices
+{
+    std::vector<std::unique_ptr<QuorindVoice>> together, alone;
+    std::vector<QuorindVoice*> pointers; // the voices rendered together
+
+    template <typename Start>
+    TwinVoices (int count, Start&& start)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            for (auto* set : { &together, &alone })
+            {
+                set->push_back (std::make_unique<QuorindVoice>());
+                start (*set->back(), k);
+            }
+            pointers.push_back (together.back().get());
+        }
+    }
+
+    void advance (double dt)
+    {
+        for (auto* set : { &together, &alone })
+            for (auto& voice : *set)
+                voice->secondsSinceNoteOn += dt;
+    }
+
+    void expectSameStates() const
+    {
+        for (size_t k = 0; k < together.size(); ++k)
+            ::expectSameStates (*together[k], *alone[k], k);
+    }
+};
 } // namespace
 
 // The voices of a sample go through the model together, stage by stage; each must come out
@@ -140,38 +175,26 @@ TEST (PhysicalModelVoices, AnyCountOfVoicesLeavesEachItsOwnLanes)
         const auto context = call.context();
         const auto setup = preparePhysicalModelCall (context);
 
-        std::vector<std::unique_ptr<QuorindVoice>> together, alone;
-        std::vector<QuorindVoice*> pointers;
+        TwinVoices voices (count, [&call] (QuorindVoice& voice, int k) {
+            call.startVoice (voice, 36 + 5 * k, 0.3f + 0.05f * (float) k);
+            voice.ampEnvelopeValue = 1.0f - 0.04f * (float) k;
+            voice.stringWriteIndices = { 17 * k, 4000 - 23 * k };
+        });
         const std::vector<const VoiceModulation*> modulations ((size_t) count, &noModulation);
-        for (int k = 0; k < count; ++k)
-        {
-            for (auto* set : { &together, &alone })
-            {
-                set->push_back (std::make_unique<QuorindVoice>());
-                auto& voice = call.startVoice (*set->back(), 36 + 5 * k, 0.3f + 0.05f * (float) k);
-                voice.ampEnvelopeValue = 1.0f - 0.04f * (float) k;
-                voice.stringWriteIndices = { 17 * k, 4000 - 23 * k };
-            }
-            pointers.push_back (together.back().get());
-        }
 
         std::vector<float> outputs ((size_t) count);
         SampleContext sample;
         for (int i = 0; i < 400; ++i)
         {
             sample.lfoOutputs[0] = 0.3f * std::sin (0.01f * (float) i);
-            renderPhysicalModelVoices (pointers.data(), modulations.data(), count, setup, context, sample, outputs.data());
+            renderPhysicalModelVoices (voices.pointers.data(), modulations.data(), count, setup, context, sample,
+                                       outputs.data());
             for (size_t k = 0; k < (size_t) count; ++k)
-            {
-                ASSERT_EQ (outputs[k], renderPhysicalModel (*alone[k], setup, context, sample, noModulation))
+                ASSERT_EQ (outputs[k], renderPhysicalModel (*voices.alone[k], setup, context, sample, noModulation))
                     << "voice " << k << " sample " << i;
-                for (auto* set : { &together, &alone })
-                    (*set)[k]->secondsSinceNoteOn += context.dt;
-            }
+            voices.advance (context.dt);
         }
-
-        for (size_t k = 0; k < (size_t) count; ++k)
-            expectSameStates (*together[k], *alone[k], k);
+        voices.expectSameStates();
     }
 }
 
@@ -192,23 +215,18 @@ TEST (PhysicalModelVoices, VoicesThatRestOrGoAloneForAWhileKeepTheirOwnStates)
     context.skipLevel = 0.014f;
     const auto setup = preparePhysicalModelCall (context);
 
-    std::vector<std::unique_ptr<QuorindVoice>> together, alone;
-    std::vector<QuorindVoice*> pointers;
+    TwinVoices voices (count, [&call] (QuorindVoice& voice, int k) {
+        call.startVoice (voice, 41 + 6 * k, 0.35f + 0.1f * (float) k);
+        voice.ampEnvelopeValue = 0.9f;
+        voice.outputLevel = 0.0f;
+        voice.stringWriteIndices = { 29 * k, 3000 - 31 * k };
+    });
+    auto& together = voices.together;
+    auto& alone = voices.alone;
     std::array<VoiceModulation, count> modulation {};
     std::vector<const VoiceModulation*> modulations;
-    for (int k = 0; k < count; ++k)
-    {
-        for (auto* set : { &together, &alone })
-        {
-            set->push_back (std::make_unique<QuorindVoice>());
-            auto& voice = call.startVoice (*set->back(), 41 + 6 * k, 0.35f + 0.1f * (float) k);
-            voice.ampEnvelopeValue = 0.9f;
-            voice.outputLevel = 0.0f;
-            voice.stringWriteIndices = { 29 * k, 3000 - 31 * k };
-        }
-        pointers.push_back (together.back().get());
-        modulations.push_back (&modulation[(size_t) k]);
-    }
+    for (auto& voiceModulation : modulation)
+        modulations.push_back (&voiceModulation);
     // Voice 1 rests in runs of 7 samples, voice 4 in runs of 5 (it is the fifth lane, so
     // the count crosses a quad); voice 2 takes its own modulation in runs of 11.
     for (int k : { 1, 4 })
@@ -230,21 +248,62 @@ TEST (PhysicalModelVoices, VoicesThatRestOrGoAloneForAWhileKeepTheirOwnStates)
                 (*set)[3]->currentFrequency *= 1.002;
 
         const auto restingStates = together[1]->stringStates;
-        renderPhysicalModelVoices (pointers.data(), modulations.data(), count, setup, context, sample, outputs.data());
+        renderPhysicalModelVoices (voices.pointers.data(), modulations.data(), count, setup, context, sample,
+                                   outputs.data());
         if (rests (1, i))
         {
             ASSERT_EQ (together[1]->stringStates, restingStates) << "sample " << i;
         }
 
         for (size_t k = 0; k < (size_t) count; ++k)
-        {
             ASSERT_EQ (outputs[k], renderPhysicalModel (*alone[k], setup, context, sample, modulation[k]))
                 << "voice " << k << " sample " << i;
-            for (auto* set : { &together, &alone })
-                (*set)[k]->secondsSinceNoteOn += context.dt;
-        }
+        voices.advance (context.dt);
     }
+    voices.expectSameStates();
+}
 
-    for (size_t k = 0; k < (size_t) count; ++k)
-        expectSameStates (*together[k], *alone[k], k);
+// A voice the call's lanes hold may also be rendered on its own between two samples, with
+// or without its own modulation; the next sample must take its states from its record.
+TEST (PhysicalModelVoices, AHeldVoiceRenderedOnItsOwnIsGatheredAgain)
+{
+    constexpr int count = 3;
+    VoiceStageCall call;
+    call.activeVoices = count;
+    call.modulationActive = true;
+    const auto context = call.context();
+    const auto setup = preparePhysicalModelCall (context);
+    const auto aloneSetup = preparePhysicalModelCall (context);
+
+    TwinVoices voices (count, [&call] (QuorindVoice& voice, int k) {
+        call.startVoice (voice, 45 + 7 * k, 0.6f);
+        voice.ampEnvelopeValue = 0.8f;
+        voice.stringWriteIndices = { 300 + 41 * k, 1200 - 13 * k };
+    });
+    const std::vector<const VoiceModulation*> modulations ((size_t) count, &noModulation);
+    VoiceModulation ownModulation {};
+    ownModulation.offsets[9] = 0.5f; // string stiffness
+
+    std::array<float, count> outputs;
+    SampleContext sample;
+    for (int i = 0; i < 200; ++i)
+    {
+        renderPhysicalModelVoices (voices.pointers.data(), modulations.data(), count, setup, context, sample,
+                                   outputs.data());
+        for (size_t k = 0; k < (size_t) count; ++k)
+            ASSERT_EQ (outputs[k], renderPhysicalModel (*voices.alone[k], aloneSetup, context, sample, noModulation))
+                << "voice " << k << " sample " << i;
+
+        // Every third sample voice 1 also goes on its own, every other time with its own
+        // modulation.
+        if (i % 3 == 2)
+        {
+            const auto& modulation = i % 2 == 0 ? ownModulation : noModulation;
+            ASSERT_EQ (renderPhysicalModel (*voices.together[1], setup, context, sample, modulation),
+                       renderPhysicalModel (*voices.alone[1], aloneSetup, context, sample, modulation))
+                << "sample " << i;
+        }
+        voices.advance (context.dt);
+    }
+    voices.expectSameStates();
 }
