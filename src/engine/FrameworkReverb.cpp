@@ -160,19 +160,33 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
     for (std::size_t k = 0; k < (std::size_t) numCombLanes; ++k)
         runs[k] = combs.beginRun (k, count, wrapped[k]);
 
-    // Each channel's comb outputs summed in the framework's order, before the combs write.
+    // Each channel's comb outputs summed in the framework's order (from 0, comb by comb),
+    // before the combs write; a sample's sums stay in registers until all combs are in.
     alignas (16) float outL[maxRunLength], outR[maxRunLength];
-    std::fill_n (outL, count, 0.0f);
-    std::fill_n (outR, count, 0.0f);
-    for (std::size_t j = 0; j < (std::size_t) numCombs; ++j)
+    int n = 0;
+#if defined(__SSE2__)
+    for (; n + 4 <= count; n += 4)
     {
-        const float* const combL = runs[j];
-        const float* const combR = runs[numCombs + j];
-        for (int n = 0; n < count; ++n)
+        __m128 sumL = _mm_setzero_ps(), sumR = _mm_setzero_ps();
+        for (std::size_t j = 0; j < (std::size_t) numCombs; ++j)
         {
-            outL[n] += combL[n];
-            outR[n] += combR[n];
+            sumL = _mm_add_ps (sumL, _mm_loadu_ps (runs[j] + n));
+            sumR = _mm_add_ps (sumR, _mm_loadu_ps (runs[numCombs + j] + n));
         }
+        _mm_storeu_ps (outL + n, sumL);
+        _mm_storeu_ps (outR + n, sumR);
+    }
+#endif
+    for (; n < count; ++n)
+    {
+        float sumL = 0.0f, sumR = 0.0f;
+        for (std::size_t j = 0; j < (std::size_t) numCombs; ++j)
+        {
+            sumL += runs[j][n];
+            sumR += runs[numCombs + j][n];
+        }
+        outL[n] = sumL;
+        outR[n] = sumR;
     }
 
     // The sixteen combs side by side, four to a vector, sample by sample: each reads its
