@@ -241,8 +241,8 @@ using ModelLane = std::array<float, maxModelLanes>;
 // the spill: the stages write the rows in their order, and a stage that writes several
 // rows takes its quads from the last to the first, the rows in order within each. Read
 // back, a row's padding lanes hold the next row's values. The rows are written a quad at a
-// time unless storedSingly.
-template <int numRows, bool storedSingly = false>
+// time.
+template <int numRows>
 struct SaturatorRows
 {
     std::array<float, (size_t) numRows * maxModelLanes + 3> values;
@@ -256,7 +256,7 @@ struct SaturatorRows
         const int count = numRows * (int) stride;
         // With whole quads a row, the rows' quad stores line up with the wide kernel's quads,
         // which may then read them whole; otherwise a quad of the kernel spans two stores.
-        if (! storedSingly && stride % 4 == 0 && quorind::fastmath::wideKernelsChosen())
+        if (stride % 4 == 0 && quorind::fastmath::wideKernelsChosen())
             quorind::fastmath::wide::hyperbolicTangentQuads (values.data(), count);
         else
             quorind::fastmath::hyperbolicTangentPairs (values.data(), count);
@@ -300,7 +300,7 @@ struct alignas (16) ModelLanes
 
     SaturatorRows<modelSaturators::numFirst> first;
     SaturatorRows<modelSaturators::numSecond> second;
-    SaturatorRows<1, true> modeSignals; // each voice stores its own
+    SaturatorRows<1> modeSignals; // four voices' signals stored as a quad
     SaturatorRows<modelSaturators::numFourth> fourth;
     SaturatorRows<modelSaturators::numLast> last;
 };
