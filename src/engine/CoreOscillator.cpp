@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace quorind;
 
@@ -364,26 +365,69 @@ void refreshUnisonIncrements (QuorindVoice& voice, const CoreOscillatorCallSetup
 
 namespace
 {
-// Every phase one step on; the rare step of 2 pi or more is wrapped by its floor after,
-// in a second pass that runs only where the first left a phase at 2 pi or above (or
-// not a number, which that pass leaves as it is).
-[[gnu::always_inline]] inline void advancePhases (double* __restrict phases, const double* __restrict increments,
-                                                  int count) noexcept
+// Four doubles as one value (two SSE2 registers on the baseline path, one AVX2 register on
+// the four-wide one), so that a stack's phases step in quads without a counted loop's
+// checks; the operations are the scalar ones, lane by lane.
+using DoubleQuad = double __attribute__ ((vector_size (32)));
+using BitsQuad = std::uint64_t __attribute__ ((vector_size (32)));
+
+// One phase one step on, less 2 pi where that reaches 2 pi; the bits returned have their
+// sign bit clear where the phase is still not below 2 pi.
+[[gnu::always_inline]] inline std::uint64_t stepPhase (double* __restrict phases, const double* __restrict increments,
+                                                       int i) noexcept
 {
-    std::uint64_t notBelowCycle = 0; // sign bit clear where a phase is not below 2 pi
+    const double p = phases[i] + increments[i];
+    const std::uint64_t past = (fastmath::detail::bitsOf (p - twoPi) >> 63) - 1; // all ones where p >= 2 pi
+    const double wrapped = p - fastmath::detail::fromBits (fastmath::detail::bitsOf (twoPi) & past);
+    phases[i] = wrapped;
+    return ~fastmath::detail::bitsOf (wrapped - twoPi);
+}
+
+// stepPhase of four neighbouring phases, their bits ORed into notBelowCycle.
+[[gnu::always_inline]] inline void stepPhaseQuad (double* phases, const double* increments,
+                                                  BitsQuad& notBelowCycle) noexcept
+{
+    DoubleQuad p, step;
+    std::memcpy (&p, phases, sizeof p);
+    std::memcpy (&step, increments, sizeof step);
+    p = p + step;
+    const DoubleQuad cycle { twoPi, twoPi, twoPi, twoPi };
+    const BitsQuad past = ((BitsQuad) (p - cycle) >> 63) - 1; // all ones where p >= 2 pi
+    const DoubleQuad wrapped = p - (DoubleQuad) ((BitsQuad) cycle & past);
+    std::memcpy (phases, &wrapped, sizeof wrapped);
+    notBelowCycle |= ~(BitsQuad) (wrapped - cycle);
+}
+
+// The rare phase left at 2 pi or more wrapped by its floor (not a number stays as it is).
+[[gnu::always_inline]] inline void wrapWholeCycles (double* phases, int count) noexcept
+{
     for (int i = 0; i < count; ++i)
+        if (phases[i] >= twoPi)
+            phases[i] -= twoPi * std::floor (phases[i] / twoPi);
+}
+
+// Every phase of each row one step by its own increment; the wrap by the floor runs only
+// where the steps left some phase at 2 pi or above (or not a number).
+[[gnu::always_inline]] inline void advancePhasesOfRows (double* const* phaseRows, const double* const* incrementRows,
+                                                        int numRows, int count) noexcept
+{
+    const int wholeQuads = count & ~3;
+    BitsQuad notBelowInQuads {};
+    std::uint64_t notBelowCycle = 0;
+    for (int r = 0; r < numRows; ++r)
     {
-        const double p = phases[i] + increments[i];
-        const std::uint64_t past = (fastmath::detail::bitsOf (p - twoPi) >> 63) - 1; // all ones where p >= 2 pi
-        const double wrapped = p - fastmath::detail::fromBits (fastmath::detail::bitsOf (twoPi) & past);
-        phases[i] = wrapped;
-        notBelowCycle |= ~fastmath::detail::bitsOf (wrapped - twoPi);
+        double* const phases = phaseRows[r];
+        const double* const increments = incrementRows[r];
+        for (int i = 0; i < wholeQuads; i += 4)
+            stepPhaseQuad (phases + i, increments + i, notBelowInQuads);
+        for (int i = wholeQuads; i < count; ++i)
+            notBelowCycle |= stepPhase (phases, increments, i);
     }
+    notBelowCycle |= (notBelowInQuads[0] | notBelowInQuads[1]) | (notBelowInQuads[2] | notBelowInQuads[3]);
 
     if ((notBelowCycle >> 63) != 0)
-        for (int i = 0; i < count; ++i)
-            if (phases[i] >= twoPi)
-                phases[i] -= twoPi * std::floor (phases[i] / twoPi);
+        for (int r = 0; r < numRows; ++r)
+            wrapWholeCycles (phaseRows[r], count);
 }
 
 // The pulse reed at every phase of numVoices stacks laid out by unison slot (slot i of
@@ -438,8 +482,12 @@ static_assert (voicesPerBatch * maxCount <= maxWaveShapeCount, "a batch's phases
     { return secondOscillator ? voice.osc2UnisonIncrements : voice.osc1UnisonIncrements; };
 
     double* phaseRows[voicesPerBatch];
+    const double* incrementRows[voicesPerBatch];
     for (int v = 0; v < numVoices; ++v)
+    {
         phaseRows[v] = phasesOf (*voices[v]).data();
+        incrementRows[v] = incrementsOf (*voices[v]).data();
+    }
 
     double phases[voicesPerBatch * maxCount];
     fastmath::rowsToColumns (phaseRows, numVoices, count, phases);
@@ -452,12 +500,14 @@ static_assert (voicesPerBatch * maxCount <= maxWaveShapeCount, "a batch's phases
 
     // Each phase's step is its own, so the voices' stacks step where they lie: neither
     // the increments nor the stepped phases cross to slot order and back.
-    for (int v = 0; v < numVoices; ++v)
-        advancePhases (phaseRows[v], incrementsOf (*voices[v]).data(), count);
+    advancePhasesOfRows (phaseRows, incrementRows, numVoices, count);
 
+    // Each sum starts as 0 + its first value (the add kept, so a -0 sums as before), in
+    // registers: a cleared list of a length known only here became a string store.
     float sums[voicesPerBatch];
-    std::fill_n (sums, numVoices, 0.0f);
-    for (int i = 0; i < count; ++i)
+    for (int v = 0; v < numVoices; ++v)
+        sums[v] = 0.0f + values[v];
+    for (int i = 1; i < count; ++i)
         for (int v = 0; v < numVoices; ++v)
             sums[v] += values[i * numVoices + v];
     for (int v = 0; v < numVoices; ++v)

@@ -405,14 +405,21 @@ TEST (CoreOscillator, AStackAtTheTopOfTheCycleWrapsIntoRange)
 TEST (CoreOscillator, OneVoiceSteppingPastACycleWrapsAmongVoicesThatDoNot)
 {
     KernelChoiceGuard guard;
-    VoiceStageCall call;
-    call.effectiveUnisonVoices = 3;
-    const auto setup = prepareCoreOscillatorCall (call.context());
+
+    // Stacks of whole quads of phases and stacks with some left over step apart: the long
+    // step in a quad and among the phases after the last quad.
+    struct Case { int count, longStepSlot; };
+    const Case cases[] { { 3, 2 }, { 6, 1 }, { 6, 5 }, { 8, 7 } };
 
     // The voice with the long step sits first, in the middle and last of the batch.
+    for (const auto& c : cases)
     for (const int longStepVoice : { 0, 6, 12 })
     for (const bool wide : { false, true })
     {
+        VoiceStageCall call;
+        call.effectiveUnisonVoices = c.count;
+        const auto setup = prepareCoreOscillatorCall (call.context());
+
         std::vector<QuorindVoice> voices (13);
         std::vector<QuorindVoice*> pointers;
         for (auto& voice : voices)
@@ -422,17 +429,18 @@ TEST (CoreOscillator, OneVoiceSteppingPastACycleWrapsAmongVoicesThatDoNot)
             voice.osc1UnisonIncrements.fill (0.1);
             pointers.push_back (&voice);
         }
-        voices[(size_t) longStepVoice].osc1UnisonIncrements[2] = 7.0;
+        voices[(size_t) longStepVoice].osc1UnisonIncrements[(size_t) c.longStepSlot] = 7.0;
 
         quorind::fastmath::chooseWideKernels (wide);
         std::vector<float> mixes (voices.size());
         renderCoreOscillatorsOfVoices (pointers.data(), (int) voices.size(), setup, mixes.data());
 
         for (size_t v = 0; v < voices.size(); ++v)
-            for (size_t i = 0; i < 3; ++i)
+            for (int i = 0; i < c.count; ++i)
             {
-                const double expected = (int) v == longStepVoice && i == 2 ? 13.0 - 2.0 * twoPi : 6.1;
-                EXPECT_NEAR (voices[v].osc1UnisonPhases[i], expected, 1e-12) << "voice " << v << ", slot " << i;
+                const double expected = (int) v == longStepVoice && i == c.longStepSlot ? 13.0 - 2.0 * twoPi : 6.1;
+                EXPECT_NEAR (voices[v].osc1UnisonPhases[(size_t) i], expected, 1e-12)
+                    << c.count << " phases, voice " << v << ", slot " << i << (wide ? ", four-wide" : "");
             }
     }
 }
