@@ -163,30 +163,30 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
     // Each channel's comb outputs summed in the framework's order (from 0, comb by comb),
     // before the combs write; a sample's sums stay in registers until all combs are in.
     alignas (16) float outL[maxRunLength], outR[maxRunLength];
-    int n = 0;
+    int sample = 0;
 #if defined(__SSE2__)
-    for (; n + 4 <= count; n += 4)
+    for (; sample + 4 <= count; sample += 4)
     {
         __m128 sumL = _mm_setzero_ps(), sumR = _mm_setzero_ps();
         for (std::size_t j = 0; j < (std::size_t) numCombs; ++j)
         {
-            sumL = _mm_add_ps (sumL, _mm_loadu_ps (runs[j] + n));
-            sumR = _mm_add_ps (sumR, _mm_loadu_ps (runs[numCombs + j] + n));
+            sumL = _mm_add_ps (sumL, _mm_loadu_ps (runs[j] + sample));
+            sumR = _mm_add_ps (sumR, _mm_loadu_ps (runs[numCombs + j] + sample));
         }
-        _mm_storeu_ps (outL + n, sumL);
-        _mm_storeu_ps (outR + n, sumR);
+        _mm_storeu_ps (outL + sample, sumL);
+        _mm_storeu_ps (outR + sample, sumR);
     }
 #endif
-    for (; n < count; ++n)
+    for (; sample < count; ++sample)
     {
         float sumL = 0.0f, sumR = 0.0f;
         for (std::size_t j = 0; j < (std::size_t) numCombs; ++j)
         {
-            sumL += runs[j][n];
-            sumR += runs[numCombs + j][n];
+            sumL += runs[j][sample];
+            sumR += runs[numCombs + j][sample];
         }
-        outL[n] = sumL;
-        outR[n] = sumR;
+        outL[sample] = sumL;
+        outR[sample] = sumR;
     }
 
     // The sixteen combs side by side, four to a vector, sample by sample: each reads its
