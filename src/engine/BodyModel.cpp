@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -362,10 +361,7 @@ void QuorindHalvoBodyModel::beginBodyOfVoices (ModelLanes& m, const ModelControl
     for (size_t j = 0; j < m.count; ++j)
     {
         // Compared by bits, so that nothing but the very frequency keeps the angles.
-        std::uint32_t frequency, tuned;
-        std::memcpy (&frequency, &m.bodyFrequency[j], sizeof frequency);
-        std::memcpy (&tuned, &m.tunedFrequency[j], sizeof tuned);
-        if (frequency != tuned)
+        if (bitCast<std::uint32_t> (m.bodyFrequency[j]) != bitCast<std::uint32_t> (m.tunedFrequency[j]))
         {
             tuneModes (controls, sampleRate, m.bodyFrequency[j], m.modeAngles[j]);
             m.tunedFrequency[j] = m.bodyFrequency[j];

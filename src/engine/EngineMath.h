@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // Small numeric helpers shared by every engine stage. Kept free of framework calls so
 // the DSP reads the same on any host.
@@ -13,6 +14,16 @@ inline constexpr double twoPi = 6.283185307179586476925286766559;
 inline constexpr double pi = 3.1415926535897932384626433832795;
 inline constexpr float twoPiF = 6.2831854820251465f;
 inline constexpr float piF = 3.1415927f;
+
+// The bits of x as a value of type To of the same size (std::bit_cast before C++20).
+template <typename To, typename From>
+inline To bitCast (From x) noexcept
+{
+    static_assert (sizeof (To) == sizeof (From), "a bit cast keeps the size");
+    To y;
+    std::memcpy (&y, &x, sizeof y);
+    return y;
+}
 
 // clamp(x, lo, hi): min(x, hi), raised to lo when below it.
 template <typename T>

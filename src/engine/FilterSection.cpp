@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,14 +38,8 @@ float filterModFactor (float env2Rate, const SampleContext& sample) noexcept
 // would form ifTrue only where it is taken, and that branch keeps a loop from vectorising.
 inline float picked (bool condition, float ifTrue, float ifFalse) noexcept
 {
-    std::uint32_t a, b;
-    std::memcpy (&a, &ifTrue, sizeof a);
-    std::memcpy (&b, &ifFalse, sizeof b);
     const std::uint32_t mask = 0u - (std::uint32_t) condition;
-    const std::uint32_t bits = (a & mask) | (b & ~mask);
-    float result;
-    std::memcpy (&result, &bits, sizeof result);
-    return result;
+    return bitCast<float> ((bitCast<std::uint32_t> (ifTrue) & mask) | (bitCast<std::uint32_t> (ifFalse) & ~mask));
 }
 
 juce::dsp::StateVariableTPTFilterType filter2TypeOf (int mode) noexcept
@@ -379,7 +372,7 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
                                                           const RenderCallContext& call, const SampleContext& sample) noexcept
 {
     const auto size = (size_t) count;
-    std::array<float, voiceBatch> modFactor, keyFactor, env2Value, filterEnvAmount, spreadOffset, brightness, env2Amount,
+    std::array<float, voiceBatch> env2Rate, modFactor, keyFactor, env2Value, filterEnvAmount, spreadOffset, brightness, env2Amount,
         tone, air, velocityAmount, velocity, motion, follower, smoothedCutoff, smoothedResonance;
     for (size_t n = 0; n < size; ++n)
     {
@@ -387,7 +380,7 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
         const auto& own = *controls[n];
         const bool keyInTable = setup.keyTrackFactorsFormed && voice.note >= 0 && voice.note < FilterCallSetup::numKeys;
         keyFactor[n] = keyInTable ? setup.keyTrackFactors[voice.note] : keyTrackFactor (setup.keyTrack, voice.note);
-        modFactor[n] = own.env2Rate;
+        env2Rate[n] = own.env2Rate;
         env2Value[n] = voice.env2Value;
         filterEnvAmount[n] = own.filterEnvAmount;
         spreadOffset[n] = voice.spreadOffset;
@@ -406,7 +399,7 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
     // The clamps inside the cutoff's products each in a loop of their own: the compiler
     // carries a product into a clamp's branches, and then a loop does not vectorise.
     for (size_t n = 0; n < size; ++n)
-        modFactor[n] = filterModFactor (modFactor[n], sample);
+        modFactor[n] = filterModFactor (env2Rate[n], sample);
     for (size_t n = 0; n < size; ++n)
         motion[n] = clampValue (0.08f * motion[n] * setup.slowDriftDepth + sampleSetup.motionLfoTerm + sampleSetup.motionTerm,
                                 -0.55f, 0.85f);

@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 // Four single-cycle waves of 256 samples, each normalised to its peak; one bank per
 // process, built once and read-only afterwards.
@@ -50,19 +49,6 @@ inline float readMorphTable (const MorphWavetableBank& bank, float position, dou
     const float vhi = tableHi[(size_t) j] + g * (tableHi[(size_t) j1] - tableHi[(size_t) j]);
     return vlo + f * (vhi - vlo);
 }
-
-namespace quorind
-{
-// The bits of x as a value of type To of the same size (std::bit_cast before C++20).
-template <typename To, typename From>
-inline To bitCast (From x) noexcept
-{
-    static_assert (sizeof (To) == sizeof (From), "a bit cast keeps the size");
-    To y;
-    std::memcpy (&y, &x, sizeof y);
-    return y;
-}
-} // namespace quorind
 
 // Where up to maxCount reads fall: for each, the two tables around its position (lo, hi),
 // the position scaled to the tables (x, whose fraction over lo weighs hi), the sample
