@@ -156,10 +156,13 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
         for (size_t i = 0; i < 4; ++i)
             voice.ladderStageTanh[s][i] = floatTanh (1.04f * voice.ladderStages[s][i]);
 
+    // The countdown brings most voices here with the resonance they hold (it moves only
+    // where the smoothed resonance does, unlike the cutoff): the same q gives the same k.
+    if (q != voice.ladderCachedResonance[s])
+        voice.ladderK[s] = 3.2f * std::pow ((q - 0.01f) / 1.99f, 1.15f);
     voice.ladderCachedCutoff[s] = f;
     voice.ladderCachedResonance[s] = q;
     voice.ladderG[s] = 1.0f - std::exp (-twoPiF * f * 1.08f / (float) sampleRate);
-    voice.ladderK[s] = 3.2f * std::pow ((q - 0.01f) / 1.99f, 1.15f);
     voice.ladderRefreshCountdown[s] = 8;
 }
 
