@@ -125,84 +125,158 @@ using namespace waveShapes;
     }
 }
 
-// waveShapesOfFirstInputs' loops: each phase's shape is inputs with its own first input,
-// whose terms are formed lane by lane beside the rest.
-[[gnu::always_inline]] inline void firstInputShapeLoops (const double* phases, const WaveShapeInputs& inputs,
-                                                         const float* firstInputs, int count, float* out) noexcept
+// The wave shapes whose values go through a tanh of an argument formed from the phase's
+// sines (shape 0 through a second one after it).
+bool takesTanhOfArgument (int shape) noexcept
 {
+    return shape == 0 || shape == 3 || shape == 4;
+}
+
+// The wave shapes formed from the sine and cosine of the phase itself (the sub-octave
+// blend takes its own sines in its loop, where they vectorise beside the rest).
+bool takesSineAndCosine (int shape) noexcept
+{
+    return shape == 0 || shape == 1 || shape == 3;
+}
+
+// A stack's values as far as its first tanh (shapes 0, 3 and 4) or to the end (1 and 2),
+// with the operations waveShapeLoops uses; with first inputs, each phase's shape is the
+// inputs with its own first input.
+[[gnu::always_inline]] inline void valuesBeforeTanh (const double* phases, const float* sines, const float* cosines,
+                                                     const WaveShapeInputs& inputs, const float* firstInputs, int count,
+                                                     float* out) noexcept
+{
+    switch (inputs.shape)
+    {
+        case 0:
+        case 3:
+            reedArgumentsOf (sines, cosines, count, inputs, out);
+            break;
+        case 1:
+            if (firstInputs == nullptr)
+            {
+                for (int i = 0; i < count; ++i)
+                    out[i] = inputs.gain * harmonicStackOf (sines[i], cosines[i]);
+            }
+            else
+            {
+                float gains[maxCount];
+                for (int i = 0; i < count; ++i)
+                    gains[i] = withFirstShapeInput (inputs, firstInputs[i]).gain;
+                for (int i = 0; i < count; ++i)
+                    out[i] = gains[i] * harmonicStackOf (sines[i], cosines[i]);
+            }
+            break;
+        case 2:
+            for (int i = 0; i < count; ++i)
+                out[i] = inputs.gain * triangleOfCycles (phases[i] / twoPi);
+            break;
+        default:
+            for (int i = 0; i < count; ++i)
+                out[i] = subOctaveBlendOf (phases[i]);
+            break;
+    }
+}
+
+// After the first tanh: shape 3's gain, shape 0's blend (whose second tanh follows).
+[[gnu::always_inline]] inline void valuesAfterTanh (const double* phases, const float* sines, const float* cosines,
+                                                    const WaveShapeInputs& inputs, const float* firstInputs, int count,
+                                                    float* out) noexcept
+{
+    if (inputs.shape == 3)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] *= inputs.gain;
+    }
+    else if (inputs.shape == 0 && firstInputs == nullptr)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = blendedWaveOf (phases[i], sines[i], cosines[i], out[i], inputs);
+    }
+    else if (inputs.shape == 0)
+    {
+        // The first input moves only the sine's and the harmonics' weights of this shape.
+        float sineWeights[maxCount], harmonicWeights[maxCount];
+        for (int i = 0; i < count; ++i)
+        {
+            const auto own = withFirstShapeInput (inputs, firstInputs[i]);
+            sineWeights[i] = own.sineWeight;
+            harmonicWeights[i] = own.harmonicWeight;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            auto own = inputs;
+            own.sineWeight = sineWeights[i];
+            own.harmonicWeight = harmonicWeights[i];
+            out[i] = blendedWaveOf (phases[i], sines[i], cosines[i], out[i], own);
+        }
+    }
+}
+
+// waveShapesOfStackPair's loops: the first stack's values in out[0 .. count - 1], the
+// second's after them.
+[[gnu::always_inline]] inline void stackPairLoops (const double* firstPhases, const WaveShapeInputs& firstShape,
+                                                   const double* secondPhases, const WaveShapeInputs& secondShape,
+                                                   const float* firstInputs, int count, float* out) noexcept
+{
+    constexpr int most = 2 * maxCount;
     count = std::min (count, maxCount);
     if (count <= 0)
         return;
 
-    const int shape = inputs.shape;
-    if (shape == 2)
+    // One kernel call for the sines and cosines of the stacks that take them, on their
+    // phases where they lie when one stack does.
+    const bool firstTakesSines = takesSineAndCosine (firstShape.shape);
+    const bool secondTakesSines = takesSineAndCosine (secondShape.shape);
+    double bothPhases[most];
+    const double* angles = firstTakesSines ? firstPhases : secondPhases;
+    if (firstTakesSines && secondTakesSines)
     {
         for (int i = 0; i < count; ++i)
-            out[i] = inputs.gain * triangleOfCycles (phases[i] / twoPi);
-        return;
+        {
+            bothPhases[i] = firstPhases[i];
+            bothPhases[count + i] = secondPhases[i];
+        }
+        angles = bothPhases;
     }
-    if (shape == 4)
-    {
-        for (int i = 0; i < count; ++i)
-            out[i] = subOctaveBlendOf (phases[i]);
-        fastmath::hyperbolicTangents (out, count);
-        return;
-    }
+    float sines[most], cosines[most];
+    sinesAndCosinesOf (angles, ((firstTakesSines ? 1 : 0) + (secondTakesSines ? 1 : 0)) * count, sines, cosines);
+    const int secondSinesAt = firstTakesSines ? count : 0;
+    const float* const secondSines = sines + secondSinesAt;
+    const float* const secondCosines = cosines + secondSinesAt;
 
-    float sines[maxCount], cosines[maxCount];
-    sinesAndCosinesOf (phases, count, sines, cosines);
+    float* const secondOut = out + count;
+    valuesBeforeTanh (firstPhases, sines, cosines, firstShape, nullptr, count, out);
+    valuesBeforeTanh (secondPhases, secondSines, secondCosines, secondShape, firstInputs, count, secondOut);
 
-    if (shape == 1)
+    // One call for the stacks' first tanh, one for shape 0's second; the stacks' values lie
+    // side by side, so a call takes either or both.
+    const auto tanhOfStacks = [out, count] (bool first, bool second)
     {
-        float gains[maxCount];
-        for (int i = 0; i < count; ++i)
-            gains[i] = withFirstShapeInput (inputs, firstInputs[i]).gain;
-        for (int i = 0; i < count; ++i)
-            out[i] = gains[i] * harmonicStackOf (sines[i], cosines[i]);
-        return;
-    }
-
-    reedArgumentsOf (sines, cosines, count, inputs, out);
-    fastmath::hyperbolicTangents (out, count);
-    if (shape == 3)
-    {
-        for (int i = 0; i < count; ++i)
-            out[i] *= inputs.gain;
-        return;
-    }
-
-    // The first input moves only the sine's and the harmonics' weights of this shape.
-    float sineWeights[maxCount], harmonicWeights[maxCount];
-    for (int i = 0; i < count; ++i)
-    {
-        const auto own = withFirstShapeInput (inputs, firstInputs[i]);
-        sineWeights[i] = own.sineWeight;
-        harmonicWeights[i] = own.harmonicWeight;
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        auto own = inputs;
-        own.sineWeight = sineWeights[i];
-        own.harmonicWeight = harmonicWeights[i];
-        out[i] = blendedWaveOf (phases[i], sines[i], cosines[i], out[i], own);
-    }
-    fastmath::hyperbolicTangents (out, count);
+        if (first || second)
+            fastmath::hyperbolicTangents (out + (first ? 0 : count), (first && second ? 2 : 1) * count);
+    };
+    tanhOfStacks (takesTanhOfArgument (firstShape.shape), takesTanhOfArgument (secondShape.shape));
+    valuesAfterTanh (firstPhases, sines, cosines, firstShape, nullptr, count, out);
+    valuesAfterTanh (secondPhases, secondSines, secondCosines, secondShape, firstInputs, count, secondOut);
+    tanhOfStacks (firstShape.shape == 0, secondShape.shape == 0);
 }
 } // namespace
 
 // The shapes' loops as they stand and four lanes of doubles wide.
 namespace
 {
-void firstInputShapesBaseline (const double* phases, const WaveShapeInputs& inputs, const float* firstInputs, int count,
-                               float* out) noexcept
+void stackPairBaseline (const double* phases, const WaveShapeInputs& inputs, const double* secondPhases,
+                        const WaveShapeInputs& secondInputs, const float* firstInputs, int count, float* out) noexcept
 {
-    firstInputShapeLoops (phases, inputs, firstInputs, count, out);
+    stackPairLoops (phases, inputs, secondPhases, secondInputs, firstInputs, count, out);
 }
 
-QUORIND_FOUR_WIDE_TARGET void firstInputShapesFourWide (const double* phases, const WaveShapeInputs& inputs,
-                                                        const float* firstInputs, int count, float* out) noexcept
+QUORIND_FOUR_WIDE_TARGET void stackPairFourWide (const double* phases, const WaveShapeInputs& inputs,
+                                                 const double* secondPhases, const WaveShapeInputs& secondInputs,
+                                                 const float* firstInputs, int count, float* out) noexcept
 {
-    firstInputShapeLoops (phases, inputs, firstInputs, count, out);
+    stackPairLoops (phases, inputs, secondPhases, secondInputs, firstInputs, count, out);
 }
 
 void waveShapesOfBaseline (const double* phases, int count, const WaveShapeInputs& inputs, float* out) noexcept
@@ -225,13 +299,14 @@ void waveShapesOf (const double* phases, int count, const WaveShapeInputs& input
         waveShapesOfBaseline (phases, count, inputs, out);
 }
 
-void waveShapesOfFirstInputs (const double* phases, const WaveShapeInputs& inputs, const float* firstInputs, int count,
-                              float* out) noexcept
+void waveShapesOfStackPair (const double* phases, const WaveShapeInputs& inputs, const double* secondPhases,
+                            const WaveShapeInputs& secondInputs, const float* firstInputs, int count,
+                            float* out) noexcept
 {
     if (fastmath::wideKernelsChosen())
-        firstInputShapesFourWide (phases, inputs, firstInputs, count, out);
+        stackPairFourWide (phases, inputs, secondPhases, secondInputs, firstInputs, count, out);
     else
-        firstInputShapesBaseline (phases, inputs, firstInputs, count, out);
+        stackPairBaseline (phases, inputs, secondPhases, secondInputs, firstInputs, count, out);
 }
 
 CoreOscillatorCallSetup prepareCoreOscillatorCall (const RenderCallContext& call) noexcept

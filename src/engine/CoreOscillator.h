@@ -149,10 +149,14 @@ inline WaveShapeInputs withFirstShapeInput (WaveShapeInputs inputs, float a) noe
     return inputs;
 }
 
-// waveByType (phases[i], withFirstShapeInput (inputs, firstInputs[i])) for count phases (at
-// most 16): the sines, cosines and tanh of every phase in loops that vectorise.
-void waveShapesOfFirstInputs (const double* phases, const WaveShapeInputs& inputs, const float* firstInputs, int count,
-                              float* out) noexcept;
+// Two stacks of count phases each (at most 16) side by side, as two oscillators of a batch
+// of voices play them: out[i] = waveByType (phases[i], inputs) and out[count + i] =
+// waveByType (secondPhases[i], withFirstShapeInput (secondInputs, firstInputs[i])). The
+// sines and cosines of both stacks' phases go through one kernel call, and each round of
+// tanh through one call, so the two stacks' chains overlap.
+void waveShapesOfStackPair (const double* phases, const WaveShapeInputs& inputs, const double* secondPhases,
+                            const WaveShapeInputs& secondInputs, const float* firstInputs, int count,
+                            float* out) noexcept;
 
 // The most phases waveShapesOf takes at once: the stacks of several voices side by side.
 inline constexpr int maxWaveShapeCount = 16 * QuorindVoice::maxUnisonVoices;

@@ -1164,9 +1164,9 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         // voice's alone).
         float glowAngles[batch * numGlowSlots], glowSines[batch * numGlowSlots];
         double auraPhases[batch], auraPhasesB[batch];
-        float auraFirstInputsB[batch], auraWaves[batch];
-        int auraVoices[batch], auraVoicesB[batch];
-        int numAuraVoices = 0, numAuraVoicesB = 0;
+        float auraFirstInputsB[batch], auraWaves[2 * batch];
+        int auraVoices[batch];
+        int numAuraVoices = 0;
         AuraSteps auraSteps;
         if (setup.layersOn[auraLayer])
             auraStepsOf (voices + first, controls + first, n, setup, call, drift, doubleSines + auraSway * n, auraSteps);
@@ -1180,9 +1180,8 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
             if (pass.terms == &setup.plainTerms)
             {
                 auraPhases[numAuraVoices] = voice.internalPhases[VoicePhase::plainSine];
+                auraSecondOscillatorOf (voice, pass, auraPhasesB[numAuraVoices], auraFirstInputsB[numAuraVoices]);
                 auraVoices[numAuraVoices++] = i;
-                auraSecondOscillatorOf (voice, pass, auraPhasesB[numAuraVoicesB], auraFirstInputsB[numAuraVoicesB]);
-                auraVoicesB[numAuraVoicesB++] = i;
             }
             else
             {
@@ -1197,15 +1196,13 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         fastmath::sines (glowAngles, glowSines, n * numGlowSlots);
         if (numAuraVoices > 0)
         {
-            waveShapesOf (auraPhases, numAuraVoices, setup.plainTerms.auraShapeA, auraWaves);
+            waveShapesOfStackPair (auraPhases, setup.plainTerms.auraShapeA, auraPhasesB, setup.plainTerms.auraShapeB,
+                                   auraFirstInputsB, numAuraVoices, auraWaves);
             for (int k = 0; k < numAuraVoices; ++k)
+            {
                 passes[auraVoices[k]].auraWaveA = auraWaves[k];
-        }
-        if (numAuraVoicesB > 0)
-        {
-            waveShapesOfFirstInputs (auraPhasesB, setup.plainTerms.auraShapeB, auraFirstInputsB, numAuraVoicesB, auraWaves);
-            for (int k = 0; k < numAuraVoicesB; ++k)
-                passes[auraVoicesB[k]].auraWaveB = auraWaves[k];
+                passes[auraVoices[k]].auraWaveB = auraWaves[numAuraVoices + k];
+            }
         }
 
         LayerColumns columns {};

@@ -228,45 +228,53 @@ TEST (CoreOscillator, AStackOfPhasesGivesEachPhaseItsOwnValue)
         EXPECT_EQ (quorind::floorOf (x), std::floor (x)) << x;
 }
 
-// A stack whose phases each brighten their shape by their own first input (the resonance
-// aura's second oscillator): the inputs re-formed from one set must equal freshly made
-// ones, and every phase must come out as waveByType gives it alone, whatever the length.
-TEST (CoreOscillator, AStackWithAFirstInputPerPhaseGivesEachPhaseItsOwnShape)
+// Two stacks side by side (the resonance aura's two oscillators), the second's phases each
+// brightening its shape by their own first input: the inputs re-formed from one set must
+// equal freshly made ones, and every phase of either stack must come out as waveByType
+// gives it alone, whatever the pair of shapes, the length and the path.
+TEST (CoreOscillator, AStackPairGivesEachPhaseItsOwnShape)
 {
     constexpr int maxCount = QuorindVoice::maxUnisonVoices;
     KernelChoiceGuard guard;
     for (const bool wide : { false, true })
-    for (int shape = 0; shape <= 4; ++shape)
+    for (int firstShape = 0; firstShape <= 4; ++firstShape)
+    for (int secondShape = 0; secondShape <= 4; ++secondShape)
     {
         quorind::fastmath::chooseWideKernels (wide);
         const float b = 0.45f, c = 0.8f;
-        const auto base = makeWaveShapeInputs (shape, 0.2f, b, c);
+        const auto first = makeWaveShapeInputs (firstShape, 0.7f, 0.3f, 0.9f);
+        const auto second = makeWaveShapeInputs (secondShape, 0.2f, b, c);
         for (int count = 1; count <= maxCount; ++count)
         {
-            double phases[maxCount];
+            double phases[maxCount], secondPhases[maxCount];
             float firstInputs[maxCount];
-            WaveShapeInputs inputs[maxCount];
-            float values[maxCount];
+            WaveShapeInputs secondInputs[maxCount];
+            float values[2 * maxCount];
             for (int i = 0; i < count; ++i)
             {
                 // The first inputs run past both ends of the blend's clamp.
                 const float a = -0.3f + 0.13f * (float) ((i * 7 + count) % maxCount);
-                phases[i] = std::fmod (0.91 + 2.377 * i * count, twoPi) - (i % 3 == 0 ? twoPi : 0.0);
+                phases[i] = std::fmod (0.37 + 1.913 * i * count, twoPi);
+                secondPhases[i] = std::fmod (0.91 + 2.377 * i * count, twoPi) - (i % 3 == 0 ? twoPi : 0.0);
                 firstInputs[i] = a;
-                inputs[i] = withFirstShapeInput (base, a);
+                secondInputs[i] = withFirstShapeInput (second, a);
 
-                const auto fresh = makeWaveShapeInputs (shape, a, b, c);
-                ASSERT_EQ (inputs[i].shape, fresh.shape);
+                const auto fresh = makeWaveShapeInputs (secondShape, a, b, c);
+                ASSERT_EQ (secondInputs[i].shape, fresh.shape);
                 for (auto field : { &WaveShapeInputs::gain, &WaveShapeInputs::sineWeight, &WaveShapeInputs::triangleWeight,
                                     &WaveShapeInputs::harmonicWeight, &WaveShapeInputs::reedWeight,
                                     &WaveShapeInputs::widthCosine, &WaveShapeInputs::widthSine })
-                    ASSERT_EQ (inputs[i].*field, fresh.*field) << "shape " << shape << ", a " << a;
+                    ASSERT_EQ (secondInputs[i].*field, fresh.*field) << "shape " << secondShape << ", a " << a;
             }
 
-            waveShapesOfFirstInputs (phases, base, firstInputs, count, values);
+            waveShapesOfStackPair (phases, first, secondPhases, second, firstInputs, count, values);
             for (int i = 0; i < count; ++i)
-                ASSERT_EQ (values[i], waveByType (phases[i], inputs[i]))
-                    << "shape " << shape << ", phase " << i << " of " << count << (wide ? ", four-wide" : "");
+            {
+                const auto where = ::testing::Message() << "shapes " << firstShape << " and " << secondShape << ", phase "
+                                                        << i << " of " << count << (wide ? ", four-wide" : "");
+                ASSERT_EQ (values[i], waveByType (phases[i], first)) << "first stack, " << where;
+                ASSERT_EQ (values[count + i], waveByType (secondPhases[i], secondInputs[i])) << "second stack, " << where;
+            }
         }
     }
 }
