@@ -11,6 +11,13 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUORIND_LADDER_QUADS 1
+#include <immintrin.h>
+#else
+#define QUORIND_LADDER_QUADS 0
+#endif
+
 using namespace quorind;
 
 namespace
@@ -166,6 +173,31 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
     voice.ladderRefreshCountdown[s] = 8;
 }
 
+// The coefficients g and k of ladder slot s for each of count voices, from their cache or,
+// past its thresholds or countdown, afresh. Before the stages are read: a cleared slot's
+// kept tanh are formed again here.
+[[gnu::always_inline]] inline void ladderCoefficientsOfVoices (QuorindVoice* const* voices, const float* cutoffs,
+                                                               const float* resonances, int count, size_t s,
+                                                               float cutoffCeiling, double sampleRate, float* g,
+                                                               float* k) noexcept
+{
+    for (size_t n = 0; n < (size_t) count; ++n)
+    {
+        auto& voice = *voices[n];
+        const float f = std::max (minimumCutoff, std::min ({ cutoffs[n], 19500.0f, cutoffCeiling }));
+        const float q = resonances[n] < 0.01f ? 0.01f : std::min (resonances[n], 2.0f);
+        auto& countdown = voice.ladderRefreshCountdown[s];
+        if (countdown < 1 || std::abs (voice.ladderCachedCutoff[s] - f) > std::max (0.006f * f, 8.0f)
+            || std::abs (voice.ladderCachedResonance[s] - q) > 0.0035f)
+            recomputeLadderCoefficients (voice, s, f, q, sampleRate);
+        else
+            --countdown;
+
+        g[n] = voice.ladderG[s];
+        k[n] = voice.ladderK[s];
+    }
+}
+
 // One sample of ladder slot s for each of count (at most voiceBatch) voices, in place on
 // their signals, with the cutoff ceiling already taken. The voices step in lockstep, so
 // each tanh of the chain runs over all of them in one vectorised loop. Each stage's
@@ -183,22 +215,7 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
     const auto stagesOf = [voices, s] (int n) { return voices[n]->ladderStages[s].data(); };
     const auto keptOf = [voices, s] (int n) { return voices[n]->ladderStageTanh[s].data(); };
 
-    for (size_t n = 0; n < size; ++n)
-    {
-        auto& voice = *voices[n];
-        const float f = std::max (minimumCutoff, std::min ({ cutoffs[n], 19500.0f, cutoffCeiling }));
-        const float q = resonances[n] < 0.01f ? 0.01f : std::min (resonances[n], 2.0f);
-        auto& countdown = voice.ladderRefreshCountdown[s];
-        if (countdown < 1 || std::abs (voice.ladderCachedCutoff[s] - f) > std::max (0.006f * f, 8.0f)
-            || std::abs (voice.ladderCachedResonance[s] - q) > 0.0035f)
-            recomputeLadderCoefficients (voice, s, f, q, sampleRate);
-        else
-            --countdown;
-
-        g[n] = voice.ladderG[s];
-        k[n] = voice.ladderK[s];
-    }
-    // After the coefficients: a cleared slot's kept tanh are formed again there.
+    ladderCoefficientsOfVoices (voices, cutoffs, resonances, count, s, cutoffCeiling, sampleRate, g.data(), k.data());
     fourValuesToColumns (count, stagesOf, stages);
     fourValuesToColumns (count, keptOf, kept);
 
@@ -245,7 +262,159 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
     std::copy (t.begin(), t.begin() + count, signals);
 }
 
+#if QUORIND_LADDER_QUADS
+// tanh of four floats in a register: the operations of fastmath::hyperbolicTangents' four-wide
+// form in the same order, so the same bits. The ladder's chain can then keep a group of
+// voices in registers from one tanh to the next, where the kernel's calls store and reload
+// them and spill the rest of the chain around every call.
+[[gnu::always_inline]] QUORIND_FOUR_WIDE_TARGET inline __m128 tanhOfQuad (__m128 x) noexcept
+{
+    using namespace fastmath::detail;
+    const __m256d magnitudeMask = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7FFFFFFFFFFFFFFFll));
+    const __m256d shifter = _mm256_set1_pd (roundingShifter);
+    const __m256d one = _mm256_set1_pd (1.0);
+    const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 ((int) 0x80000000u));
+
+    // minimum (9.1, NaN) keeps the NaN, as the scalar form does.
+    const __m256d a = _mm256_min_pd (_mm256_set1_pd (9.1), _mm256_and_pd (_mm256_cvtps_pd (x), magnitudeMask));
+    const __m256d shifted = _mm256_add_pd (_mm256_mul_pd (a, _mm256_set1_pd (2.0 * thirtyTwoOverLn2)), shifter);
+    const __m256d k = _mm256_sub_pd (shifted, shifter);
+    const __m256i kBits = _mm256_castpd_si256 (shifted);
+    const __m256d entries = _mm256_i64gather_pd (twoToThirtySecondths, _mm256_and_si256 (kBits, _mm256_set1_epi64x (31)), 8);
+    const __m256d power = _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (entries),
+                                                                 _mm256_slli_epi64 (_mm256_srli_epi64 (kBits, 5), 52)));
+
+    const __m256d r = _mm256_sub_pd (_mm256_add_pd (a, a), _mm256_mul_pd (k, _mm256_set1_pd (ln2OverThirtyTwo)));
+    const __m256d r2 = _mm256_mul_pd (r, r);
+    const __m256d c2 = _mm256_set1_pd (1.0 / 2.0), c3 = _mm256_set1_pd (1.0 / 6.0), c4 = _mm256_set1_pd (1.0 / 24.0);
+    const __m256d q = _mm256_add_pd (
+        r, _mm256_mul_pd (r2, _mm256_add_pd (_mm256_add_pd (c2, _mm256_mul_pd (c3, r)), _mm256_mul_pd (r2, c4))));
+    const __m256d scaledQ = _mm256_mul_pd (power, q);
+    const __m256d ratio = _mm256_div_pd (_mm256_add_pd (_mm256_sub_pd (power, one), scaledQ),
+                                         _mm256_add_pd (_mm256_add_pd (power, one), scaledQ));
+
+    const __m128 magnitude = _mm256_cvtpd_ps (ratio);
+    return _mm_or_ps (_mm_andnot_ps (signMask, magnitude), _mm_and_ps (signMask, x));
+}
+
+// ladderVoices with the voices in groups of four held as registers: their stages and kept
+// tanh go from the voices' rows into place by a transpose, each pass forms a tanh inline
+// for every group, and the results are taken into the next pass as they stand, so no
+// pass stores, copies or reloads what the next one reads. Each pass's groups are
+// independent, so their chains overlap. The same operations in the same order as
+// ladderVoices, so the same bits. signals holds room for a whole last group (lanes past
+// count are formed from zeros and not used).
+QUORIND_FOUR_WIDE_TARGET void ladderVoicesInQuads (QuorindVoice* const* voices, float* signals, const float* cutoffs,
+                                                   const float* resonances, int count, size_t s, float cutoffCeiling,
+                                                   double sampleRate) noexcept
+{
+    constexpr int maxQuads = voiceBatch / 4;
+    const auto size = (size_t) count;
+    const int quads = (count + 3) / 4;
+    std::array<float, voiceBatch> g, k;
+    ladderCoefficientsOfVoices (voices, cutoffs, resonances, count, s, cutoffCeiling, sampleRate, g.data(), k.data());
+    for (size_t n = size; n < (size_t) (4 * quads); ++n)
+        g[n] = k[n] = signals[n] = 0.0f;
+
+    // The rows the lanes past count read and write.
+    float spareStages[4] {}, spareKept[4] {};
+    const auto rowsOf = [&] (int quad, float** stageRows, float** keptRows)
+    {
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            const auto n = (size_t) (4 * quad) + lane;
+            stageRows[lane] = n < size ? voices[n]->ladderStages[s].data() : spareStages;
+            keptRows[lane] = n < size ? voices[n]->ladderStageTanh[s].data() : spareKept;
+        }
+    };
+
+    __m128 s0[maxQuads], s1[maxQuads], s2[maxQuads], s3[maxQuads], c0[maxQuads], c1[maxQuads], c2[maxQuads],
+        c3[maxQuads], t[maxQuads], gain[maxQuads];
+    for (int i = 0; i < quads; ++i)
+    {
+        float* stageRows[4];
+        float* keptRows[4];
+        rowsOf (i, stageRows, keptRows);
+        __m128 a = _mm_loadu_ps (stageRows[0]), b = _mm_loadu_ps (stageRows[1]);
+        __m128 c = _mm_loadu_ps (stageRows[2]), d = _mm_loadu_ps (stageRows[3]);
+        _MM_TRANSPOSE4_PS (a, b, c, d);
+        s0[i] = a, s1[i] = b, s2[i] = c, s3[i] = d;
+        a = _mm_loadu_ps (keptRows[0]), b = _mm_loadu_ps (keptRows[1]);
+        c = _mm_loadu_ps (keptRows[2]), d = _mm_loadu_ps (keptRows[3]);
+        _MM_TRANSPOSE4_PS (a, b, c, d);
+        c0[i] = a, c1[i] = b, c2[i] = c, c3[i] = d;
+        gain[i] = _mm_loadu_ps (g.data() + 4 * i);
+        t[i] = _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (signals + 4 * i), _mm_mul_ps (_mm_loadu_ps (k.data() + 4 * i), s3[i])),
+                           _mm_set1_ps (1.18f));
+    }
+
+    const __m128 stageScale = _mm_set1_ps (1.04f);
+    for (int i = 0; i < quads; ++i)
+    {
+        s0[i] = _mm_add_ps (s0[i], _mm_mul_ps (gain[i], _mm_sub_ps (tanhOfQuad (t[i]), c0[i])));
+        t[i] = _mm_mul_ps (stageScale, s0[i]);
+    }
+    for (int i = 0; i < quads; ++i)
+    {
+        c0[i] = tanhOfQuad (t[i]);
+        s1[i] = _mm_add_ps (s1[i], _mm_mul_ps (gain[i], _mm_sub_ps (c0[i], c1[i])));
+        t[i] = _mm_mul_ps (stageScale, s1[i]);
+    }
+    for (int i = 0; i < quads; ++i)
+    {
+        c1[i] = tanhOfQuad (t[i]);
+        s2[i] = _mm_add_ps (s2[i], _mm_mul_ps (gain[i], _mm_sub_ps (c1[i], c2[i])));
+        t[i] = _mm_mul_ps (stageScale, s2[i]);
+    }
+    for (int i = 0; i < quads; ++i)
+    {
+        c2[i] = tanhOfQuad (t[i]);
+        s3[i] = _mm_add_ps (s3[i], _mm_mul_ps (gain[i], _mm_sub_ps (c2[i], c3[i])));
+    }
+    // The output and the last stage's kept tanh side by side.
+    for (int i = 0; i < quads; ++i)
+    {
+        _mm_storeu_ps (signals + 4 * i, tanhOfQuad (_mm_mul_ps (_mm_set1_ps (0.96f), s3[i])));
+        c3[i] = tanhOfQuad (_mm_mul_ps (stageScale, s3[i]));
+    }
+
+    for (int i = 0; i < quads; ++i)
+    {
+        float* stageRows[4];
+        float* keptRows[4];
+        rowsOf (i, stageRows, keptRows);
+        _MM_TRANSPOSE4_PS (s0[i], s1[i], s2[i], s3[i]);
+        _mm_storeu_ps (stageRows[0], s0[i]);
+        _mm_storeu_ps (stageRows[1], s1[i]);
+        _mm_storeu_ps (stageRows[2], s2[i]);
+        _mm_storeu_ps (stageRows[3], s3[i]);
+        _MM_TRANSPOSE4_PS (c0[i], c1[i], c2[i], c3[i]);
+        _mm_storeu_ps (keptRows[0], c0[i]);
+        _mm_storeu_ps (keptRows[1], c1[i]);
+        _mm_storeu_ps (keptRows[2], c2[i]);
+        _mm_storeu_ps (keptRows[3], c3[i]);
+    }
+}
+#endif
+
+// One sample of ladder slot s for the voices of one pass, in quads on the four-wide path.
+template <bool inQuads>
+[[gnu::always_inline]] inline void ladderOfPass (QuorindVoice* const* voices, float* signals, const float* cutoffs,
+                                                 const float* resonances, int count, size_t s, float cutoffCeiling,
+                                                 double sampleRate) noexcept
+{
+#if QUORIND_LADDER_QUADS
+    if constexpr (inQuads)
+    {
+        ladderVoicesInQuads (voices, signals, cutoffs, resonances, count, s, cutoffCeiling, sampleRate);
+        return;
+    }
+#endif
+    ladderVoices (voices, signals, cutoffs, resonances, count, s, cutoffCeiling, sampleRate);
+}
+
 // The section for count (at most voiceBatch) voices, stage by stage over all of them.
+template <bool ladderInQuads>
 [[gnu::always_inline]] inline void filterVoiceBatch (QuorindVoice* const* voices, const VoiceControls* const* controls,
                                                      const float* preFilterSums, float* filteredSignals, int count,
                                                      const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
@@ -284,8 +453,8 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
                 cutoffs[n] = voices[n]->smoothedCutoff;
                 resonances[n] = 0.85f * voices[n]->smoothedResonance;
             }
-            ladderVoices (voices, v.data(), cutoffs.data(), resonances.data(), count, 0, setup.cutoffCeiling,
-                          call.sampleRate);
+            ladderOfPass<ladderInQuads> (voices, v.data(), cutoffs.data(), resonances.data(), count, 0,
+                                         setup.cutoffCeiling, call.sampleRate);
             break;
         case filter1Ripple:
             rippleVoices (voices, v.data(), count, setup);
@@ -333,8 +502,8 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
                 cutoffs[n] = 0.78f * voices[n]->smoothedCutoff;
                 resonances[n] = 0.66f * voices[n]->smoothedResonance;
             }
-            ladderVoices (voices, v.data(), cutoffs.data(), resonances.data(), count, 1, setup.cutoffCeiling,
-                          call.sampleRate);
+            ladderOfPass<ladderInQuads> (voices, v.data(), cutoffs.data(), resonances.data(), count, 1,
+                                         setup.cutoffCeiling, call.sampleRate);
             break;
         case filter3Allpass:
             for (size_t n = 0; n < size; ++n)
@@ -357,13 +526,14 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
         filteredSignals[n] = v[n] + (t[n] - v[n]) * setup.finalDriveMix;
 }
 
+template <bool ladderInQuads>
 [[gnu::always_inline]] inline void filterVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
                                                  const float* preFilterSums, float* filteredSignals, int count,
                                                  const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
                                                  const RenderCallContext& call, const SampleContext& sample) noexcept
 {
     for (int start = 0; start < count; start += voiceBatch)
-        filterVoiceBatch (voices + start, controls + start, preFilterSums + start, filteredSignals + start,
+        filterVoiceBatch<ladderInQuads> (voices + start, controls + start, preFilterSums + start, filteredSignals + start,
                           std::min (voiceBatch, count - start), setup, sampleSetup, call, sample);
 }
 
@@ -482,16 +652,16 @@ void filterVoicesBaseline (QuorindVoice* const* voices, const VoiceControls* con
                            const FilterSampleSetup& sampleSetup, const RenderCallContext& call,
                            const SampleContext& sample) noexcept
 {
-    filterVoices (voices, controls, preFilterSums, filteredSignals, count, setup, sampleSetup, call, sample);
+    filterVoices<false> (voices, controls, preFilterSums, filteredSignals, count, setup, sampleSetup, call, sample);
 }
 
-// The same loops eight floats a vector across the voices.
+// The same loops eight floats a vector across the voices, the ladders in quads.
 QUORIND_FOUR_WIDE_TARGET void filterVoicesFourWide (QuorindVoice* const* voices, const VoiceControls* const* controls,
                                                     const float* preFilterSums, float* filteredSignals, int count,
                                                     const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
                                                     const RenderCallContext& call, const SampleContext& sample) noexcept
 {
-    filterVoices (voices, controls, preFilterSums, filteredSignals, count, setup, sampleSetup, call, sample);
+    filterVoices<true> (voices, controls, preFilterSums, filteredSignals, count, setup, sampleSetup, call, sample);
 }
 } // namespace
 
@@ -606,7 +776,7 @@ float processFilterSection (QuorindVoice& voice, float preFilterSum, const Filte
     QuorindVoice* const voices[] { &voice };
     const VoiceControls* const voiceControls[] { &controls };
     float filteredSignal = 0.0f;
-    filterVoiceBatch (voices, voiceControls, &preFilterSum, &filteredSignal, 1, setup, sampleSetup, call, sample);
+    filterVoiceBatch<false> (voices, voiceControls, &preFilterSum, &filteredSignal, 1, setup, sampleSetup, call, sample);
     return filteredSignal;
 }
 
