@@ -446,19 +446,8 @@ namespace
 using DoubleQuad = double __attribute__ ((vector_size (32)));
 using BitsQuad = std::uint64_t __attribute__ ((vector_size (32)));
 
-// One phase one step on, less 2 pi where that reaches 2 pi; the bits returned have their
-// sign bit clear where the phase is still not below 2 pi.
-[[gnu::always_inline]] inline std::uint64_t stepPhase (double* __restrict phases, const double* __restrict increments,
-                                                       int i) noexcept
-{
-    const double p = phases[i] + increments[i];
-    const std::uint64_t past = (fastmath::detail::bitsOf (p - twoPi) >> 63) - 1; // all ones where p >= 2 pi
-    const double wrapped = p - fastmath::detail::fromBits (fastmath::detail::bitsOf (twoPi) & past);
-    phases[i] = wrapped;
-    return ~fastmath::detail::bitsOf (wrapped - twoPi);
-}
-
-// stepPhase of four neighbouring phases, their bits ORed into notBelowCycle.
+// Four neighbouring phases one step on, each less 2 pi where that reaches 2 pi; the bits
+// ORed into notBelowCycle have their sign bit clear where a phase is still not below 2 pi.
 [[gnu::always_inline]] inline void stepPhaseQuad (double* phases, const double* increments,
                                                   BitsQuad& notBelowCycle) noexcept
 {
@@ -471,6 +460,23 @@ using BitsQuad = std::uint64_t __attribute__ ((vector_size (32)));
     const DoubleQuad wrapped = p - (DoubleQuad) ((BitsQuad) cycle & past);
     std::memcpy (phases, &wrapped, sizeof wrapped);
     notBelowCycle |= ~(BitsQuad) (wrapped - cycle);
+}
+
+// stepPhaseQuad of the lanes a mask holds; the other lanes keep their phases as they are
+// and add nothing to notBelowCycle.
+[[gnu::always_inline]] inline void stepPhaseQuadMasked (double* phases, const double* increments, BitsQuad stepped,
+                                                        BitsQuad& notBelowCycle) noexcept
+{
+    DoubleQuad before, step;
+    std::memcpy (&before, phases, sizeof before);
+    std::memcpy (&step, increments, sizeof step);
+    const DoubleQuad p = before + step;
+    const DoubleQuad cycle { twoPi, twoPi, twoPi, twoPi };
+    const BitsQuad past = ((BitsQuad) (p - cycle) >> 63) - 1; // all ones where p >= 2 pi
+    const DoubleQuad wrapped = p - (DoubleQuad) ((BitsQuad) cycle & past);
+    const BitsQuad kept = ((BitsQuad) wrapped & stepped) | ((BitsQuad) before & ~stepped);
+    std::memcpy (phases, &kept, sizeof kept);
+    notBelowCycle |= ~(BitsQuad) (wrapped - cycle) & stepped;
 }
 
 // The rare phase left at 2 pi or more wrapped by its floor (not a number stays as it is).
@@ -486,19 +492,25 @@ using BitsQuad = std::uint64_t __attribute__ ((vector_size (32)));
 [[gnu::always_inline]] inline void advancePhasesOfRows (double* const* phaseRows, const double* const* incrementRows,
                                                         int numRows, int count) noexcept
 {
+    // A row holds maxCount phases, so a stack's last one to three phases step as a quad
+    // whose lanes past the stack keep theirs.
+    static_assert (maxCount % 4 == 0, "a row's last quad lies within it");
     const int wholeQuads = count & ~3;
+    const int rest = count - wholeQuads;
+    const BitsQuad inLastQuad { 0 - (std::uint64_t) (rest > 0), 0 - (std::uint64_t) (rest > 1),
+                                0 - (std::uint64_t) (rest > 2), 0 };
     BitsQuad notBelowInQuads {};
-    std::uint64_t notBelowCycle = 0;
     for (int r = 0; r < numRows; ++r)
     {
         double* const phases = phaseRows[r];
         const double* const increments = incrementRows[r];
         for (int i = 0; i < wholeQuads; i += 4)
             stepPhaseQuad (phases + i, increments + i, notBelowInQuads);
-        for (int i = wholeQuads; i < count; ++i)
-            notBelowCycle |= stepPhase (phases, increments, i);
+        if (rest > 0)
+            stepPhaseQuadMasked (phases + wholeQuads, increments + wholeQuads, inLastQuad, notBelowInQuads);
     }
-    notBelowCycle |= (notBelowInQuads[0] | notBelowInQuads[1]) | (notBelowInQuads[2] | notBelowInQuads[3]);
+    const std::uint64_t notBelowCycle =
+        (notBelowInQuads[0] | notBelowInQuads[1]) | (notBelowInQuads[2] | notBelowInQuads[3]);
 
     if ((notBelowCycle >> 63) != 0)
         for (int r = 0; r < numRows; ++r)

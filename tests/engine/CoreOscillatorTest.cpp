@@ -450,6 +450,11 @@ TEST (CoreOscillator, OneVoiceSteppingPastACycleWrapsAmongVoicesThatDoNot)
                 EXPECT_NEAR (voices[v].osc1UnisonPhases[(size_t) i], expected, 1e-12)
                     << c.count << " phases, voice " << v << ", slot " << i << (wide ? ", four-wide" : "");
             }
+        // The slots past the stack stand, whatever their increments.
+        for (size_t v = 0; v < voices.size(); ++v)
+            for (int i = c.count; i < QuorindVoice::maxUnisonVoices; ++i)
+                EXPECT_EQ (voices[v].osc1UnisonPhases[(size_t) i], 6.0)
+                    << c.count << " phases, voice " << v << ", slot " << i << (wide ? ", four-wide" : "");
     }
 }
 
