@@ -604,23 +604,32 @@ EngineOutputs renderResonatorEngines (QuorindVoice& voice, float oscillatorMix, 
 
 namespace
 {
+// The call's noise terms as locals: read through the set-up, each voice's stores could
+// change them for all the compiler knows, and every voice would load and test them again.
+struct NoiseTerms
+{
+    float whiteMix, pinkMix, colourGain, filterCoefficient, airLevel, airMotion;
+};
+
+// One voice's noise with the parts the call plays chosen once for all its voices.
+template <bool white, bool pink, bool air>
 inline NoiseOutputs voiceNoiseOf (QuorindVoice& voice, std::uint32_t& sharedNoiseState, std::array<float, 3>& pinkNoiseStates,
-                                  const ResonatorCallSetup& setup) noexcept
+                                  const NoiseTerms& t) noexcept
 {
     NoiseOutputs outputs;
     float n = 0.0f;
 
-    if (setup.whiteMix > 0.00001f)
-        n = xorshiftNoise (sharedNoiseState) * setup.whiteMix;
+    if constexpr (white)
+        n = xorshiftNoise (sharedNoiseState) * t.whiteMix;
 
-    if (setup.pinkMix > 0.00001f)
-        n += stepPinkNoise (pinkNoiseStates, xorshiftNoise (sharedNoiseState)) * setup.pinkMix;
+    if constexpr (pink)
+        n += stepPinkNoise (pinkNoiseStates, xorshiftNoise (sharedNoiseState)) * t.pinkMix;
 
-    if (std::abs (n) > 0.000001f)
+    if ((white || pink) && std::abs (n) > 0.000001f)
     {
-        n *= setup.noiseColourGain;
+        n *= t.colourGain;
         auto& state = voice.noiseFilterState();
-        state += (n - state) * setup.noiseFilterCoefficient;
+        state += (n - state) * t.filterCoefficient;
         outputs.noiseSignal = clampValue (0.09f * state, -1.0f, 1.0f);
     }
     else
@@ -628,14 +637,37 @@ inline NoiseOutputs voiceNoiseOf (QuorindVoice& voice, std::uint32_t& sharedNois
         outputs.noiseSignal = n;
     }
 
-    if (setup.airNoiseEnabled)
+    if constexpr (air)
     {
-        const float white = xorshiftNoise (sharedNoiseState);
+        const float whiteAir = xorshiftNoise (sharedNoiseState);
         const float pinkAir = stepPinkNoise (pinkNoiseStates, xorshiftNoise (sharedNoiseState));
-        outputs.airNoise = (0.56f * white + 0.44f * pinkAir) * setup.airNoiseLevel * setup.airNoiseMotion;
+        outputs.airNoise = (0.56f * whiteAir + 0.44f * pinkAir) * t.airLevel * t.airMotion;
     }
 
     return outputs;
+}
+
+template <bool white, bool pink, bool air>
+void renderVoiceNoiseWith (QuorindVoice* const* voices, int numVoices, std::uint32_t& sharedNoiseState,
+                           std::array<float, 3>& pinkNoiseStates, const NoiseTerms& terms, NoiseOutputs* outputs) noexcept
+{
+    // The shared generator and pink states stay in registers across the voices.
+    auto noiseState = sharedNoiseState;
+    auto pinkStates = pinkNoiseStates;
+    for (int v = 0; v < numVoices; ++v)
+        outputs[v] = voiceNoiseOf<white, pink, air> (*voices[v], noiseState, pinkStates, terms);
+    sharedNoiseState = noiseState;
+    pinkNoiseStates = pinkStates;
+}
+
+template <bool white, bool pink>
+void renderVoiceNoiseWithAir (bool air, QuorindVoice* const* voices, int numVoices, std::uint32_t& sharedNoiseState,
+                              std::array<float, 3>& pinkNoiseStates, const NoiseTerms& terms, NoiseOutputs* outputs) noexcept
+{
+    if (air)
+        renderVoiceNoiseWith<white, pink, true> (voices, numVoices, sharedNoiseState, pinkNoiseStates, terms, outputs);
+    else
+        renderVoiceNoiseWith<white, pink, false> (voices, numVoices, sharedNoiseState, pinkNoiseStates, terms, outputs);
 }
 } // namespace
 
@@ -643,11 +675,15 @@ void renderVoiceNoiseOfVoices (QuorindVoice* const* voices, int numVoices, std::
                                std::array<float, 3>& pinkNoiseStates, const ResonatorCallSetup& setup,
                                NoiseOutputs* outputs) noexcept
 {
-    // The shared generator and pink states stay in registers across the voices.
-    auto noiseState = sharedNoiseState;
-    auto pinkStates = pinkNoiseStates;
-    for (int v = 0; v < numVoices; ++v)
-        outputs[v] = voiceNoiseOf (*voices[v], noiseState, pinkStates, setup);
-    sharedNoiseState = noiseState;
-    pinkNoiseStates = pinkStates;
+    const NoiseTerms terms { setup.whiteMix, setup.pinkMix, setup.noiseColourGain, setup.noiseFilterCoefficient,
+                             setup.airNoiseLevel, setup.airNoiseMotion };
+    const bool white = setup.whiteMix > 0.00001f, pink = setup.pinkMix > 0.00001f, air = setup.airNoiseEnabled;
+    if (white && pink)
+        renderVoiceNoiseWithAir<true, true> (air, voices, numVoices, sharedNoiseState, pinkNoiseStates, terms, outputs);
+    else if (white)
+        renderVoiceNoiseWithAir<true, false> (air, voices, numVoices, sharedNoiseState, pinkNoiseStates, terms, outputs);
+    else if (pink)
+        renderVoiceNoiseWithAir<false, true> (air, voices, numVoices, sharedNoiseState, pinkNoiseStates, terms, outputs);
+    else
+        renderVoiceNoiseWithAir<false, false> (air, voices, numVoices, sharedNoiseState, pinkNoiseStates, terms, outputs);
 }

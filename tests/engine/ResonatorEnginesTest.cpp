@@ -44,6 +44,7 @@ TEST (ResonatorEngines, NoiseDrawsFollowSlotOrderWhitePinkThenAir)
     struct Case { float white, pink, air, aether; int drawsPerVoice; };
     const Case cases[] {
         { 0.3f, 0.4f, 1.0f, 1.0f, 4 },
+        { 0.3f, 0.4f, 0.0f, 0.0f, 2 },
         { 0.3f, 0.0f, 1.0f, 1.0f, 3 },
         { 0.0f, 0.4f, 0.0f, 0.0f, 1 },
         { 0.00001f, 0.00001f, 0.0f, 0.0f, 0 },
