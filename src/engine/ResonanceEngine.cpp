@@ -294,20 +294,33 @@ ResonanceCallSetup prepareResonanceCall (const RenderCallContext& call) noexcept
 
 namespace
 {
-// What the first pass over a voice leaves for the second, besides the angles.
+// What the first pass over a voice leaves for the second, besides the angles and the
+// pass columns.
 struct VoicePass
 {
     const ResonanceControlTerms* terms;
-    float auraLevel, glowPhase, filteredWeight;
+    float glowPhase, filteredWeight;
     double partialOffset, u1, u2;
     double partialSwayFirst, partialSwayStep;   // partial k sways at first + k step
     int partialCount;
     bool runsAura;   // the other layers run as the terms decide
 
-    // Left by the middle pass: the aura's sway and its oscillators' waves, the glow's walk
-    // and jitter.
+    // Left by the middle pass: the aura's sway and its oscillators' waves.
     float auraSway, auraWaveA, auraWaveB;
-    float glowWalk, glowJitter;
+};
+
+// What the first and middle passes leave for the layers' loops across the voices, voice i
+// at [i]. Each value is stored as its pass forms it, long before those loops load the
+// columns as vectors: columns copied out of the voices just before the loops made the
+// vector loads wait for the copies' single stores to drain.
+struct PassColumns
+{
+    static constexpr int batch = lanes::maxLanes;
+    double slowPhases[batch], harmonicPhases[batch];   // of layers 1 and 2 while they run
+    float slowNoise[batch], airSmooth[batch], bandLow[batch], bandHigh[batch], swells[batch];
+    float auraLevels[batch];
+    int runsAura[batch];
+    float glowWalks[batch], glowJitters[batch];   // 0 while the glow rests
 };
 
 // The layers' values of a batch by column, layer l of voice i at values[l][i], and the
@@ -450,7 +463,8 @@ void stepNoiseLayers (QuorindVoice& voice, const ResonanceControlTerms& t, doubl
 [[gnu::always_inline]] inline
 void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup, const ResonanceControlTerms& t,
                            const VoiceControls& v, const RenderCallContext& call, const DriftTerms& d,
-                           VoicePass& pass, float* sineAngles, double& auraSwayAngle, float* cosineAngles) noexcept
+                           VoicePass& pass, PassColumns& columns, int i, float* sineAngles, double& auraSwayAngle,
+                           float* cosineAngles) noexcept
 {
     const auto& sound = call.sound;
     const auto& on = setup.layersOn;
@@ -477,10 +491,14 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     //==============================================================================
     // Shared phases, the slow noise and the wobble of the filtered signal.
     if (on[slowLayer])
+    {
         phases[VoicePhase::slowLayer] = advancePhase (phases[VoicePhase::slowLayer], steps[slowStep]);
+        columns.slowPhases[i] = phases[VoicePhase::slowLayer];
+    }
     if (on[harmonicSlowLayer])
     {
         phases[VoicePhase::harmonicSlow] = advancePhase (phases[VoicePhase::harmonicSlow], steps[harmonicStep]);
+        columns.harmonicPhases[i] = phases[VoicePhase::harmonicSlow];
         sineAngles[layer2Sine] = (float) phases[VoicePhase::harmonicSlow];
         sineAngles[layer2Stack] = cosineAngles[layer2StackCosine] = (float) (0.503 * phases[VoicePhase::harmonicSlow] + 0.9);
     }
@@ -538,8 +556,15 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
 
     stepNoiseLayers (voice, t, steps[bandStep], d, sineAngles);
 
+    columns.slowNoise[i] = states[ResonanceState::slowNoise];
+    columns.airSmooth[i] = states[ResonanceState::airSmooth];
+    columns.bandLow[i] = states[ResonanceState::bandLow];
+    columns.bandHigh[i] = states[ResonanceState::bandHigh];
+    columns.swells[i] = states[ResonanceState::shimmerSwell];
+    columns.auraLevels[i] = auraLevel;
+    columns.runsAura[i] = runsAura;
+
     pass.terms = &t;
-    pass.auraLevel = auraLevel;
     pass.glowPhase = glowPhase;
     pass.partialCount = partialCount;
     pass.partialOffset = partialOffset;
@@ -600,7 +625,7 @@ void auraStepsOf (QuorindVoice* const* voices, const VoiceControls* const* contr
 // can be taken for every voice at once.
 [[gnu::always_inline]] inline
 void auraAndGlowInputs (QuorindVoice& voice, VoicePass& pass, const DriftTerms& d, const float* sines,
-                        const AuraSteps& aura, int i, float* glowAngles) noexcept
+                        const AuraSteps& aura, int i, float* glowAngles, PassColumns& columns) noexcept
 {
     const auto& t = *pass.terms;
     auto& phases = voice.internalPhases;
@@ -615,14 +640,16 @@ void auraAndGlowInputs (QuorindVoice& voice, VoicePass& pass, const DriftTerms& 
     }
 
     std::fill_n (glowAngles, numGlowSlots, 0.0f);
+    columns.glowWalks[i] = 0.0f;
+    columns.glowJitters[i] = 0.0f;
     if (t.runsGlow)
     {
         const float p = pass.glowPhase;
         // The walk clamped to -1..1 and the jitter, which the glow's layer takes again.
         const float wk = clampValue (t.walkScale * voice.motionWalk + d.glowWalk, -1.0f, 1.0f);
         const float j = t.jitterDepth * sines[glowJitter];
-        pass.glowWalk = wk;
-        pass.glowJitter = j;
+        columns.glowWalks[i] = wk;
+        columns.glowJitters[i] = j;
         glowAngles[0] = 2.0f * p + 0.12f + j;
         glowAngles[1] = 3.0f * p + 0.58f - 0.8f * j;
         glowAngles[2] = 5.0f * p + 1.04f + 0.2f * wk;
@@ -846,8 +873,8 @@ inline float keptWhere (bool runs, float x) noexcept
 template <bool sharedTerms>
 [[gnu::always_inline]] inline
 void layersOfVoices (QuorindVoice* const* voices, const VoicePass* passes, const VoiceModulation* const* modulations,
-                     int n, const ResonanceCallSetup& setup, const RenderCallContext& call, const float* sines,
-                     const float* glowSines, const float* slowNoiseSines, LayerColumns& columns) noexcept
+                     const PassColumns& passColumns, int n, const ResonanceCallSetup& setup, const RenderCallContext& call,
+                     const float* sines, const float* glowSines, const float* slowNoiseSines, LayerColumns& columns) noexcept
 {
     constexpr int batch = lanes::maxLanes;
     const auto& frame = call.frame;
@@ -855,36 +882,34 @@ void layersOfVoices (QuorindVoice* const* voices, const VoicePass* passes, const
     const auto termsOf = [passes] (int i) -> const ResonanceControlTerms& { return *passes[sharedTerms ? 0 : i].terms; };
     auto& layer = columns.values;
 
-    // What the layers read of each voice, its pass and its sines, by voice.
+    // What the layers read of each voice, its pass and its sines, by voice (the rest the
+    // passes left in their columns).
     float filterFollowers[batch], brightnessFollowers[batch];
-    float slowNoise[batch], airSmooth[batch], bandLow[batch], bandHigh[batch], swells[batch];
     float auraOffsets[batch], glowOffsets[batch], airOffsets[batch];
-    float auraWavesA[batch], auraWavesB[batch], auraLevels[batch], glowWalks[batch], glowJitters[batch];
+    float auraWavesA[batch], auraWavesB[batch];
     float fundamentals[batch], upperGlowSines[numGlowSlots][batch], airSways[batch], bandSways[batch], shimmerSways[batch];
-    int runsAura[batch];
+    const float* const slowNoise = passColumns.slowNoise;
+    const float* const airSmooth = passColumns.airSmooth;
+    const float* const bandLow = passColumns.bandLow;
+    const float* const bandHigh = passColumns.bandHigh;
+    const float* const swells = passColumns.swells;
+    const float* const auraLevels = passColumns.auraLevels;
+    const int* const runsAura = passColumns.runsAura;
+    const float* const glowWalks = passColumns.glowWalks;
+    const float* const glowJitters = passColumns.glowJitters;
     for (int i = 0; i < n; ++i)
     {
         const QuorindVoice& voice = *voices[i];
         const VoicePass& pass = passes[i];
-        const auto& states = voice.resonanceStates;
         const auto& combined = modulations[i]->combinedVoiceModulation;
         const float* const voiceSines = sines + i * numSineSlots;
         filterFollowers[i] = voice.filterFollower;
         brightnessFollowers[i] = voice.brightnessFollower;
-        slowNoise[i] = states[ResonanceState::slowNoise];
-        airSmooth[i] = states[ResonanceState::airSmooth];
-        bandLow[i] = states[ResonanceState::bandLow];
-        bandHigh[i] = states[ResonanceState::bandHigh];
-        swells[i] = states[ResonanceState::shimmerSwell];
         auraOffsets[i] = combined[0];
         glowOffsets[i] = combined[1];
         airOffsets[i] = combined[2];
-        runsAura[i] = pass.runsAura;
         auraWavesA[i] = pass.runsAura ? pass.auraWaveA : 0.0f;
         auraWavesB[i] = pass.runsAura ? pass.auraWaveB : 0.0f;
-        auraLevels[i] = pass.auraLevel;
-        glowWalks[i] = pass.terms->runsGlow ? pass.glowWalk : 0.0f;
-        glowJitters[i] = pass.terms->runsGlow ? pass.glowJitter : 0.0f;
         fundamentals[i] = voiceSines[glowFundamental];
         for (int k = 0; k < numGlowSlots; ++k)
             upperGlowSines[k][i] = glowSines[i * numGlowSlots + k];
@@ -971,17 +996,15 @@ void layersOfVoices (QuorindVoice* const* voices, const VoicePass* passes, const
 // Layers 1 and 2 of every voice, a loop over the voices each, so that their triangles'
 // floors and the stack go several voices at a time.
 [[gnu::always_inline]] inline
-void slowLayersOfVoices (QuorindVoice* const* voices, int n, const ResonanceCallSetup& setup, const float* sines,
+void slowLayersOfVoices (const PassColumns& passColumns, int n, const ResonanceCallSetup& setup, const float* sines,
                          const float* cosines, LayerColumns& columns) noexcept
 {
     constexpr int batch = lanes::maxLanes;
     const auto& on = setup.layersOn;
     if (on[slowLayer])
     {
-        double phases[batch];
+        const double* const phases = passColumns.slowPhases;
         float values[batch];
-        for (int i = 0; i < n; ++i)
-            phases[i] = voices[i]->internalPhases[VoicePhase::slowLayer];
         for (int i = 0; i < n; ++i)
             values[i] = triangleOfCycles (phases[i] / twoPi) * setup.amountB;
         for (int i = 0; i < n; ++i)
@@ -990,11 +1013,10 @@ void slowLayersOfVoices (QuorindVoice* const* voices, int n, const ResonanceCall
 
     if (on[harmonicSlowLayer])
     {
-        double phases[batch];
+        const double* const phases = passColumns.harmonicPhases;
         float firstSines[batch], stackSines[batch], stackCosines[batch], values[batch];
         for (int i = 0; i < n; ++i)
         {
-            phases[i] = voices[i]->internalPhases[VoicePhase::harmonicSlow];
             firstSines[i] = sines[i * numSineSlots + layer2Sine];
             stackSines[i] = sines[i * numSineSlots + layer2Stack];
             stackCosines[i] = cosines[i * numCosineSlots + layer2StackCosine];
@@ -1088,6 +1110,7 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
     // overlap.
     constexpr int batch = lanes::maxLanes;
     VoicePass passes[batch];
+    PassColumns passColumns;
     // Left unfilled until a modulated voice needs it: the terms' wave shapes have member
     // initialisers that would otherwise run for every slot of every sample.
     union OwnTerms
@@ -1121,8 +1144,9 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
                 terms = new (&ownTerms[i].terms)
                     ResonanceControlTerms (controlTermsOf (v, call.sound, call.frame, setup, &setup.plainTerms));
             }
-            beginResonanceSample (*voices[first + i], setup, *terms, v, call, drift, passes[i], sineAngles + i * numSineSlots,
-                                  doubleSineAngles[auraSway * n + i], cosineAngles + i * numCosineSlots);
+            beginResonanceSample (*voices[first + i], setup, *terms, v, call, drift, passes[i], passColumns, i,
+                                  sineAngles + i * numSineSlots, doubleSineAngles[auraSway * n + i],
+                                  cosineAngles + i * numCosineSlots);
         }
         // The parabolic sines of the filtered signal's wobble and of the slow noise layer's
         // sway, of every voice at once.
@@ -1174,7 +1198,8 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         {
             auto& voice = *voices[first + i];
             auto& pass = passes[i];
-            auraAndGlowInputs (voice, pass, drift, sines + i * numSineSlots, auraSteps, i, glowAngles + i * numGlowSlots);
+            auraAndGlowInputs (voice, pass, drift, sines + i * numSineSlots, auraSteps, i, glowAngles + i * numGlowSlots,
+                               passColumns);
             if (! pass.runsAura)
                 continue;
             if (pass.terms == &setup.plainTerms)
@@ -1210,12 +1235,12 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         for (int i = 1; i < n; ++i)
             sharedTerms = sharedTerms && passes[i].terms == passes[0].terms;
         if (sharedTerms)
-            layersOfVoices<true> (voices + first, passes, modulations + first, n, setup, call, sines, glowSines,
+            layersOfVoices<true> (voices + first, passes, modulations + first, passColumns, n, setup, call, sines, glowSines,
                                   parabolicSines + n, columns);
         else
-            layersOfVoices<false> (voices + first, passes, modulations + first, n, setup, call, sines, glowSines,
+            layersOfVoices<false> (voices + first, passes, modulations + first, passColumns, n, setup, call, sines, glowSines,
                                    parabolicSines + n, columns);
-        slowLayersOfVoices (voices + first, n, setup, sines, cosines, columns);
+        slowLayersOfVoices (passColumns, n, setup, sines, cosines, columns);
         tableChorusOfVoices (voices + first, passes, n, *setup.bank, setup.sampleRate, sample.driftOffset, sines, columns);
         partialArgumentsOf (passes, n, sines, doubleSines, cosines, columns);
         tableGrainsOfVoices (voices + first, passes, n, setup, sample.driftOffset, cosines, columns);
