@@ -181,7 +181,10 @@ void PhysicalModelSetup::forgetLanesOf (const QuorindVoice& voice) const noexcep
 {
     const auto heldVoices = held.voices.begin() + (std::ptrdiff_t) held.count;
     if (std::find (held.voices.begin(), heldVoices, &voice) != heldVoices)
+    {
+        returnHeldStates();
         held.count = 0;
+    }
 }
 
 PhysicalModelSetup::PhysicalModelSetup (const RenderCallContext& call) noexcept
@@ -271,27 +274,33 @@ void gatherStateQuads (ModelLanes& m, QuorindVoice* const* voices, size_t count,
     }
 }
 
-void scatterStateQuads (const ModelLanes& m, QuorindVoice* const* voices, size_t count, size_t j) noexcept
+// Voices that have ended since (when endedKeepTheirs) take nothing back.
+void scatterStateQuads (const ModelLanes& m, QuorindVoice* const* voices, size_t count, size_t j,
+                        bool endedKeepTheirs) noexcept
 {
     const size_t voicesHere = std::min (count - j, (size_t) 4);
+    bool takes[4];
+    for (size_t k = 0; k < 4; ++k)
+        takes[k] = k < voicesHere && (! endedKeepTheirs || voices[j + k]->active);
     for (const auto& quad : stateQuads)
     {
         __m128 a = _mm_loadu_ps ((m.*quad.lanes[0]).data() + j), b = _mm_loadu_ps ((m.*quad.lanes[1]).data() + j);
         __m128 c = _mm_loadu_ps ((m.*quad.lanes[2]).data() + j), d = _mm_loadu_ps ((m.*quad.lanes[3]).data() + j);
         _MM_TRANSPOSE4_PS (a, b, c, d);
-        _mm_storeu_ps (statesOf (*voices[j], quad), a);
-        if (voicesHere > 1)
+        if (takes[0])
+            _mm_storeu_ps (statesOf (*voices[j], quad), a);
+        if (takes[1])
             _mm_storeu_ps (statesOf (*voices[j + 1], quad), b);
-        if (voicesHere > 2)
+        if (takes[2])
             _mm_storeu_ps (statesOf (*voices[j + 2], quad), c);
-        if (voicesHere > 3)
+        if (takes[3])
             _mm_storeu_ps (statesOf (*voices[j + 3], quad), d);
     }
 }
 #else
 constexpr bool statesMoveByQuads = false;
 void gatherStateQuads (ModelLanes&, QuorindVoice* const*, size_t, size_t) noexcept {}
-void scatterStateQuads (const ModelLanes&, QuorindVoice* const*, size_t, size_t) noexcept {}
+void scatterStateQuads (const ModelLanes&, QuorindVoice* const*, size_t, size_t, bool) noexcept {}
 #endif
 
 // The voices' values that the renderer moves every sample into lanes from to end; the
@@ -362,27 +371,38 @@ void gatherModelLanes (ModelLanes& m, QuorindVoice* const* voices, const ModelNo
 
 namespace
 {
-// The running voices' filter states and noise back into their records, and their outputs.
+// The running voices' noise back into their records, and their outputs.
 void scatterLanes (const ModelLanes& m, float* const* outputs) noexcept
 {
     for (size_t j = 0; j < m.count; ++j)
     {
-        auto& voice = *m.voices[j];
-        voice.voiceNoiseState = m.noiseState[j];
-        if constexpr (! statesMoveByQuads)
-            scatterStates (m, voice, j);
+        m.voices[j]->voiceNoiseState = m.noiseState[j];
         *outputs[j] = m.output[j];
     }
+}
+
+// The voices' filter states back into their records.
+void scatterLaneStates (const ModelLanes& m, bool endedKeepTheirs) noexcept
+{
     if constexpr (statesMoveByQuads)
+    {
         for (size_t j = 0; j < m.count; j += 4)
-            scatterStateQuads (m, m.voices, m.count, j);
+            scatterStateQuads (m, m.voices, m.count, j, endedKeepTheirs);
+    }
+    else
+    {
+        for (size_t j = 0; j < m.count; ++j)
+            if (! endedKeepTheirs || m.voices[j]->active)
+                scatterStates (m, *m.voices[j], j);
+    }
 }
 
 // One sample of the model for several voices that share their controls, in its stage
 // order. The voices go through it stage by stage, a voice a lane, so each stage's
 // arithmetic runs four voices an instruction and the tanh of a stage are taken for all of
 // them at once; the voices' states are their own, so the order among them does not matter.
-// The lanes come gathered; the voices' outputs and states go back from them at the end.
+// The lanes come gathered; the voices' outputs and noise go back from them at the end, their
+// filter states stay in the lanes (scatterLaneStates).
 void renderModelLanes (ModelLanes& m, const ModelControls& c, const RenderCallContext& call,
                        const SampleContext& sample, float* const* outputs) noexcept
 {
@@ -438,6 +458,7 @@ float renderVoiceAlone (QuorindVoice& voice, const ModelNoteControls& note, cons
     ModelLanes m;
     gatherModelLanes (m, voices, notes, 1);
     renderModelLanes (m, controls, call, sample, outputs);
+    scatterLaneStates (m, false);
     return output;
 }
 
@@ -451,6 +472,14 @@ float renderModulatedVoice (QuorindVoice& voice, const VoiceModulation& modulati
     return renderVoiceAlone (voice, note, controls, call, sample);
 }
 } // namespace
+
+void PhysicalModelSetup::returnHeldStates() const noexcept
+{
+    if (! held.statesOwed)
+        return;
+    held.statesOwed = false;
+    scatterLaneStates (held.lanes, true);
+}
 
 float renderPhysicalModel (QuorindVoice& voice, const PhysicalModelSetup& setup, const RenderCallContext& call,
                            const SampleContext& sample, const VoiceModulation& modulation) noexcept
@@ -489,15 +518,25 @@ void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulati
 
         if (call.modulationActive && hasModelModulation (*modulations[k]))
         {
+            setup.returnHeldStates();
             outputs[k] = renderModulatedVoice (voice, *modulations[k], call, sample);
             continue;
         }
-        sameVoices = sameVoices && n < heldCount && running[n] == &voice;
+        // Where the list first differs from the held one, the held voices' records take
+        // their states back before the list overwrites them.
+        const bool stillSame = sameVoices && n < heldCount && running[n] == &voice;
+        if (sameVoices && ! stillSame)
+            setup.returnHeldStates();
+        sameVoices = stillSame;
         running[n] = &voice;
         runningOutputs[n] = outputs + k;
         ++n;
     }
-    sameVoices = sameVoices && n == heldCount;
+    if (sameVoices && n != heldCount)
+    {
+        setup.returnHeldStates();
+        sameVoices = false;
+    }
     held.count = n;
     if (n == 0)
         return;
@@ -532,4 +571,5 @@ void renderPhysicalModelVoices (QuorindVoice* const* voices, const VoiceModulati
         gatherModelLanes (m, running.data(), runningNotes.data(), n);
     }
     renderModelLanes (m, setup.controls, call, sample, runningOutputs.data());
+    held.statesOwed = true;
 }

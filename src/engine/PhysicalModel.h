@@ -29,21 +29,28 @@ struct PhysicalModelSetup
 
     // The lanes of the voices the call's last sample ran, in their order: while the next
     // sample runs the same voices, their filter states and note values stay in the lanes
-    // and only what the renderer moves is gathered again (the records still take the
-    // states after every sample). So within a call nothing but the model may change a
-    // running voice's filter states or velocity; a sample that runs other voices, or none,
-    // gathers everything afresh. A sample's running voices are listed here as they are
-    // found.
+    // and only what the renderer moves is gathered again. The records take the states back
+    // only when the lanes change hands (a sample that runs other voices, or none, or a
+    // voice rendered on its own) and at returnHeldStates, which the renderer calls when its
+    // call ends. So within a call nothing but the model may change a running voice's filter
+    // states or velocity, and nothing reads them from the record but the model; a voice
+    // that has ended since (reset, no longer active) keeps the states its reset gave it.
+    // A sample's running voices are listed here as they are found.
     struct HeldLanes
     {
         HeldLanes() noexcept {} // the lanes are left unset: a gather fills them before any use
         ModelLanes lanes;
         std::array<QuorindVoice*, numQuorindVoices> voices;
         size_t count = 0;
+        bool statesOwed = false; // the lanes' filter states are newer than the records'
     };
     mutable HeldLanes held {};
 
-    // A voice rendered on its own leaves the lanes out of date if they hold it.
+    // The held lanes' filter states back into their voices' records, where they are newer.
+    void returnHeldStates() const noexcept;
+
+    // A voice rendered on its own leaves the lanes out of date if they hold it; its record
+    // takes its states back first.
     void forgetLanesOf (const QuorindVoice& voice) const noexcept;
 };
 

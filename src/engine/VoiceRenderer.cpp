@@ -175,6 +175,8 @@ public:
             if (inRun == shapingRunLength - 1 || i == numSamples - 1)
                 shapeAndFold (i - inRun, inRun + 1);
         }
+        // The model keeps its running voices' filter states in its lanes until now.
+        modelSetup.returnHeldStates();
     }
 
 private:

@@ -194,6 +194,7 @@ TEST (PhysicalModelVoices, AnyCountOfVoicesLeavesEachItsOwnLanes)
                     << "voice " << k << " sample " << i;
             voices.advance (context.dt);
         }
+        setup.returnHeldStates();
         voices.expectSameStates();
     }
 }
@@ -201,8 +202,8 @@ TEST (PhysicalModelVoices, AnyCountOfVoicesLeavesEachItsOwnLanes)
 // From one sample to the next the same voices keep their states (and their modes' tuning)
 // in the call's lanes; a voice that rests for some samples, or goes alone with its own
 // modulation, changes which voices run, and a gliding voice's modes are tuned anew. Each
-// voice must still come out, output and states, as if rendered alone, and a resting
-// voice's states stay as they were.
+// voice must still come out, output and states, as if rendered alone; a resting voice's
+// record holds its states from the moment it rests.
 TEST (PhysicalModelVoices, VoicesThatRestOrGoAloneForAWhileKeepTheirOwnStates)
 {
     constexpr int count = 6;
@@ -247,19 +248,20 @@ TEST (PhysicalModelVoices, VoicesThatRestOrGoAloneForAWhileKeepTheirOwnStates)
             for (auto* set : { &together, &alone })
                 (*set)[3]->currentFrequency *= 1.002;
 
-        const auto restingStates = together[1]->stringStates;
         renderPhysicalModelVoices (voices.pointers.data(), modulations.data(), count, setup, context, sample,
                                    outputs.data());
-        if (rests (1, i))
-        {
-            ASSERT_EQ (together[1]->stringStates, restingStates) << "sample " << i;
-        }
 
         for (size_t k = 0; k < (size_t) count; ++k)
             ASSERT_EQ (outputs[k], renderPhysicalModel (*alone[k], setup, context, sample, modulation[k]))
                 << "voice " << k << " sample " << i;
+        if (rests (1, i))
+        {
+            ASSERT_EQ (together[1]->stringStates, alone[1]->stringStates) << "sample " << i;
+            ASSERT_EQ (together[1]->exciterStates, alone[1]->exciterStates) << "sample " << i;
+        }
         voices.advance (context.dt);
     }
+    setup.returnHeldStates();
     voices.expectSameStates();
 }
 
@@ -305,5 +307,52 @@ TEST (PhysicalModelVoices, AHeldVoiceRenderedOnItsOwnIsGatheredAgain)
         }
         voices.advance (context.dt);
     }
+    setup.returnHeldStates();
     voices.expectSameStates();
+}
+
+// The lanes give their states back only when the voices change or the call ends; a voice
+// that ended in between (reset, as the renderer ends it) keeps the rest its reset gave it,
+// while the others take theirs.
+TEST (PhysicalModelVoices, AVoiceThatEndsKeepsTheStatesItsResetGave)
+{
+    constexpr int count = 3;
+    VoiceStageCall call;
+    call.activeVoices = count;
+    const auto context = call.context();
+    const auto setup = preparePhysicalModelCall (context);
+    const auto aloneSetup = preparePhysicalModelCall (context);
+
+    TwinVoices voices (count, [&call] (QuorindVoice& voice, int k) {
+        call.startVoice (voice, 50 + 4 * k, 0.7f);
+        voice.ampEnvelopeValue = 0.8f;
+    });
+    const std::vector<const VoiceModulation*> modulations ((size_t) count, &noModulation);
+
+    std::array<float, count> outputs;
+    SampleContext sample;
+    const auto renderBoth = [&] (std::vector<QuorindVoice*> together, int n)
+    {
+        renderPhysicalModelVoices (together.data(), modulations.data(), n, setup, context, sample, outputs.data());
+        for (auto* voice : together)
+            for (size_t k = 0; k < (size_t) count; ++k)
+                if (voice == voices.together[k].get())
+                    renderPhysicalModel (*voices.alone[k], aloneSetup, context, sample, noModulation);
+        voices.advance (context.dt);
+    };
+
+    for (int i = 0; i < 50; ++i)
+        renderBoth (voices.pointers, count);
+
+    voices.together[1]->reset();
+    voices.alone[1]->reset();
+    for (int i = 0; i < 20; ++i)
+        renderBoth ({ voices.pointers[0], voices.pointers[2] }, 2);
+    setup.returnHeldStates();
+
+    const QuorindVoice idle;
+    EXPECT_EQ (voices.together[1]->stringStates, idle.stringStates);
+    EXPECT_EQ (voices.together[1]->exciterStates, idle.exciterStates);
+    for (size_t k : { (size_t) 0, (size_t) 2 })
+        expectSameStates (*voices.together[k], *voices.alone[k], k);
 }
