@@ -1,4 +1,5 @@
 #include "engine/FilterSection.h"
+#include "engine/ColumnGather.h"
 #include "engine/EngineMath.h"
 #include "engine/WideKernels.h"
 
@@ -262,6 +263,14 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
     std::copy (t.begin(), t.begin() + count, signals);
 }
 
+// The final drive, taken where the ladder is the last filter: gain and mix of the drive,
+// and where the section's output goes.
+struct FinalDriveInto
+{
+    float gain, mix;
+    float* outputs;
+};
+
 #if QUORIND_LADDER_QUADS
 // tanh of four floats in a register: the operations of fastmath::hyperbolicTangents' four-wide
 // form in the same order, so the same bits. The ladder's chain can then keep a group of
@@ -303,10 +312,12 @@ void recomputeLadderCoefficients (QuorindVoice& voice, size_t s, float f, float 
 // pass stores, copies or reloads what the next one reads. Each pass's groups are
 // independent, so their chains overlap. The same operations in the same order as
 // ladderVoices, so the same bits. signals holds room for a whole last group (lanes past
-// count are formed from zeros and not used).
+// count are formed from zeros and not used). Given a final drive, the section's output is
+// formed from each group's as soon as it is out, beside the last stage's kept tanh, and
+// signals keep the ladder's input.
 QUORIND_FOUR_WIDE_TARGET void ladderVoicesInQuads (QuorindVoice* const* voices, float* signals, const float* cutoffs,
                                                    const float* resonances, int count, size_t s, float cutoffCeiling,
-                                                   double sampleRate) noexcept
+                                                   double sampleRate, const FinalDriveInto* drive) noexcept
 {
     constexpr int maxQuads = voiceBatch / 4;
     const auto size = (size_t) count;
@@ -374,8 +385,26 @@ QUORIND_FOUR_WIDE_TARGET void ladderVoicesInQuads (QuorindVoice* const* voices, 
     // The output and the last stage's kept tanh side by side.
     for (int i = 0; i < quads; ++i)
     {
-        _mm_storeu_ps (signals + 4 * i, tanhOfQuad (_mm_mul_ps (_mm_set1_ps (0.96f), s3[i])));
+        const __m128 out = tanhOfQuad (_mm_mul_ps (_mm_set1_ps (0.96f), s3[i]));
         c3[i] = tanhOfQuad (_mm_mul_ps (stageScale, s3[i]));
+        if (drive == nullptr)
+        {
+            _mm_storeu_ps (signals + 4 * i, out);
+            continue;
+        }
+        const __m128 driven = tanhOfQuad (_mm_mul_ps (_mm_set1_ps (drive->gain), out));
+        const __m128 result = _mm_add_ps (out, _mm_mul_ps (_mm_sub_ps (driven, out), _mm_set1_ps (drive->mix)));
+        if (4 * i + 4 <= count)
+        {
+            _mm_storeu_ps (drive->outputs + 4 * i, result);
+        }
+        else
+        {
+            float lanes[4];
+            _mm_storeu_ps (lanes, result);
+            for (int lane = 0; 4 * i + lane < count; ++lane)
+                drive->outputs[4 * i + lane] = lanes[lane];
+        }
     }
 
     for (int i = 0; i < quads; ++i)
@@ -398,19 +427,21 @@ QUORIND_FOUR_WIDE_TARGET void ladderVoicesInQuads (QuorindVoice* const* voices, 
 #endif
 
 // One sample of ladder slot s for the voices of one pass, in quads on the four-wide path.
+// Returns whether it took the final drive too (given one, the four-wide path does).
 template <bool inQuads>
-[[gnu::always_inline]] inline void ladderOfPass (QuorindVoice* const* voices, float* signals, const float* cutoffs,
+[[gnu::always_inline]] inline bool ladderOfPass (QuorindVoice* const* voices, float* signals, const float* cutoffs,
                                                  const float* resonances, int count, size_t s, float cutoffCeiling,
-                                                 double sampleRate) noexcept
+                                                 double sampleRate, const FinalDriveInto* drive) noexcept
 {
 #if QUORIND_LADDER_QUADS
     if constexpr (inQuads)
     {
-        ladderVoicesInQuads (voices, signals, cutoffs, resonances, count, s, cutoffCeiling, sampleRate);
-        return;
+        ladderVoicesInQuads (voices, signals, cutoffs, resonances, count, s, cutoffCeiling, sampleRate, drive);
+        return drive != nullptr;
     }
 #endif
     ladderVoices (voices, signals, cutoffs, resonances, count, s, cutoffCeiling, sampleRate);
+    return false;
 }
 
 // The section for count (at most voiceBatch) voices, stage by stage over all of them.
@@ -423,7 +454,17 @@ template <bool ladderInQuads>
     const auto size = (size_t) count;
     std::array<float, voiceBatch> v, t, cutoffs, resonances;
     std::array<StateVariableStage*, voiceBatch> stages;
-    std::copy (preFilterSums, preFilterSums + count, v.begin());
+    // The sums were just stored one voice at a time: taken value by value, each kept apart
+    // in a register so the compiler cannot merge the reads back into one wide read.
+    const auto sumOf = [preFilterSums] (int n)
+    {
+        float sum = preFilterSums[n];
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+        asm ("" : "+x"(sum));
+#endif
+        return sum;
+    };
+    gatherIntoColumn (count, sumOf, v.data());
 
     if (setup.preDriveMix > 0.0001f)
     {
@@ -454,7 +495,7 @@ template <bool ladderInQuads>
                 resonances[n] = 0.85f * voices[n]->smoothedResonance;
             }
             ladderOfPass<ladderInQuads> (voices, v.data(), cutoffs.data(), resonances.data(), count, 0,
-                                         setup.cutoffCeiling, call.sampleRate);
+                                         setup.cutoffCeiling, call.sampleRate, nullptr);
             break;
         case filter1Ripple:
             rippleVoices (voices, v.data(), count, setup);
@@ -502,9 +543,13 @@ template <bool ladderInQuads>
                 cutoffs[n] = 0.78f * voices[n]->smoothedCutoff;
                 resonances[n] = 0.66f * voices[n]->smoothedResonance;
             }
-            ladderOfPass<ladderInQuads> (voices, v.data(), cutoffs.data(), resonances.data(), count, 1,
-                                         setup.cutoffCeiling, call.sampleRate);
+        {
+            const FinalDriveInto drive { setup.finalDriveGain, setup.finalDriveMix, filteredSignals };
+            if (ladderOfPass<ladderInQuads> (voices, v.data(), cutoffs.data(), resonances.data(), count, 1,
+                                             setup.cutoffCeiling, call.sampleRate, &drive))
+                return;
             break;
+        }
         case filter3Allpass:
             for (size_t n = 0; n < size; ++n)
             {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ColumnGather.h"
 #include "engine/FastMath.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -92,14 +93,15 @@ public:
     {
         float g[maxStages], h[maxStages], r2[maxStages], s1[maxStages], s2[maxStages];
         int band[maxStages], high[maxStages];
-        for (int n = 0; n < count; ++n)
-        {
-            const auto& stage = *stages[n];
-            g[n] = stage.g, h[n] = stage.h, r2[n] = stage.R2, s1[n] = stage.s1, s2[n] = stage.s2;
-            // The framework returns the low-pass for any type it does not name.
-            band[n] = stage.type == Type::bandpass;
-            high[n] = stage.type == Type::highpass;
-        }
+        using quorind::gatherIntoColumn;
+        gatherIntoColumn (count, [stages] (int n) { return stages[n]->g; }, g);
+        gatherIntoColumn (count, [stages] (int n) { return stages[n]->h; }, h);
+        gatherIntoColumn (count, [stages] (int n) { return stages[n]->R2; }, r2);
+        gatherIntoColumn (count, [stages] (int n) { return stages[n]->s1; }, s1);
+        gatherIntoColumn (count, [stages] (int n) { return stages[n]->s2; }, s2);
+        // The framework returns the low-pass for any type it does not name.
+        gatherIntoColumn (count, [stages] (int n) { return (int) (stages[n]->type == Type::bandpass); }, band);
+        gatherIntoColumn (count, [stages] (int n) { return (int) (stages[n]->type == Type::highpass); }, high);
 
         for (int n = 0; n < count; ++n)
         {
