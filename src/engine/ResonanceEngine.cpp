@@ -301,7 +301,6 @@ struct VoicePass
     const ResonanceControlTerms* terms;
     float glowPhase, filteredWeight;
     double partialOffset, u1, u2;
-    double partialSwayFirst, partialSwayStep;   // partial k sways at first + k step
     int partialCount;
     bool runsAura;   // the other layers run as the terms decide
 
@@ -316,11 +315,22 @@ struct VoicePass
 struct PassColumns
 {
     static constexpr int batch = lanes::maxLanes;
+    int count = 0;   // the batch's voices
+
+    // The parabolic sines' angles: the filtered signal's wobble, then from [count] the
+    // slow noise layer's sway.
+    double parabolicAngles[2 * batch];
+    double swayFirsts[batch], swaySteps[batch];   // partial k sways at first + k step (0 at rest)
     double slowPhases[batch], harmonicPhases[batch];   // of layers 1 and 2 while they run
     float slowNoise[batch], airSmooth[batch], bandLow[batch], bandHigh[batch], swells[batch];
     float auraLevels[batch];
     int runsAura[batch];
     float glowWalks[batch], glowJitters[batch];   // 0 while the glow rests
+
+    // The voice's followers, envelope and output, and its combined offsets of the aura,
+    // the glow, the air texture and the output gain.
+    float filterFollowers[batch], brightnessFollowers[batch], envelopes[batch], outputs[batch];
+    float auraOffsets[batch], glowOffsets[batch], airOffsets[batch], gainOffsets[batch];
 };
 
 // The layers' values of a batch by column, layer l of voice i at values[l][i], and the
@@ -563,13 +573,19 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     columns.swells[i] = states[ResonanceState::shimmerSwell];
     columns.auraLevels[i] = auraLevel;
     columns.runsAura[i] = runsAura;
+    columns.swayFirsts[i] = swayFirst;
+    columns.swaySteps[i] = swayStep;
+    columns.parabolicAngles[i] = bias + drift;
+    columns.parabolicAngles[columns.count + i] = 0.43 * drift + 2.0;
+    columns.filterFollowers[i] = voice.filterFollower;
+    columns.brightnessFollowers[i] = voice.brightnessFollower;
+    columns.envelopes[i] = voice.ampEnvelopeValue;
+    columns.outputs[i] = voice.resonanceOutput;
 
     pass.terms = &t;
     pass.glowPhase = glowPhase;
     pass.partialCount = partialCount;
     pass.partialOffset = partialOffset;
-    pass.partialSwayFirst = swayFirst;
-    pass.partialSwayStep = swayStep;
     pass.u1 = u1;
     pass.u2 = u2;
     pass.runsAura = runsAura;
@@ -872,9 +888,8 @@ inline float keptWhere (bool runs, float x) noexcept
 // (sharedTerms), the loops read it once and run several voices at a time.
 template <bool sharedTerms>
 [[gnu::always_inline]] inline
-void layersOfVoices (QuorindVoice* const* voices, const VoicePass* passes, const VoiceModulation* const* modulations,
-                     const PassColumns& passColumns, int n, const ResonanceCallSetup& setup, const RenderCallContext& call,
-                     const float* sines, const float* glowSines, const float* slowNoiseSines, LayerColumns& columns) noexcept
+void layersOfVoices (const VoicePass* passes, const PassColumns& passColumns, int n, const ResonanceCallSetup& setup,
+                     const RenderCallContext& call, const float* sines, const float* glowSines, const float* slowNoiseSines, LayerColumns& columns) noexcept
 {
     constexpr int batch = lanes::maxLanes;
     const auto& frame = call.frame;
@@ -884,8 +899,6 @@ void layersOfVoices (QuorindVoice* const* voices, const VoicePass* passes, const
 
     // What the layers read of each voice, its pass and its sines, by voice (the rest the
     // passes left in their columns).
-    float filterFollowers[batch], brightnessFollowers[batch];
-    float auraOffsets[batch], glowOffsets[batch], airOffsets[batch];
     float auraWavesA[batch], auraWavesB[batch];
     float fundamentals[batch], upperGlowSines[numGlowSlots][batch], airSways[batch], bandSways[batch], shimmerSways[batch];
     const float* const slowNoise = passColumns.slowNoise;
@@ -897,17 +910,15 @@ void layersOfVoices (QuorindVoice* const* voices, const VoicePass* passes, const
     const int* const runsAura = passColumns.runsAura;
     const float* const glowWalks = passColumns.glowWalks;
     const float* const glowJitters = passColumns.glowJitters;
+    const float* const filterFollowers = passColumns.filterFollowers;
+    const float* const brightnessFollowers = passColumns.brightnessFollowers;
+    const float* const auraOffsets = passColumns.auraOffsets;
+    const float* const glowOffsets = passColumns.glowOffsets;
+    const float* const airOffsets = passColumns.airOffsets;
     for (int i = 0; i < n; ++i)
     {
-        const QuorindVoice& voice = *voices[i];
         const VoicePass& pass = passes[i];
-        const auto& combined = modulations[i]->combinedVoiceModulation;
         const float* const voiceSines = sines + i * numSineSlots;
-        filterFollowers[i] = voice.filterFollower;
-        brightnessFollowers[i] = voice.brightnessFollower;
-        auraOffsets[i] = combined[0];
-        glowOffsets[i] = combined[1];
-        airOffsets[i] = combined[2];
         auraWavesA[i] = pass.runsAura ? pass.auraWaveA : 0.0f;
         auraWavesB[i] = pass.runsAura ? pass.auraWaveB : 0.0f;
         fundamentals[i] = voiceSines[glowFundamental];
@@ -1034,23 +1045,18 @@ void slowLayersOfVoices (const PassColumns& passColumns, int n, const ResonanceC
 // two groups, softly limited together and smoothed over 10 ms into resonanceOutput.
 template <bool sharedTerms>
 [[gnu::always_inline]] inline
-void finishResonanceSamples (QuorindVoice* const* voices, const VoicePass* passes,
-                             const VoiceModulation* const* modulations, int n, const ResonanceCallSetup& setup,
-                             const float* partialTanhs, LayerColumns& columns) noexcept
+void finishResonanceSamples (QuorindVoice* const* voices, const VoicePass* passes, const PassColumns& passColumns,
+                             int n, const ResonanceCallSetup& setup, const float* partialTanhs,
+                             LayerColumns& columns) noexcept
 {
     constexpr int batch = lanes::maxLanes;
     const auto termsOf = [passes] (int i) -> const ResonanceControlTerms& { return *passes[sharedTerms ? 0 : i].terms; };
     auto& layer = columns.values;
 
-    float filterFollowers[batch], envelopes[batch], gainOffsets[batch], outputs[batch];
-    for (int i = 0; i < n; ++i)
-    {
-        const QuorindVoice& voice = *voices[i];
-        filterFollowers[i] = voice.filterFollower;
-        envelopes[i] = voice.ampEnvelopeValue;
-        gainOffsets[i] = modulations[i]->combinedVoiceModulation[3];
-        outputs[i] = voice.resonanceOutput;
-    }
+    const float* const filterFollowers = passColumns.filterFollowers;
+    const float* const envelopes = passColumns.envelopes;
+    const float* const gainOffsets = passColumns.gainOffsets;
+    float outputs[batch];
 
     if (! sharedTerms || termsOf (0).runsPartials)
         for (int i = 0; i < n; ++i)
@@ -1074,7 +1080,8 @@ void finishResonanceSamples (QuorindVoice* const* voices, const VoicePass* passe
                                           0.48f, 1.0f);
         const float gain = clampValue (1.0f + 0.85f * gainOffsets[i] + t.gainOffset, 0.0f, 2.0f);
 
-        outputs[i] += ((a + b) * limiter * gain - outputs[i]) * setup.outputCoefficient;
+        const float output = passColumns.outputs[i];
+        outputs[i] = output + ((a + b) * limiter * gain - output) * setup.outputCoefficient;
     }
 
     for (int i = 0; i < n; ++i)
@@ -1130,8 +1137,15 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
     for (int first = 0; first < count; first += batch)
     {
         const int n = std::min (batch, count - first);
+        passColumns.count = n;
         for (int i = 0; i < n; ++i)
         {
+            const auto& combined = modulations[first + i]->combinedVoiceModulation;
+            passColumns.auraOffsets[i] = combined[0];
+            passColumns.glowOffsets[i] = combined[1];
+            passColumns.airOffsets[i] = combined[2];
+            passColumns.gainOffsets[i] = combined[3];
+
             const VoiceControls& v = *controls[first + i];
             if (&v != comparedControls)
             {
@@ -1151,26 +1165,14 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         // The parabolic sines of the filtered signal's wobble and of the slow noise layer's
         // sway, of every voice at once.
         const bool swaysSlowNoise = setup.layersOn[slowNoiseLayer];
-        double parabolicAngles[2 * batch];
         float parabolicSines[2 * batch];
-        for (int i = 0; i < n; ++i)
-        {
-            const QuorindVoice& voice = *voices[first + i];
-            const double driftPhase = voice.resonancePhases[ResonancePhase::drift];
-            parabolicAngles[i] = (double) voice.voiceBias + driftPhase;
-            parabolicAngles[n + i] = 0.43 * driftPhase + 2.0;
-        }
-        lanes::parabolicSinesOf (parabolicAngles, parabolicSines, swaysSlowNoise ? 2 * n : n);
+        lanes::parabolicSinesOf (passColumns.parabolicAngles, parabolicSines, swaysSlowNoise ? 2 * n : n);
         for (int i = 0; i < n; ++i)
             passes[i].filteredWeight = 1.0f + passes[i].terms->weightDepth * parabolicSines[i];
 
         // The partials' sway angles, a row per partial (0 for voices whose partials rest).
-        double swayFirsts[batch], swaySteps[batch];
-        for (int i = 0; i < n; ++i)
-        {
-            swayFirsts[i] = passes[i].partialSwayFirst;
-            swaySteps[i] = passes[i].partialSwayStep;
-        }
+        const double* const swayFirsts = passColumns.swayFirsts;
+        const double* const swaySteps = passColumns.swaySteps;
         for (int k = 0; k < maxPartials; ++k)
         {
             double* const row = doubleSineAngles + (partialSways + k) * n;
@@ -1235,11 +1237,9 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         for (int i = 1; i < n; ++i)
             sharedTerms = sharedTerms && passes[i].terms == passes[0].terms;
         if (sharedTerms)
-            layersOfVoices<true> (voices + first, passes, modulations + first, passColumns, n, setup, call, sines, glowSines,
-                                  parabolicSines + n, columns);
+            layersOfVoices<true> (passes, passColumns, n, setup, call, sines, glowSines, parabolicSines + n, columns);
         else
-            layersOfVoices<false> (voices + first, passes, modulations + first, passColumns, n, setup, call, sines, glowSines,
-                                   parabolicSines + n, columns);
+            layersOfVoices<false> (passes, passColumns, n, setup, call, sines, glowSines, parabolicSines + n, columns);
         slowLayersOfVoices (passColumns, n, setup, sines, cosines, columns);
         tableChorusOfVoices (voices + first, passes, n, *setup.bank, setup.sampleRate, sample.driftOffset, sines, columns);
         partialArgumentsOf (passes, n, sines, doubleSines, cosines, columns);
@@ -1248,9 +1248,9 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         float* const partialTanhs = columns.partialArguments;
         fastmath::hyperbolicTangents (partialTanhs, n);
         if (sharedTerms)
-            finishResonanceSamples<true> (voices + first, passes, modulations + first, n, setup, partialTanhs, columns);
+            finishResonanceSamples<true> (voices + first, passes, passColumns, n, setup, partialTanhs, columns);
         else
-            finishResonanceSamples<false> (voices + first, passes, modulations + first, n, setup, partialTanhs, columns);
+            finishResonanceSamples<false> (voices + first, passes, passColumns, n, setup, partialTanhs, columns);
         for (int i = 0; i < n; ++i)
             filteredWeights[first + i] = passes[i].filteredWeight;
     }
