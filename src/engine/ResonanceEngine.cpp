@@ -802,15 +802,33 @@ void partialArgumentsOf (const VoicePass* passes, int n, const float* sines, con
     }
 }
 
+// x where the layer runs, else 0, by a bit mask: a choice the loops' vectoriser would
+// leave as a branch.
+inline float keptWhere (bool runs, float x) noexcept
+{
+    return bitCast<float> (bitCast<std::uint32_t> (x) & (0u - (std::uint32_t) runs));
+}
+
+// a where c holds, else b, by bit masks as keptWhere.
+inline float chosenWhere (bool c, float a, float b) noexcept
+{
+    const std::uint32_t mask = 0u - (std::uint32_t) c;
+    return bitCast<float> ((bitCast<std::uint32_t> (a) & mask) | (bitCast<std::uint32_t> (b) & ~mask));
+}
+
 // Table grains of every voice that plays them: two overlapping windowed reads that step to
 // new random spots, each with the spread read twice more at their cycle position moved by
 // +o and -o. Grain 2's walk goes the other way; adding -dw is subtracting dw.
 [[gnu::always_inline]] inline
-void tableGrainsOfVoices (QuorindVoice* const* voices, const VoicePass* passes, int n, const ResonanceCallSetup& setup,
-                          float driftOffset, const float* cosines, LayerColumns& columns) noexcept
+void tableGrainsOfVoices (QuorindVoice* const* voices, const VoicePass* passes, const float* brightnessFollowers, int n,
+                          const ResonanceCallSetup& setup, float driftOffset, const float* cosines,
+                          LayerColumns& columns) noexcept
 {
+    constexpr int batch = lanes::maxLanes;
     lanes::GrainLanes g;
-    int laneVoices[lanes::maxLanes];
+    int laneVoices[batch];
+    // Each lane's windows and terms, so that the lanes' sums go several at a time.
+    float windowsA[batch], windowsB[batch], spreads[batch], levels[batch], tones[batch], followers[batch];
     int count = 0;
     bool anySpread = false;
     for (int i = 0; i < n; ++i)
@@ -831,6 +849,12 @@ void tableGrainsOfVoices (QuorindVoice* const* voices, const VoicePass* passes, 
         g.offset[1][count] = t.grainOffset;
         g.offset[2][count] = -t.grainOffset;
         g.span[count] = t.grainSpan;
+        windowsA[count] = 0.5f - 0.5f * cosines[i * numCosineSlots + window1];
+        windowsB[count] = 0.5f - 0.5f * cosines[i * numCosineSlots + window2];
+        spreads[count] = t.grainSpread;
+        levels[count] = t.grainLevel;
+        tones[count] = t.grainTone;
+        followers[count] = brightnessFollowers[i];
         anySpread = anySpread || t.grainSpread > audibleLevel;
         laneVoices[count++] = i;
     }
@@ -854,32 +878,29 @@ void tableGrainsOfVoices (QuorindVoice* const* voices, const VoicePass* passes, 
         std::copy_n (positions + (r & 1) * count, count, positions + r * count);
     lanes::readMorphTableValues (*setup.bank, positions, readPhases, values, reads * count);
 
-    for (int l = 0; l < count; ++l)
+    // The pair of grains at read r of lane l, then each lane's layer: the spread's mix
+    // formed in every lane and kept where the lane has a spread.
+    const auto grainPair = [&windowsA, &windowsB, &values, count] (int read, int l)
     {
-        const int i = laneVoices[l];
-        const auto& t = *passes[i].terms;
-        const float windowA = 0.5f - 0.5f * cosines[i * numCosineSlots + window1];
-        const float windowB = 0.5f - 0.5f * cosines[i * numCosineSlots + window2];
-        const float* const laneValues = values + l;
-        const auto grainPair = [windowA, windowB, laneValues, count] (int read)
+        return 0.92f * (windowsA[l] * values[read * count + l] + windowsB[l] * values[(read + 1) * count + l]);
+    };
+    float grains[batch];
+    if (anySpread)
+        for (int l = 0; l < count; ++l)
         {
-            return 0.92f * (windowA * laneValues[read * count] + windowB * laneValues[(read + 1) * count]);
-        };
+            const float g6 = grainPair (0, l);
+            const float spread = spreads[l];
+            const float mixed = g6 + spread * ((g6 + grainPair (2, l) + grainPair (4, l)) / 3.0f - g6);
+            grains[l] = chosenWhere (spread > audibleLevel, mixed, g6);
+        }
+    else
+        for (int l = 0; l < count; ++l)
+            grains[l] = grainPair (0, l);
 
-        float g6 = grainPair (0);
-        if (t.grainSpread > audibleLevel)
-            g6 = g6 + t.grainSpread * ((g6 + grainPair (2) + grainPair (4)) / 3.0f - g6);
-
-        columns.values[grainLayer][i] = t.grainLevel * g6 * t.grainTone
-                                      * (0.16f + setup.grainFollow * voices[i]->brightnessFollower) * 0.3f;
-    }
-}
-
-// x where the layer runs, else 0, by a bit mask: a choice the loops' vectoriser would
-// leave as a branch.
-inline float keptWhere (bool runs, float x) noexcept
-{
-    return bitCast<float> (bitCast<std::uint32_t> (x) & (0u - (std::uint32_t) runs));
+    for (int l = 0; l < count; ++l)
+        grains[l] = levels[l] * grains[l] * tones[l] * (0.16f + setup.grainFollow * followers[l]) * 0.3f;
+    for (int l = 0; l < count; ++l)
+        columns.values[grainLayer][laneVoices[l]] = grains[l];
 }
 
 // The second pass for every voice of a batch, a layer a loop across the voices: all but
@@ -1243,7 +1264,8 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         slowLayersOfVoices (passColumns, n, setup, sines, cosines, columns);
         tableChorusOfVoices (voices + first, passes, n, *setup.bank, setup.sampleRate, sample.driftOffset, sines, columns);
         partialArgumentsOf (passes, n, sines, doubleSines, cosines, columns);
-        tableGrainsOfVoices (voices + first, passes, n, setup, sample.driftOffset, cosines, columns);
+        tableGrainsOfVoices (voices + first, passes, passColumns.brightnessFollowers, n, setup, sample.driftOffset, cosines,
+                             columns);
 
         float* const partialTanhs = columns.partialArguments;
         fastmath::hyperbolicTangents (partialTanhs, n);
