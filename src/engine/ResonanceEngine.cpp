@@ -679,10 +679,13 @@ void auraAndGlowInputs (QuorindVoice& voice, VoicePass& pass, const DriftTerms& 
 void tableChorusOfVoices (QuorindVoice* const* voices, const VoicePass* passes, int n, const MorphWavetableBank& bank,
                           double sampleRate, float driftOffset, const float* sines, LayerColumns& columns) noexcept
 {
-    float positions[3 * lanes::maxLanes], values[3 * lanes::maxLanes];
-    double readPhases[3 * lanes::maxLanes];
-    int laneVoices[lanes::maxLanes], spreadReads[lanes::maxLanes];
+    constexpr int batch = lanes::maxLanes;
+    float positions[3 * batch], values[3 * batch];
+    double readPhases[3 * batch];
+    int laneVoices[batch], spreadReads[batch];
+    float spreads[batch], levels[batch], tones[batch];   // each lane's terms
     int count = 0;
+    bool anySpread = false;
     for (int i = 0; i < n; ++i)
     {
         if (! passes[i].terms->runsChorus)
@@ -691,13 +694,17 @@ void tableChorusOfVoices (QuorindVoice* const* voices, const VoicePass* passes, 
         const float sway = 0.5f + 0.5f * sines[i * numSineSlots + chorusSway];
         positions[count] = clamp01 (t.chorusPositionBase + 0.2f * sway + 0.1f * driftOffset);
         readPhases[count] = voices[i]->internalPhases[VoicePhase::morphTable];
+        spreads[count] = t.chorusSpread;
+        levels[count] = t.chorusLevel;
+        tones[count] = t.chorusTone;
+        anySpread = anySpread || t.chorusSpread > audibleLevel;
         laneVoices[count++] = i;
     }
     if (count == 0)
         return;
 
     int reads = count;
-    for (int l = 0; l < count; ++l)
+    for (int l = 0; anySpread && l < count; ++l)
     {
         const auto& t = *passes[laneVoices[l]].terms;
         if (t.chorusSpread <= audibleLevel)
@@ -712,14 +719,18 @@ void tableChorusOfVoices (QuorindVoice* const* voices, const VoicePass* passes, 
     }
     lanes::readMorphTableValues (bank, positions, readPhases, values, reads);
 
-    for (int l = 0; l < count; ++l)
+    // A lane's read mixed with its spread's in place, then every lane's level at once.
+    for (int l = 0; anySpread && l < count; ++l)
     {
-        const auto& t = *passes[laneVoices[l]].terms;
-        float r0 = values[l];
-        if (t.chorusSpread > audibleLevel)
-            r0 = r0 + t.chorusSpread * ((r0 + values[spreadReads[l]] + values[spreadReads[l] + 1]) / 3.0f - r0);
-        columns.values[tableChorusLayer][laneVoices[l]] = t.chorusLevel * r0 * t.chorusTone * 0.26f;
+        const float r0 = values[l];
+        if (spreads[l] > audibleLevel)
+            values[l] = r0 + spreads[l] * ((r0 + values[spreadReads[l]] + values[spreadReads[l] + 1]) / 3.0f - r0);
     }
+    float chorus[batch];
+    for (int l = 0; l < count; ++l)
+        chorus[l] = levels[l] * values[l] * tones[l] * 0.26f;
+    for (int l = 0; l < count; ++l)
+        columns.values[tableChorusLayer][laneVoices[l]] = chorus[l];
 }
 
 // Harmonic partials of every voice that plays them: up to ten, falling off with the tilt,
@@ -731,7 +742,9 @@ void partialArgumentsOf (const VoicePass* passes, int n, const float* sines, con
 {
     lanes::PartialLanes p;
     int laneVoices[lanes::maxLanes];
+    float spreads[lanes::maxLanes];
     int count = 0;
+    bool anySpread = false;
     const ResonanceControlTerms* sharedTerms = nullptr;   // while every lane so far has the same
     for (int i = 0; i < n; ++i)
     {
@@ -746,6 +759,8 @@ void partialArgumentsOf (const VoicePass* passes, int n, const float* sines, con
         p.sway[count] = t.partialSway;
         p.count[count] = pass.partialCount;
         p.norm[count] = t.partialNorms[(size_t) pass.partialCount];
+        spreads[count] = t.partialSpread;
+        anySpread = anySpread || t.partialSpread > audibleLevel;
         sharedTerms = count == 0 || sharedTerms == &t ? &t : nullptr;
         laneVoices[count++] = i;
     }
@@ -774,32 +789,40 @@ void partialArgumentsOf (const VoicePass* passes, int n, const float* sines, con
     float sums[lanes::maxLanes];
     lanes::partialSumsOf (p, count, sums);
 
-    // The spread's two edges of every voice that has one, in one tanh loop.
-    float edges[2 * lanes::maxLanes];
-    int numEdges = 0;
-    for (int l = 0; l < count; ++l)
+    // The spread's two edges of every voice that has one, in one tanh loop; each sum
+    // mixed with its edges in place.
+    if (anySpread)
     {
-        const int i = laneVoices[l];
-        if (passes[i].terms->partialSpread > audibleLevel)
+        float edges[2 * lanes::maxLanes];
+        int numEdges = 0;
+        for (int l = 0; l < count; ++l)
         {
-            edges[numEdges++] = 1.08f * (sums[l] + 0.14f * sines[i * numSineSlots + partialAbove]);
-            edges[numEdges++] = 1.08f * (sums[l] + 0.14f * sines[i * numSineSlots + partialBelow]);
+            const int i = laneVoices[l];
+            if (spreads[l] > audibleLevel)
+            {
+                edges[numEdges++] = 1.08f * (sums[l] + 0.14f * sines[i * numSineSlots + partialAbove]);
+                edges[numEdges++] = 1.08f * (sums[l] + 0.14f * sines[i * numSineSlots + partialBelow]);
+            }
         }
-    }
-    fastmath::hyperbolicTangents (edges, numEdges);
+        fastmath::hyperbolicTangents (edges, numEdges);
 
-    const float* edge = edges;
-    for (int l = 0; l < count; ++l)
-    {
-        const float spread = passes[laneVoices[l]].terms->partialSpread;
-        float partials = sums[l];
-        if (spread > audibleLevel)
+        const float* edge = edges;
+        for (int l = 0; l < count; ++l)
         {
-            partials = partials + spread * ((edge[0] + partials + edge[1]) / 3.0f - partials);
-            edge += 2;
+            const float partials = sums[l];
+            if (spreads[l] > audibleLevel)
+            {
+                sums[l] = partials + spreads[l] * ((edge[0] + partials + edge[1]) / 3.0f - partials);
+                edge += 2;
+            }
         }
-        columns.partialArguments[laneVoices[l]] = 1.1f * partials;
     }
+
+    float arguments[lanes::maxLanes];
+    for (int l = 0; l < count; ++l)
+        arguments[l] = 1.1f * sums[l];
+    for (int l = 0; l < count; ++l)
+        columns.partialArguments[laneVoices[l]] = arguments[l];
 }
 
 // x where the layer runs, else 0, by a bit mask: a choice the loops' vectoriser would
