@@ -299,7 +299,7 @@ namespace
 struct VoicePass
 {
     const ResonanceControlTerms* terms;
-    float glowPhase, filteredWeight;
+    float glowPhase;
     double partialOffset, u1, u2;
     int partialCount;
     bool runsAura;   // the other layers run as the terms decide
@@ -1212,7 +1212,7 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         float parabolicSines[2 * batch];
         lanes::parabolicSinesOf (passColumns.parabolicAngles, parabolicSines, swaysSlowNoise ? 2 * n : n);
         for (int i = 0; i < n; ++i)
-            passes[i].filteredWeight = 1.0f + passes[i].terms->weightDepth * parabolicSines[i];
+            filteredWeights[first + i] = 1.0f + passes[i].terms->weightDepth * parabolicSines[i];
 
         // The partials' sway angles, a row per partial (0 for voices whose partials rest).
         const double* const swayFirsts = passColumns.swayFirsts;
@@ -1296,8 +1296,6 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
             finishResonanceSamples<true> (voices + first, passes, passColumns, n, setup, partialTanhs, columns);
         else
             finishResonanceSamples<false> (voices + first, passes, passColumns, n, setup, partialTanhs, columns);
-        for (int i = 0; i < n; ++i)
-            filteredWeights[first + i] = passes[i].filteredWeight;
     }
 }
 
