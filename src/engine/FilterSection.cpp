@@ -13,10 +13,10 @@
 #endif
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QUORIND_LADDER_QUADS 1
+#define QUORIND_FILTER_QUADS 1
 #include <immintrin.h>
 #else
-#define QUORIND_LADDER_QUADS 0
+#define QUORIND_FILTER_QUADS 0
 #endif
 
 using namespace quorind;
@@ -271,7 +271,7 @@ struct FinalDriveInto
     float* outputs;
 };
 
-#if QUORIND_LADDER_QUADS
+#if QUORIND_FILTER_QUADS
 // tanh of four floats in a register: the operations of fastmath::hyperbolicTangents' four-wide
 // form in the same order, so the same bits. The ladder's chain can then keep a group of
 // voices in registers from one tanh to the next, where the kernel's calls store and reload
@@ -424,6 +424,28 @@ QUORIND_FOUR_WIDE_TARGET void ladderVoicesInQuads (QuorindVoice* const* voices, 
         _mm_storeu_ps (keptRows[3], c3[i]);
     }
 }
+
+// The pre-drive of count (at most voiceBatch) voices in place on the four-wide path: the tanh
+// of each group of four formed inline, and each eight voices' results stored as one
+// vector, as the loops after it read them (an eight-wide read of the kernel's stores of four
+// waits for them to reach the cache). The same operations in the same order as the loops
+// it stands for.
+// signals holds room for voiceBatch values.
+QUORIND_FOUR_WIDE_TARGET void preDriveInQuads (float* signals, int count, float gain, float norm, float mix) noexcept
+{
+    static_assert (voiceBatch % 8 == 0);
+    for (int n = count; n % 8 != 0; ++n)
+        signals[n] = 0.0f;
+    const __m128 gains = _mm_set1_ps (gain), norms = _mm_set1_ps (norm), mixes = _mm_set1_ps (mix);
+    for (int n = 0; n < count; n += 8)
+    {
+        const __m128 low = _mm_loadu_ps (signals + n), high = _mm_loadu_ps (signals + n + 4);
+        const __m128 tanhLow = tanhOfQuad (_mm_mul_ps (gains, low)), tanhHigh = tanhOfQuad (_mm_mul_ps (gains, high));
+        _mm256_storeu_ps (signals + n,
+                          _mm256_set_m128 (_mm_add_ps (high, _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (tanhHigh, norms), high), mixes)),
+                                           _mm_add_ps (low, _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (tanhLow, norms), low), mixes))));
+    }
+}
 #endif
 
 // One sample of ladder slot s for the voices of one pass, in quads on the four-wide path.
@@ -433,7 +455,7 @@ template <bool inQuads>
                                                  const float* resonances, int count, size_t s, float cutoffCeiling,
                                                  double sampleRate, const FinalDriveInto* drive) noexcept
 {
-#if QUORIND_LADDER_QUADS
+#if QUORIND_FILTER_QUADS
     if constexpr (inQuads)
     {
         ladderVoicesInQuads (voices, signals, cutoffs, resonances, count, s, cutoffCeiling, sampleRate, drive);
@@ -445,7 +467,7 @@ template <bool inQuads>
 }
 
 // The section for count (at most voiceBatch) voices, stage by stage over all of them.
-template <bool ladderInQuads>
+template <bool inQuads>
 [[gnu::always_inline]] inline void filterVoiceBatch (QuorindVoice* const* voices, const VoiceControls* const* controls,
                                                      const float* preFilterSums, float* filteredSignals, int count,
                                                      const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
@@ -468,11 +490,18 @@ template <bool ladderInQuads>
 
     if (setup.preDriveMix > 0.0001f)
     {
-        for (size_t n = 0; n < size; ++n)
-            t[n] = setup.preDriveGain * v[n];
-        fastmath::hyperbolicTangents (t.data(), count);
-        for (size_t n = 0; n < size; ++n)
-            v[n] = v[n] + (t[n] * setup.preDriveNorm - v[n]) * setup.preDriveMix;
+#if QUORIND_FILTER_QUADS
+        if constexpr (inQuads)
+            preDriveInQuads (v.data(), count, setup.preDriveGain, setup.preDriveNorm, setup.preDriveMix);
+        else
+#endif
+        {
+            for (size_t n = 0; n < size; ++n)
+                t[n] = setup.preDriveGain * v[n];
+            fastmath::hyperbolicTangents (t.data(), count);
+            for (size_t n = 0; n < size; ++n)
+                v[n] = v[n] + (t[n] * setup.preDriveNorm - v[n]) * setup.preDriveMix;
+        }
     }
 
     if (setup.bypass)
@@ -494,7 +523,7 @@ template <bool ladderInQuads>
                 cutoffs[n] = voices[n]->smoothedCutoff;
                 resonances[n] = 0.85f * voices[n]->smoothedResonance;
             }
-            ladderOfPass<ladderInQuads> (voices, v.data(), cutoffs.data(), resonances.data(), count, 0,
+            ladderOfPass<inQuads> (voices, v.data(), cutoffs.data(), resonances.data(), count, 0,
                                          setup.cutoffCeiling, call.sampleRate, nullptr);
             break;
         case filter1Ripple:
@@ -545,7 +574,7 @@ template <bool ladderInQuads>
             }
         {
             const FinalDriveInto drive { setup.finalDriveGain, setup.finalDriveMix, filteredSignals };
-            if (ladderOfPass<ladderInQuads> (voices, v.data(), cutoffs.data(), resonances.data(), count, 1,
+            if (ladderOfPass<inQuads> (voices, v.data(), cutoffs.data(), resonances.data(), count, 1,
                                              setup.cutoffCeiling, call.sampleRate, &drive))
                 return;
             break;
@@ -571,14 +600,14 @@ template <bool ladderInQuads>
         filteredSignals[n] = v[n] + (t[n] - v[n]) * setup.finalDriveMix;
 }
 
-template <bool ladderInQuads>
+template <bool inQuads>
 [[gnu::always_inline]] inline void filterVoices (QuorindVoice* const* voices, const VoiceControls* const* controls,
                                                  const float* preFilterSums, float* filteredSignals, int count,
                                                  const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
                                                  const RenderCallContext& call, const SampleContext& sample) noexcept
 {
     for (int start = 0; start < count; start += voiceBatch)
-        filterVoiceBatch<ladderInQuads> (voices + start, controls + start, preFilterSums + start, filteredSignals + start,
+        filterVoiceBatch<inQuads> (voices + start, controls + start, preFilterSums + start, filteredSignals + start,
                           std::min (voiceBatch, count - start), setup, sampleSetup, call, sample);
 }
 
@@ -700,7 +729,7 @@ void filterVoicesBaseline (QuorindVoice* const* voices, const VoiceControls* con
     filterVoices<false> (voices, controls, preFilterSums, filteredSignals, count, setup, sampleSetup, call, sample);
 }
 
-// The same loops eight floats a vector across the voices, the ladders in quads.
+// The same loops eight floats a vector across the voices, the pre-drive and ladders in quads.
 QUORIND_FOUR_WIDE_TARGET void filterVoicesFourWide (QuorindVoice* const* voices, const VoiceControls* const* controls,
                                                     const float* preFilterSums, float* filteredSignals, int count,
                                                     const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
