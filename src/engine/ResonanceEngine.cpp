@@ -300,7 +300,7 @@ struct VoicePass
 {
     const ResonanceControlTerms* terms;
     float glowPhase;
-    double partialOffset, u1, u2;
+    double partialOffset;
     int partialCount;
     bool runsAura;   // the other layers run as the terms decide
 
@@ -331,6 +331,13 @@ struct PassColumns
     // the glow, the air texture and the output gain.
     float filterFollowers[batch], brightnessFollowers[batch], envelopes[batch], outputs[batch];
     float auraOffsets[batch], glowOffsets[batch], airOffsets[batch], gainOffsets[batch];
+
+    // The table grains' lanes, every voice one while the layer is on for the call, and
+    // their table positions by read (grain 1's, then from [count] grain 2's; the spread's
+    // reads repeat them after).
+    static constexpr int maxGrainReads = 6;
+    lanes::GrainLanes grains;
+    float grainPositions[maxGrainReads * batch];
 };
 
 // The layers' values of a batch by column, layer l of voice i at values[l][i], and the
@@ -346,7 +353,7 @@ struct LayerColumns
 struct DriftTerms
 {
     float pitch, partialPitch;   // 1 + 0.006 d and 1 + 0.005 d
-    float band, partialOffset, auraMorph, glowWalk;
+    float band, partialOffset, auraMorph, glowWalk, grainWalk;
     double partialStep, firstPartial, airSway, shimmerSway;
 };
 
@@ -360,6 +367,7 @@ DriftTerms driftTermsOf (float d) noexcept
     terms.partialOffset = 0.055f * d;
     terms.auraMorph = 0.12f * d;
     terms.glowWalk = 0.85f * d;
+    terms.grainWalk = 0.08f * d;
     terms.partialStep = (double) (0.04f * d);
     terms.firstPartial = (double) (0.22f * d);
     terms.airSway = 5.0 * (double) d;
@@ -434,6 +442,29 @@ void stepGrainClock (QuorindVoice& voice, const ResonanceControlTerms& t, float*
     u2 = fractionOf (u1 + 0.5);
     cosineAngles[window1] = (float) (twoPi * u1);
     cosineAngles[window2] = (float) (twoPi * u2);
+}
+
+// The grains' lane of a voice once its clock has stepped (also of a voice whose grains
+// rest: its reads go unused). Grain 2's walk goes the other way; adding -dw is
+// subtracting dw.
+[[gnu::always_inline]] inline
+void grainLaneOf (const QuorindVoice& voice, const ResonanceControlTerms& t, const DriftTerms& d, double u1, double u2,
+                  PassColumns& columns, int i) noexcept
+{
+    auto& g = columns.grains;
+    const auto dw = (double) (d.grainWalk + t.grainWalkDepth * voice.motionWalk);
+    g.cycle[0][i] = u1;
+    g.cycle[1][i] = u2;
+    g.start[0][i] = (double) voice.resonanceRandomA;
+    g.start[1][i] = (double) voice.resonanceRandomANext;
+    g.walk[0][i] = dw;
+    g.walk[1][i] = -dw;
+    g.offset[0][i] = 0.0;
+    g.offset[1][i] = t.grainOffset;
+    g.offset[2][i] = -t.grainOffset;
+    g.span[i] = t.grainSpan;
+    columns.grainPositions[i] = clamp01 (voice.resonanceRandomB);
+    columns.grainPositions[columns.count + i] = clamp01 (voice.resonanceRandomBNext);
 }
 
 // Noise band (voice noise split into a low and a band part) and shimmer (a slow swell of
@@ -563,6 +594,8 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     double u1 = 0.0, u2 = 0.0;
     if (t.runsGrains)
         stepGrainClock (voice, t, cosineAngles, u1, u2);
+    if (on[grainLayer])
+        grainLaneOf (voice, t, d, u1, u2, columns, i);
 
     stepNoiseLayers (voice, t, steps[bandStep], d, sineAngles);
 
@@ -586,8 +619,6 @@ void beginResonanceSample (QuorindVoice& voice, const ResonanceCallSetup& setup,
     pass.glowPhase = glowPhase;
     pass.partialCount = partialCount;
     pass.partialOffset = partialOffset;
-    pass.u1 = u1;
-    pass.u2 = u2;
     pass.runsAura = runsAura;
 }
 
@@ -841,75 +872,55 @@ inline float chosenWhere (bool c, float a, float b) noexcept
 
 // Table grains of every voice that plays them: two overlapping windowed reads that step to
 // new random spots, each with the spread read twice more at their cycle position moved by
-// +o and -o. Grain 2's walk goes the other way; adding -dw is subtracting dw.
+// +o and -o. Every voice of the batch is a lane (the first pass left the lanes' grain
+// clocks and positions in the columns); a voice whose grains rest is read too and keeps
+// its column at 0.
 [[gnu::always_inline]] inline
-void tableGrainsOfVoices (QuorindVoice* const* voices, const VoicePass* passes, const float* brightnessFollowers, int n,
-                          const ResonanceCallSetup& setup, float driftOffset, const float* cosines,
-                          LayerColumns& columns) noexcept
+void tableGrainsOfVoices (const VoicePass* passes, PassColumns& passColumns, int n, const ResonanceCallSetup& setup,
+                          const float* cosines, LayerColumns& columns) noexcept
 {
     constexpr int batch = lanes::maxLanes;
-    lanes::GrainLanes g;
-    int laneVoices[batch];
     // Each lane's windows and terms, so that the lanes' sums go several at a time.
     float windowsA[batch], windowsB[batch], spreads[batch], levels[batch], tones[batch], followers[batch];
-    int count = 0;
-    bool anySpread = false;
+    int runs[batch];
+    bool anyRuns = false, anySpread = false;
     for (int i = 0; i < n; ++i)
     {
-        const auto& pass = passes[i];
-        if (! pass.terms->runsGrains)
-            continue;
-        const auto& voice = *voices[i];
-        const auto& t = *pass.terms;
-        const auto dw = (double) (0.08f * driftOffset + t.grainWalkDepth * voice.motionWalk);
-        g.cycle[0][count] = pass.u1;
-        g.cycle[1][count] = pass.u2;
-        g.start[0][count] = (double) voice.resonanceRandomA;
-        g.start[1][count] = (double) voice.resonanceRandomANext;
-        g.walk[0][count] = dw;
-        g.walk[1][count] = -dw;
-        g.offset[0][count] = 0.0;
-        g.offset[1][count] = t.grainOffset;
-        g.offset[2][count] = -t.grainOffset;
-        g.span[count] = t.grainSpan;
-        windowsA[count] = 0.5f - 0.5f * cosines[i * numCosineSlots + window1];
-        windowsB[count] = 0.5f - 0.5f * cosines[i * numCosineSlots + window2];
-        spreads[count] = t.grainSpread;
-        levels[count] = t.grainLevel;
-        tones[count] = t.grainTone;
-        followers[count] = brightnessFollowers[i];
-        anySpread = anySpread || t.grainSpread > audibleLevel;
-        laneVoices[count++] = i;
+        const auto& t = *passes[i].terms;
+        windowsA[i] = 0.5f - 0.5f * cosines[i * numCosineSlots + window1];
+        windowsB[i] = 0.5f - 0.5f * cosines[i * numCosineSlots + window2];
+        spreads[i] = t.grainSpread;
+        levels[i] = t.grainLevel;
+        tones[i] = t.grainTone;
+        followers[i] = passColumns.brightnessFollowers[i];
+        runs[i] = t.runsGrains;
+        anyRuns = anyRuns || t.runsGrains;
+        anySpread = anySpread || (t.runsGrains && t.grainSpread > audibleLevel);
     }
-    if (count == 0)
+    if (! anyRuns)
         return;
 
     // Reads 2 to 5 (the spread's) only while some voice has a spread.
-    constexpr int maxReads = 6;
+    constexpr int maxReads = PassColumns::maxGrainReads;
     const int reads = anySpread ? maxReads : 2;
-    double readPhases[maxReads * lanes::maxLanes];
-    float positions[maxReads * lanes::maxLanes], values[maxReads * lanes::maxLanes];
-    lanes::grainReadPhasesOf (g, count, reads, readPhases);
+    double readPhases[maxReads * batch];
+    float values[maxReads * batch];
+    lanes::grainReadPhasesOf (passColumns.grains, n, reads, readPhases);
     // Grain 1 reads at its position, grain 2 at its: rows 0 and 1, repeated for the spread.
-    for (int l = 0; l < count; ++l)
-    {
-        const auto& voice = *voices[laneVoices[l]];
-        positions[l] = clamp01 (voice.resonanceRandomB);
-        positions[count + l] = clamp01 (voice.resonanceRandomBNext);
-    }
+    float* const positions = passColumns.grainPositions;
     for (int r = 2; r < reads; ++r)
-        std::copy_n (positions + (r & 1) * count, count, positions + r * count);
-    lanes::readMorphTableValues (*setup.bank, positions, readPhases, values, reads * count);
+        std::copy_n (positions + (r & 1) * n, n, positions + r * n);
+    lanes::readMorphTableValues (*setup.bank, positions, readPhases, values, reads * n);
 
     // The pair of grains at read r of lane l, then each lane's layer: the spread's mix
     // formed in every lane and kept where the lane has a spread.
-    const auto grainPair = [&windowsA, &windowsB, &values, count] (int read, int l)
+    const auto grainPair = [&windowsA, &windowsB, &values, n] (int read, int l)
     {
-        return 0.92f * (windowsA[l] * values[read * count + l] + windowsB[l] * values[(read + 1) * count + l]);
+        return 0.92f * (windowsA[l] * values[read * n + l] + windowsB[l] * values[(read + 1) * n + l]);
     };
     float grains[batch];
     if (anySpread)
-        for (int l = 0; l < count; ++l)
+        for (int l = 0; l < n; ++l)
         {
             const float g6 = grainPair (0, l);
             const float spread = spreads[l];
@@ -917,13 +928,14 @@ void tableGrainsOfVoices (QuorindVoice* const* voices, const VoicePass* passes, 
             grains[l] = chosenWhere (spread > audibleLevel, mixed, g6);
         }
     else
-        for (int l = 0; l < count; ++l)
+        for (int l = 0; l < n; ++l)
             grains[l] = grainPair (0, l);
 
-    for (int l = 0; l < count; ++l)
-        grains[l] = levels[l] * grains[l] * tones[l] * (0.16f + setup.grainFollow * followers[l]) * 0.3f;
-    for (int l = 0; l < count; ++l)
-        columns.values[grainLayer][laneVoices[l]] = grains[l];
+    for (int l = 0; l < n; ++l)
+    {
+        const float grain = levels[l] * grains[l] * tones[l] * (0.16f + setup.grainFollow * followers[l]) * 0.3f;
+        columns.values[grainLayer][l] = keptWhere (runs[l] != 0, grain);
+    }
 }
 
 // The second pass for every voice of a batch, a layer a loop across the voices: all but
@@ -1287,8 +1299,7 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
         slowLayersOfVoices (passColumns, n, setup, sines, cosines, columns);
         tableChorusOfVoices (voices + first, passes, n, *setup.bank, setup.sampleRate, sample.driftOffset, sines, columns);
         partialArgumentsOf (passes, n, sines, doubleSines, cosines, columns);
-        tableGrainsOfVoices (voices + first, passes, passColumns.brightnessFollowers, n, setup, sample.driftOffset, cosines,
-                             columns);
+        tableGrainsOfVoices (passes, passColumns, n, setup, cosines, columns);
 
         float* const partialTanhs = columns.partialArguments;
         fastmath::hyperbolicTangents (partialTanhs, n);
