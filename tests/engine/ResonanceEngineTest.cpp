@@ -305,18 +305,31 @@ TEST (ResonanceEngine, AVoiceWithItsOwnControlsRendersFromThemAlone)
 
 // Voices taken together (more than one batch of sixteen, one of them modulated) render
 // each exactly as that voice alone on the baseline path, state and weight included, with
-// the batch on either path.
+// the batch on either path. In the second sound the modulated voice's controls are 0 but
+// a little air, so its table chorus and partials rest while the other voices' run, and so
+// do its grains, at a level just below the audible one (not 0).
 TEST (ResonanceEngine, VoicesTogetherRenderAsEachAlone)
 {
     KernelChoiceGuard guard;
+    for (const bool modulatedRests : { false, true })
     for (const bool wide : { false, true })
     {
         auto call = brightCall (44100.0);
+        if (modulatedRests)
+        {
+            call.sound.auraMorph = call.sound.harmonicGlowAmount = 0.0f;
+            call.rebuildFrame();
+        }
         const auto context = call.context();
         const auto setup = prepareResonanceCall (context);
         const auto plain = plainControlsOf (call);
         auto modulated = plain;
         modulated.tone = 0.3f;
+        if (modulatedRests)
+        {
+            modulated = VoiceControls {};
+            modulated.air = 0.002f;
+        }
 
         constexpr int count = 19;
         std::array<QuorindVoice, count> together, alone;
@@ -364,7 +377,8 @@ TEST (ResonanceEngine, VoicesTogetherRenderAsEachAlone)
                 const float weight = processResonanceEngine (a, setup, controls[(size_t) i], modulations[(size_t) i], context,
                                                              sample);
                 const auto where = [&] { return (wide ? "wide, voice " : "baseline, voice ") + std::to_string (i)
-                                                + ", sample " + std::to_string (n); };
+                                                + ", sample " + std::to_string (n)
+                                                + (modulatedRests ? ", modulated voice resting" : ""); };
                 ASSERT_EQ (std::memcmp (&weight, &weights[(size_t) i], sizeof (float)), 0) << where();
                 ASSERT_EQ (std::memcmp (&a.resonanceOutput, &b.resonanceOutput, sizeof (float)), 0) << where();
                 ASSERT_EQ (a.internalPhases, b.internalPhases) << where();
