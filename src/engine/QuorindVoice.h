@@ -4,7 +4,6 @@
 #include <juce_dsp/juce_dsp.h>
 #include "engine/MorphWavetableBank.h"
 #include "engine/StateVariableStage.h"
-#include "engine/VoiceEnvelope.h"
 #include "engine/VoiceTelemetry.h"
 
 #include <array>
@@ -198,12 +197,12 @@ struct QuorindVoice
     };
     ResonatorPhaseSteps resonatorPhaseSteps;
 
-    VoiceEnvelope ampEnvelope;
-    VoiceEnvelope::Parameters ampEnvelopeParameters;
-    VoiceEnvelope env2Envelope;
-    VoiceEnvelope::Parameters env2EnvelopeParameters;
-    VoiceEnvelope env3Envelope;
-    VoiceEnvelope::Parameters env3EnvelopeParameters;
+    juce::ADSR ampEnvelope;
+    juce::ADSR::Parameters ampEnvelopeParameters;
+    juce::ADSR env2Envelope;
+    juce::ADSR::Parameters env2EnvelopeParameters;
+    juce::ADSR env3Envelope;
+    juce::ADSR::Parameters env3EnvelopeParameters;
     StateVariableStage filter1;
     StateVariableStage filter2;
     // The table source's position and its half of every table read, formed again only when
