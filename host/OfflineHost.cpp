@@ -184,10 +184,14 @@ bool OfflineHost::render (const juce::MidiMessageSequence& events, juce::int64 n
         for (; nextEvent < numEvents; ++nextEvent)
         {
             const auto& message = events.getEventPointer (nextEvent)->message;
-            const auto position = std::max ((juce::int64) 0, (juce::int64) std::llround (message.getTimeStamp() * options.sampleRate));
+            // Compared before the conversion: a time beyond any 64-bit position would
+            // otherwise convert to nonsense and play at once.
+            const double exactPosition = std::round (message.getTimeStamp() * options.sampleRate);
 
-            if (position >= blockEnd)
+            if (! (exactPosition < (double) blockEnd))
                 break;
+
+            const auto position = exactPosition > 0.0 ? (juce::int64) exactPosition : (juce::int64) 0;
 
             if (message.isMetaEvent())
                 continue;

@@ -149,10 +149,10 @@ juce::Result OutputTarget::open()
     return juce::Result::ok();
 }
 
-juce::Result OutputTarget::commit()
+juce::Result OutputTarget::finish()
 {
     if (stream == nullptr)
-        return failure();
+        return finished ? juce::Result::ok() : failure();
 
     stream->flush();
 
@@ -163,15 +163,25 @@ juce::Result OutputTarget::commit()
         written = ! descriptorStream->failed();
 
     stream.reset();
+    finished = written;
+    return written ? juce::Result::ok() : failure();
+}
 
-    if (! written)
-        return failure();
+juce::Result OutputTarget::commit()
+{
+    if (const auto done = finish(); done.failed())
+        return done;
 
     if (temporary != nullptr && ! temporary->overwriteTargetFileWithTemporary())
         return failure();
 
     temporary.reset();
     return juce::Result::ok();
+}
+
+bool OutputTarget::isWrittenInPlace (const juce::File& target)
+{
+    return kindOf (target) == TargetKind::stream;
 }
 
 juce::Result OutputTarget::write (const juce::File& target, const juce::MemoryBlock& data)

@@ -23,8 +23,14 @@ public:
     juce::Result open();
     juce::OutputStream& getStream() noexcept       { return *stream; }
 
-    // Flushes and checks the stream; then moves the temporary file over the target.
+    // Flushes, checks and closes the stream; a temporary file stays where it is.
+    juce::Result finish();
+
+    // Finishes if that is still to do, then moves the temporary file over the target.
     juce::Result commit();
+
+    // A character device or a FIFO: written as a stream, so two outputs may share it.
+    static bool isWrittenInPlace (const juce::File& target);
 
     // The whole file at once.
     static juce::Result write (const juce::File& target, const juce::MemoryBlock& data);
@@ -35,6 +41,7 @@ private:
     juce::File target;
     std::unique_ptr<juce::TemporaryFile> temporary;
     std::unique_ptr<juce::OutputStream> stream;
+    bool finished = false;
 
     JUCE_DECLARE_NON_COPYABLE (OutputTarget)
 };

@@ -1,5 +1,6 @@
 // quorind-render: renders MIDI through the instrument offline into a WAV file.
 
+#include "FileIdentity.h"
 #include "InputFile.h"
 #include "LevelSummary.h"
 #include "MidiFileLoader.h"
@@ -20,6 +21,7 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <vector>
 #include <csignal>
 #include <unistd.h>
 
@@ -34,6 +36,13 @@ constexpr double maxDefaultSeconds = 600.0;
 // A state blob is a few kilobytes; anything far larger is not one.
 constexpr juce::int64 maxStateFileBytes = 64 * 1024 * 1024;
 
+// The rates a WAV header can state (whole hertz from 1) and the instrument renders well.
+constexpr double minSampleRate = 1.0, maxSampleRate = 768000.0;
+
+// Far beyond what hosts ask for (1.4 s at 48 kHz), yet every buffer the instrument sizes
+// from it stays small: a render at this size needs about 20 MB.
+constexpr int maxBlockSize = 65536;
+
 const char* const usage =
     "Usage: quorind-render [options]\n"
     "Renders MIDI through Quorind Halvo, driven as a plug-in host would, into a WAV file\n"
@@ -44,8 +53,8 @@ const char* const usage =
     "  --midi FILE         standard MIDI file to play (all tracks); without it a built-in\n"
     "                      demo phrase plays\n"
     "  --out FILE.wav      where to write the audio (default: quorind-render.wav)\n"
-    "  --sample-rate HZ    sample rate (default: 48000)\n"
-    "  --block N           samples per processing block (default: 512)\n"
+    "  --sample-rate HZ    sample rate, 1 to 768000 (default: 48000)\n"
+    "  --block N           samples per processing block, 1 to 65536 (default: 512)\n"
     "  --mono              render a mono output instead of stereo\n"
     "  --seconds S         length of the render (default: last MIDI event plus the\n"
     "                      instrument's tail, at most 4 seconds of it, and at most\n"
@@ -94,6 +103,48 @@ juce::File pathArgument (const juce::String& text)
     return juce::File::getCurrentWorkingDirectory().getChildFile (text);
 }
 
+// A length given with --seconds must come to at least one sample and fit a WAV file.
+juce::Result checkLength (const Settings& settings)
+{
+    if (! settings.seconds)
+        return juce::Result::ok();
+
+    const double samples = *settings.seconds * settings.host.sampleRate;
+    const int numChannels = settings.host.mono ? 1 : 2;
+    const auto length = "--seconds " + juce::String (*settings.seconds) + " at " + juce::String (settings.host.sampleRate) + " Hz";
+
+    if (samples < 1.0)
+        return juce::Result::fail (length + " is shorter than one sample");
+    if (! (samples <= (double) INT64_MAX / 2) || ! WavStreamWriter::fits (numChannels, (juce::int64) std::round (samples)))
+        return juce::Result::fail (length + " is too long for a WAV file");
+
+    return juce::Result::ok();
+}
+
+// An output must not replace an input or the other output. Two outputs that are the
+// same device or FIFO are fine: both are written into it, one after the other.
+juce::Result checkOutputsAgainstInputs (const Settings& settings)
+{
+    struct Named { const char* option; juce::File file; };
+    std::vector<Named> inputs, outputs { { "--out", settings.outFile } };
+
+    if (settings.midiFile)  inputs.push_back ({ "--midi", *settings.midiFile });
+    if (settings.stateIn)   inputs.push_back ({ "--state-in", *settings.stateIn });
+    if (settings.stateOut)  outputs.push_back ({ "--state-out", *settings.stateOut });
+
+    for (const auto& output : outputs)
+        for (const auto& input : inputs)
+            if (isSameFile (output.file, input.file))
+                return juce::Result::fail (juce::String (output.option) + " " + output.file.getFullPathName() + " is the "
+                                           + input.option + " file; it would be overwritten");
+
+    if (outputs.size() == 2 && isSameFile (outputs[0].file, outputs[1].file) && ! OutputTarget::isWrittenInPlace (outputs[0].file))
+        return juce::Result::fail ("--out and --state-out name one file, " + outputs[0].file.getFullPathName()
+                                   + "; one would replace the other");
+
+    return juce::Result::ok();
+}
+
 // Fills settings from the arguments; on a usage error returns its message.
 juce::Result parseArguments (const juce::StringArray& args, Settings& settings)
 {
@@ -138,6 +189,8 @@ juce::Result parseArguments (const juce::StringArray& args, Settings& settings)
             const auto rate = parseNumber (value);
             if (! rate || *rate <= 0.0)
                 return juce::Result::fail ("--sample-rate needs a positive number of hertz, not '" + value + "'");
+            if (*rate < minSampleRate || *rate > maxSampleRate)
+                return juce::Result::fail ("--sample-rate must be from 1 to 768000 hertz, not '" + value + "'");
             settings.host.sampleRate = *rate;
         }
         else if (option == "--block")
@@ -145,6 +198,8 @@ juce::Result parseArguments (const juce::StringArray& args, Settings& settings)
             const auto block = parseInteger (value);
             if (! block || *block <= 0)
                 return juce::Result::fail ("--block needs a positive whole number of samples, not '" + value + "'");
+            if (*block > maxBlockSize)
+                return juce::Result::fail ("--block must be at most " + juce::String (maxBlockSize) + " samples, not '" + value + "'");
             settings.host.blockSize = *block;
         }
         else if (option == "--seconds")
@@ -193,7 +248,13 @@ int run (const Settings& settings)
 
     if (settings.midiFile)
     {
-        if (const auto loaded = loadMidiFile (*settings.midiFile, events); loaded.failed())
+        juce::StringArray notes;
+        const auto loaded = loadMidiFile (*settings.midiFile, events, &notes);
+
+        for (const auto& note : notes)
+            std::cerr << "quorind-render: note: " << note << std::endl;
+
+        if (loaded.failed())
             return fail (loaded.getErrorMessage());
     }
     else
@@ -232,25 +293,25 @@ int run (const Settings& settings)
         }
 
         const double sampleRate = settings.host.sampleRate;
-        const double numSamples = std::round (seconds * sampleRate);
+        const auto numSamples = (juce::int64) std::round (seconds * sampleRate);
         const int numChannels = host.getNumOutputChannels();
 
-        if (numSamples > (double) INT64_MAX / 2 || ! WavStreamWriter::fits (numChannels, (juce::int64) numSamples))
-            return fail ("a render of " + juce::String (seconds) + " s at this sample rate is too long for a WAV file");
+        // Only a length from --seconds can be longer, and that was refused as an argument.
+        jassert (WavStreamWriter::fits (numChannels, numSamples));
 
         OutputTarget output (settings.outFile);
         if (const auto opened = output.open(); opened.failed())
             return fail (opened.getErrorMessage());
 
         const auto writeFailure = "cannot write " + settings.outFile.getFullPathName();
-        WavStreamWriter wav (output.getStream(), numChannels, sampleRate, (juce::int64) numSamples);
+        WavStreamWriter wav (output.getStream(), numChannels, sampleRate, numSamples);
         if (! wav.writeHeader())
             return fail (writeFailure);
 
         LevelMeter meter;
-        RenderProgress progress (std::cerr, (double) (juce::int64) numSamples / sampleRate, ::isatty (STDERR_FILENO) != 0);
+        RenderProgress progress (std::cerr, (double) numSamples / sampleRate, ::isatty (STDERR_FILENO) != 0);
 
-        const bool rendered = host.render (events, (juce::int64) numSamples,
+        const bool rendered = host.render (events, numSamples,
                                            [&] (const juce::AudioBuffer<float>& block, juce::int64 blockStart)
                                            {
                                                meter.add (block);
@@ -261,12 +322,17 @@ int run (const Settings& settings)
 
         if (! rendered || ! wav.isComplete())
             return fail (writeFailure);
-        if (const auto committed = output.commit(); committed.failed())
-            return fail (committed.getErrorMessage());
+        if (const auto finished = output.finish(); finished.failed())
+            return fail (finished.getErrorMessage());
 
+        // The state goes in place before the audio: when it fails, the audio's temporary
+        // file is discarded and neither file has changed.
         if (settings.stateOut)
             if (const auto written = OutputTarget::write (*settings.stateOut, host.saveState()); written.failed())
                 return fail (written.getErrorMessage());
+
+        if (const auto committed = output.commit(); committed.failed())
+            return fail (committed.getErrorMessage());
 
         std::cout << "Wrote " << settings.outFile.getFullPathName() << ": "
                   << describeLevels (meter.getSummary (sampleRate)) << std::endl;
@@ -299,6 +365,10 @@ int main (int argc, char* argv[])
         std::cout << usage;
         return 0;
     }
+
+    for (const auto& check : { checkLength (settings), checkOutputsAgainstInputs (settings) })
+        if (check.failed())
+            return fail (check.getErrorMessage(), exitUsage);
 
     return run (settings);
 }

@@ -1,0 +1,75 @@
+#include "FileIdentity.h"
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// As many hops as the system itself follows before it gives up on a loop.
+constexpr int maxLinkHops = 40;
+
+std::string parentOf (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    return slash == std::string::npos ? std::string (".") : slash == 0 ? std::string ("/") : path.substr (0, slash);
+}
+
+std::string nameOf (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    return slash == std::string::npos ? path : path.substr (slash + 1);
+}
+} // namespace
+
+juce::String resolvedPath (const juce::File& file)
+{
+    std::string path = file.getFullPathName().toStdString();
+    char resolved[PATH_MAX];
+
+    for (int hop = 0; hop < maxLinkHops; ++hop)
+    {
+        if (::realpath (path.c_str(), resolved) != nullptr)
+            return juce::String::fromUTF8 (resolved);
+
+        // A dangling link: a write through it makes its target, so follow it by hand.
+        struct stat status {};
+        if (::lstat (path.c_str(), &status) == 0 && S_ISLNK (status.st_mode))
+        {
+            char target[PATH_MAX];
+            const auto length = ::readlink (path.c_str(), target, sizeof (target) - 1);
+
+            if (length <= 0)
+                break;
+
+            const std::string linked (target, (size_t) length);
+            path = linked.front() == '/' ? linked : parentOf (path) + "/" + linked;
+            continue;
+        }
+
+        // Not there yet: its folder resolved, its own name as given.
+        if (::realpath (parentOf (path).c_str(), resolved) != nullptr)
+        {
+            std::string folder (resolved);
+            if (folder != "/")
+                folder += "/";
+            return juce::String::fromUTF8 ((folder + nameOf (path)).c_str());
+        }
+
+        break;
+    }
+
+    return juce::String::fromUTF8 (path.c_str());
+}
+
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat first {}, second {};
+
+    if (::stat (a.getFullPathName().toRawUTF8(), &first) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+
+    return resolvedPath (a) == resolvedPath (b);
+}

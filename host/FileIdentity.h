@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Whether two paths lead to one file: the same device and inode where both exist,
+// otherwise the same absolute path once the symbolic links along each are followed,
+// a link to a file not yet there included. Hard links to one file are one file.
+bool isSameFile (const juce::File& a, const juce::File& b);
+
+// The absolute path a write to file would reach, with the links along it followed.
+juce::String resolvedPath (const juce::File& file);
