@@ -161,6 +161,9 @@ juce::Result StandardMidiFile::read (const void* data, size_t numBytes)
         if (! isTrack)
             continue;
 
+        if (tracksFound == numTracks)
+            return failAt ("a track beyond the " + juce::String ((int) numTracks) + " the header declares", chunkStart);
+
         if (const auto track = readTrack (chunk, (int) tracksFound); track.failed())
             return track;
 
@@ -168,8 +171,9 @@ juce::Result StandardMidiFile::read (const void* data, size_t numBytes)
     }
 
     if (tracksFound != numTracks)
-        return juce::Result::fail ("the header declares " + juce::String ((int) numTracks) + " tracks but the file holds "
-                                   + juce::String ((int) tracksFound));
+        return failAt ("the end of the file after " + juce::String ((int) tracksFound) + " of the "
+                           + juce::String ((int) numTracks) + " tracks the header declares",
+                       file.offset());
 
     return juce::Result::ok();
 }
@@ -204,7 +208,7 @@ juce::Result StandardMidiFile::readHeader (Reader& file, size_t& numTracks)
 
     // SMPTE: frames per second in the negated high byte, ticks per frame in the low one.
     if (timeFormat == 0 || (timeFormat < 0 && (-(timeFormat >> 8) <= 0 || (timeFormat & 0xff) == 0)))
-        return failAt ("a time division of 0", divisionOffset);
+        return failAt ("a time division without ticks", divisionOffset);
 
     return juce::Result::ok();
 }
@@ -271,7 +275,7 @@ juce::Result StandardMidiFile::readTrack (Reader& track, int trackIndex)
         }
 
         juce::uint32 length = 0;
-        if (const auto read = track.variableLength ("event length", length); read.failed())
+        if (const auto read = track.variableLength ("length", length); read.failed())
             return read;
 
         if (length > track.remaining())

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <future>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -156,6 +157,25 @@ TEST (OfflineHostDriving, DeliversEventsAtTheirSampleOffsets)
         EXPECT_EQ (log.events[i].block, expected[i].block);
         EXPECT_EQ (log.events[i].offset, expected[i].offset);
         EXPECT_EQ (log.events[i].note, 40 + expected[i].position % 80);
+    }
+}
+
+// Converted to a 64-bit position first, such a time became the lowest number and
+// played at once: a note-off far beyond the render cut its note at the start.
+TEST (OfflineHostDriving, EventsBeyondAnySamplePositionAreNotSent)
+{
+    for (const double farTime : { 1.0e16, 1.0e300, std::numeric_limits<double>::infinity() })
+    {
+        HostLog log;
+        OfflineHost host (std::make_unique<RecordingProcessor> (log, 0.0), options (48000.0, 512, false));
+        juce::MidiMessageSequence events;
+        events.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f).withTimeStamp (0.0));
+        events.addEvent (juce::MidiMessage::noteOff (1, 61).withTimeStamp (farTime));
+
+        host.render (events, 1024);
+
+        ASSERT_EQ (log.events.size(), 1u) << farTime;
+        EXPECT_EQ (log.events[0].note, 60);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "MidiFileLoader.h"
+#include "OfflineHost.h"
 #include "RenderProgress.h"
 #include "support/RenderCommand.h"
 #include "support/StateBlob.h"
 
 #include <atomic>
+#include <map>
 #include <fcntl.h>
 #include <poll.h>
 #include <sstream>
@@ -85,6 +87,40 @@ private:
 };
 
 using RenderHostileInputTest = RenderCommandTest;
+
+juce::MemoryBlock bytesOf (std::initializer_list<int> values)
+{
+    juce::MemoryBlock block;
+    for (const int value : values)
+        block.append (&value, 1);  // the low byte on this little-endian machine
+    return block;
+}
+
+juce::MemoryBlock joined (std::initializer_list<juce::MemoryBlock> parts)
+{
+    juce::MemoryBlock block;
+    for (const auto& part : parts)
+        block.append (part.getData(), part.getSize());
+    return block;
+}
+
+// Header (14 bytes) then one MTrk chunk whose length is the track's: track bytes start at 22.
+juce::MemoryBlock midiFileWithTrack (const juce::MemoryBlock& track, int numTracks = 1, int format = 0)
+{
+    const auto size = (int) track.getSize();
+    return joined ({ juce::MemoryBlock ("MThd", 4), bytesOf ({ 0, 0, 0, 6, 0, format, 0, numTracks, 0, 96 }),
+                     juce::MemoryBlock ("MTrk", 4), bytesOf ({ size >> 24, size >> 16, size >> 8, size }), track });
+}
+
+// Every file in the folder with its bytes, so a test sees any change to any of them.
+std::map<juce::String, juce::MemoryBlock> contentsOf (const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> contents;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        if (! entry.getFile().loadFileAsData (contents[entry.getFile().getRelativePathFrom (folder)]))
+            contents[entry.getFile().getRelativePathFrom (folder)].reset();
+    return contents;
+}
 } // namespace
 
 //==============================================================================
@@ -357,5 +393,269 @@ TEST (RenderProgressLine, QuietAtFirstThenShowsTheRenderedShare)
         progress.finish();
 
         EXPECT_EQ (out.str(), c.expected);
+    }
+}
+
+//==============================================================================
+// Before, the framework's reader took all of these with exit 0, playing what it made of them.
+TEST_F (RenderHostileInputTest, MalformedMidiFilesAreRefusedAtTheByteWhereTheyBreak)
+{
+    const auto noteOn = bytesOf ({ 0x00, 0x90, 0x3c, 0x64 });
+    const auto endOfTrack = bytesOf ({ 0x00, 0xff, 0x2f, 0x00 });
+    const auto wellFormed = midiFileWithTrack (joined ({ noteOn, endOfTrack }));
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "meta length past the end of the file", midiFileWithTrack (bytesOf ({ 0x00, 0xff, 0x01, 0x7f, 0x41 })),
+          "a meta event of 127 bytes running past the end of its track at byte 23" },
+        { "sysex length past the end of the file", midiFileWithTrack (bytesOf ({ 0x00, 0xf0, 0x05, 0x01, 0x02 })),
+          "a sysex event of 5 bytes running past the end of its track at byte 23" },
+        { "track chunk longer than the file",
+          joined ({ juce::MemoryBlock (wellFormed.getData(), 18), bytesOf ({ 0x00, 0x00, 0x01, 0x00 }), noteOn }),
+          "a chunk of 256 bytes running past the end of the file at byte 14" },
+        { "meta event running into the next chunk",
+          joined ({ midiFileWithTrack (bytesOf ({ 0x00, 0xff, 0x01, 0x08, 0x41 }), 2, 1), juce::MemoryBlock ("MTrk\0\0\0\0", 8) }),
+          "a meta event of 8 bytes running past the end of its track at byte 23" },
+        { "five-byte delta time", midiFileWithTrack (bytesOf ({ 0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3c, 0x64 })),
+          "a delta time longer than four bytes at byte 22" },
+        { "five-byte event length", midiFileWithTrack (bytesOf ({ 0x00, 0xff, 0x01, 0x81, 0x81, 0x81, 0x81, 0x01 })),
+          "a length longer than four bytes at byte 25" },
+        { "data bytes with no status", midiFileWithTrack (bytesOf ({ 0x00, 0x3c, 0x64 })),
+          "a data byte (0x3C) with no running status at byte 23" },
+        { "status byte where data belongs", midiFileWithTrack (bytesOf ({ 0x00, 0x90, 0x3c, 0x80, 0x3c, 0x00 })),
+          "status byte 0x80 where a data byte belongs at byte 25" },
+        { "system common byte", midiFileWithTrack (bytesOf ({ 0x00, 0xf1, 0x00 })),
+          "status byte 0xF1, which a MIDI file cannot hold, at byte 23" },
+        { "channel message cut off", midiFileWithTrack (bytesOf ({ 0x00, 0x90, 0x3c })),
+          "a channel message running past the end of its track at byte 23" },
+        { "track ends inside a delta time", midiFileWithTrack (joined ({ noteOn, bytesOf ({ 0x81 }) })),
+          "the track ends inside the delta time that starts at byte 26" },
+        { "delta time with no event", midiFileWithTrack (joined ({ noteOn, bytesOf ({ 0x00 }) })),
+          "the track ends after a delta time, with no event at byte 27" },
+        { "chunk header cut off", joined ({ wellFormed, juce::MemoryBlock ("MTr", 3) }),
+          "a chunk header cut off by the end of the file at byte 30" },
+        { "fewer tracks than declared", midiFileWithTrack (joined ({ noteOn, endOfTrack }), 2, 1),
+          "the end of the file after 1 of the 2 tracks the header declares at byte 30" },
+        { "more tracks than declared", joined ({ wellFormed, juce::MemoryBlock ("MTrk\0\0\0\0", 8) }),
+          "a track beyond the 1 the header declares at byte 30" },
+        { "header shorter than six bytes", joined ({ juce::MemoryBlock ("MThd", 4), bytesOf ({ 0, 0, 0, 4, 0, 0, 0, 1 }) }),
+          "a header of 4 bytes, shorter than 6, at byte 0" },
+        { "format 0 with two tracks", midiFileWithTrack (joined ({ noteOn, endOfTrack }), 2, 0),
+          "format 0 with 2 tracks instead of 1 at byte 8" },
+        { "RIFF MIDI without its data chunk", joined ({ juce::MemoryBlock ("RIFF", 4), bytesOf ({ 12, 0, 0, 0 }),
+                                                        juce::MemoryBlock ("RMIDLIST", 8), bytesOf ({ 0, 0, 0, 0 }) }),
+          "a RIFF MIDI file without a data chunk, ending at byte 20" },
+    };
+
+    const auto midi = home.getChildFile ("broken.mid");
+    const auto goodWav = home.getChildFile ("good.wav");
+    ASSERT_TRUE (goodWav.replaceWithText ("a good render"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (midi.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto before = contentsOf (home);
+
+        const auto result = runRender ({ "--midi", midi.getFullPathName(), "--out", goodWav.getFullPathName() }, 60);
+
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.contains ("not a standard MIDI file: " + midi.getFullPathName() + ": " + c.message))
+            << result.output;
+        EXPECT_TRUE (contentsOf (home) == before) << "nothing written";
+    }
+
+    // The same tracks well formed, and wrapped in RIFF, play.
+    const auto riff = joined ({ juce::MemoryBlock ("RIFF", 4), bytesOf ({ 12 + 30, 0, 0, 0 }), juce::MemoryBlock ("RMIDdata", 8),
+                                bytesOf ({ 30, 0, 0, 0 }), wellFormed });
+    for (const auto& bytes : { wellFormed, riff })
+    {
+        ASSERT_TRUE (midi.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto result = runRender ({ "--midi", midi.getFullPathName(), "--seconds", "0.2", "--out", goodWav.getFullPathName() }, 60);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_FALSE (result.output.contains ("peak 0.000000")) << result.output;
+    }
+}
+
+//==============================================================================
+// Each of these is refused as an argument, before the instrument starts, and writes
+// nothing: before, the rates crashed the reverb's set-up, the block sizes the chorus's,
+// a length under one sample wrote an empty file, and an output naming an input or the
+// other output replaced it.
+TEST_F (RenderHostileInputTest, OutOfRangeArgumentsAndClashingFilesAreUsageErrors)
+{
+    const auto song = home.getChildFile ("song.mid");
+    writeMidiFile (song, { OfflineHost::makeDemoPhrase() });
+    ASSERT_EQ (runRender ({ "--seconds", "0.05", "--out", "/dev/null", "--state-out", home.getChildFile ("saved.state").getFullPathName() })
+                   .exitCode, 0);
+    ASSERT_TRUE (home.getChildFile ("good.wav").replaceWithText ("a good render"));
+    ASSERT_EQ (::link (song.getFullPathName().toRawUTF8(), home.getChildFile ("hard.mid").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("saved.state", home.getChildFile ("link.state").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("later.wav", home.getChildFile ("dangling.wav").getFullPathName().toRawUTF8()), 0);
+
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { { "--sample-rate", "768001" }, "--sample-rate must be from 1 to 768000 hertz" },
+        { { "--sample-rate", "1309442" }, "--sample-rate must be from 1 to 768000 hertz" },
+        { { "--sample-rate", "0.5" }, "--sample-rate must be from 1 to 768000 hertz" },
+        { { "--block", "65537" }, "--block must be at most 65536 samples" },
+        { { "--block", "536870912" }, "--block must be at most 65536 samples" },
+        { { "--block", "2147483647" }, "--block must be at most 65536 samples" },
+        { { "--seconds", "1e-9" }, "--seconds 1e-09 at 48000 Hz is shorter than one sample" },
+        { { "--seconds", "0.00002", "--sample-rate", "44100" }, "is shorter than one sample" },
+        { { "--seconds", "1e300" }, "is too long for a WAV file" },
+        { { "--seconds", "1400", "--sample-rate", "768000", "--mono" }, "is too long for a WAV file" },
+        { { "--midi", "{home}/song.mid", "--out", "{home}/song.mid" }, "--out {home}/song.mid is the --midi file" },
+        { { "--midi", "{home}/song.mid", "--out", "{home}/hard.mid" }, "--out {home}/hard.mid is the --midi file" },
+        { { "--midi", "{home}/song.mid", "--state-out", "{home}/./song.mid" }, "--state-out {home}/song.mid is the --midi file" },
+        { { "--state-in", "{home}/saved.state", "--out", "{home}/link.state" }, "--out {home}/link.state is the --state-in file" },
+        { { "--state-in", "{home}/link.state", "--state-out", "{home}/saved.state" }, "is the --state-in file" },
+        { { "--out", "{home}/good.wav", "--state-out", "{home}/good.wav" }, "--out and --state-out name one file" },
+        { { "--out", "{home}/new.wav", "--state-out", "{home}/new.wav" }, "--out and --state-out name one file" },
+        { { "--out", "{home}/dangling.wav", "--state-out", "{home}/later.wav" }, "--out and --state-out name one file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto arguments = expand (c.arguments);
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto before = contentsOf (home);
+
+        juce::StringArray command { "--out", home.getChildFile ("good.wav").getFullPathName() };
+        command.addArray (arguments);
+        const auto result = runRender (command, 60);
+
+        EXPECT_EQ (result.exitCode, 2) << result.output;
+        EXPECT_TRUE (result.output.contains (juce::String (c.message).replace ("{home}", home.getFullPathName()))) << result.output;
+        EXPECT_TRUE (contentsOf (home) == before) << "nothing written, inputs unchanged";
+    }
+
+    // The largest rate and block are accepted, and so is one device for both outputs.
+    const auto result = runRender ({ "--sample-rate", "768000", "--block", "65536", "--seconds", "0.1",
+                                     "--out", "/dev/null", "--state-out", "/dev/null" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+}
+
+//==============================================================================
+// The state goes in place before the audio: when it cannot be written, the audio's
+// temporary file is discarded and the old files stay as they were.
+TEST_F (RenderHostileInputTest, AFailedStateWriteLeavesNeitherFileChanged)
+{
+    if (! juce::File ("/dev/full").exists())
+        GTEST_SKIP() << "no /dev/full";
+
+    // A first run makes the preset folder, which the instrument does as it starts.
+    ASSERT_EQ (runRender ({ "--seconds", "0.05", "--out", "/dev/null" }).exitCode, 0);
+    const auto oldWav = home.getChildFile ("old.wav");
+    ASSERT_TRUE (oldWav.replaceWithText ("a good render"));
+
+    for (const auto* out : { "old.wav", "new.wav" })
+    {
+        SCOPED_TRACE (out);
+        const auto before = contentsOf (home);
+
+        const auto result = runRender ({ "--seconds", "0.1", "--out", home.getChildFile (out).getFullPathName(),
+                                         "--state-out", "/dev/full" }, 60);
+
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.contains ("cannot write /dev/full")) << result.output;
+        EXPECT_TRUE (contentsOf (home) == before) << filesInHome();
+    }
+}
+
+//==============================================================================
+// A tempo event without a tempo used to stop the clock: every later event landed on
+// it, and a note and its release at one instant rendered silence with exit 0.
+TEST_F (RenderHostileInputTest, ATempoEventWithoutATempoIsSkippedWithANote)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock tempoAtBeat1;
+        double noteSeconds;   // the note-on at beat 2
+        bool noted;
+    };
+
+    // 60 bpm from the start; each case's tempo event at beat 1 (tick 96, byte 30).
+    const Case cases[] = {
+        { "no data", bytesOf ({ 0xff, 0x51, 0x00 }), 2.0, true },
+        { "a tempo of 0", bytesOf ({ 0xff, 0x51, 0x03, 0x00, 0x00, 0x00 }), 2.0, true },
+        { "two of three bytes", bytesOf ({ 0xff, 0x51, 0x02, 0x07, 0xa1 }), 2.0, true },
+        { "120 bpm, for comparison", bytesOf ({ 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20 }), 1.5, false },
+    };
+
+    const auto midi = home.getChildFile ("tempo.mid");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto track = joined ({ bytesOf ({ 0x00, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40 }), bytesOf ({ 0x60 }), c.tempoAtBeat1,
+                                     bytesOf ({ 0x60, 0x90, 0x3c, 0x64, 0x60, 0x80, 0x3c, 0x00, 0x00, 0xff, 0x2f, 0x00 }) });
+        const auto bytes = midiFileWithTrack (track);
+        ASSERT_TRUE (midi.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        juce::MidiMessageSequence loaded;
+        juce::StringArray notes;
+        ASSERT_TRUE (loadMidiFile (midi, loaded, &notes).wasOk());
+        ASSERT_EQ (loaded.getNumEvents(), 2);
+        EXPECT_DOUBLE_EQ (loaded.getEventPointer (0)->message.getTimeStamp(), c.noteSeconds);
+        EXPECT_DOUBLE_EQ (loaded.getEventPointer (1)->message.getTimeStamp(), c.noteSeconds + 1.0 * (c.noteSeconds - 1.0));
+
+        if (c.noted)
+        {
+            ASSERT_EQ (notes.size(), 1);
+            EXPECT_TRUE (notes[0].contains (midi.getFullPathName()) && notes[0].contains ("at byte 30")) << notes[0];
+        }
+        else
+        {
+            EXPECT_TRUE (notes.isEmpty()) << notes.joinIntoString ("\n");
+        }
+    }
+
+    // Through the command: the note on stderr, and the note sounds.
+    const auto bytes = midiFileWithTrack (bytesOf ({ 0x00, 0xff, 0x51, 0x03, 0x00, 0x00, 0x00, 0x60, 0x90, 0x3c, 0x64,
+                                                     0x60, 0x80, 0x3c, 0x00, 0x00, 0xff, 0x2f, 0x00 }));
+    ASSERT_TRUE (midi.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto result = runRender ({ "--midi", midi.getFullPathName(), "--out", home.getChildFile ("tempo.wav").getFullPathName() }, 60);
+
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("quorind-render: note: MIDI file " + midi.getFullPathName()
+                                         + ": ignored 1 tempo event without a tempo")) << result.output;
+    EXPECT_FALSE (result.output.contains ("peak 0.000000")) << result.output;
+}
+
+// A host passes the file's events on unchanged: a key struck again while held stays a
+// second note-on, nothing is paired or added, sysex goes with its F0.
+TEST_F (RenderHostileInputTest, EventsPassAsTheFileHoldsThem)
+{
+    const auto bytes = midiFileWithTrack (bytesOf ({ 0x00, 0x90, 0x3c, 0x64,          // note-on 60
+                                                     0x60, 0x3c, 0x50,                // again, running status, still held
+                                                     0x60, 0x3c, 0x00,                // note-on velocity 0
+                                                     0x00, 0xf0, 0x03, 0x7d, 0x01, 0xf7,
+                                                     0x00, 0xff, 0x2f, 0x00 }));
+    const auto midi = home.getChildFile ("held.mid");
+    ASSERT_TRUE (midi.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    juce::MidiMessageSequence loaded;
+    ASSERT_TRUE (loadMidiFile (midi, loaded).wasOk());
+
+    const std::vector<juce::MemoryBlock> expected { bytesOf ({ 0x90, 0x3c, 0x64 }), bytesOf ({ 0x90, 0x3c, 0x50 }),
+                                                    bytesOf ({ 0x90, 0x3c, 0x00 }), bytesOf ({ 0xf0, 0x7d, 0x01, 0xf7 }) };
+    ASSERT_EQ (loaded.getNumEvents(), (int) expected.size());
+    for (int i = 0; i < loaded.getNumEvents(); ++i)
+    {
+        const auto& message = loaded.getEventPointer (i)->message;
+        EXPECT_EQ (juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize()), expected[(size_t) i]) << i;
     }
 }
