@@ -215,7 +215,7 @@ juce::Result StandardMidiFile::readHeader (Reader& file, size_t& numTracks)
 
 juce::Result StandardMidiFile::readTrack (Reader& track, int trackIndex)
 {
-    juce::int64 tick = 0;
+    Position at { 0, trackIndex, 0 };
     juce::uint8 runningStatus = 0;
 
     while (! track.atEnd())
@@ -224,83 +224,94 @@ juce::Result StandardMidiFile::readTrack (Reader& track, int trackIndex)
         if (const auto read = track.variableLength ("delta time", delta); read.failed())
             return read;
 
-        tick += delta;
-        const auto eventStart = track.offset();
+        at.tick += delta;
+        at.offset = track.offset();
 
         if (track.atEnd())
-            return failAt ("the track ends after a delta time, with no event", eventStart);
+            return failAt ("the track ends after a delta time, with no event", at.offset);
 
         auto status = track.peek();
 
         if (status >= 0x80)
             track.skip (1);
         else if (runningStatus == 0)
-            return failAt ("a data byte (" + hexByte (status) + ") with no running status", eventStart);
+            return failAt ("a data byte (" + hexByte (status) + ") with no running status", at.offset);
         else
             status = runningStatus;
 
         if (status < 0xf0)
-        {
-            const int numData = dataBytesOfChannelStatus (status);
-
-            if (track.remaining() < (size_t) numData)
-                return failAt ("a channel message running past the end of its track", eventStart);
-
-            juce::uint8 message[3] = { status, 0, 0 };
-
-            for (int i = 1; i <= numData; ++i)
-            {
-                if (track.peek() >= 0x80)
-                    return failAt ("status byte " + hexByte (track.peek()) + " where a data byte belongs", track.offset());
-                message[i] = track.peek();
-                track.skip (1);
-            }
-
             runningStatus = status;
-            events.push_back ({ tick, trackIndex, juce::MidiMessage (message, 1 + numData) });
-            continue;
-        }
 
-        if (status != metaStatus && status != sysexStatus && status != sysexEscapeStatus)
-            return failAt ("status byte " + hexByte (status) + ", which a MIDI file cannot hold,", eventStart);
-
-        juce::uint8 metaType = 0;
-
-        if (status == metaStatus)
-        {
-            if (track.atEnd())
-                return failAt ("a meta event cut off by the end of its track", eventStart);
-            metaType = track.peek();
-            track.skip (1);
-        }
-
-        juce::uint32 length = 0;
-        if (const auto read = track.variableLength ("length", length); read.failed())
+        const auto read = status < 0xf0 ? readChannelMessage (track, status, at) : readMetaOrSysex (track, status, at);
+        if (read.failed())
             return read;
-
-        if (length > track.remaining())
-            return failAt ((status == metaStatus ? "a meta event of " : "a sysex event of ") + juce::String (length)
-                               + " bytes running past the end of its track",
-                           eventStart);
-
-        const auto* payload = track.data();
-        track.skip (length);
-
-        if (status == metaStatus && metaType == tempoMetaType)
-        {
-            const auto tempo = length >= 3 ? ((juce::uint32) payload[0] << 16) | ((juce::uint32) payload[1] << 8) | payload[2] : 0u;
-            tempoEvents.push_back ({ tick, tempo, eventStart });
-        }
-        else if (status == sysexStatus)
-        {
-            // The instrument gets the message as it would arrive on a cable: F0, then the data.
-            juce::HeapBlock<juce::uint8> message (length + 1);
-            message[0] = sysexStatus;
-            std::memcpy (message + 1, payload, length);
-            events.push_back ({ tick, trackIndex, juce::MidiMessage (message, (int) length + 1) });
-        }
-        // Other meta events and escaped bytes (F7) are not for the instrument.
     }
+
+    return juce::Result::ok();
+}
+
+juce::Result StandardMidiFile::readChannelMessage (Reader& track, juce::uint8 status, const Position& at)
+{
+    const int numData = dataBytesOfChannelStatus (status);
+
+    if (track.remaining() < (size_t) numData)
+        return failAt ("a channel message running past the end of its track", at.offset);
+
+    juce::uint8 message[3] = { status, 0, 0 };
+
+    for (int i = 1; i <= numData; ++i)
+    {
+        if (track.peek() >= 0x80)
+            return failAt ("status byte " + hexByte (track.peek()) + " where a data byte belongs", track.offset());
+        message[i] = track.peek();
+        track.skip (1);
+    }
+
+    events.push_back ({ at.tick, at.track, juce::MidiMessage (message, 1 + numData) });
+    return juce::Result::ok();
+}
+
+juce::Result StandardMidiFile::readMetaOrSysex (Reader& track, juce::uint8 status, const Position& at)
+{
+    if (status != metaStatus && status != sysexStatus && status != sysexEscapeStatus)
+        return failAt ("status byte " + hexByte (status) + ", which a MIDI file cannot hold,", at.offset);
+
+    juce::uint8 metaType = 0;
+
+    if (status == metaStatus)
+    {
+        if (track.atEnd())
+            return failAt ("a meta event cut off by the end of its track", at.offset);
+        metaType = track.peek();
+        track.skip (1);
+    }
+
+    juce::uint32 length = 0;
+    if (const auto read = track.variableLength ("length", length); read.failed())
+        return read;
+
+    if (length > track.remaining())
+        return failAt ((status == metaStatus ? "a meta event of " : "a sysex event of ") + juce::String (length)
+                           + " bytes running past the end of its track",
+                       at.offset);
+
+    const auto* payload = track.data();
+    track.skip (length);
+
+    if (status == metaStatus && metaType == tempoMetaType)
+    {
+        const auto tempo = length >= 3 ? ((juce::uint32) payload[0] << 16) | ((juce::uint32) payload[1] << 8) | payload[2] : 0u;
+        tempoEvents.push_back ({ at.tick, tempo, at.offset });
+    }
+    else if (status == sysexStatus)
+    {
+        // The instrument gets the message as it would arrive on a cable: F0, then the data.
+        juce::HeapBlock<juce::uint8> message (length + 1);
+        message[0] = sysexStatus;
+        std::memcpy (message + 1, payload, length);
+        events.push_back ({ at.tick, at.track, juce::MidiMessage (message, (int) length + 1) });
+    }
+    // Other meta events and escaped bytes (F7) are not for the instrument.
 
     return juce::Result::ok();
 }

@@ -42,8 +42,18 @@ public:
 private:
     class Reader;
 
+    // Where an event starts: its tick, its track and its first byte in the file.
+    struct Position
+    {
+        juce::int64 tick;
+        int track;
+        size_t offset;
+    };
+
     juce::Result readHeader (Reader&, size_t& numTracks);
     juce::Result readTrack (Reader&, int track);
+    juce::Result readChannelMessage (Reader&, juce::uint8 status, const Position&);
+    juce::Result readMetaOrSysex (Reader&, juce::uint8 status, const Position&);
 
     short timeFormat = 0;
     std::vector<Event> events;
