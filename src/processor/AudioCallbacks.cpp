@@ -21,6 +21,15 @@ void QuorindHalvoAudioProcessor::prepareToPlay (double sampleRate, int maximumEx
     presetApplyPending.store (false);
 
     engine.prepare (engineContextOf (*this), seed, maximumExpectedSamplesPerBlock);
+
+    // The LV2 wrapper tells its host about a parameter only when it changes and ignores a
+    // host's request for the current values, so a host's own controls would start at 0
+    // instead of at the sound the constructor applied. It prepares once, right after
+    // construction, with its listener in place: every value reported now reaches the host
+    // on the first block. Hosts of other formats read the values themselves.
+    if (wrapperType == wrapperType_LV2)
+        for (auto* parameter : getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void QuorindHalvoAudioProcessor::releaseResources()
