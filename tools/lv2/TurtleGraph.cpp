@@ -76,13 +76,19 @@ private:
         }
     }
 
+    // The text from the current position up to end becomes the token.
+    bool take (Token& token, Token::Kind kind, std::size_t end)
+    {
+        token.kind = kind;
+        token.text = text.substr (position, end - position);
+        token.length = end - position;
+        position = end;
+        return true;
+    }
+
     bool punctuation (Token& token, std::size_t length)
     {
-        token.kind = Token::Kind::Punctuation;
-        token.text = text.substr (position, length);
-        token.length = length;
-        position += length;
-        return true;
+        return take (token, Token::Kind::Punctuation, position + length);
     }
 
     bool fail (std::string& error, const std::string& what) const
@@ -225,11 +231,7 @@ private:
         if (i < text.size() && ! endsName (text, i) && text[i] != '.')
             return fail (error, "malformed number");
 
-        token.kind = Token::Kind::Number;
-        token.text = text.substr (position, i - position);
-        token.length = i - position;
-        position = i;
-        return true;
+        return take (token, Token::Kind::Number, i);
     }
 
     bool readName (Token& token, std::string& error)
@@ -240,11 +242,7 @@ private:
         if (i == position)
             return fail (error, "unexpected character");
 
-        token.kind = Token::Kind::Name;
-        token.text = text.substr (position, i - position);
-        token.length = i - position;
-        position = i;
-        return true;
+        return take (token, Token::Kind::Name, i);
     }
 
     const std::string& text;
@@ -352,22 +350,16 @@ bool TurtleGraph::parse (const std::string& text, std::string& errorMessage)
             }
 
             case Expect::Predicate:
-            {
-                // A predicate list may end in a semicolon before its closing bracket or full stop.
-                if (isPunctuation (token, "]") || isPunctuation (token, "."))
-                {
-                    expect = Expect::AfterObject;
-                    // Handle the closing token as if it followed an object.
-                    [[fallthrough]];
-                }
-                else
+                // A predicate list may end in a semicolon before its closing bracket or full
+                // stop; either then closes as it would after an object.
+                if (! isPunctuation (token, "]") && ! isPunctuation (token, "."))
                 {
                     if (! resourceOf (token, frames.back().predicate))
                         return fail ("expected a predicate");
                     expect = Expect::Object;
                     break;
                 }
-            }
+                [[fallthrough]];
 
             case Expect::AfterObject:
             {
