@@ -1,5 +1,6 @@
 #include "support/TempHome.h"
 
+#include "presets/PresetBrowseIndex.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -37,6 +38,34 @@ protected:
 
     std::unique_ptr<QuorindHalvoAudioProcessor> processor;
 };
+// The lookup by plain scans, as the rules read: the first factory preset of the name that
+// the category passes, else the first such user preset.
+int scanLookup (const QuorindHalvoAudioProcessor& p, const juce::String& category, const juce::String& name)
+{
+    const auto passes = [&category] (const PresetData& preset, bool isFactory)
+    {
+        if (category == "All Sounds" || category == "Favourites") return true;
+        if (category == "User") return ! isFactory || preset.category == "User";
+        return preset.category == category;
+    };
+
+    const auto factoryCount = (int) p.factoryPresets.size();
+    for (int i = 0; i < factoryCount; ++i)
+        if (p.factoryPresets[(size_t) i].name == name && passes (p.factoryPresets[(size_t) i], true))
+            return i;
+    for (int i = 0; i < (int) p.userPresets.size(); ++i)
+        if (p.userPresets[(size_t) i].name == name && passes (p.userPresets[(size_t) i], false))
+            return factoryCount + i;
+    return -1;
+}
+
+bool scanFavourite (const QuorindHalvoAudioProcessor& p, const juce::String& name, bool isFactory)
+{
+    for (const auto& key : p.favourites)
+        if (key == (isFactory ? "F:" : "U:") + name)
+            return true;
+    return false;
+}
 } // namespace
 
 TEST_F (PresetBrowseTest, IndexOutsideTheCombinedListGivesTheDefaultRecord)
@@ -156,4 +185,66 @@ TEST_F (PresetBrowseTest, ApplyingByIndexMakesThePresetCurrentAndIgnoresIndicesO
         EXPECT_EQ (processor->currentPresetIsFactory, c.expectedFactory) << c.index;
         EXPECT_EQ (processor->currentPresetName, c.expectedName) << c.index;
     }
+}
+
+// The hash lookups answer exactly what scans of the lists answer, over names and
+// categories that collide in every way the rules tell apart.
+TEST_F (PresetBrowseTest, TheBrowseIndexAnswersAsScansOfTheListsDo)
+{
+    auto& p = *processor;
+    const auto firstFactory = p.factoryPresets[0].name;
+    const auto thirdFactory = p.factoryPresets[2].name;
+
+    p.factoryPresets.push_back (userPreset ("Filed Under User", "User"));
+    p.factoryPresets.push_back (userPreset (thirdFactory, "Pads")); // a second factory preset of a name
+    p.userPresets = {
+        userPreset (firstFactory, p.factoryPresets[0].category), // shadows a factory preset
+        userPreset ("Pad", "Pads"),
+        userPreset ("Pad", "Keys"),
+        userPreset ("pad", "Pads"),
+        userPreset ("Pad ", "Pads"),
+        userPreset ("Filed Under User", "Pads"),
+        userPreset ("Lower", "user"),
+        userPreset ("Fixed", "All Sounds"),
+        userPreset ("Pad", "Pads"),
+    };
+    p.favourites = { "U:Pad", "F:" + thirdFactory, "U:Pad", "F:Pad", "not a key", "U:" + firstFactory, "U:Filed Under User" };
+
+    const PresetBrowseIndex index (p.presetLibrary);
+
+    juce::StringArray names { "Nobody", "PAD", "" };
+    for (const auto& list : { &p.factoryPresets, &p.userPresets })
+        for (const auto& entry : *list)
+            names.addIfNotAlreadyThere (entry.name);
+
+    auto categories = index.categories();
+    EXPECT_EQ (categories, juce::StringArray ({ "All Sounds", "Favourites", "User", "Wood Instruments", "Metal Instruments",
+                                                "Crystal Instruments", "Dark Bass & Low Strings", "Hollow Organic Bodies",
+                                                "Cinematic Hybrid", "Pads", "Keys", "user" }));
+    categories.add ("Nobody's");
+
+    for (const auto& category : categories)
+    {
+        juce::StringArray favouritesFirst, rest;
+        for (const auto& list : { &p.factoryPresets, &p.userPresets })
+            for (const auto& entry : *list)
+            {
+                const bool isFactory = list == &p.factoryPresets;
+                const bool favourite = scanFavourite (p, entry.name, isFactory);
+                const bool listed = category == "All Sounds" || (category == "Favourites" ? favourite
+                                    : category == "User" ? (! isFactory || entry.category == "User")
+                                                         : entry.category == category);
+                if (listed)
+                    (favourite ? favouritesFirst : rest).add (entry.name);
+            }
+        favouritesFirst.addArray (rest);
+        EXPECT_EQ (index.presetNames (category), favouritesFirst) << category;
+
+        for (const auto& name : names)
+            EXPECT_EQ (index.findPreset (category, name), scanLookup (p, category, name)) << category << " / " << name;
+    }
+
+    for (const auto& name : names)
+        for (const bool isFactory : { true, false })
+            EXPECT_EQ (index.isFavourite (name, isFactory), scanFavourite (p, name, isFactory)) << name << " " << (int) isFactory;
 }

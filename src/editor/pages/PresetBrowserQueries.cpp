@@ -1,4 +1,15 @@
 #include "editor/pages/PresetBrowserQueries.h"
+#include "presets/PresetBrowseIndex.h"
+
+namespace
+{
+// The listed preset at a combined index the index found, without copying the record.
+const PresetData& presetAt (const QuorindHalvoAudioProcessor& processor, int combinedIndex, int factoryCount)
+{
+    return combinedIndex < factoryCount ? processor.factoryPresets[(size_t) combinedIndex]
+                                        : processor.userPresets[(size_t) (combinedIndex - factoryCount)];
+}
+} // namespace
 
 std::vector<PresetRow> buildPresetRows (const QuorindHalvoAudioProcessor& processor, const PresetFilter& filter)
 {
@@ -7,14 +18,14 @@ std::vector<PresetRow> buildPresetRows (const QuorindHalvoAudioProcessor& proces
     const auto queryCategory = source == "Favourites" ? juce::String ("Favourites") : category;
     const auto search = filter.search.trim().toLowerCase();
 
-    processor.ensureFactoryPresetsBuilt();
-    const int factoryCount = (int) processor.factoryPresets.size();
+    const PresetBrowseIndex lookup (processor.presetLibrary);
+    const int factoryCount = lookup.getFactoryCount();
 
     std::vector<PresetRow> rows;
 
-    for (const auto& name : processor.getFactoryPresetNames (queryCategory))
+    for (const auto& name : lookup.presetNames (queryCategory))
     {
-        const int index = processor.findFactoryPresetIndex (queryCategory, name);
+        const int index = lookup.findPreset (queryCategory, name);
         if (index < 0)
             continue;
 
@@ -22,8 +33,8 @@ std::vector<PresetRow> buildPresetRows (const QuorindHalvoAudioProcessor& proces
         if ((source == "Factory" && ! isFactory) || (source == "User" && isFactory))
             continue;
 
-        const auto record = processor.getPresetData (index);
-        const bool favourite = processor.isPresetFavourite (name, isFactory);
+        const auto& record = presetAt (processor, index, factoryCount);
+        const bool favourite = lookup.isFavourite (name, isFactory);
         if (source == "Favourites" && ! favourite)
             continue;
 
@@ -48,18 +59,18 @@ std::vector<int> factoryIdeaCandidates (const QuorindHalvoAudioProcessor& proces
     const bool specific = isSpecificCategory (text);
     const auto query = specific ? text : juce::String ("All Sounds");
 
-    processor.ensureFactoryPresetsBuilt();
-    const int factoryCount = (int) processor.factoryPresets.size();
+    const PresetBrowseIndex lookup (processor.presetLibrary);
+    const int factoryCount = lookup.getFactoryCount();
 
     std::vector<int> candidates;
 
-    for (const auto& name : processor.getFactoryPresetNames (query))
+    for (const auto& name : lookup.presetNames (query))
     {
-        const int index = processor.findFactoryPresetIndex (query, name);
+        const int index = lookup.findPreset (query, name);
         if (index < 0 || index >= factoryCount)
             continue;
 
-        if (specific && processor.getPresetData (index).category != text)
+        if (specific && presetAt (processor, index, factoryCount).category != text)
             continue;
 
         candidates.push_back (index);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "presets/PresetLibrary.h"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+// The library's browse queries answered by hash lookups: built in one pass over the preset
+// lists and the favourites, so that a listing of N presets that resolves and marks every
+// name costs N lookups, not N scans. It reads the lists when built and must not outlive a
+// change to them; the answers are exactly those of the library's own queries.
+class PresetBrowseIndex
+{
+public:
+    explicit PresetBrowseIndex (const PresetLibrary& library);
+
+    juce::StringArray categories() const;
+    // Favourites first, then the rest, each group in combined-list order.
+    juce::StringArray presetNames (const juce::String& category) const;
+    bool isFavourite (const juce::String& presetName, bool isFactory) const;
+    // The combined index of the first preset of that name the category may find, or -1.
+    int findPreset (const juce::String& category, const juce::String& presetName) const;
+
+    int getFactoryCount() const { return factoryCount; }
+
+private:
+    struct NameInCategoryHash
+    {
+        size_t operator() (const std::pair<juce::String, juce::String>& key) const noexcept
+        {
+            const std::hash<juce::String> hash;
+            return hash (key.first) * 31u + hash (key.second);
+        }
+    };
+
+    using FirstByName = std::unordered_map<juce::String, int>;
+    using FirstByNameInCategory = std::unordered_map<std::pair<juce::String, juce::String>, int, NameInCategoryHash>;
+
+    struct ListIndex
+    {
+        FirstByName byName;
+        FirstByNameInCategory byNameInCategory;
+    };
+
+    static ListIndex indexList (const std::vector<PresetData>& presets);
+    static int lookUp (const ListIndex& list, const juce::String& category, const juce::String& presetName, bool byNameAlone);
+
+    const PresetLibrary& library;
+    int factoryCount = 0;
+    std::unordered_set<juce::String> favouriteKeys;
+    ListIndex factory, user;
+};
