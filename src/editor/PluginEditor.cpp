@@ -375,6 +375,7 @@ void QuorindHalvoAudioProcessorEditor::timerCallback()
 {
     updatePerformanceSegmentButtons();
     updatePerformanceRestrictedGui();
+    presetBar.followStateRestores();
 
     if (activePage != Page::Main)
         return;

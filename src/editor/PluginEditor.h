@@ -56,6 +56,8 @@ public:
     // Header and preset bar (called by the Presets page too).
     void refreshPresetControls();
     void updatePresetFavouriteButton();
+    // Marks or unmarks the current preset; tells the user when that could not be saved.
+    bool toggleCurrentPresetFavourite();
     void loadSelectedPreset();
     void stepVisiblePreset (int delta);
     void loadPresetFromDisk();

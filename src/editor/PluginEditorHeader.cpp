@@ -175,6 +175,11 @@ void QuorindHalvoAudioProcessorEditor::updatePresetFavouriteButton()
     presetBar.updateFavouriteButton();
 }
 
+bool QuorindHalvoAudioProcessorEditor::toggleCurrentPresetFavourite()
+{
+    return presetBar.toggleCurrentPresetFavourite();
+}
+
 void QuorindHalvoAudioProcessorEditor::loadSelectedPreset()
 {
     presetBar.loadSelectedPreset();

@@ -1,4 +1,6 @@
 #include "editor/PresetBarController.h"
+#include "editor/PresetWarning.h"
+#include "presets/PresetBrowseIndex.h"
 
 #include <algorithm>
 
@@ -32,8 +34,13 @@ PresetBarController::PresetBarController (QuorindHalvoAudioProcessor& p,
                                           juce::ComboBox& categories,
                                           juce::ComboBox& presets,
                                           juce::Button& favourite)
-    : processor (p), categoryBox (categories), presetBox (presets), favouriteButton (favourite)
+    : processor (p), categoryBox (categories), presetBox (presets), favouriteButton (favourite),
+      shownStateRestores (p.presetLibrary.stateRestoreCount.load (std::memory_order_acquire))
 {
+    reportFailedFavourite = [this] (const juce::String& reason)
+    {
+        showPresetWarning ("Favourite not saved", reason, favouriteButton.getParentComponent());
+    };
 }
 
 juce::String PresetBarController::shownCategory() const
@@ -45,12 +52,10 @@ juce::String PresetBarController::shownCategory() const
 void PresetBarController::refresh()
 {
     const auto wanted = shownCategory();
-
-    processor.ensureFactoryPresetsBuilt();
-    const auto numFactory = (int) processor.factoryPresets.size();
+    const PresetBrowseIndex index (processor.presetLibrary);
 
     categoryBox.clear (juce::dontSendNotification);
-    const auto categories = processor.getFactoryCategories();
+    const auto categories = index.categories();
 
     // Ids follow the positions in the query, so an empty entry leaves a gap.
     for (int i = 0; i < categories.size(); ++i)
@@ -61,16 +66,16 @@ void PresetBarController::refresh()
     categoryBox.setText (category, juce::dontSendNotification);
 
     presetBox.clear (juce::dontSendNotification);
-    const auto names = processor.getFactoryPresetNames (category);
+    const auto names = index.presetNames (category);
 
     for (int i = 0; i < names.size(); ++i)
     {
-        const auto index = processor.findFactoryPresetIndex (category, names[i]);
-        const bool isFavourite = index >= 0 && processor.isPresetFavourite (names[i], index < numFactory);
+        const auto found = index.findPreset (category, names[i]);
+        const bool isFavourite = found >= 0 && index.isFavourite (names[i], found < index.getFactoryCount());
         presetBox.addItem ((isFavourite ? favouritePrefix() : plainPrefix()) + names[i], i + 1);
     }
 
-    auto target = processor.currentPresetName;
+    auto target = processor.currentPresetIdentity().name;
 
     if (! names.isEmpty() && ! names.contains (target))
         target = names[0];
@@ -85,9 +90,42 @@ void PresetBarController::refresh()
         onPresetsChanged();
 }
 
+void PresetBarController::followStateRestores()
+{
+    const auto restores = processor.presetLibrary.stateRestoreCount.load (std::memory_order_acquire);
+
+    if (restores == shownStateRestores)
+        return;
+
+    shownStateRestores = restores;
+    showRestoredPreset();
+}
+
+void PresetBarController::showRestoredPreset()
+{
+    const auto identity = processor.currentPresetIdentity();
+
+    bool listedInItsCategory = false, listedAnywhere = false;
+    {
+        const PresetBrowseIndex index (processor.presetLibrary);
+        listedInItsCategory = index.categories().contains (identity.category)
+                              && index.presetNames (identity.category).contains (identity.name);
+        listedAnywhere = listedInItsCategory || index.presetNames (allSounds).contains (identity.name);
+    }
+
+    categoryBox.setText (listedInItsCategory ? identity.category : allSounds, juce::dontSendNotification);
+    refresh();
+
+    // A restored sound that no list holds (a generated one, say) is named, not replaced by
+    // the category's first preset.
+    if (! listedAnywhere)
+        presetBox.setText (identity.name, juce::dontSendNotification);
+}
+
 void PresetBarController::updateFavouriteButton()
 {
-    const bool isFavourite = processor.isPresetFavourite (processor.currentPresetName, processor.currentPresetIsFactory);
+    const auto identity = processor.currentPresetIdentity();
+    const bool isFavourite = processor.isPresetFavourite (identity.name, identity.isFactory);
     const auto star = juce::String::fromUTF8 (isFavourite ? "\xe2\x98\x85" : "\xe2\x98\x86");
 
     if (favouriteButton.getButtonText() != star)
@@ -101,18 +139,22 @@ void PresetBarController::updateFavouriteButton()
 void PresetBarController::loadSelectedPreset()
 {
     const auto category = shownCategory();
-    const auto names = processor.getFactoryPresetNames (category);
-    const auto id = presetBox.getSelectedId();
+    int found = -1;
+    {
+        const PresetBrowseIndex index (processor.presetLibrary);
+        const auto names = index.presetNames (category);
+        const auto id = presetBox.getSelectedId();
 
-    if (id < 1 || id > names.size())
+        if (id < 1 || id > names.size())
+            return;
+
+        found = index.findPreset (category, names[id - 1]);
+    }
+
+    if (found < 0)
         return;
 
-    const auto index = processor.findFactoryPresetIndex (category, names[id - 1]);
-
-    if (index < 0)
-        return;
-
-    processor.applyPresetAt (index);
+    processor.applyPresetAt (found);
     refresh();
 }
 
@@ -126,7 +168,7 @@ void PresetBarController::stepVisiblePreset (int delta)
 
     const auto selected = presetBox.getSelectedId();
     const auto current = (selected >= 1 && selected <= count) ? selected
-                                                               : std::max (names.indexOf (processor.currentPresetName), 0) + 1;
+                                                               : std::max (names.indexOf (processor.currentPresetIdentity().name), 0) + 1;
     const auto next = positiveModulo (current - 1 + delta, count) + 1;
 
     presetBox.setSelectedId (next, juce::sendNotificationSync);
@@ -138,9 +180,22 @@ void PresetBarController::chooseCategory()
     loadSelectedPreset();
 }
 
+bool PresetBarController::toggleCurrentPresetFavourite()
+{
+    const auto result = processor.toggleCurrentPresetFavourite();
+
+    if (result.failed() && reportFailedFavourite != nullptr)
+        reportFailedFavourite (result.getErrorMessage());
+
+    return result.wasOk();
+}
+
 void PresetBarController::toggleFavourite()
 {
-    processor.toggleCurrentPresetFavourite();
+    // Nothing changed when the mark could not be saved: the display stays as it is.
+    if (! toggleCurrentPresetFavourite())
+        return;
+
     updateFavouriteButton();
     refresh();
 }

@@ -1,5 +1,6 @@
 #include "editor/PresetFileDialogs.h"
 
+#include "editor/PresetWarning.h"
 #include "presets/PresetFileFormat.h"
 
 namespace
@@ -35,10 +36,9 @@ PresetFileDialogs::PresetFileDialogs (QuorindHalvoAudioProcessor& p, juce::Compo
 
     reportFailedSave = [this] (const juce::File& target)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset not saved",
-                                                "Could not write " + target.getFullPathName()
-                                                    + ". Check that the folder exists and can be written to.",
-                                                "OK", &owner);
+        showPresetWarning ("Preset not saved",
+                           "Could not write " + target.getFullPathName() + ". Check that the folder exists and can be written to.",
+                           &owner);
     };
 }
 
@@ -77,7 +77,7 @@ void PresetFileDialogs::startLoad()
 void PresetFileDialogs::startSave()
 {
     if (! isOpen())
-        launch (makeChooser (saveTitle, proposedSaveFile (processor.currentPresetName)), saveFlags, &PresetFileDialogs::completeSave);
+        launch (makeChooser (saveTitle, proposedSaveFile (processor.currentPresetIdentity().name)), saveFlags, &PresetFileDialogs::completeSave);
 }
 
 void PresetFileDialogs::launch (std::unique_ptr<juce::FileChooser> newChooser, int flags,

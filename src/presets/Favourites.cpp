@@ -51,7 +51,7 @@ void PresetLibrary::loadFavourites()
     favourites = readFavouritesFile (getUserPresetDirectory().getChildFile (favouritesFileName)).keys;
 }
 
-void PresetLibrary::toggleCurrentPresetFavourite()
+juce::Result PresetLibrary::toggleCurrentPresetFavourite()
 {
     juce::String key;
     bool wasFavourite = false;
@@ -66,22 +66,22 @@ void PresetLibrary::toggleCurrentPresetFavourite()
     // change to what the file holds now, so that neither erases the other's marks.
     const auto file = getUserPresetDirectory().getChildFile (favouritesFileName);
     const auto onDisk = readFavouritesFile (file);
-    juce::StringArray keysToWrite;
 
-    {
-        const juce::ScopedLock listLock (presetListLock);
+    if (! onDisk.mayBeReplaced)
+        return juce::Result::fail (file.getFullPathName() + " could not be read, so it was left as it is.");
 
-        if (onDisk.exists && onDisk.mayBeReplaced)
-            favourites = onDisk.keys;
+    auto changed = onDisk.exists ? onDisk.keys : favourites;
 
-        if (wasFavourite)
-            favourites.removeString (key);
-        else if (! favourites.contains (key))
-            favourites.add (key);
+    if (wasFavourite)
+        changed.removeString (key);
+    else if (! changed.contains (key))
+        changed.add (key);
 
-        keysToWrite = favourites;
-    }
+    if (! replaceFileSafely (file, makeFavouritesFileContent (changed)))
+        return juce::Result::fail ("Could not write " + file.getFullPathName()
+                                   + ". Check that the folder exists and can be written to.");
 
-    if (onDisk.mayBeReplaced)
-        replaceFileSafely (file, makeFavouritesFileContent (keysToWrite));
+    const juce::ScopedLock listLock (presetListLock);
+    favourites = std::move (changed);
+    return juce::Result::ok();
 }

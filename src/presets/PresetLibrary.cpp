@@ -21,3 +21,9 @@ void PresetLibrary::loadAndApplyFirstPreset()
         currentPresetIsFactory = ! factoryPresets.empty();
     }
 }
+
+PresetIdentity PresetLibrary::currentIdentity() const
+{
+    const juce::ScopedLock identityLock (presetListLock);
+    return { factoryPresetIndex, currentPresetIsFactory, currentPresetName, currentPresetCategory };
+}

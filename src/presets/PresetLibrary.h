@@ -7,6 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+// The current preset as the header shows it: one consistent copy of the identity.
+struct PresetIdentity
+{
+    int index = -1; // into the combined list, factory presets first; -1 for none
+    bool isFactory = true;
+    juce::String name;
+    juce::String category;
+};
+
 // The preset lists, the favourites, the current-preset identity and the INSPIRE / EVOLVE
 // source, and every operation on them: applying a sound to the parameters, capturing the
 // live sound, browsing, preset files, favourites and the generators. Message thread,
@@ -49,7 +58,9 @@ public:
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
     bool loadPresetFile (const juce::File& file);
     bool saveCurrentPresetToFile (const juce::File& chosenFile);
-    void toggleCurrentPresetFavourite();
+    // Marks or unmarks the current preset. The list changes only when the favourites file
+    // was written; otherwise nothing changes and the result says why, for the user.
+    juce::Result toggleCurrentPresetFavourite();
 
     // INSPIRE and EVOLVE: a new sound, named with generatedPresetCounter; applies nothing.
     PresetData createRandomQuorindPreset();
@@ -65,6 +76,14 @@ public:
     bool currentPresetIsFactory = true;
     juce::String currentPresetName { "Resonant Origin" };
     juce::String currentPresetCategory { "All Sounds" };
+
+    // A copy of the four fields above, taken under presetListLock: the way for any thread
+    // but the host's to read them while a host may restore a state.
+    PresetIdentity currentIdentity() const;
+
+    // Counts host state restores, each raised after the restored identity is in place, so
+    // an open editor can notice one by polling and show the restored preset.
+    std::atomic<std::uint32_t> stateRestoreCount { 0 };
 
     int generatedPresetCounter = 1;
     // Randomly seeded source of INSPIRE and EVOLVE; message thread only.

@@ -189,6 +189,9 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
         }
     }
 
+    // An open editor polls this to show the restored preset.
+    presetLibrary.stateRestoreCount.fetch_add (1, std::memory_order_release);
+
     // Last: the audio thread reads everything above once it sees the flag.
     presetApplyPending.store (true, std::memory_order_release);
 }

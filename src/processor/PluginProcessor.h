@@ -63,6 +63,7 @@ public:
     juce::File getUserPresetDirectory() const { return presetLibrary.getUserPresetDirectory(); }
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const { return presetLibrary.valueTreeToPresetData (tree); }
     PresetData captureCurrentPresetData() const { return presetLibrary.captureCurrentPresetData(); }
+    PresetIdentity currentPresetIdentity() const { return presetLibrary.currentIdentity(); }
 
     // Browse queries over the combined index: factory presets first, then user presets.
     PresetData getPresetData (int combinedIndex) const { return presetLibrary.getPresetData (combinedIndex); }
@@ -78,7 +79,7 @@ public:
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const { return presetLibrary.presetDataToValueTree (preset); }
     bool loadPresetFile (const juce::File& file) { return presetLibrary.loadPresetFile (file); }
     bool saveCurrentPresetToFile (const juce::File& chosenFile) { return presetLibrary.saveCurrentPresetToFile (chosenFile); }
-    void toggleCurrentPresetFavourite() { presetLibrary.toggleCurrentPresetFavourite(); }
+    juce::Result toggleCurrentPresetFavourite() { return presetLibrary.toggleCurrentPresetFavourite(); }
 
     // INSPIRE and EVOLVE: a new sound, named with generatedPresetCounter; applies nothing.
     PresetData createRandomQuorindPreset() { return presetLibrary.createRandomQuorindPreset(); }

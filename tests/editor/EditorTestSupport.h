@@ -95,6 +95,7 @@ struct EditorTestAccess
         e.aboutOverlay = std::move (overlay);
         e.addChildComponent (*e.aboutOverlay);
     }
+    static PresetBarController& presetBar (Editor& e) { return e.presetBar; }
     static void tick (Editor& e) { e.timerCallback(); }
     static bool timerRunning (Editor& e) { return e.isTimerRunning(); }
 };

@@ -295,3 +295,35 @@ TEST_F (PresetBarControllerTest, AfterAFileTheUserCategoryShowsTheCurrentPreset)
     EXPECT_EQ (categoryBox.getText(), "User");
     EXPECT_EQ (presetBox.getText(), hollowStar + " Night Pad");
 }
+
+// A mark the favourites file could not take: the star, the box and the presets page stay
+// as they were, and the user is told once per press; a mark that was saved tells nothing.
+TEST_F (PresetBarControllerTest, AStarThatCouldNotBeSavedChangesNothingAndSaysSo)
+{
+    juce::StringArray reports;
+    bar->reportFailedFavourite = [&reports] (const juce::String& reason) { reports.add (reason); };
+
+    apply ("Trio", "B");
+    const auto favouritesFile = userPresetFolder().getChildFile ("Favourites.txt");
+    ASSERT_TRUE (favouritesFile.createDirectory().wasOk());
+
+    const auto itemsBefore = items();
+    const auto refreshes = presetsPageRefreshes;
+
+    for (int press = 1; press <= 2; ++press)
+    {
+        bar->toggleFavourite();
+        EXPECT_EQ (favouriteButton.getButtonText(), hollowStar);
+        EXPECT_EQ (items(), itemsBefore);
+        EXPECT_EQ (presetBox.getText(), hollowStar + " B");
+        EXPECT_EQ (presetsPageRefreshes, refreshes);
+        ASSERT_EQ (reports.size(), press);
+        EXPECT_TRUE (reports[press - 1].contains (favouritesFile.getFullPathName())) << reports[press - 1];
+    }
+    EXPECT_FALSE (processor->isPresetFavourite ("B", false));
+
+    ASSERT_TRUE (favouritesFile.deleteRecursively());
+    bar->toggleFavourite();
+    EXPECT_EQ (favouriteButton.getButtonText(), star);
+    EXPECT_EQ (reports.size(), 2);
+}

@@ -4,6 +4,8 @@
 #include "processor/PluginProcessor.h"
 #include "support/TempHome.h"
 
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -129,9 +131,9 @@ TEST_F (FavouritesTest, AFileThatCannotBeReadIsNeverReplaced)
     {
         Processor processor;
         EXPECT_TRUE (processor.favourites.isEmpty());
-        processor.toggleCurrentPresetFavourite();
+        EXPECT_TRUE (processor.toggleCurrentPresetFavourite().failed());
         EXPECT_TRUE (file.isDirectory());
-        EXPECT_EQ (processor.favourites.size(), 1);  // marked in this instance all the same
+        EXPECT_TRUE (processor.favourites.isEmpty()); // a mark that was not saved is not shown
     }
     ASSERT_TRUE (file.deleteRecursively());
 
@@ -153,8 +155,9 @@ TEST_F (FavouritesTest, AFileThatCannotBeReadIsNeverReplaced)
         EXPECT_EQ (processor.favourites, c.favouritesRead);
 
         makeCurrent (processor, "Added", true);
-        processor.toggleCurrentPresetFavourite();
+        EXPECT_EQ (processor.toggleCurrentPresetFavourite().wasOk(), c.replaced);
         EXPECT_EQ (fileBytes() == c.bytes, ! c.replaced);
+        EXPECT_EQ (processor.isPresetFavourite ("Added", true), c.replaced);
     }
     ASSERT_TRUE (file.deleteFile());
 
@@ -166,7 +169,7 @@ TEST_F (FavouritesTest, AFileThatCannotBeReadIsNeverReplaced)
     ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0), 0);
 
     Processor processor;
-    processor.toggleCurrentPresetFavourite();
+    EXPECT_TRUE (processor.toggleCurrentPresetFavourite().failed());
 
     ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0644), 0);
     EXPECT_EQ (fileBytes(), "F:Kept");
@@ -185,4 +188,73 @@ TEST_F (FavouritesTest, APresetNameFromAFileNeverSplitsItsKey)
 
     Processor next;
     EXPECT_TRUE (next.isPresetFavourite ("Two  Lines Here", false));
+}
+
+// Whatever stops the file from being replaced, a toggle reports it and changes nothing: the
+// list, the mark and what lies on disk stay as they were, in either direction.
+TEST_F (FavouritesTest, AToggleThatCannotBeSavedChangesNothing)
+{
+    const auto folder = userPresetFolder();
+    const auto chmodTo = [] (const juce::File& f, mode_t mode) { return ::chmod (f.getFullPathName().toRawUTF8(), mode) == 0; };
+
+    struct Case
+    {
+        const char* name;
+        bool permissionsOnly; // the super-user reads and writes past permission bits
+        std::function<bool()> make, undo;
+        std::function<bool()> isUntouched;
+    };
+
+    const Case cases[] {
+        { "a folder in its place", false,
+          [&] { return file.createDirectory().wasOk(); }, [&] { return file.deleteRecursively(); },
+          [&] { return file.isDirectory(); } },
+        { "a pipe in its place", false,
+          [&] { return ::mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0; }, [&] { return file.deleteFile(); },
+          [&] { struct stat info {}; return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode); } },
+        { "the preset folder is a file", false,
+          [&] { return folder.deleteRecursively() && folder.replaceWithText ("not a folder"); },
+          [&] { return folder.deleteFile() && folder.createDirectory().wasOk(); },
+          [&] { return folder.existsAsFile() && folder.loadFileAsString() == "not a folder"; } },
+        { "an unreadable file", true,
+          [&] { return file.replaceWithText ("F:Kept") && chmodTo (file, 0); },
+          [&] { return file.deleteFile(); },
+          [&] { return chmodTo (file, 0644) && fileBytes() == "F:Kept"; } },
+        { "a read-only folder", true,
+          [&] { return file.replaceWithText ("F:Kept") && chmodTo (folder, 0555); },
+          [&] { return chmodTo (folder, 0755) && file.deleteFile(); },
+          [&] { return fileBytes() == "F:Kept" && folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size() == 1; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.permissionsOnly && ::geteuid() == 0)
+        {
+            std::printf ("  skipped \"%s\": permissions do not bind the super-user\n", c.name);
+            continue;
+        }
+
+        ASSERT_TRUE (c.make());
+        {
+            Processor processor;
+            processor.favourites = { "F:Kept", "U:Marked" };
+            const auto before = processor.favourites;
+
+            for (const auto& [name, wasMarked] : { std::pair<const char*, bool> { "Added", false }, { "Marked", true } })
+            {
+                makeCurrent (processor, name, ! wasMarked);
+                const auto result = processor.toggleCurrentPresetFavourite();
+
+                EXPECT_TRUE (result.failed()) << name;
+                EXPECT_TRUE (result.getErrorMessage().contains ("Favourites.txt")) << result.getErrorMessage();
+                EXPECT_EQ (processor.favourites, before) << name;
+                EXPECT_EQ (processor.isPresetFavourite (name, ! wasMarked), wasMarked) << name;
+            }
+
+            EXPECT_TRUE (c.isUntouched());
+        }
+        ASSERT_TRUE (c.undo());
+    }
 }

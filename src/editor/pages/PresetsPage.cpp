@@ -310,8 +310,8 @@ void PresetsPage::loadSelectedRow()
 
 void PresetsPage::toggleFavourite()
 {
-    processor.toggleCurrentPresetFavourite();
-    refreshAfterPresetChange();
+    if (editor.toggleCurrentPresetFavourite())
+        refreshAfterPresetChange();
 }
 
 void PresetsPage::createInspiredPreset (bool evolve, bool factoryIdea)

@@ -237,6 +237,17 @@ TEST_F (PresetsPageTest, FavouriteTogglesTheCurrentPresetAndTheRowsShowIt)
 
     page->toggleFavourite();
     EXPECT_FALSE (page->getPresetRows()[(size_t) rowNamed ("Glass Dream")].isFavourite);
+
+    // A mark the file cannot take shows nowhere, and the header's report tells the user.
+    int reports = 0;
+    EditorTestAccess::presetBar (*editor).reportFailedFavourite = [&reports] (const juce::String&) { ++reports; };
+    const auto favouritesFile = userPresetFolder().getChildFile ("Favourites.txt");
+    ASSERT_TRUE (favouritesFile.deleteFile() && favouritesFile.createDirectory().wasOk());
+
+    page->toggleFavourite();
+    EXPECT_EQ (reports, 1);
+    EXPECT_FALSE (processor->isPresetFavourite ("Glass Dream", false));
+    EXPECT_FALSE (page->getPresetRows()[(size_t) rowNamed ("Glass Dream")].isFavourite);
 }
 
 TEST_F (PresetsPageTest, LaysOutTwoColumnsOfCardsAtTheDesignSize)
