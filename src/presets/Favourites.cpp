@@ -10,10 +10,18 @@ juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory)
 
 juce::StringArray parseFavouritesText (const juce::String& text)
 {
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    // One pass: removing the blank lines in place moves every later line once per blank
+    // line, which a large file of alternating blank lines makes take half a minute.
     juce::StringArray keys;
-    keys.addLines (text);
-    keys.removeEmptyStrings (true);
-    keys.trim();
+    keys.ensureStorageAllocated (lines.size());
+
+    for (const auto& line : lines)
+        if (line.containsNonWhitespaceChars())
+            keys.add (line.trim());
+
     return keys;
 }
 
