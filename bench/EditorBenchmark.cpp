@@ -9,6 +9,8 @@
 //     be while shown (best and median of 40 paints after a first one, which renders the page's
 //     fixed backdrop and is printed beside them), and one timer tick of the page while hidden,
 //     as the editor keeps it.
+//  5. opening again over a user preset folder of 20,000 presets and a 1 MiB favourites file,
+//     in a temporary HOME (EditorBenchmark presets runs only this one).
 // Two narrower runs serve instruction counting under callgrind, where timings mean nothing:
 //   EditorBenchmark idle [seconds] [silent]   only figure 3 (silent: no audio thread);
 //   EditorBenchmark frames [count]            only selector frames, the phase moving each time
@@ -25,6 +27,8 @@
 #include "editor/pages/MatrixPage.h"
 #include "editor/pages/MorphPage.h"
 #include "editor/pages/PresetsPage.h"
+#include "presets/Favourites.h"
+#include "presets/PresetFileFormat.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,6 +38,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <time.h>
@@ -53,6 +58,8 @@ constexpr int heldKeys[] { 36, 43, 48, 52, 55, 59, 60, 62, 64, 67, 69, 71, 72, 7
 constexpr double idleSeconds = 10.0;
 
 constexpr double openTargetMs = 150.0;
+constexpr double openWithManyPresetsTargetMs = 300.0;
+constexpr int manyUserPresets = 20000;
 constexpr double paintTargetMs[] { 8.0, 25.0 };
 constexpr double idleTargetShare = 0.02;
 constexpr double pagePaintTargetMs = 8.0;
@@ -273,6 +280,68 @@ void reportIdle (QuorindHalvoAudioProcessor& processor, juce::AudioProcessorEdit
 
     editor.removeFromDesktop();
 }
+// Fills the preset folder of the current HOME: numbered user presets spread over 40
+// categories, and a favourites file of exactly the size limit that marks every third of
+// them and, after those, keys of presets that are gone, between blank lines.
+void writeLargePresetFolder()
+{
+    const auto folder = PresetFileFormat::userPresetFolder();
+    folder.createDirectory();
+
+    juce::StringArray favouriteKeys;
+    for (int i = 0; i < manyUserPresets; ++i)
+    {
+        const auto name = "User Sound " + juce::String (i).paddedLeft ('0', 5);
+        folder.getChildFile (name + PresetFileFormat::extension)
+            .replaceWithText ("<" + juce::String (PresetFileFormat::treeType) + " name=\"" + name + "\" category=\"Bench "
+                              + juce::String (i % 40) + "\"/>");
+        if (i % 3 == 0)
+            favouriteKeys.add (makeFavouriteKey (name, false));
+    }
+
+    auto content = makeFavouritesFileContent (favouriteKeys);
+    for (int i = 0; content.getSize() < (size_t) maxFavouritesFileBytes; ++i)
+    {
+        const auto line = "\r\n\r\n" + makeFavouriteKey ("Gone " + juce::String (i).paddedLeft ('0', 7), false);
+        content.append (line.toRawUTF8(), line.getNumBytesAsUTF8());
+    }
+    content.setSize ((size_t) maxFavouritesFileBytes);
+    folder.getChildFile (favouritesFileName).replaceWithData (content.getData(), content.getSize());
+}
+
+void reportOpeningWithManyPresets()
+{
+    const auto home = juce::File::createTempFile ("-bench-home");
+    home.createDirectory();
+    // The preset folder lies under XDG_CONFIG_HOME when that is set: it must not be the user's.
+    const juce::String previousHome (std::getenv ("HOME"));
+    const char* configHome = std::getenv ("XDG_CONFIG_HOME");
+    const juce::String previousConfigHome (configHome != nullptr ? configHome : "");
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::unsetenv ("XDG_CONFIG_HOME");
+
+    writeLargePresetFolder();
+    {
+        const auto start = nowMs();
+        QuorindHalvoAudioProcessor processor;
+        std::printf ("%-34s %8.0f ms  (%d user presets, %d favourites)\n", "start-up over a large folder", nowMs() - start,
+                     (int) processor.userPresets.size(), processor.favourites.size());
+
+        std::vector<double> times;
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto openStart = threadMs();
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+            times.push_back (threadMs() - openStart);
+        }
+        report ("open: 20,000 presets, 1 MiB favs", summarise (times), openWithManyPresetsTargetMs);
+    }
+
+    ::setenv ("HOME", previousHome.toRawUTF8(), 1);
+    if (configHome != nullptr)
+        ::setenv ("XDG_CONFIG_HOME", previousConfigHome.toRawUTF8(), 1);
+    home.deleteRecursively();
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -286,6 +355,12 @@ int main (int argc, char** argv)
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
         const bool silent = argc > 3 && juce::String (argv[3]) == "silent";
         reportIdle (*processor, *editor, argc > 2 ? juce::String (argv[2]).getDoubleValue() : idleSeconds, ! silent);
+        return 0;
+    }
+
+    if (mode == "presets")
+    {
+        reportOpeningWithManyPresets();
         return 0;
     }
 
@@ -321,5 +396,7 @@ int main (int argc, char** argv)
 
     reportIdle (*processor, *editor, idleSeconds, true);
     editor.reset();
+
+    reportOpeningWithManyPresets();
     return 0;
 }
