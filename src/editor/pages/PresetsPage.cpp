@@ -176,12 +176,7 @@ void PresetsPage::refreshCategories()
 
 void PresetsPage::rebuildPresetList (bool keepSelection)
 {
-    juce::String selectName;
-    if (keepSelection)
-    {
-        const juce::ScopedLock identityLock (processor.presetListLock);
-        selectName = processor.currentPresetName;
-    }
+    const auto selectName = keepSelection ? processor.currentPresetIdentity().name : juce::String();
 
     presetRows = buildPresetRows (processor, { textOf (sourceFilterBox, allSources),
                                                textOf (categoryFilterBox, allSoundsCategory),
@@ -455,24 +450,16 @@ void PresetsPage::drawBackdrop (juce::Graphics& g) const
 void PresetsPage::drawCurrentPresetSummary (juce::Graphics& g, juce::Rectangle<int> area) const
 {
     const auto sound = processor.captureCurrentPresetData();
-
-    juce::String name, category;
-    bool isFactory = false;
-    {
-        const juce::ScopedLock identityLock (processor.presetListLock);
-        name = processor.currentPresetName;
-        category = processor.currentPresetCategory;
-        isFactory = processor.currentPresetIsFactory;
-    }
+    const auto identity = processor.currentPresetIdentity();
 
     auto content = area.reduced (18, 52);
     auto header = content.removeFromTop (46);
     g.setFont (editorFont (22.0f));
     g.setColour (juce::Colour (0xffeaaf73));
-    g.drawFittedText (name, header.removeFromTop (25), juce::Justification::centredLeft, 1);
+    g.drawFittedText (identity.name, header.removeFromTop (25), juce::Justification::centredLeft, 1);
     g.setFont (editorFont (12.0f));
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x8f));
-    g.drawFittedText (currentPresetInfoLine (isFactory, category, sound.morphMode), header, juce::Justification::centredLeft, 1);
+    g.drawFittedText (currentPresetInfoLine (identity.isFactory, identity.category, sound.morphMode), header, juce::Justification::centredLeft, 1);
 
     content.removeFromTop (8);
     for (const auto& row : currentPresetRows (sound))
