@@ -226,8 +226,8 @@ juce::Result loadStateFile (const juce::File& file, juce::MemoryBlock& state)
     if (! file.loadFileAsData (state))
         return juce::Result::fail ("cannot read state file " + name);
 
-    std::unique_ptr<juce::XmlElement> xml;
-    if (const auto read = readHostStateBlob (state.getData(), state.getSize(), xml); read.failed())
+    juce::ValueTree tree;
+    if (const auto read = readHostStateBlob (state.getData(), state.getSize(), tree); read.failed())
         return juce::Result::fail ("state file " + name + " is not a Quorind Halvo state: " + read.getErrorMessage());
 
     return juce::Result::ok();

@@ -16,6 +16,32 @@ bool isRegularFile (const juce::File& file)
     return ! error && std::filesystem::is_regular_file (status);
 }
 
+namespace
+{
+// UTF-16 with a byte-order mark as the framework reads it; anything else must be
+// well-formed UTF-8 (a byte-order mark skipped). The framework would read other bytes as
+// another encoding, or, handed them as UTF-8, misread them.
+std::optional<juce::String> decodeFileText (const void* data, size_t numBytes)
+{
+    if (numBytes >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data)
+                          || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+        return juce::String::createStringFromData (data, (int) numBytes);
+
+    const auto* text = static_cast<const char*> (data);
+
+    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        numBytes -= 3;
+    }
+
+    if (! isValidUtf8 (text, numBytes))
+        return std::nullopt;
+
+    return juce::String::fromUTF8 (text, (int) numBytes);
+}
+} // namespace
+
 std::optional<juce::String> readRegularTextFile (const juce::File& file, std::optional<juce::int64> maxBytes)
 {
     if (! isRegularFile (file))
@@ -38,7 +64,7 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, std::op
     if (maxBytes.has_value() && (juce::int64) content.getDataSize() > *maxBytes)
         return std::nullopt;
 
-    return content.toString();
+    return decodeFileText (content.getData(), content.getDataSize());
 }
 
 bool isValidUtf8 (const char* text, size_t numBytes)

@@ -12,8 +12,8 @@ inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
 bool isRegularFile (const juce::File& file);
 
 // The whole content of a regular file as text (UTF-8, or UTF-16 with a byte-order
-// mark), or nothing when the file is not regular, cannot be read, or holds more than
-// maxBytes bytes (when a limit is given).
+// mark), or nothing when the file is not regular, cannot be read, holds more than
+// maxBytes bytes (when a limit is given) or is neither UTF-16 nor valid UTF-8.
 std::optional<juce::String> readRegularTextFile (const juce::File& file,
                                                  std::optional<juce::int64> maxBytes = std::nullopt);
 

@@ -2,10 +2,12 @@
 #include "processor/HostStateBlob.h"
 #include "sound/PresetNames.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // The host state blob: the framework's binary XML ("VC2!", little-endian length, one line
@@ -37,26 +39,23 @@ int readLeadingInteger (const juce::String& text)
     return (int) juce::jlimit<long> (INT_MIN, INT_MAX, value);
 }
 
-// The parameter state finds a parameter's child by scanning the children for its id, once
-// per parameter, and reads only the first it finds. Keeping just those children bounds
-// the restore's work by the parameter count, however many children a blob holds.
-void keepOnlyTheChildReadForEachParameter (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+// The identifiers of every parameter, sorted, to tell a blob's children apart.
+std::vector<std::string> sortedParameterIds (const juce::AudioProcessorValueTreeState& parameters)
 {
-    std::unordered_set<juce::String> seen;
-    std::vector<juce::ValueTree> kept;
+    std::vector<std::string> ids;
+    for (auto* parameter : parameters.processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            ids.push_back (withId->paramID.toStdString());
+    std::sort (ids.begin(), ids.end());
+    return ids;
+}
 
-    for (const auto& child : tree)
-    {
-        const auto id = child.getProperty (idKey).toString();
-
-        if (parameters.getParameter (id) != nullptr && seen.insert (id).second)
-            kept.push_back (child);
-    }
-
-    tree.removeAllChildren (nullptr);
-
-    for (const auto& child : kept)
-        tree.appendChild (child, nullptr);
+// The framework's reading of a boolean attribute: true when its first character after
+// leading white space is 1, t, T, y or Y.
+bool readsAsTrue (const juce::String& text)
+{
+    const auto first = text.trimStart()[0];
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
 // The parameter state alone would reset a parameter the blob does not mention to its
@@ -120,12 +119,14 @@ void QuorindHalvoAudioProcessor::getStateInformation (juce::MemoryBlock& destDat
 void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A host expects silence on a blob that is not ours or is damaged: nothing changes.
-    std::unique_ptr<juce::XmlElement> xml;
-    if (sizeInBytes <= 0 || readHostStateBlob (data, (size_t) sizeInBytes, xml).failed())
-        return;
+    const auto parameterIds = sortedParameterIds (parameterState);
+    const auto isParameterId = [&parameterIds] (std::string_view id)
+    {
+        return std::binary_search (parameterIds.begin(), parameterIds.end(), id, std::less<>());
+    };
 
-    auto restored = juce::ValueTree::fromXml (*xml);
-    if (! restored.isValid())
+    juce::ValueTree restored;
+    if (sizeInBytes <= 0 || readHostStateBlob (data, (size_t) sizeInBytes, restored, isParameterId).failed())
         return;
 
     const bool lacksPerformanceMode = ! restored.hasProperty (performanceModeId);
@@ -138,7 +139,6 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
     if (migrateLegacySaver)
         restored.removeProperty (legacyCpuSaverId, nullptr);
 
-    keepOnlyTheChildReadForEachParameter (restored, parameterState);
     addChildrenForUnmentionedParameters (restored, parameterState);
     replaceNonFiniteValues (restored, parameterState);
     parameterState.replaceState (restored);
@@ -150,19 +150,19 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
     {
         const juce::ScopedLock identityLock (presetListLock);
 
-        factoryPresetIndex = xml->hasAttribute (factoryPresetIndexId.toString())
-                               ? readLeadingInteger (xml->getStringAttribute (factoryPresetIndexId.toString()))
+        factoryPresetIndex = restored.hasProperty (factoryPresetIndexId)
+                               ? readLeadingInteger (restored[factoryPresetIndexId].toString())
                                : -1;
 
         // A name from a blob may carry line breaks; a favourites key must stay on one line.
-        if (xml->hasAttribute (currentPresetNameId.toString()))
-            currentPresetName = makeSingleLinePresetName (xml->getStringAttribute (currentPresetNameId.toString()));
-        if (xml->hasAttribute (currentPresetCategoryId.toString()))
-            currentPresetCategory = xml->getStringAttribute (currentPresetCategoryId.toString());
+        if (restored.hasProperty (currentPresetNameId))
+            currentPresetName = makeSingleLinePresetName (restored[currentPresetNameId].toString());
+        if (restored.hasProperty (currentPresetCategoryId))
+            currentPresetCategory = restored[currentPresetCategoryId].toString();
 
         const auto numFactory = (int) factoryPresets.size();
-        currentPresetIsFactory = xml->hasAttribute (currentPresetIsFactoryId.toString())
-                                   ? xml->getBoolAttribute (currentPresetIsFactoryId.toString())
+        currentPresetIsFactory = restored.hasProperty (currentPresetIsFactoryId)
+                                   ? readsAsTrue (restored[currentPresetIsFactoryId].toString())
                                    : (factoryPresetIndex >= 0 && factoryPresetIndex < numFactory);
 
         // A state that lost its name finds it again through the index into the combined list.

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -13,11 +17,91 @@ constexpr size_t binaryXmlHeaderBytes = 8;
 
 // The parameter tree's root and its PARAM children.
 constexpr int stateNestingLevels = 2;
+
+const juce::Identifier parameterType { "PARAM" };
+const juce::Identifier idKey { "id" };
+const juce::Identifier valueKey { "value" };
+
+// The parts of the text a restore may keep, as views into it, still escaped.
+struct StateText
+{
+    std::string_view rootTag;
+    std::vector<XmlAttributeText> rootAttributes;
+
+    struct Child
+    {
+        std::string_view id;
+        std::optional<std::string_view> value;
+    };
+    std::vector<Child> childrenWithId;
+};
+
+std::optional<std::string_view> firstValueOf (const std::vector<XmlAttributeText>& attributes, std::string_view name)
+{
+    for (const auto& attribute : attributes)
+        if (attribute.name == name)
+            return attribute.escapedValue;
+    return std::nullopt;
+}
+
+juce::String unescaped (std::string_view escaped)
+{
+    std::string text;
+    appendUnescapedXmlText (escaped, text);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+bool isKeptRootAttribute (std::string_view name)
+{
+    return std::any_of (std::begin (hostStateRootAttributes), std::end (hostStateRootAttributes),
+                        [name] (const char* kept) { return name == kept; });
+}
+
+juce::ValueTree buildState (const StateText& parts, const std::function<bool (std::string_view)>& isParameterId)
+{
+    juce::ValueTree state (juce::String::fromUTF8 (parts.rootTag.data(), (int) parts.rootTag.size()));
+
+    // The framework reads the first of two attributes of one name; so does the restore.
+    for (const auto& attribute : parts.rootAttributes)
+    {
+        if (! isKeptRootAttribute (attribute.name))
+            continue;
+
+        const juce::Identifier name (juce::String (attribute.name.data(), attribute.name.size()));
+        if (! state.hasProperty (name))
+            state.setProperty (name, unescaped (attribute.escapedValue), nullptr);
+    }
+
+    if (! isParameterId)
+        return state;
+
+    // The parameter state reads the first child naming a parameter, whatever its tag.
+    std::set<std::string, std::less<>> seen;
+    std::string id;
+
+    for (const auto& child : parts.childrenWithId)
+    {
+        id.clear();
+        appendUnescapedXmlText (child.id, id);
+
+        if (! isParameterId (id) || ! seen.insert (id).second)
+            continue;
+
+        juce::ValueTree parameter (parameterType);
+        parameter.setProperty (idKey, juce::String::fromUTF8 (id.data(), (int) id.size()), nullptr);
+        if (child.value.has_value())
+            parameter.setProperty (valueKey, unescaped (*child.value), nullptr);
+        state.appendChild (parameter, nullptr);
+    }
+
+    return state;
+}
 } // namespace
 
-juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, std::unique_ptr<juce::XmlElement>& xml)
+juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, juce::ValueTree& state,
+                                const std::function<bool (std::string_view id)>& isParameterId)
 {
-    xml.reset();
+    state = {};
 
     if (data == nullptr || sizeInBytes <= binaryXmlHeaderBytes
         || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
@@ -29,25 +113,41 @@ juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, std::uniqu
     if (declaredLength == 0 || declaredLength > (size_t) INT_MAX)
         return juce::Result::fail ("not a host state blob (bad text length)");
 
-    // The text ends at its length, the blob's end or a zero byte, whichever comes first.
+    // The text ends at its length, the blob's end or a zero byte, whichever comes first;
+    // the search for the zero stops just past the size limit.
     const auto* text = bytes + binaryXmlHeaderBytes;
     const auto available = std::min (declaredLength, sizeInBytes - binaryXmlHeaderBytes);
-    const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
+    const auto searched = std::min (available, maxHostStateTextBytes + 1);
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, searched));
     const auto textLength = zero != nullptr ? (size_t) (zero - text) : available;
 
     XmlTextLimits limits;
+    limits.maxBytes = maxHostStateTextBytes;
     limits.maxDepth = stateNestingLevels;
+    limits.maxAttributesPerElement = maxHostStateAttributesPerElement;
+    limits.maxCharacterReferences = maxHostStateCharacterReferences;
 
-    if (const auto checked = checkXmlText (text, textLength, limits); checked.failed())
+    StateText parts;
+    const auto collect = [&parts] (int level, std::string_view name, const std::vector<XmlAttributeText>& attributes)
+    {
+        if (level == 1)
+        {
+            parts.rootTag = name;
+            parts.rootAttributes = attributes;
+        }
+        else if (const auto id = firstValueOf (attributes, "id"))
+        {
+            parts.childrenWithId.push_back ({ *id, firstValueOf (attributes, "value") });
+        }
+    };
+
+    if (const auto checked = checkXmlText (text, textLength, limits, collect); checked.failed())
         return juce::Result::fail ("its XML is refused: " + checked.getErrorMessage());
 
-    auto parsed = juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+    const auto rootTag = juce::String::fromUTF8 (parts.rootTag.data(), (int) parts.rootTag.size());
+    if (! rootTag.equalsIgnoreCase (hostStateRootTag))
+        return juce::Result::fail ("its root element is <" + rootTag + ">, not <" + hostStateRootTag + ">");
 
-    if (parsed == nullptr)
-        return juce::Result::fail ("its XML does not parse");
-    if (! parsed->getTagName().equalsIgnoreCase (hostStateRootTag))
-        return juce::Result::fail ("its root element is <" + parsed->getTagName() + ">, not <" + hostStateRootTag + ">");
-
-    xml = std::move (parsed);
+    state = buildState (parts, isParameterId);
     return juce::Result::ok();
 }

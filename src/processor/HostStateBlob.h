@@ -1,15 +1,35 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
-#include <memory>
+#include <functional>
+#include <string_view>
 
 // The root tag of the host state blob: the type of the processor's parameter tree.
 inline constexpr const char* hostStateRootTag = "QuorindHalvoFreeParameters";
 
-// Reads the XML element of a host state blob (the framework's binary XML: "VC2!", the
-// text's length, the text, a zero byte), or says why there is none. Everything is
-// checked before the text reaches the XML parser: the wrapper, then the text (no
-// document type or entity declaration, well-formed, nested no deeper than the two
-// levels of a real blob), then the root tag, compared ignoring case.
-juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, std::unique_ptr<juce::XmlElement>& xml);
+// A real state's text is about 11.5 KB, with six attributes at most on an element and a
+// character reference for each character of a preset name beyond printable ASCII. The
+// limits leave ample room for that and refuse what is orders of magnitude more.
+inline constexpr size_t maxHostStateTextBytes = 1024 * 1024;
+inline constexpr size_t maxHostStateAttributesPerElement = 64;
+inline constexpr size_t maxHostStateCharacterReferences = 16384;
+
+// The root attributes a restore keeps: the current-preset identity the instrument writes,
+// and the two that older states carried for the saver's migration.
+inline constexpr const char* hostStateRootAttributes[] {
+    "factoryPresetIndex", "currentPresetName", "currentPresetCategory", "currentPresetIsFactory",
+    "cpuSaver", "performanceMode",
+};
+
+// Reads a host state blob (the framework's binary XML: "VC2!", the text's length, the
+// text, a zero byte) into the tree a restore hands the parameter state, or says why there
+// is none. The text is checked in one pass without recursion (size, valid UTF-8, no
+// document type or entity declaration, well-formed, two levels deep, bounded attributes
+// and references) and the tree is built from it directly, never by the framework's parser.
+// The tree keeps the root's tag as written (it matches ignoring case), the root attributes
+// listed above in their order, and, for each parameter id that isParameterId accepts,
+// the first child whose "id" names it, as <PARAM id value> (value only when it had one).
+// Everything else the blob holds is left out, so a later save writes nothing foreign.
+juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, juce::ValueTree& state,
+                                const std::function<bool (std::string_view id)>& isParameterId = nullptr);

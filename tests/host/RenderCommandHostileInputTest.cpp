@@ -1,6 +1,7 @@
 #include "MidiFileLoader.h"
 #include "OfflineHost.h"
 #include "RenderProgress.h"
+#include "support/HostileStateBlobs.h"
 #include "support/RenderCommand.h"
 #include "support/StateBlob.h"
 
@@ -185,6 +186,32 @@ TEST_F (RenderHostileInputTest, BadInputFilesStopTheRenderNamingTheFile)
         EXPECT_EQ (goodWav.loadFileAsString(), "a good render");
         EXPECT_EQ (filesInHome(), before) << "nothing written, no preset folder made";
         file.deleteFile();
+    }
+}
+
+// The copies of a real state that hung or crashed the restore stop the command the same way.
+TEST_F (RenderHostileInputTest, HostileCopiesOfARealStateStopTheRenderNamingTheFile)
+{
+    const auto valid = home.getChildFile ("valid.state");
+    const auto wav = home.getChildFile ("out.wav");
+    ASSERT_EQ (runRender ({ "--seconds", "0.01", "--out", wav.getFullPathName(), "--state-out", valid.getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock validBlob;
+    ASSERT_TRUE (valid.loadFileAsData (validBlob));
+    ASSERT_TRUE (wav.replaceWithText ("a good render"));
+
+    const auto state = home.getChildFile ("hostile.state");
+
+    for (const auto& c : hostileStateBlobsFrom (textBytesOf (validBlob)))
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (state.replaceWithData (c.blob.getData(), c.blob.getSize()));
+
+        const auto result = runRender ({ "--out", wav.getFullPathName(), "--seconds", "0.1", "--state-in", state.getFullPathName() }, 60);
+
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.contains (state.getFullPathName())) << result.output;
+        EXPECT_TRUE (result.output.contains (c.reason)) << result.output;
+        EXPECT_EQ (wav.loadFileAsString(), "a good render");
     }
 }
 

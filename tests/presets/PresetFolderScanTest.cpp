@@ -223,3 +223,38 @@ TEST_F (PresetFolderScanTest, DeepNestingIsNeverParsed)
 
     EXPECT_EQ (scannedNames(), juce::StringArray ({ "Nested | User" }));
 }
+
+// The framework reads bytes that are not UTF-8 as another encoding, or, handed them as
+// UTF-8, misreads them (33 BB A6 spun its XML reader). Such files are skipped; a
+// byte-order mark, of UTF-8 or of UTF-16, still reads.
+TEST_F (PresetFolderScanTest, FileTextThatIsNotUtf8IsSkipped)
+{
+    const auto rawPreset = [] (const std::string& name)
+    {
+        auto text = presetText ("name=\"\"").toStdString();
+        return text.insert (text.find ("name=\"") + 6, name);
+    };
+    const auto writeRaw = [this] (const char* file, const std::string& bytes)
+    {
+        ASSERT_TRUE (folder.getChildFile (file).replaceWithData (bytes.data(), bytes.size()));
+    };
+
+    writeRaw ("Spin.adpreset", rawPreset ("A\x33\xBB\xA6"));
+    writeRaw ("Angles.adpreset", rawPreset ("\xBC\x61\xBE\xBC\x61\xBE"));
+    writeRaw ("Overlong.adpreset", rawPreset ("\xC0\x80"));
+    writeRaw ("Surrogate.adpreset", rawPreset ("\xED\xA0\x80"));
+    writeRaw ("Latin1.adpreset", rawPreset ("Caf\xE9"));
+    writeRaw ("Marked.adpreset", "\xEF\xBB\xBF" + rawPreset ("Marked \xC3\xA9"));
+
+    const auto utf16 = presetText ("name=\"Wide\"");
+    juce::MemoryOutputStream wide;
+    wide.writeShort ((short) 0xFEFF);
+    for (auto c : utf16)
+        wide.writeShort ((short) c);
+    writeRaw ("Wide.adpreset", std::string (static_cast<const char*> (wide.getData()), wide.getDataSize()));
+
+    juce::StringArray expected;
+    expected.add (juce::String::fromUTF8 ("Marked \xC3\xA9 | User"));
+    expected.add ("Wide | User");
+    EXPECT_EQ (scannedNames(), expected);
+}

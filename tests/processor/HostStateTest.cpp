@@ -3,13 +3,13 @@
 #include "OfflineHost.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
+#include "support/GuardedThread.h"
+#include "support/HostileStateBlobs.h"
 #include "support/StateBlob.h"
 #include "support/TempHome.h"
 
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <pthread.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,20 +51,6 @@ juce::MemoryBlock blobOf (const juce::XmlElement& xml)
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (xml, blob);
     return blob;
-}
-
-// Runs work on a thread of the given stack size and waits for it.
-void runOnThreadWithStack (size_t stackBytes, std::function<void()> work)
-{
-    pthread_attr_t attributes;
-    pthread_attr_init (&attributes);
-    pthread_attr_setstacksize (&attributes, stackBytes);
-
-    pthread_t thread;
-    const auto run = [] (void* argument) -> void* { (*static_cast<std::function<void()>*> (argument))(); return nullptr; };
-    ASSERT_EQ (pthread_create (&thread, &attributes, run, &work), 0);
-    pthread_join (thread, nullptr);
-    pthread_attr_destroy (&attributes);
 }
 
 juce::XmlElement* paramChild (juce::XmlElement& root, const char* id)
@@ -238,10 +224,100 @@ TEST_F (HostStateTest, MalformedBlobsAreIgnoredSilently)
     for (const auto& c : cases)
     {
         target->presetApplyPending = false;
-        // Hosts restore on threads with as little as 1 MiB of stack.
-        runOnThreadWithStack (1024 * 1024, [&] { restoreState (*target, c.blob); });
+        runGuardedOnThread (c.what, 1024 * 1024, 30.0, [&] { restoreState (*target, c.blob); });
         EXPECT_FALSE (target->presetApplyPending.load()) << c.what;
         EXPECT_EQ (saveState (*target), before) << c.what;
+    }
+}
+
+// Each of these once hung the restore, overflowed its stack or took seconds, inside the
+// host's project load. They are refused before anything reads them as XML.
+TEST_F (HostStateTest, HostileCopiesOfARealStateAreIgnoredWithoutHangOrCrash)
+{
+    setPlain (*target, "tone", 0.123f);
+    target->currentPresetName = "Untouched";
+    const auto before = saveState (*target);
+
+    for (const auto& c : hostileStateBlobsFrom (textBytesOf (saveState (*source))))
+    {
+        target->presetApplyPending = false;
+        runGuardedOnThread (c.what, 1024 * 1024, 30.0, [&] { restoreState (*target, c.blob); });
+        EXPECT_FALSE (target->presetApplyPending.load()) << c.what;
+        EXPECT_EQ (saveState (*target), before) << c.what;
+    }
+}
+
+// What a blob brings that the instrument does not know (extra attributes, foreign
+// children, later children for a parameter already named) is read past and never saved
+// again, so the next save is the one a clean state gives.
+TEST_F (HostStateTest, ForeignPartsOfARestoredStateAreLeftOut)
+{
+    setPlain (*source, "tone", 0.81f);
+    setPlain (*source, "width", 0.27f);
+    const auto clean = saveState (*source);
+
+    std::string extras;
+    for (int i = 0; i < 60; ++i)
+        extras += " extra" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+
+    auto text = textBytesOf (clean);
+    for (auto at = text.find ("<PARAM"); at != std::string::npos; at = text.find ("<PARAM", at + 1))
+        text.insert (at + 6, extras);
+    text.insert (text.find (" factoryPresetIndex"), extras);
+    text.insert (text.find ("<PARAM"), "<!-- a note --> words <FOREIGN a=\"1\"/><PARAM id=\"noSuchParameter\" value=\"1\"/>"
+                                       "<![CDATA[<PARAM id=\"tone\" value=\"0.5\"/>]]><?pi x?>");
+    text.insert (text.rfind ("</"), "<PARAM id=\"tone\" value=\"0.1\"/><PARAM id=\"width\"/>");
+
+    restoreState (*target, frameAroundBytes (text));
+
+    EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.81f);
+    EXPECT_FLOAT_EQ (plainValue (*target, "width"), 0.27f);
+    EXPECT_EQ (saveState (*target), clean);
+}
+
+// A real state is about 11.5 KB with at most six attributes on an element: the limits
+// leave ample room, and a state at each of them is restored.
+TEST_F (HostStateTest, StatesAtTheLimitsAreRestored)
+{
+    const auto valid = textBytesOf (saveState (*source));
+    const auto afterFirstParamTag = valid.find ("<PARAM") + 6;
+
+    std::string sixtyTwoMore;  // than the PARAM's two
+    for (int i = 0; i < 62; ++i)
+        sixtyTwoMore += " z" + std::to_string (i) + "=\"1\"";
+
+    const auto withName = [&valid] (const std::string& escapedName)
+    {
+        auto text = valid;
+        const auto start = text.find ("currentPresetName=\"") + 19;
+        text.replace (start, text.find ('"', start) - start, escapedName);
+        return text;
+    };
+
+    struct Case { const char* what; std::string text; juce::String name; };
+    const Case cases[] {
+        { "64 attributes on a PARAM", std::string (valid).insert (afterFirstParamTag, sixtyTwoMore), source->currentPresetName },
+        { "16,384 character references", withName (repeated ("&#233;", 16384)),
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 16384) },
+        { "text of 1 MiB", std::string (valid).insert (valid.find ("<PARAM"), std::string (1024 * 1024 - valid.size(), ' ')),
+          source->currentPresetName },
+        { "every kind of reference", withName ("&#233;t&#xE9; &AMP; &lt;&gt;&quot;&apos; &#x1F600;&#128512;"),
+          juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 & <>\"' \xf0\x9f\x98\x80\xf0\x9f\x98\x80") },
+    };
+
+    for (const auto& c : cases)
+    {
+        target->currentPresetName = "Before";
+        target->presetApplyPending = false;
+        restoreState (*target, frameAroundBytes (c.text));
+
+        EXPECT_TRUE (target->presetApplyPending.load()) << c.what;
+        EXPECT_EQ (target->currentPresetName, c.name) << c.what;
+
+        // What the restore kept is saved as a state the instrument restores again.
+        auto again = std::make_unique<Processor>();
+        restoreState (*again, saveState (*target));
+        EXPECT_EQ (again->currentPresetName, c.name) << c.what;
     }
 }
 
@@ -430,14 +506,15 @@ TEST_F (HostStateTest, TheOfflineHostSavesAndRestoresTheSameBlob)
 }
 
 // The parameter state looks each parameter's child up by scanning the children: a blob of
-// hundreds of thousands of children made that a scan of them all per parameter. Only the
+// tens of thousands of children made that a scan of them all per parameter. Only the
 // first child naming each parameter is ever read, and only those are kept.
 TEST_F (HostStateTest, OnlyTheFirstChildOfEachParameterIsKeptHoweverManyABlobHolds)
 {
     juce::MemoryOutputStream text;
     text << "<QuorindHalvoFreeParameters currentPresetName=\"Crowd\">";
     text << "<PARAM id=\"tone\" value=\"0.25\"/>";
-    for (int i = 0; i < 400000; ++i)
+    // As many children as the size limit allows.
+    for (int i = 0; text.getDataSize() < 1024 * 1024 - 100; ++i)
         text << "<PARAM id=\"" << (i % 2 == 0 ? juce::String ("tone") : "unknown" + juce::String (i)) << "\" value=\"0.75\"/>";
     text << "</QuorindHalvoFreeParameters>";
 

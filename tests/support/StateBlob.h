@@ -4,19 +4,33 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
-// The framework's binary frame of a host state around any text: magic, a length field
-// (the text's by default), the text, a zero byte.
+// The framework's binary frame of a host state around any bytes: magic, a length field
+// (the text's by default), the bytes, a zero byte. The bytes need not be valid UTF-8.
+inline juce::MemoryBlock frameAroundBytes (std::string_view bytes, std::optional<std::uint32_t> lengthField = {},
+                                           const char* magic = "VC2!")
+{
+    juce::MemoryOutputStream out;
+    out.write (magic, 4);
+    out.writeInt ((int) lengthField.value_or ((std::uint32_t) bytes.size()));
+    out.write (bytes.data(), bytes.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 inline juce::MemoryBlock frameAround (const juce::String& text, std::optional<std::uint32_t> lengthField = {},
                                       const char* magic = "VC2!")
 {
-    const auto utf8Size = text.getNumBytesAsUTF8();
-    juce::MemoryOutputStream out;
-    out.write (magic, 4);
-    out.writeInt ((int) lengthField.value_or ((std::uint32_t) utf8Size));
-    out.write (text.toRawUTF8(), utf8Size);
-    out.writeByte (0);
-    return out.getMemoryBlock();
+    return frameAroundBytes ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }, lengthField, magic);
+}
+
+// The XML text inside a framed blob, as bytes.
+inline std::string textBytesOf (const juce::MemoryBlock& blob)
+{
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    return blob.getSize() > 9 ? std::string (bytes + 8, blob.getSize() - 9) : std::string();
 }
 
 // <tag> repeated `levels` times, then as many </tag>.
