@@ -34,18 +34,6 @@ int numberOfCases()
 #endif
 }
 
-juce::MemoryBlock saveState (Processor& processor)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-    return blob;
-}
-
-void restoreState (Processor& processor, const juce::MemoryBlock& blob)
-{
-    processor.setStateInformation (blob.getData(), (int) blob.getSize());
-}
-
 // Pieces that once broke a reader, or sit at the edge of what the state's text may hold.
 const std::string insertedPieces[] {
     "\xBC\x61\xBE", "\x33\xBB\xA6", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xFF",

@@ -19,18 +19,6 @@ namespace
 {
 using Processor = QuorindHalvoAudioProcessor;
 
-juce::MemoryBlock saveState (Processor& processor)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-    return blob;
-}
-
-void restoreState (Processor& processor, const juce::MemoryBlock& blob)
-{
-    processor.setStateInformation (blob.getData(), (int) blob.getSize());
-}
-
 std::uint32_t lengthFieldOf (const juce::MemoryBlock& blob)
 {
     return juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + 4);
@@ -99,6 +87,24 @@ protected:
         auto xml = xmlOf (saveState (*source));
         edit (*xml);
         return blobOf (*xml);
+    }
+
+    // Restores each case's blob on a stack as small as a host's (1 MiB) and expects the
+    // target exactly as it was, its pending flag down.
+    template <typename Cases>
+    void expectEachIgnored (const Cases& cases)
+    {
+        setPlain (*target, "tone", 0.123f);
+        target->currentPresetName = "Untouched";
+        const auto before = saveState (*target);
+
+        for (const auto& c : cases)
+        {
+            target->presetApplyPending = false;
+            runGuardedOnThread (c.what, 1024 * 1024, 30.0, [&] { restoreState (*target, c.blob); });
+            EXPECT_FALSE (target->presetApplyPending.load()) << c.what;
+            EXPECT_EQ (saveState (*target), before) << c.what;
+        }
     }
 
     std::unique_ptr<Processor> source, target;
@@ -217,34 +223,14 @@ TEST_F (HostStateTest, MalformedBlobsAreIgnoredSilently)
                                              "</QuorindHalvoFreeParameters>") },
     };
 
-    setPlain (*target, "tone", 0.123f);
-    target->currentPresetName = "Untouched";
-    const auto before = saveState (*target);
-
-    for (const auto& c : cases)
-    {
-        target->presetApplyPending = false;
-        runGuardedOnThread (c.what, 1024 * 1024, 30.0, [&] { restoreState (*target, c.blob); });
-        EXPECT_FALSE (target->presetApplyPending.load()) << c.what;
-        EXPECT_EQ (saveState (*target), before) << c.what;
-    }
+    expectEachIgnored (cases);
 }
 
 // Each of these once hung the restore, overflowed its stack or took seconds, inside the
 // host's project load. They are refused before anything reads them as XML.
 TEST_F (HostStateTest, HostileCopiesOfARealStateAreIgnoredWithoutHangOrCrash)
 {
-    setPlain (*target, "tone", 0.123f);
-    target->currentPresetName = "Untouched";
-    const auto before = saveState (*target);
-
-    for (const auto& c : hostileStateBlobsFrom (textBytesOf (saveState (*source))))
-    {
-        target->presetApplyPending = false;
-        runGuardedOnThread (c.what, 1024 * 1024, 30.0, [&] { restoreState (*target, c.blob); });
-        EXPECT_FALSE (target->presetApplyPending.load()) << c.what;
-        EXPECT_EQ (saveState (*target), before) << c.what;
-    }
+    expectEachIgnored (hostileStateBlobsFrom (textBytesOf (saveState (*source))));
 }
 
 // What a blob brings that the instrument does not know (extra attributes, foreign

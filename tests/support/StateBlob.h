@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +31,18 @@ inline std::string textBytesOf (const juce::MemoryBlock& blob)
 {
     const auto* bytes = static_cast<const char*> (blob.getData());
     return blob.getSize() > 9 ? std::string (bytes + 8, blob.getSize() - 9) : std::string();
+}
+
+inline juce::MemoryBlock saveState (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
+
+inline void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
 }
 
 // <tag> repeated `levels` times, then as many </tag>.
