@@ -267,7 +267,7 @@ private:
 
             if (attributes.size() >= limits.maxAttributesPerElement)
                 return juce::Result::fail ("more than " + juce::String ((juce::int64) limits.maxAttributesPerElement)
-                                           + " attributes on <" + juce::String (name.data(), name.size()) + ">");
+                                           + " attributes on <" + juce::String::fromUTF8 (name.data(), (int) name.size()) + ">");
 
             if (const auto attribute = readAttribute(); attribute.failed())
                 return attribute;

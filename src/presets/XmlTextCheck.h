@@ -10,9 +10,8 @@
 #include <vector>
 
 // What XML text from outside (a preset file, a host state blob) may hold before anything
-// reads it: the framework's parser recurses per level and per entity, spins on bytes
-// that are not UTF-8 and appends character references one at a time, each a copy of
-// what it has so far.
+// reads it: the framework's parser recurses per level and per entity, and misreads bytes
+// that are not UTF-8 (BC and BE become '<' and '>'; 33 BB A6 makes it spin).
 struct XmlTextLimits
 {
     size_t maxBytes = SIZE_MAX;
