@@ -1159,6 +1159,191 @@ float processResonanceEngine (QuorindVoice& voice, const ResonanceCallSetup& set
 
 namespace
 {
+// A voice's own terms, left unfilled until a modulated voice needs them: the terms' wave
+// shapes have member initialisers that would otherwise run for every slot of every sample.
+union OwnTerms
+{
+    OwnTerms() noexcept {}
+    ResonanceControlTerms terms;
+};
+
+// Voices that share one set of controls share its comparison with the plain ones.
+struct PlainControlsCheck
+{
+    const VoiceControls* compared = nullptr;
+    bool plain = false;
+};
+
+// The angles of a batch's sines and cosines and, once the three loops are through, the
+// sines and cosines: by voice (float sines, cosines) or by row (double sines).
+struct BatchSines
+{
+    static constexpr int batch = lanes::maxLanes;
+    float sineAngles[batch * numSineSlots], cosineAngles[batch * numCosineSlots];
+    double doubleSineAngles[batch * numDoubleSineRows];
+    float sines[batch * numSineSlots], doubleSines[batch * numDoubleSineRows], cosines[batch * numCosineSlots];
+};
+
+// The first pass over each voice of a batch: its combined offsets into the columns, its
+// terms (the plain ones, or its own where its controls differ) and beginResonanceSample.
+[[gnu::always_inline]] inline
+void firstPassOfBatch (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                       const VoiceModulation* const* modulations, int n, const ResonanceCallSetup& setup,
+                       const RenderCallContext& call, const DriftTerms& drift, PlainControlsCheck& check,
+                       OwnTerms* ownTerms, VoicePass* passes, PassColumns& passColumns, BatchSines& angles) noexcept
+{
+    passColumns.count = n;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& combined = modulations[i]->combinedVoiceModulation;
+        passColumns.auraOffsets[i] = combined[0];
+        passColumns.glowOffsets[i] = combined[1];
+        passColumns.airOffsets[i] = combined[2];
+        passColumns.gainOffsets[i] = combined[3];
+
+        const VoiceControls& v = *controls[i];
+        if (&v != check.compared)
+        {
+            check.compared = &v;
+            check.plain = sameControls (v, setup.plainControls);
+        }
+        const ResonanceControlTerms* terms = &setup.plainTerms;
+        if (! check.plain)
+        {
+            terms = new (&ownTerms[i].terms)
+                ResonanceControlTerms (controlTermsOf (v, call.sound, call.frame, setup, &setup.plainTerms));
+        }
+        beginResonanceSample (*voices[i], setup, *terms, v, call, drift, passes[i], passColumns, i,
+                              angles.sineAngles + i * numSineSlots, angles.doubleSineAngles[auraSway * n + i],
+                              angles.cosineAngles + i * numCosineSlots);
+    }
+}
+
+// The parabolic sines of the filtered signal's wobble and of the slow noise layer's sway,
+// of every voice at once, and each voice's filtered weight from the first.
+[[gnu::always_inline]] inline
+void filteredWeightsOfBatch (const VoicePass* passes, const PassColumns& passColumns, int n,
+                             const ResonanceCallSetup& setup, float* parabolicSines, float* filteredWeights) noexcept
+{
+    const bool swaysSlowNoise = setup.layersOn[slowNoiseLayer];
+    lanes::parabolicSinesOf (passColumns.parabolicAngles, parabolicSines, swaysSlowNoise ? 2 * n : n);
+    for (int i = 0; i < n; ++i)
+        filteredWeights[i] = 1.0f + passes[i].terms->weightDepth * parabolicSines[i];
+}
+
+// The partials' sway angles, a row per partial (0 for voices whose partials rest), then
+// every sine and cosine of the batch in three loops.
+[[gnu::always_inline]] inline
+void sinesOfBatch (const PassColumns& passColumns, int n, BatchSines& angles) noexcept
+{
+    const double* const swayFirsts = passColumns.swayFirsts;
+    const double* const swaySteps = passColumns.swaySteps;
+    for (int k = 0; k < maxPartials; ++k)
+    {
+        double* const row = angles.doubleSineAngles + (partialSways + k) * n;
+        const auto partial = (double) k;
+        for (int i = 0; i < n; ++i)
+            row[i] = swayFirsts[i] + partial * swaySteps[i];
+    }
+
+    fastmath::sines (angles.sineAngles, angles.sines, n * numSineSlots);
+    fastmath::sines (angles.doubleSineAngles, angles.doubleSines, n * numDoubleSineRows);
+    fastmath::cosines (angles.cosineAngles, angles.cosines, n * numCosineSlots);
+}
+
+// The aura's oscillators of the voices on the call's terms, gathered by the middle pass
+// for one stack of phases each.
+struct AuraStack
+{
+    static constexpr int batch = lanes::maxLanes;
+    double phases[batch], phasesB[batch];
+    float firstInputsB[batch];
+    int voices[batch];
+    int count = 0;
+};
+
+// The middle pass over each voice of a batch (auraAndGlowInputs): a voice on the call's
+// terms leaves its aura's phases in the stack, a modulated voice forms its two waves alone.
+[[gnu::always_inline]] inline
+void middlePassOfBatch (QuorindVoice* const* voices, const VoiceControls* const* controls, int n,
+                        const ResonanceCallSetup& setup, const RenderCallContext& call, const DriftTerms& drift,
+                        const BatchSines& angles, VoicePass* passes, PassColumns& passColumns, float* glowAngles,
+                        AuraStack& stack) noexcept
+{
+    AuraSteps auraSteps;
+    if (setup.layersOn[auraLayer])
+        auraStepsOf (voices, controls, n, setup, call, drift, angles.doubleSines + auraSway * n, auraSteps);
+    for (int i = 0; i < n; ++i)
+    {
+        auto& voice = *voices[i];
+        auto& pass = passes[i];
+        auraAndGlowInputs (voice, pass, drift, angles.sines + i * numSineSlots, auraSteps, i,
+                           glowAngles + i * numGlowSlots, passColumns);
+        if (! pass.runsAura)
+            continue;
+        if (pass.terms == &setup.plainTerms)
+        {
+            stack.phases[stack.count] = voice.internalPhases[VoicePhase::plainSine];
+            auraSecondOscillatorOf (voice, pass, stack.phasesB[stack.count], stack.firstInputsB[stack.count]);
+            stack.voices[stack.count++] = i;
+        }
+        else
+        {
+            pass.auraWaveA = waveByType (voice.internalPhases[VoicePhase::plainSine], pass.terms->auraShapeA);
+            double phase;
+            float firstInput;
+            auraSecondOscillatorOf (voice, pass, phase, firstInput);
+            pass.auraWaveB = waveByType (phase, withFirstShapeInput (pass.terms->auraShapeB, firstInput));
+        }
+    }
+}
+
+// The two waves of the stacked aura oscillators, the second's shape brightened by each
+// voice's sway, handed to their voices' passes.
+[[gnu::always_inline]] inline
+void auraWavesOfStack (const AuraStack& stack, const ResonanceCallSetup& setup, VoicePass* passes) noexcept
+{
+    if (stack.count == 0)
+        return;
+    float auraWaves[2 * AuraStack::batch];
+    waveShapesOfStackPair (stack.phases, setup.plainTerms.auraShapeA, stack.phasesB, setup.plainTerms.auraShapeB,
+                           stack.firstInputsB, stack.count, auraWaves);
+    for (int k = 0; k < stack.count; ++k)
+    {
+        passes[stack.voices[k]].auraWaveA = auraWaves[k];
+        passes[stack.voices[k]].auraWaveB = auraWaves[stack.count + k];
+    }
+}
+
+// The second pass of a batch: every voice's layers a layer at a time, the partials' tanh
+// in one loop and every voice's sum into its resonance output.
+[[gnu::always_inline]] inline
+void layersOfBatch (QuorindVoice* const* voices, const VoicePass* passes, PassColumns& passColumns, int n,
+                    const ResonanceCallSetup& setup, const RenderCallContext& call, const SampleContext& sample,
+                    const BatchSines& angles, const float* glowSines, const float* slowNoiseSines) noexcept
+{
+    const float* const sines = angles.sines;
+    LayerColumns columns {};
+    bool sharedTerms = true;
+    for (int i = 1; i < n; ++i)
+        sharedTerms = sharedTerms && passes[i].terms == passes[0].terms;
+    if (sharedTerms)
+        layersOfVoices<true> (passes, passColumns, n, setup, call, sines, glowSines, slowNoiseSines, columns);
+    else
+        layersOfVoices<false> (passes, passColumns, n, setup, call, sines, glowSines, slowNoiseSines, columns);
+    slowLayersOfVoices (passColumns, n, setup, sines, angles.cosines, columns);
+    tableChorusOfVoices (voices, passes, n, *setup.bank, setup.sampleRate, sample.driftOffset, sines, columns);
+    partialArgumentsOf (passes, n, sines, angles.doubleSines, angles.cosines, columns);
+    tableGrainsOfVoices (passes, passColumns, n, setup, angles.cosines, columns);
+
+    float* const partialTanhs = columns.partialArguments;
+    fastmath::hyperbolicTangents (partialTanhs, n);
+    if (sharedTerms)
+        finishResonanceSamples<true> (voices, passes, passColumns, n, setup, partialTanhs, columns);
+    else
+        finishResonanceSamples<false> (voices, passes, passColumns, n, setup, partialTanhs, columns);
+}
+
 // The body of processResonanceEngineVoices, with every per-sample step inlined into it, so
 // that a copy compiled for AVX2 takes its loops over the voices four and eight at a time.
 [[gnu::always_inline]] inline
@@ -1174,139 +1359,29 @@ void processVoicesLoop (QuorindVoice* const* voices, const VoiceControls* const*
     constexpr int batch = lanes::maxLanes;
     VoicePass passes[batch];
     PassColumns passColumns;
-    // Left unfilled until a modulated voice needs it: the terms' wave shapes have member
-    // initialisers that would otherwise run for every slot of every sample.
-    union OwnTerms
-    {
-        OwnTerms() noexcept {}
-        ResonanceControlTerms terms;
-    } ownTerms[batch];
-    float sineAngles[batch * numSineSlots], cosineAngles[batch * numCosineSlots];
-    double doubleSineAngles[batch * numDoubleSineRows];
-    float sines[batch * numSineSlots], doubleSines[batch * numDoubleSineRows], cosines[batch * numCosineSlots];
-
-    // Voices that share one set of controls share its comparison with the plain ones.
-    const VoiceControls* comparedControls = nullptr;
-    bool comparedArePlain = false;
+    OwnTerms ownTerms[batch];
+    BatchSines angles;
+    PlainControlsCheck check;
     const DriftTerms drift = driftTermsOf (sample.driftOffset);
 
     for (int first = 0; first < count; first += batch)
     {
         const int n = std::min (batch, count - first);
-        passColumns.count = n;
-        for (int i = 0; i < n; ++i)
-        {
-            const auto& combined = modulations[first + i]->combinedVoiceModulation;
-            passColumns.auraOffsets[i] = combined[0];
-            passColumns.glowOffsets[i] = combined[1];
-            passColumns.airOffsets[i] = combined[2];
-            passColumns.gainOffsets[i] = combined[3];
-
-            const VoiceControls& v = *controls[first + i];
-            if (&v != comparedControls)
-            {
-                comparedControls = &v;
-                comparedArePlain = sameControls (v, setup.plainControls);
-            }
-            const ResonanceControlTerms* terms = &setup.plainTerms;
-            if (! comparedArePlain)
-            {
-                terms = new (&ownTerms[i].terms)
-                    ResonanceControlTerms (controlTermsOf (v, call.sound, call.frame, setup, &setup.plainTerms));
-            }
-            beginResonanceSample (*voices[first + i], setup, *terms, v, call, drift, passes[i], passColumns, i,
-                                  sineAngles + i * numSineSlots, doubleSineAngles[auraSway * n + i],
-                                  cosineAngles + i * numCosineSlots);
-        }
-        // The parabolic sines of the filtered signal's wobble and of the slow noise layer's
-        // sway, of every voice at once.
-        const bool swaysSlowNoise = setup.layersOn[slowNoiseLayer];
+        firstPassOfBatch (voices + first, controls + first, modulations + first, n, setup, call, drift, check,
+                          ownTerms, passes, passColumns, angles);
         float parabolicSines[2 * batch];
-        lanes::parabolicSinesOf (passColumns.parabolicAngles, parabolicSines, swaysSlowNoise ? 2 * n : n);
-        for (int i = 0; i < n; ++i)
-            filteredWeights[first + i] = 1.0f + passes[i].terms->weightDepth * parabolicSines[i];
+        filteredWeightsOfBatch (passes, passColumns, n, setup, parabolicSines, filteredWeights + first);
+        sinesOfBatch (passColumns, n, angles);
 
-        // The partials' sway angles, a row per partial (0 for voices whose partials rest).
-        const double* const swayFirsts = passColumns.swayFirsts;
-        const double* const swaySteps = passColumns.swaySteps;
-        for (int k = 0; k < maxPartials; ++k)
-        {
-            double* const row = doubleSineAngles + (partialSways + k) * n;
-            const auto partial = (double) k;
-            for (int i = 0; i < n; ++i)
-                row[i] = swayFirsts[i] + partial * swaySteps[i];
-        }
-
-        fastmath::sines (sineAngles, sines, n * numSineSlots);
-        fastmath::sines (doubleSineAngles, doubleSines, n * numDoubleSineRows);
-        fastmath::cosines (cosineAngles, cosines, n * numCosineSlots);
-
-        // The aura's two oscillators of every voice on the call's terms in one stack of
-        // phases each, the second's shape brightened by each voice's sway (a modulated
-        // voice's alone).
         float glowAngles[batch * numGlowSlots], glowSines[batch * numGlowSlots];
-        double auraPhases[batch], auraPhasesB[batch];
-        float auraFirstInputsB[batch], auraWaves[2 * batch];
-        int auraVoices[batch];
-        int numAuraVoices = 0;
-        AuraSteps auraSteps;
-        if (setup.layersOn[auraLayer])
-            auraStepsOf (voices + first, controls + first, n, setup, call, drift, doubleSines + auraSway * n, auraSteps);
-        for (int i = 0; i < n; ++i)
-        {
-            auto& voice = *voices[first + i];
-            auto& pass = passes[i];
-            auraAndGlowInputs (voice, pass, drift, sines + i * numSineSlots, auraSteps, i, glowAngles + i * numGlowSlots,
-                               passColumns);
-            if (! pass.runsAura)
-                continue;
-            if (pass.terms == &setup.plainTerms)
-            {
-                auraPhases[numAuraVoices] = voice.internalPhases[VoicePhase::plainSine];
-                auraSecondOscillatorOf (voice, pass, auraPhasesB[numAuraVoices], auraFirstInputsB[numAuraVoices]);
-                auraVoices[numAuraVoices++] = i;
-            }
-            else
-            {
-                pass.auraWaveA = waveByType (voice.internalPhases[VoicePhase::plainSine], pass.terms->auraShapeA);
-                double phase;
-                float firstInput;
-                auraSecondOscillatorOf (voice, pass, phase, firstInput);
-                pass.auraWaveB = waveByType (phase, withFirstShapeInput (pass.terms->auraShapeB, firstInput));
-            }
-        }
-
+        AuraStack auraStack;
+        middlePassOfBatch (voices + first, controls + first, n, setup, call, drift, angles, passes, passColumns,
+                           glowAngles, auraStack);
         fastmath::sines (glowAngles, glowSines, n * numGlowSlots);
-        if (numAuraVoices > 0)
-        {
-            waveShapesOfStackPair (auraPhases, setup.plainTerms.auraShapeA, auraPhasesB, setup.plainTerms.auraShapeB,
-                                   auraFirstInputsB, numAuraVoices, auraWaves);
-            for (int k = 0; k < numAuraVoices; ++k)
-            {
-                passes[auraVoices[k]].auraWaveA = auraWaves[k];
-                passes[auraVoices[k]].auraWaveB = auraWaves[numAuraVoices + k];
-            }
-        }
+        auraWavesOfStack (auraStack, setup, passes);
 
-        LayerColumns columns {};
-        bool sharedTerms = true;
-        for (int i = 1; i < n; ++i)
-            sharedTerms = sharedTerms && passes[i].terms == passes[0].terms;
-        if (sharedTerms)
-            layersOfVoices<true> (passes, passColumns, n, setup, call, sines, glowSines, parabolicSines + n, columns);
-        else
-            layersOfVoices<false> (passes, passColumns, n, setup, call, sines, glowSines, parabolicSines + n, columns);
-        slowLayersOfVoices (passColumns, n, setup, sines, cosines, columns);
-        tableChorusOfVoices (voices + first, passes, n, *setup.bank, setup.sampleRate, sample.driftOffset, sines, columns);
-        partialArgumentsOf (passes, n, sines, doubleSines, cosines, columns);
-        tableGrainsOfVoices (passes, passColumns, n, setup, cosines, columns);
-
-        float* const partialTanhs = columns.partialArguments;
-        fastmath::hyperbolicTangents (partialTanhs, n);
-        if (sharedTerms)
-            finishResonanceSamples<true> (voices + first, passes, passColumns, n, setup, partialTanhs, columns);
-        else
-            finishResonanceSamples<false> (voices + first, passes, passColumns, n, setup, partialTanhs, columns);
+        layersOfBatch (voices + first, passes, passColumns, n, setup, call, sample, angles, glowSines,
+                       parabolicSines + n);
     }
 }
 
