@@ -435,18 +435,19 @@ template <bool inQuads>
     return false;
 }
 
-// The section for count (at most voiceBatch) voices, stage by stage over all of them.
-template <bool inQuads>
-[[gnu::always_inline]] inline void filterVoiceBatch (QuorindVoice* const* voices, const VoiceControls* const* controls,
-                                                     const float* preFilterSums, float* filteredSignals, int count,
-                                                     const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
-                                                     const RenderCallContext& call, const SampleContext& sample) noexcept
+// What a batch's filters fill for the calls they make: a tanh's arguments, the cutoffs and
+// resonances a stage is tuned to, and the voices' state variable stages.
+struct FilterBatchScratch
 {
-    const auto size = (size_t) count;
-    std::array<float, voiceBatch> v, t, cutoffs, resonances;
+    std::array<float, voiceBatch> t, cutoffs, resonances;
     std::array<StateVariableStage*, voiceBatch> stages;
-    // The sums were just stored one voice at a time: taken value by value, each kept apart
-    // in a register so the compiler cannot merge the reads back into one wide read.
+};
+
+// The pre-filter sums of count voices into the column v. The sums were just stored one
+// voice at a time: taken value by value, each kept apart in a register so the compiler
+// cannot merge the reads back into one wide read.
+[[gnu::always_inline]] inline void gatherPreFilterSums (const float* preFilterSums, int count, float* v) noexcept
+{
     const auto sumOf = [preFilterSums] (int n)
     {
         float sum = preFilterSums[n];
@@ -455,77 +456,101 @@ template <bool inQuads>
 #endif
         return sum;
     };
-    gatherIntoColumn (count, sumOf, v.data());
+    gatherIntoColumn (count, sumOf, v);
+}
 
-    if (setup.preDriveMix > 0.0001f)
-    {
+// The pre-drive in place on the signals v, in quads on the four-wide path; t is scratch.
+template <bool inQuads>
+[[gnu::always_inline]] inline void preDriveOfBatch (float* v, float* t, int count, const FilterCallSetup& setup) noexcept
+{
 #if QUORIND_FILTER_QUADS
-        if constexpr (inQuads)
-            preDriveInQuads (v.data(), count, setup.preDriveGain, setup.preDriveNorm, setup.preDriveMix);
-        else
+    if constexpr (inQuads)
+        preDriveInQuads (v, count, setup.preDriveGain, setup.preDriveNorm, setup.preDriveMix);
+    else
 #endif
-        {
-            for (size_t n = 0; n < size; ++n)
-                t[n] = setup.preDriveGain * v[n];
-            fastmath::hyperbolicTangents (t.data(), count);
-            for (size_t n = 0; n < size; ++n)
-                v[n] = v[n] + (t[n] * setup.preDriveNorm - v[n]) * setup.preDriveMix;
-        }
-    }
-
-    if (setup.bypass)
     {
-        std::copy (v.begin(), v.begin() + count, filteredSignals);
-        return;
+        const auto size = (size_t) count;
+        for (size_t n = 0; n < size; ++n)
+            t[n] = setup.preDriveGain * v[n];
+        fastmath::hyperbolicTangents (t, count);
+        for (size_t n = 0; n < size; ++n)
+            v[n] = v[n] + (t[n] * setup.preDriveNorm - v[n]) * setup.preDriveMix;
     }
+}
 
+// Filter 1 in place on the signals v: state variable, ladder (slot 0) or ripple.
+template <bool inQuads>
+[[gnu::always_inline]] inline void firstFilterOfBatch (QuorindVoice* const* voices, float* v, int count,
+                                                       const FilterCallSetup& setup, double sampleRate,
+                                                       FilterBatchScratch& scratch) noexcept
+{
+    const auto size = (size_t) count;
     switch (setup.filter1Mode)
     {
         case filter1StateVariable:
             for (size_t n = 0; n < size; ++n)
-                stages[n] = &voices[n]->filter1;
-            StateVariableStage::processStages (stages.data(), v.data(), v.data(), count);
+                scratch.stages[n] = &voices[n]->filter1;
+            StateVariableStage::processStages (scratch.stages.data(), v, v, count);
             break;
         case filter1Ladder:
             for (size_t n = 0; n < size; ++n)
             {
-                cutoffs[n] = voices[n]->smoothedCutoff;
-                resonances[n] = 0.85f * voices[n]->smoothedResonance;
+                scratch.cutoffs[n] = voices[n]->smoothedCutoff;
+                scratch.resonances[n] = 0.85f * voices[n]->smoothedResonance;
             }
-            ladderOfPass<inQuads> (voices, v.data(), cutoffs.data(), resonances.data(), count, 0,
-                                         setup.cutoffCeiling, call.sampleRate, nullptr);
+            ladderOfPass<inQuads> (voices, v, scratch.cutoffs.data(), scratch.resonances.data(), count, 0,
+                                   setup.cutoffCeiling, sampleRate, nullptr);
             break;
         case filter1Ripple:
-            rippleVoices (voices, v.data(), count, setup);
+            rippleVoices (voices, v, count, setup);
             break;
         default:
             break;
     }
+}
 
-    if (setup.filter2Mode >= 1)
+// Filter 2 in place on the signals v, its state variable stages retuned on refresh samples
+// from the second envelope and the smoothed cutoff and resonance.
+[[gnu::always_inline]] inline void secondFilterOfBatch (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                                        float* v, int count, const FilterCallSetup& setup,
+                                                        const SampleContext& sample, FilterBatchScratch& scratch) noexcept
+{
+    if (setup.filter2Mode < 1)
+        return;
+    const auto size = (size_t) count;
+    const auto filter2Type = filter2TypeOf (setup.filter2Mode);
+    for (size_t n = 0; n < size; ++n)
+        scratch.stages[n] = &voices[n]->filter2;
+    if (sample.refresh)
     {
-        const auto filter2Type = filter2TypeOf (setup.filter2Mode);
         for (size_t n = 0; n < size; ++n)
-            stages[n] = &voices[n]->filter2;
-        if (sample.refresh)
         {
-            for (size_t n = 0; n < size; ++n)
-            {
-                auto& voice = *voices[n];
-                const float cutoff = clampValue (filterModFactor (controls[n]->env2Rate, sample)
-                                                     * (0.52f + voice.env2Value * (0.75f + 1.55f * controls[n]->env2Amount))
-                                                     * voice.smoothedCutoff * setup.filter2CutoffScale,
-                                                 30.0f, 20000.0f);
-                if (voice.filter2.getType() != filter2Type)
-                    voice.filter2.setType (filter2Type);
-                cutoffs[n] = std::min (cutoff, setup.cutoffCeiling);
-                resonances[n] = clampValue (0.86f * voice.smoothedResonance, minimumResonance, setup.resonanceMax);
-            }
-            StateVariableStage::retuneStages (stages.data(), cutoffs.data(), resonances.data(), count);
+            auto& voice = *voices[n];
+            const float cutoff = clampValue (filterModFactor (controls[n]->env2Rate, sample)
+                                                 * (0.52f + voice.env2Value * (0.75f + 1.55f * controls[n]->env2Amount))
+                                                 * voice.smoothedCutoff * setup.filter2CutoffScale,
+                                             30.0f, 20000.0f);
+            if (voice.filter2.getType() != filter2Type)
+                voice.filter2.setType (filter2Type);
+            scratch.cutoffs[n] = std::min (cutoff, setup.cutoffCeiling);
+            scratch.resonances[n] = clampValue (0.86f * voice.smoothedResonance, minimumResonance, setup.resonanceMax);
         }
-        StateVariableStage::processStages (stages.data(), v.data(), v.data(), count);
+        StateVariableStage::retuneStages (scratch.stages.data(), scratch.cutoffs.data(), scratch.resonances.data(),
+                                          count);
     }
+    StateVariableStage::processStages (scratch.stages.data(), v, v, count);
+}
 
+// Filter 3 in place on the signals v: clip, ladder tone (slot 1) or all-pass. Returns
+// whether the ladder tone took the final drive too, into filteredSignals.
+template <bool inQuads>
+[[gnu::always_inline]] inline bool thirdFilterOfBatch (QuorindVoice* const* voices, float* v, float* filteredSignals,
+                                                       int count, const FilterCallSetup& setup,
+                                                       const FilterSampleSetup& sampleSetup, double sampleRate,
+                                                       FilterBatchScratch& scratch) noexcept
+{
+    const auto size = (size_t) count;
+    auto& t = scratch.t;
     switch (setup.filter3Mode)
     {
         case filter3Clip:
@@ -534,19 +559,17 @@ template <bool inQuads>
             fastmath::hyperbolicTangents (t.data(), count);
             for (size_t n = 0; n < size; ++n)
                 v[n] = 0.94f * t[n];
-            break;
+            return false;
         case filter3LadderTone:
+        {
             for (size_t n = 0; n < size; ++n)
             {
-                cutoffs[n] = 0.78f * voices[n]->smoothedCutoff;
-                resonances[n] = 0.66f * voices[n]->smoothedResonance;
+                scratch.cutoffs[n] = 0.78f * voices[n]->smoothedCutoff;
+                scratch.resonances[n] = 0.66f * voices[n]->smoothedResonance;
             }
-        {
             const FinalDriveInto drive { setup.finalDriveGain, setup.finalDriveMix, filteredSignals };
-            if (ladderOfPass<inQuads> (voices, v.data(), cutoffs.data(), resonances.data(), count, 1,
-                                             setup.cutoffCeiling, call.sampleRate, &drive))
-                return;
-            break;
+            return ladderOfPass<inQuads> (voices, v, scratch.cutoffs.data(), scratch.resonances.data(), count, 1,
+                                          setup.cutoffCeiling, sampleRate, &drive);
         }
         case filter3Allpass:
             for (size_t n = 0; n < size; ++n)
@@ -557,16 +580,48 @@ template <bool inQuads>
                 r[1] = y;
                 v[n] = y;
             }
-            break;
+            return false;
         default:
-            break;
+            return false;
     }
+}
 
+// The final drive of the signals v into filteredSignals; t is scratch.
+[[gnu::always_inline]] inline void finalDriveOfBatch (const float* v, float* t, int count, const FilterCallSetup& setup,
+                                                      float* filteredSignals) noexcept
+{
+    const auto size = (size_t) count;
     for (size_t n = 0; n < size; ++n)
         t[n] = setup.finalDriveGain * v[n];
-    fastmath::hyperbolicTangents (t.data(), count);
+    fastmath::hyperbolicTangents (t, count);
     for (size_t n = 0; n < size; ++n)
         filteredSignals[n] = v[n] + (t[n] - v[n]) * setup.finalDriveMix;
+}
+
+// The section for count (at most voiceBatch) voices, stage by stage over all of them.
+template <bool inQuads>
+[[gnu::always_inline]] inline void filterVoiceBatch (QuorindVoice* const* voices, const VoiceControls* const* controls,
+                                                     const float* preFilterSums, float* filteredSignals, int count,
+                                                     const FilterCallSetup& setup, const FilterSampleSetup& sampleSetup,
+                                                     const RenderCallContext& call, const SampleContext& sample) noexcept
+{
+    std::array<float, voiceBatch> v;
+    FilterBatchScratch scratch;
+    gatherPreFilterSums (preFilterSums, count, v.data());
+    if (setup.preDriveMix > 0.0001f)
+        preDriveOfBatch<inQuads> (v.data(), scratch.t.data(), count, setup);
+    if (setup.bypass)
+    {
+        std::copy (v.begin(), v.begin() + count, filteredSignals);
+        return;
+    }
+
+    firstFilterOfBatch<inQuads> (voices, v.data(), count, setup, call.sampleRate, scratch);
+    secondFilterOfBatch (voices, controls, v.data(), count, setup, sample, scratch);
+    if (thirdFilterOfBatch<inQuads> (voices, v.data(), filteredSignals, count, setup, sampleSetup, call.sampleRate,
+                                     scratch))
+        return;
+    finalDriveOfBatch (v.data(), scratch.t.data(), count, setup, filteredSignals);
 }
 
 template <bool inQuads>
