@@ -137,32 +137,26 @@ void FrameworkReverb::RingLanes<numLanes>::endRun (std::size_t lane, int count, 
     position[lane] = start[lane] + count - first;
 }
 
-// A run is never longer than any ring, so no filter reads within it what it wrote within it:
-// each step of the framework's per-sample loop runs over the whole run on the rings in
-// place (on a copy where a ring wraps within the run), per sample the same operations in
-// the same order.
-void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
+// Each smoother steps on its own, so taking one's run of values before the next's gives
+// the values the framework takes sample by sample.
+[[gnu::always_inline]] inline void FrameworkReverb::combTermsOfRun (const float* left, const float* right, int count,
+                                                                    CombTerms& terms) noexcept
 {
-    alignas (16) float input[maxRunLength], damp[maxRunLength], undamped[maxRunLength], feedbackLevel[maxRunLength];
     for (int i = 0; i < count; ++i)
-        input[i] = (left[i] + right[i]) * gain;
-    // Each smoother steps on its own, so taking one's run of values before the next's
-    // gives the values the framework takes sample by sample.
+        terms.input[i] = (left[i] + right[i]) * gain;
     for (int i = 0; i < count; ++i)
-        damp[i] = damping.getNextValue();
+        terms.damp[i] = damping.getNextValue();
     for (int i = 0; i < count; ++i)
-        undamped[i] = 1.0f - damp[i];
+        terms.undamped[i] = 1.0f - terms.damp[i];
     for (int i = 0; i < count; ++i)
-        feedbackLevel[i] = feedback.getNextValue();
+        terms.feedbackLevel[i] = feedback.getNextValue();
+}
 
-    float wrapped[numCombLanes][maxRunLength];
-    float* runs[numCombLanes];
-    for (std::size_t k = 0; k < (std::size_t) numCombLanes; ++k)
-        runs[k] = combs.beginRun (k, count, wrapped[k]);
-
-    // Each channel's comb outputs summed in the framework's order (from 0, comb by comb),
-    // before the combs write; a sample's sums stay in registers until all combs are in.
-    alignas (16) float outL[maxRunLength], outR[maxRunLength];
+// Each channel's comb outputs summed in the framework's order (from 0, comb by comb),
+// before the combs write; a sample's sums stay in registers until all combs are in.
+[[gnu::always_inline]] inline void FrameworkReverb::sumCombOutputs (float* const* runs, int count, float* outL,
+                                                                    float* outR) noexcept
+{
     int sample = 0;
 #if defined(__SSE2__)
     for (; sample + 4 <= count; sample += 4)
@@ -188,10 +182,18 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
         outL[sample] = sumL;
         outR[sample] = sumR;
     }
+}
 
-    // The sixteen combs side by side, four to a vector, sample by sample: each reads its
-    // output and writes its new value at the same place (four samples of four lanes turned
-    // into four lanes of four samples and back).
+// The sixteen combs side by side, four to a vector, sample by sample: each reads its
+// output and writes its new value at the same place (four samples of four lanes turned
+// into four lanes of four samples and back).
+[[gnu::always_inline]] inline void FrameworkReverb::stepCombs (float* const* runs, int count,
+                                                               const CombTerms& terms) noexcept
+{
+    const float* const undamped = terms.undamped;
+    const float* const damp = terms.damp;
+    const float* const feedbackLevel = terms.feedbackLevel;
+    const float* const input = terms.input;
 #if defined(__SSE2__)
     __m128 states[numCombLanes / 4];
     for (std::size_t g = 0; g < (std::size_t) numCombLanes / 4; ++g)
@@ -200,10 +202,10 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        CombSampleTerms terms[4];
+        CombSampleTerms sampleTerms[4];
         for (int s = 0; s < 4; ++s)
-            terms[s] = { _mm_set1_ps (undamped[i + s]), _mm_set1_ps (damp[i + s]), _mm_set1_ps (feedbackLevel[i + s]),
-                         _mm_set1_ps (input[i + s]) };
+            sampleTerms[s] = { _mm_set1_ps (undamped[i + s]), _mm_set1_ps (damp[i + s]),
+                               _mm_set1_ps (feedbackLevel[i + s]), _mm_set1_ps (input[i + s]) };
 
         for (std::size_t g = 0; g < (std::size_t) numCombLanes / 4; ++g)
         {
@@ -211,10 +213,10 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
             __m128 s0 = _mm_loadu_ps (lanes[0] + i), s1 = _mm_loadu_ps (lanes[1] + i);
             __m128 s2 = _mm_loadu_ps (lanes[2] + i), s3 = _mm_loadu_ps (lanes[3] + i);
             _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
-            s0 = stepFourCombs (s0, states[g], terms[0]);
-            s1 = stepFourCombs (s1, states[g], terms[1]);
-            s2 = stepFourCombs (s2, states[g], terms[2]);
-            s3 = stepFourCombs (s3, states[g], terms[3]);
+            s0 = stepFourCombs (s0, states[g], sampleTerms[0]);
+            s1 = stepFourCombs (s1, states[g], sampleTerms[1]);
+            s2 = stepFourCombs (s2, states[g], sampleTerms[2]);
+            s3 = stepFourCombs (s3, states[g], sampleTerms[3]);
             _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
             _mm_storeu_ps (lanes[0] + i, s0);
             _mm_storeu_ps (lanes[1] + i, s1);
@@ -224,14 +226,14 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
     }
     for (; i < count; ++i)
     {
-        const CombSampleTerms terms { _mm_set1_ps (undamped[i]), _mm_set1_ps (damp[i]), _mm_set1_ps (feedbackLevel[i]),
-                                      _mm_set1_ps (input[i]) };
+        const CombSampleTerms sampleTerms { _mm_set1_ps (undamped[i]), _mm_set1_ps (damp[i]),
+                                            _mm_set1_ps (feedbackLevel[i]), _mm_set1_ps (input[i]) };
         for (std::size_t g = 0; g < (std::size_t) numCombLanes / 4; ++g)
         {
             float* const* const lanes = runs + 4 * g;
             alignas (16) float values[4];
             _mm_store_ps (values, stepFourCombs (_mm_setr_ps (lanes[0][i], lanes[1][i], lanes[2][i], lanes[3][i]),
-                                                  states[g], terms));
+                                                  states[g], sampleTerms));
             for (std::size_t lane = 0; lane < 4; ++lane)
                 lanes[lane][i] = values[lane];
         }
@@ -252,11 +254,11 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
             runs[k][i] = temp;
         }
 #endif
+}
 
-    for (std::size_t k = 0; k < (std::size_t) numCombLanes; ++k)
-        combs.endRun (k, count, runs[k]);
-
-    // The all-passes in series, each over the whole run.
+// The all-passes in series, each over the whole run.
+[[gnu::always_inline]] inline void FrameworkReverb::allPassesOfRun (float* outL, float* outR, int count) noexcept
+{
     float allPassWrapped[maxRunLength];
     const auto allPass = [&] (std::size_t lane, float* out)
     {
@@ -276,7 +278,13 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
         allPass (j, outL);
         allPass (numAllPasses + j, outR);
     }
+}
 
+// Each channel's wet sums, crossed by the width, over its dry input; the gains' runs taken
+// one smoother after the other, as for the comb terms.
+[[gnu::always_inline]] inline void FrameworkReverb::mixRun (float* left, float* right, const float* outL,
+                                                            const float* outR, int count) noexcept
+{
     alignas (16) float dry[maxRunLength], wet1[maxRunLength], wet2[maxRunLength];
     for (int n = 0; n < count; ++n)
         dry[n] = dryGain.getNextValue();
@@ -290,6 +298,30 @@ void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
         left[n] = outL[n] * wet1[n] + outR[n] * wet2[n] + left[n] * dry[n];
         right[n] = outR[n] * wet1[n] + outL[n] * wet2[n] + right[n] * dry[n];
     }
+}
+
+// A run is never longer than any ring, so no filter reads within it what it wrote within it:
+// each step of the framework's per-sample loop runs over the whole run on the rings in
+// place (on a copy where a ring wraps within the run), per sample the same operations in
+// the same order.
+void FrameworkReverb::processRun (float* left, float* right, int count) noexcept
+{
+    CombTerms terms;
+    combTermsOfRun (left, right, count, terms);
+
+    float wrapped[numCombLanes][maxRunLength];
+    float* runs[numCombLanes];
+    for (std::size_t k = 0; k < (std::size_t) numCombLanes; ++k)
+        runs[k] = combs.beginRun (k, count, wrapped[k]);
+
+    alignas (16) float outL[maxRunLength], outR[maxRunLength];
+    sumCombOutputs (runs, count, outL, outR);
+    stepCombs (runs, count, terms);
+    for (std::size_t k = 0; k < (std::size_t) numCombLanes; ++k)
+        combs.endRun (k, count, runs[k]);
+
+    allPassesOfRun (outL, outR, count);
+    mixRun (left, right, outL, outR, count);
 }
 
 void FrameworkReverb::updateDamping() noexcept

@@ -60,6 +60,19 @@ private:
     static constexpr int maxRunLength = 64;
     void processRun (float* left, float* right, int count) noexcept;
 
+    // The phases of a run, in its order: each sample's comb terms, each channel's comb
+    // outputs summed, the combs stepped, the all-passes over each channel's sum, and the
+    // wet sums mixed with the dry input. CombTerms holds the first phase's values by sample.
+    struct CombTerms
+    {
+        alignas (16) float input[maxRunLength], damp[maxRunLength], undamped[maxRunLength], feedbackLevel[maxRunLength];
+    };
+    void combTermsOfRun (const float* left, const float* right, int count, CombTerms& terms) noexcept;
+    static void sumCombOutputs (float* const* runs, int count, float* outL, float* outR) noexcept;
+    void stepCombs (float* const* runs, int count, const CombTerms& terms) noexcept;
+    void allPassesOfRun (float* outL, float* outR, int count) noexcept;
+    void mixRun (float* left, float* right, const float* outL, const float* outR, int count) noexcept;
+
     static bool isFrozen (float freezeMode) noexcept { return freezeMode >= 0.5f; }
     void updateDamping() noexcept;
 
