@@ -1,11 +1,13 @@
-// Render fingerprint, run by hand: renders a fixed scene (16 keys struck, released and
-// struck again) for several factory sounds in every performance mode and either writes
-// the raw output to a file or compares it with one written earlier. Speed work uses it to
+// Render fingerprint, run by hand: renders fixed scenes (16 keys struck, released and
+// struck again, for several factory sounds in every performance mode; the reverb of each
+// type falling silent and starting again; a held key struck again) and either writes the
+// raw output to a file or compares it with one written earlier. Speed work uses it to
 // show that a change moves the output by float rounding at most.
 //
 //   RenderFingerprint write FILE      render and store
-//   RenderFingerprint compare FILE    render and print, per sound and mode, the largest
-//                                     difference to the stored output
+//   RenderFingerprint compare FILE    render and print, per case, the largest difference
+//                                     to the stored output; cases past the end of an
+//                                     older file are listed as not stored
 //   ... --baseline                    the same on the baseline kernels only, without
 //                                     the wide forms the processor would choose
 
@@ -20,62 +22,160 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
-constexpr int numSamples = 96000; // 2 s
-constexpr int restrikeSample = 60000;
-constexpr int heldKeys[] { 36, 43, 48, 52, 55, 59, 60, 62, 64, 67, 69, 71, 72, 76, 79, 84 };
-constexpr int factorySounds[] { -1, 3, 11, 19, 27, 35, 43, 49 }; // -1: the start-up sound
-constexpr const char* modeNames[] { "Full", "Optimal", "CPU Saver", "Ultra Saver" };
+// One key going down or up at a sample position; events at the same position reach the
+// processor in their order here.
+struct KeyEvent
+{
+    int sample;
+    int key;
+    bool on;
+};
 
-std::vector<float> renderCase (int factoryIndex, int mode)
+struct Case
+{
+    std::string label;
+    int factoryIndex = -1; // -1: the start-up sound
+    int mode = 0;
+    int reverbType = -1;   // -1: the sound's own
+    double sampleRate = 48000.0;
+    int blockSize = 256;
+    int numSamples = 0;
+    std::vector<KeyEvent> events;
+};
+
+constexpr int heldKeys[] { 36, 43, 48, 52, 55, 59, 60, 62, 64, 67, 69, 71, 72, 76, 79, 84 };
+constexpr int factorySounds[] { -1, 3, 11, 19, 27, 35, 43, 49 };
+constexpr const char* modeNames[] { "Full", "Optimal", "CPU Saver", "Ultra Saver" };
+struct RestartRate
+{
+    double sampleRate;
+    int blockSize;
+};
+
+// A short note, then the key again once the reverb has fallen silent and been cleared (the
+// longer characters ring longer).
+constexpr RestartRate restartRates[] { { 48000.0, 512 }, { 96000.0, 64 } };
+constexpr const char* reverbTypeNames[] { "Room", "Chamber", "Hall", "Plate", "Cathedral", "Cloud" };
+constexpr double restartSeconds[] { 2.6, 2.6, 3.6, 3.0, 6.0, 5.0 };
+constexpr double restartNoteSeconds = 0.15;
+constexpr double restartTailSeconds = 0.8;
+
+int sampleAt (double seconds, double sampleRate)
+{
+    return (int) std::llround (seconds * sampleRate);
+}
+
+// Each factory sound in each mode: 16 keys struck, then released and struck again at once;
+// then the reverb restarts of each type; then a held key struck a second time without
+// being released.
+std::vector<Case> makeCases()
+{
+    std::vector<Case> cases;
+
+    for (int sound : factorySounds)
+    {
+        for (int mode = 0; mode < 4; ++mode)
+        {
+            Case c;
+            c.label = "sound " + std::to_string (sound) + " " + modeNames[mode];
+            c.factoryIndex = sound;
+            c.mode = mode;
+            c.numSamples = 96000; // 2 s
+            for (int key : heldKeys)
+                c.events.push_back ({ 0, key, true });
+            for (int key : heldKeys)
+            {
+                c.events.push_back ({ 60000, key, false });
+                c.events.push_back ({ 60000, key, true });
+            }
+            cases.push_back (std::move (c));
+        }
+    }
+
+    for (const auto& rate : restartRates)
+    {
+        for (int type = 0; type < 6; ++type)
+        {
+            Case c;
+            c.label = std::string ("reverb restart ") + reverbTypeNames[type] + " " + std::to_string ((int) rate.sampleRate)
+                      + "/" + std::to_string (rate.blockSize);
+            c.reverbType = type;
+            c.sampleRate = rate.sampleRate;
+            c.blockSize = rate.blockSize;
+            c.numSamples = sampleAt (restartSeconds[type] + restartTailSeconds, rate.sampleRate);
+            for (double strike : { 0.0, restartSeconds[type] })
+            {
+                c.events.push_back ({ sampleAt (strike, rate.sampleRate), 60, true });
+                c.events.push_back ({ sampleAt (strike + restartNoteSeconds, rate.sampleRate), 60, false });
+            }
+            cases.push_back (std::move (c));
+        }
+    }
+
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        Case c;
+        c.label = std::string ("re-struck key ") + modeNames[mode];
+        c.mode = mode;
+        c.numSamples = 72000; // 1.5 s
+        c.events = { { 0, 60, true }, { 12000, 64, true }, { 24000, 60, true }, { 48000, 60, false }, { 48000, 64, false } };
+        cases.push_back (std::move (c));
+    }
+
+    return cases;
+}
+
+void setParameter (QuorindHalvoAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameterState.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+std::vector<float> renderCase (const Case& c)
 {
     OfflineHost::Options options;
-    options.sampleRate = sampleRate;
-    options.blockSize = blockSize;
+    options.sampleRate = c.sampleRate;
+    options.blockSize = c.blockSize;
     OfflineHost host (options);
 
     auto& processor = host.getQuorindProcessor();
-    if (factoryIndex >= 0)
+    if (c.factoryIndex >= 0)
     {
         processor.ensureFactoryPresetsBuilt();
-        processor.applyPresetData (processor.factoryPresets[(size_t) factoryIndex]);
+        processor.applyPresetData (processor.factoryPresets[(size_t) c.factoryIndex]);
     }
-    auto* performanceMode = processor.parameterState.getParameter ("performanceMode");
-    performanceMode->setValueNotifyingHost (performanceMode->convertTo0to1 ((float) mode));
+    setParameter (processor, "performanceMode", (float) c.mode);
+    if (c.reverbType >= 0)
+        setParameter (processor, "reverbType", (float) c.reverbType);
     host.prepare();
 
     std::vector<float> out;
-    out.reserve ((size_t) numSamples * 2);
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    out.reserve ((size_t) c.numSamples * 2);
+    juce::AudioBuffer<float> buffer (2, c.blockSize);
     juce::MidiBuffer midi;
 
-    for (int start = 0; start < numSamples; start += blockSize)
+    for (int start = 0; start < c.numSamples; start += c.blockSize)
     {
+        const int length = std::min (c.blockSize, c.numSamples - start);
         midi.clear();
-        for (int strike : { 0, restrikeSample })
+        for (const auto& event : c.events)
         {
-            if (strike < start || strike >= start + blockSize)
+            if (event.sample < start || event.sample >= start + length)
                 continue;
-            for (int key : heldKeys)
-            {
-                if (strike > 0)
-                {
-                    const juce::uint8 off[] { 0x80, (juce::uint8) key, 0 };
-                    midi.addEvent (off, 3, strike - start);
-                }
-                const juce::uint8 on[] { 0x90, (juce::uint8) key, 100 };
-                midi.addEvent (on, 3, strike - start);
-            }
+            const juce::uint8 message[] { (juce::uint8) (event.on ? 0x90 : 0x80), (juce::uint8) event.key,
+                                          (juce::uint8) (event.on ? 100 : 0) };
+            midi.addEvent (message, 3, event.sample - start);
         }
 
+        buffer.setSize (2, length, false, false, true);
         buffer.clear();
         host.processBlock (buffer, midi);
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < length; ++i)
         {
             out.push_back (buffer.getSample (0, i));
             out.push_back (buffer.getSample (1, i));
@@ -116,45 +216,47 @@ int main (int argc, char** argv)
     size_t offset = 0;
     double worstRelative = 0.0;
 
-    for (int sound : factorySounds)
+    int missing = 0;
+
+    for (const auto& c : makeCases())
     {
-        for (int mode = 0; mode < 4; ++mode)
+        const auto out = renderCase (c);
+        const size_t bytes = out.size() * sizeof (float);
+
+        if (writing)
         {
-            const auto out = renderCase (sound, mode);
-            const size_t bytes = out.size() * sizeof (float);
-
-            if (writing)
-            {
-                written.write (out.data(), bytes);
-                continue;
-            }
-
-            if (offset + bytes > stored.getSize())
-            {
-                std::fprintf (stderr, "the stored file is shorter than this render\n");
-                return 2;
-            }
-
-            const auto* reference = static_cast<const float*> (stored.getData()) + offset / sizeof (float);
-            offset += bytes;
-
-            double peak = 0.0, largest = 0.0;
-            size_t differing = 0;
-            bool finite = true;
-            for (size_t i = 0; i < out.size(); ++i)
-            {
-                finite = finite && std::isfinite (out[i]);
-                peak = std::max (peak, (double) std::abs (reference[i]));
-                const double difference = std::abs ((double) out[i] - (double) reference[i]);
-                largest = std::max (largest, difference);
-                differing += out[i] != reference[i] ? 1u : 0u;
-            }
-
-            const double relative = peak > 0.0 ? largest / peak : largest;
-            worstRelative = std::max (worstRelative, relative);
-            std::printf ("sound %3d %-12s peak %.4f  largest difference %.3g (%.3g of peak)  differing samples %zu%s\n",
-                         sound, modeNames[mode], peak, largest, relative, differing, finite ? "" : "  NOT FINITE");
+            written.write (out.data(), bytes);
+            continue;
         }
+
+        // A file written before later cases were added still checks the cases it holds.
+        if (offset + bytes > stored.getSize())
+        {
+            std::printf ("%-34s not in the stored file\n", c.label.c_str());
+            offset = stored.getSize();
+            ++missing;
+            continue;
+        }
+
+        const auto* reference = static_cast<const float*> (stored.getData()) + offset / sizeof (float);
+        offset += bytes;
+
+        double peak = 0.0, largest = 0.0;
+        size_t differing = 0;
+        bool finite = true;
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            finite = finite && std::isfinite (out[i]);
+            peak = std::max (peak, (double) std::abs (reference[i]));
+            const double difference = std::abs ((double) out[i] - (double) reference[i]);
+            largest = std::max (largest, difference);
+            differing += out[i] != reference[i] ? 1u : 0u;
+        }
+
+        const double relative = peak > 0.0 ? largest / peak : largest;
+        worstRelative = std::max (worstRelative, relative);
+        std::printf ("%-34s peak %.4f  largest difference %.3g (%.3g of peak)  differing samples %zu%s\n", c.label.c_str(),
+                     peak, largest, relative, differing, finite ? "" : "  NOT FINITE");
     }
 
     if (writing)
@@ -169,5 +271,7 @@ int main (int argc, char** argv)
     }
 
     std::printf ("worst difference: %.3g of the peak\n", worstRelative);
+    if (missing > 0)
+        std::printf ("%d cases not in the stored file\n", missing);
     return 0;
 }
