@@ -99,7 +99,7 @@ void ReverbStage::syncFromSound (const PresetData& sound) noexcept
 
 void ReverbStage::panic() noexcept
 {
-    preWritten.clear (preLines, preReach);
+    clearPreLines();
     resetPreStage();
     processor.reset();
     pendingSamples = 0;
@@ -113,6 +113,21 @@ void ReverbStage::release() noexcept
         line.clear();
     preWritten.forget();
     pendingSamples = 0;
+}
+
+// With the write index back at 0, reads reach into the last preReach positions of the
+// line until the writes get there, and otherwise only into what was written since: zeroing
+// those, with what was written last (as far back as a read reaches), makes the lines read
+// exactly as if emptied whole, at a cost that does not grow with the line.
+void ReverbStage::clearPreLines() noexcept
+{
+    preWritten.clear (preLines, preReach);
+
+    const auto length = std::min (preLines[0].size(), preLines[1].size());
+    const auto end = std::min ((size_t) std::max (0, preReach), length);
+    for (auto& line : preLines)
+        std::fill (line.begin() + (std::ptrdiff_t) (length - end), line.begin() + (std::ptrdiff_t) length, 0.0f);
+    preWriteIndex = 0;
 }
 
 void ReverbStage::resetPreStage() noexcept

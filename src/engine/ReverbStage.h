@@ -38,7 +38,7 @@ public:
     // The sound's character, size and damping into the framework reverb.
     void syncFromSound (const PresetData& sound) noexcept;
 
-    // Empties the pre-delay lines (as far back as a read reaches; the write index stays)
+    // Empties the pre-delay lines (as far as a read can reach; the write index back to 0)
     // and the framework reverb, filters and modulation back to the start, no input pending;
     // the tail estimate is kept.
     void panic() noexcept;
@@ -74,6 +74,7 @@ private:
     int preReach = 0; // samples behind the write index that a pre-delay read can reach
 
     void clear() noexcept;
+    void clearPreLines() noexcept;
     void resetPreStage() noexcept;
     void processPreStage (const EngineContext& context, const ReverbCharacter& character, juce::AudioBuffer<float>& scratch,
                           int numSamples) noexcept;

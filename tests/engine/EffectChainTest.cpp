@@ -512,6 +512,7 @@ TEST_F (EffectChainTest, AfterAPanicTheLinesSoundAsIfEmptiedWhole)
         for (auto* lines : { &e.ensemble.delay.lines, &e.dimension.delay.lines, &e.reverb.preLines })
             for (auto& line : *lines)
                 std::fill (line.begin(), line.end(), 0.0f);
+        e.reverb.preWriteIndex = 0; // as the whole clear left it
         e.delay.lineLeft.reset();
         e.delay.lineRight.reset();
     };
@@ -551,6 +552,101 @@ TEST_F (EffectChainTest, AfterAPanicTheLinesSoundAsIfEmptiedWhole)
         ASSERT_EQ (outputs[0].size(), outputs[1].size());
         EXPECT_EQ (std::memcmp (outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof (float)), 0);
         EXPECT_GT (*std::max_element (outputs[1].begin(), outputs[1].end()), 0.01f);
+    }
+}
+
+// However much of an old signal went through a stage, and wherever its write positions
+// stood, the stage cleared (by a panic, or on falling idle) plays a new signal bit for bit
+// as a freshly prepared one does: nothing left in a line a read can reach, every write
+// position back at the start.
+TEST_F (EffectChainTest, AClearedStagePlaysOnAsAFreshOne)
+{
+    enum class Clear { panic, idleBlock };
+
+    struct LineCase
+    {
+        std::string name;
+        std::function<void (PresetData&)> switchOn;
+        Clear clear;
+        std::function<void (PresetData&)> switchOff; // for the idle block
+    };
+
+    std::vector<LineCase> cases;
+    for (int type = 0; type < 6; ++type)
+    {
+        const auto reverbOfType = [type] (PresetData& s) { s.reverb = true; s.reverbAmount = 0.6f; s.reverbMix = 0.5f; s.reverbType = type; };
+        const auto reverbOff = [] (PresetData& s) { s.reverb = false; };
+        cases.push_back ({ "reverb " + std::to_string (type) + ", falling idle", reverbOfType, Clear::idleBlock, reverbOff });
+        cases.push_back ({ "reverb " + std::to_string (type) + ", panic", reverbOfType, Clear::panic, {} });
+    }
+    const auto delayOn = [] (PresetData& s) { s.delayEnabled = true; s.delayTime = 0.05f; s.delayFeedback = 0.5f; s.delayMix = 0.4f; };
+    cases.push_back ({ "delay, falling idle", delayOn, Clear::idleBlock, [] (PresetData& s) { s.delayEnabled = false; } });
+    cases.push_back ({ "delay, panic", delayOn, Clear::panic, {} });
+    cases.push_back ({ "ensemble, panic", [] (PresetData& s) { s.ensemble = true; s.ensembleAmount = 0.6f; s.ensembleMix = 0.5f; }, Clear::panic, {} });
+    cases.push_back ({ "dimension, panic", [] (PresetData& s) { s.dimension = true; s.dimensionAmount = 0.6f; s.dimensionMix = 0.5f; }, Clear::panic, {} });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto sound = soundWithoutEffects();
+        c.switchOn (sound);
+        auto offSound = sound;
+        if (c.switchOff)
+            c.switchOff (offSound);
+
+        // No old signal (a fresh stage), some, and past a full turn of the longest line.
+        std::vector<float> outputs[3];
+        const int oldBlockCounts[3] { 0, 30, 250 };
+
+        for (int run = 0; run < 3; ++run)
+        {
+            auto& e = engineOf (makeHost (rate));
+            e.prepare (contextFor (sound, performanceFull), 1, blockSize);
+            const auto play = [&] (juce::AudioBuffer<float>& buffer, const PresetData& blockSound)
+            {
+                const juce::ScopedNoDenormals noDenormals;
+                e.processEffects (contextFor (blockSound, performanceFull), buffer, largestMagnitude (buffer));
+            };
+
+            for (int block = 0; block < oldBlockCounts[run]; ++block)
+            {
+                auto buffer = noiseBlock (2, 0.5f);
+                play (buffer, sound);
+            }
+
+            if (c.clear == Clear::panic)
+                e.panicQuorindVoices (sound);
+            else
+            {
+                auto buffer = silentBlock (2);
+                play (buffer, offSound);
+            }
+            e.textureNoiseState = 1; // reseeded from the clock by the panic
+
+            // The framework reverb's parameter smoothing is no line: every run starts it settled.
+            e.reverb.processor.setSampleRate (rate);
+
+            for (int block = 0; block < 40; ++block)
+            {
+                auto buffer = noiseBlock (2, block < 10 ? 0.2f : 0.0f);
+                play (buffer, sound);
+                for (int i = 0; i < blockSize; ++i)
+                    outputs[run].push_back (buffer.getSample (0, i) + 3.0f * buffer.getSample (1, i));
+            }
+        }
+
+        for (int run = 1; run < 3; ++run)
+        {
+            SCOPED_TRACE (std::to_string (oldBlockCounts[run]) + " blocks of the old signal");
+            ASSERT_EQ (outputs[run].size(), outputs[0].size());
+            EXPECT_EQ (std::memcmp (outputs[run].data(), outputs[0].data(), outputs[0].size() * sizeof (float)), 0);
+        }
+        // The stage took part: the new signal did not come out dry.
+        const auto dry = noiseBlock (2, 0.2f);
+        bool changed = false;
+        for (int i = 0; i < 10 * blockSize; ++i)
+            changed = changed || outputs[0][(size_t) i] != dry.getSample (0, i % blockSize) + 3.0f * dry.getSample (1, i % blockSize);
+        EXPECT_TRUE (changed);
     }
 }
 
