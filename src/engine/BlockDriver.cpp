@@ -7,6 +7,18 @@
 
 using namespace quorind;
 
+namespace
+{
+float peakOf (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    float peak = 0.0f;
+    if (! buffer.hasBeenCleared())
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            peak = std::max (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
+    return peak;
+}
+} // namespace
+
 //==============================================================================
 void QuorindEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                                   const EngineContext& context, float outputGain) noexcept
@@ -49,12 +61,27 @@ void QuorindEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (numSamples > segmentStart && numChannels > 0)
         renderSegment (segmentStart, numSamples);
 
-    float peak = 0.0f;
-    if (! buffer.hasBeenCleared())
-        for (int channel = 0; channel < numChannels; ++channel)
-            peak = std::max (peak, buffer.getMagnitude (channel, 0, numSamples));
-
-    processEffects (context, buffer, peak);
+    // The stages hold at most the scratch buffer's length: a longer block (a host's beyond
+    // the prepared bound) goes through them in runs of that length.
+    const int longestRun = effectScratchBuffer.getNumSamples();
+    if (numSamples <= longestRun || longestRun <= 0)
+    {
+        processEffects (context, buffer, peakOf (buffer));
+    }
+    else
+    {
+        const bool silent = buffer.hasBeenCleared();
+        for (int start = 0; start < numSamples; start += longestRun)
+        {
+            juce::AudioBuffer<float> run (buffer.getArrayOfWritePointers(), numChannels, start,
+                                          std::min (longestRun, numSamples - start));
+            if (silent)
+                run.clear(); // marks the view as the exact zeros it holds
+            processEffects (context, run, peakOf (run));
+            if (! run.hasBeenCleared())
+                buffer.setNotClear();
+        }
+    }
 
     if (std::abs (outputGain - 1.0f) > 0.000001f && ! buffer.hasBeenCleared())
         buffer.applyGain (outputGain);

@@ -28,11 +28,17 @@ juce::dsp::StateVariableTPTFilterType stateVariableTypeFor (const PresetData& so
 } // namespace
 
 //==============================================================================
+double QuorindEngine::usableSampleRate (double requested) noexcept
+{
+    return requested > 0.0 ? std::min (requested, highestSampleRate) : 44100.0; // NaN fails the test
+}
+
 void QuorindEngine::prepare (const EngineContext& context, std::int64_t seed, int maximumBlockSize)
 {
     const auto& sound = context.sound;
-    const double sampleRate = context.sampleRate;
-    const auto blockSize = (juce::uint32) std::max (1, maximumBlockSize);
+    const double sampleRate = usableSampleRate (context.sampleRate);
+    const int preparedBlock = clampValue (maximumBlockSize, 1, longestPreparedBlock);
+    const auto blockSize = (juce::uint32) preparedBlock;
 
     engineRandom.setSeed (seed);
 
@@ -57,15 +63,15 @@ void QuorindEngine::prepare (const EngineContext& context, std::int64_t seed, in
         voice.filter2.prepare (voiceSpec);
     }
 
-    chorusStage.prepare (sampleRate, maximumBlockSize);
-    ensemble.prepare (sampleRate, maximumBlockSize);
+    chorusStage.prepare (sampleRate, preparedBlock);
+    ensemble.prepare (sampleRate, preparedBlock);
     ensemble.reset (sound);
-    dimension.prepare (sampleRate, maximumBlockSize);
+    dimension.prepare (sampleRate, preparedBlock);
     dimension.reset (sound);
     glassGlow.reset (sound);
-    delay.prepare (sampleRate, maximumBlockSize);
-    reverb.prepare (sampleRate, maximumBlockSize);
-    effectScratchBuffer.setSize (2, (int) blockSize, false, false, true);
+    delay.prepare (sampleRate, preparedBlock);
+    reverb.prepare (sampleRate, preparedBlock);
+    effectScratchBuffer.setSize (2, preparedBlock, false, false, true);
 
     // Built here, once per process, so that no render has to.
     getMorphWavetableBank();

@@ -1,5 +1,8 @@
 #include "engine/FrameworkReverb.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #if defined(__SSE2__)
  #include <xmmintrin.h>
 #endif
@@ -53,13 +56,16 @@ void FrameworkReverb::setSampleRate (double sampleRate)
     static constexpr short combTunings[] { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 }; // at 44100 Hz
     static constexpr short allPassTunings[] { 556, 441, 341, 225 };
     const int stereoSpread = 23;
-    const int intSampleRate = (int) sampleRate;
+    // The framework's products of rate and tuning, in 64 bits: in int they overflow above
+    // 1.3 MHz. A rate past any host's is held where the rings stay a sane size.
+    const auto intSampleRate = (std::int64_t) (sampleRate > 1.0 ? std::min (sampleRate, 10.0e6) : 1.0);
+    const auto scaled = [intSampleRate] (int tuning) { return (int) ((intSampleRate * tuning) / 44100); };
 
     std::array<int, numCombLanes> combSizes;
     for (size_t i = 0; i < numCombs; ++i)
     {
-        combSizes[i] = (intSampleRate * combTunings[i]) / 44100;
-        combSizes[numCombs + i] = (intSampleRate * (combTunings[i] + stereoSpread)) / 44100;
+        combSizes[i] = scaled (combTunings[i]);
+        combSizes[numCombs + i] = scaled (combTunings[i] + stereoSpread);
     }
     combs.setSizes (combSizes);
     combStates.fill (0.0f);
@@ -67,8 +73,8 @@ void FrameworkReverb::setSampleRate (double sampleRate)
     std::array<int, numAllPassLanes> allPassSizes;
     for (size_t i = 0; i < numAllPasses; ++i)
     {
-        allPassSizes[i] = (intSampleRate * allPassTunings[i]) / 44100;
-        allPassSizes[numAllPasses + i] = (intSampleRate * (allPassTunings[i] + stereoSpread)) / 44100;
+        allPassSizes[i] = scaled (allPassTunings[i]);
+        allPassSizes[numAllPasses + i] = scaled (allPassTunings[i] + stereoSpread);
     }
     allPasses.setSizes (allPassSizes);
 

@@ -4,7 +4,7 @@
 
 void ModulatedStereoDelay::prepare (double sampleRate, int maximumBlockSize, double seconds)
 {
-    const auto fourBlocks = (std::size_t) std::max (0, 4 * maximumBlockSize);
+    const auto fourBlocks = 4 * (std::size_t) std::max (0, maximumBlockSize);
     const auto length = std::max ((std::size_t) (seconds * sampleRate) + 8, fourBlocks);
     if (lines[0].size() == length && lines[1].size() == length)
         return;

@@ -43,6 +43,18 @@ public:
     // seed): generators, voices, effect buffers and objects, then the sound push.
     void prepare (const EngineContext& context, std::int64_t seed, int maximumBlockSize);
 
+    // The longest block the stages are prepared for, whatever a host asks: a longer block
+    // goes through the effects in runs of this length, so no request sizes a buffer past it.
+    static constexpr int longestPreparedBlock = 65536;
+
+    // The highest rate the engine runs at, twice the highest a host offers: the lines grow
+    // with the rate.
+    static constexpr double highestSampleRate = 1536000.0;
+
+    // The rate to run at for a host's rate: 44.1 kHz unless it is a positive number, and
+    // no more than highestSampleRate.
+    static double usableSampleRate (double requested) noexcept;
+
     // Resets voices and effect memories and empties the effect lines; frees nothing.
     void release (const PresetData& sound);
 

@@ -61,7 +61,7 @@ juce::Reverb::Parameters makeReverbParameters (const ReverbCharacter& character,
 //==============================================================================
 void ReverbStage::prepare (double sampleRate, int maximumBlockSize)
 {
-    const auto fourBlocks = (size_t) std::max (0, 4 * maximumBlockSize);
+    const auto fourBlocks = 4 * (size_t) std::max (0, maximumBlockSize);
     const auto preDelayLength = std::max ((size_t) (1.2 * sampleRate), fourBlocks);
     // A read never reaches further back than the longest pre-delay and the sample after it.
     const int reach = (int) std::ceil (longestPreDelayMs * 0.001 * sampleRate) + 2;

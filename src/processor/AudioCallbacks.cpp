@@ -12,7 +12,7 @@ EngineContext engineContextOf (const QuorindHalvoAudioProcessor& processor) noex
 
 void QuorindHalvoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    currentSampleRate = QuorindEngine::usableSampleRate (sampleRate);
     syncParametersToCurrentSound();
 
     // A sound applied before preparation (construction, state restore) starts without a panic.

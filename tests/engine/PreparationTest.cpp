@@ -1,5 +1,8 @@
 #include "engine/EngineTestSupport.h"
 
+#include <cmath>
+#include <limits>
+
 class PreparationTest : public EngineHostTest
 {
 protected:
@@ -91,4 +94,79 @@ TEST_F (PreparationTest, PreparationResetsVoicesAndCountsAndPushesTheFilters)
         EXPECT_EQ (voice.filter1.getCutoffFrequency(), sound.cutoff);
         EXPECT_EQ (voice.filter2.getResonance(), std::max (sound.resonance, 0.01f));
     }
+}
+
+// A host may ask for any rate and block size. Sizes are taken in 64 bits and held to sane
+// bounds: no size overflows, nothing huge is allocated, and a short block still plays.
+TEST_F (PreparationTest, AnyRateAndBlockSizePrepareSafely)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const int largestInt = std::numeric_limits<int>::max();
+
+    struct ExtremeCase { double rate; int block; double expectedRate; };
+    const ExtremeCase cases[] {
+        { 1309442.0, 512, 1309442.0 },       // rate times a reverb tuning passes the int range
+        { 48000.0, largestInt, 48000.0 },
+        { 48000.0, 536870912, 48000.0 },     // four blocks pass the int range
+        { 1309442.0, largestInt, 1309442.0 },
+        { 1.0e12, 64, QuorindEngine::highestSampleRate },
+        { infinity, 64, QuorindEngine::highestSampleRate },
+        { nan, 64, 44100.0 },
+        { -48000.0, 64, 44100.0 },
+        { 1.0, 1, 1.0 },
+        { 8000.0, 0, 8000.0 },
+        { 44100.0, -7, 44100.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("rate " + std::to_string (c.rate) + ", block " + std::to_string (c.block));
+        auto& processor = makeHost().getQuorindProcessor();
+        processor.prepareToPlay (c.rate, c.block);
+        EXPECT_EQ (processor.currentSampleRate, c.expectedRate);
+
+        const auto& engine = processor.engine;
+        EXPECT_LE (engine.effectScratchBuffer.getNumSamples(), QuorindEngine::longestPreparedBlock);
+        for (const auto* lines : { &engine.ensemble.delay.lines, &engine.dimension.delay.lines, &engine.reverb.preLines })
+            EXPECT_LE ((*lines)[0].size(), (size_t) (1.2 * QuorindEngine::highestSampleRate));
+
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        for (const auto& event : { noteOnAt (0, 48), noteOnAt (0, 60), noteOnAt (3, 67) })
+            midi.addEvent (event.bytes.data(), (int) event.bytes.size(), event.position);
+        for (int block = 0; block < 4; ++block)
+        {
+            processor.processBlock (buffer, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+        }
+        processor.releaseResources();
+    }
+}
+
+// A block longer than the stages are prepared for goes through them in runs, so the
+// effects that need the scratch buffer still play across it.
+TEST_F (PreparationTest, ABlockPastThePreparedBoundPlaysInRuns)
+{
+    auto& p = processor();
+    const int length = QuorindEngine::longestPreparedBlock + 3000;
+    p.prepareToPlay (48000.0, std::numeric_limits<int>::max());
+    ASSERT_EQ (p.engine.effectScratchBuffer.getNumSamples(), QuorindEngine::longestPreparedBlock);
+
+    juce::AudioBuffer<float> buffer (2, length);
+    juce::MidiBuffer midi;
+    for (const auto& event : { noteOnAt (0, 60), noteOffAt (2000, 60) })
+        midi.addEvent (event.bytes.data(), (int) event.bytes.size(), event.position);
+    p.processBlock (buffer, midi);
+
+    float lastRunPeak = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+        lastRunPeak = std::max (lastRunPeak, buffer.getMagnitude (channel, QuorindEngine::longestPreparedBlock, 3000));
+    EXPECT_GT (p.engine.reverb.tailLevel, 0.0f) << "the full reverb ran on the last run";
+    EXPECT_GT (lastRunPeak, 0.0f);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
 }
