@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sstream>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -113,13 +114,20 @@ juce::MemoryBlock midiFileWithTrack (const juce::MemoryBlock& track, int numTrac
                      juce::MemoryBlock ("MTrk", 4), bytesOf ({ size >> 24, size >> 16, size >> 8, size }), track });
 }
 
-// Every file in the folder with its bytes, so a test sees any change to any of them.
-std::map<juce::String, juce::MemoryBlock> contentsOf (const juce::File& folder)
+// Every file in the folder with its bytes, so a test sees any change to any of them. The
+// bytes are kept as strings: comparing two empty MemoryBlocks hands memcmp a null pointer.
+std::map<juce::String, std::string> contentsOf (const juce::File& folder)
 {
-    std::map<juce::String, juce::MemoryBlock> contents;
+    std::map<juce::String, std::string> contents;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-        if (! entry.getFile().loadFileAsData (contents[entry.getFile().getRelativePathFrom (folder)]))
-            contents[entry.getFile().getRelativePathFrom (folder)].reset();
+    {
+        juce::MemoryBlock bytes;
+        if (! entry.getFile().loadFileAsData (bytes))
+            bytes.reset();
+        auto& kept = contents[entry.getFile().getRelativePathFrom (folder)];
+        if (bytes.getSize() > 0)
+            kept.assign (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    }
     return contents;
 }
 } // namespace
