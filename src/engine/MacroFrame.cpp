@@ -93,14 +93,18 @@ float pull (float value, float target, float strength) noexcept
 MacroParameterSource::MacroParameterSource (juce::AudioProcessorValueTreeState& parameters)
 {
     for (size_t i = 0; i < values.size(); ++i)
+    {
         values[i] = parameters.getRawParameterValue (macroParameterIds[i]);
+        if (auto* parameter = parameters.getParameter (macroParameterIds[i]))
+            limits[i] = HostValueLimits::of (*parameter);
+    }
 }
 
 MacroInputs MacroParameterSource::read (const PresetData& sound) const noexcept
 {
     const auto live = [this] (size_t i, float fallback)
     {
-        return values[i] != nullptr ? values[i]->load (std::memory_order_relaxed) : fallback;
+        return values[i] != nullptr ? limits[i].apply (values[i]->load (std::memory_order_relaxed)) : fallback;
     };
 
     return { live (0, sound.aether), live (1, sound.drift),  live (2, sound.tone),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HostValueLimits.h"
 #include "sound/PresetData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,8 +32,9 @@ struct MacroInputs
 };
 
 // Where the frame reads the live macros: the parameters' raw values, looked up once when
-// the engine is built so the audio thread never searches by identifier. A parameter the
-// state does not hold falls back to the current sound's field of the same name.
+// the engine is built so the audio thread never searches by identifier, each held in its
+// parameter's limits as the bridge holds it. A parameter the state does not hold falls
+// back to the current sound's field of the same name.
 class MacroParameterSource
 {
 public:
@@ -43,6 +45,7 @@ public:
 
 private:
     std::array<const std::atomic<float>*, 11> values {};
+    std::array<HostValueLimits, 11> limits {};
 };
 
 MacroFrame buildMacroFrame (const MacroInputs& inputs, const PresetData& sound) noexcept;

@@ -64,17 +64,19 @@ struct MorphTableIndices
 // sample. The index comes from phase x (256 / 2 pi) directly: scaling by the table length
 // is exact, so frac(cycles) x 256 and its whole part are the fraction of that product and
 // its whole part, taken modulo 256 in double (every step exact below 2^51) before its
-// conversion to int. Always inlined, so a caller built for a wider instruction set gets
-// its own copy.
+// conversion to int. The mask changes no index of a finite phase; it keeps the one a
+// phase that is not finite converts to inside the table. Always inlined, so a caller built
+// for a wider instruction set gets its own copy.
 [[gnu::always_inline]] inline void morphTablePhaseIndicesOf (const double* phases, int n, int* j, float* g) noexcept
 {
     constexpr double indexScale = (1.0 / quorind::twoPi) * MorphWavetableBank::tableLength;
     constexpr double length = MorphWavetableBank::tableLength;
+    constexpr int mask = MorphWavetableBank::tableLength - 1;
     for (int i = 0; i < n; ++i)
     {
         const double u = phases[i] * indexScale;
         const double whole = quorind::floorOf (u);
-        j[i] = (int) (whole - length * quorind::floorOf (whole * (1.0 / length)));
+        j[i] = (int) (whole - length * quorind::floorOf (whole * (1.0 / length))) & mask;
         g[i] = (float) (u - whole);
     }
 }

@@ -170,13 +170,14 @@ QUORIND_FOUR_WIDE_TARGET [[gnu::always_inline]] inline void morphTablePhaseIndic
     const __m256d indexScale = _mm256_set1_pd ((1.0 / twoPi) * MorphWavetableBank::tableLength);
     const __m256d length = _mm256_set1_pd (MorphWavetableBank::tableLength);
     const __m256d perLength = _mm256_set1_pd (1.0 / MorphWavetableBank::tableLength);
+    const __m128i mask = _mm_set1_epi32 (MorphWavetableBank::tableLength - 1);
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
         const __m256d u = _mm256_mul_pd (_mm256_loadu_pd (phases + i), indexScale);
         const __m256d whole = floorsOf (u);
         const __m256d index = _mm256_sub_pd (whole, _mm256_mul_pd (length, floorsOf (_mm256_mul_pd (whole, perLength))));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (j + i), _mm256_cvttpd_epi32 (index));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (j + i), _mm_and_si128 (_mm256_cvttpd_epi32 (index), mask));
         _mm_storeu_ps (g + i, _mm256_cvtpd_ps (_mm256_sub_pd (u, whole)));
     }
     morphTablePhaseIndicesOf (phases + i, n - i, j + i, g + i);

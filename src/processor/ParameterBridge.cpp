@@ -1,7 +1,6 @@
 #include "processor/ParameterBridge.h"
 #include "processor/ParameterLayout.h"
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -40,22 +39,11 @@ std::vector<FieldClamp> makeFieldClamps()
     return clamps;
 }
 
-float finiteOr (float value, float fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
-
 float clampTo (float x, float low, float high) noexcept
 {
     return x < low ? low : (x > high ? high : x);
 }
 } // namespace
-
-float getDefaultPlainValue (const juce::RangedAudioParameter& parameter) noexcept
-{
-    // The range's own conversion, unsnapped, as the parameter state computes a fresh value.
-    return parameter.getNormalisableRange().convertFrom0to1 (parameter.getDefaultValue());
-}
 
 ParameterBridge::ParameterBridge (juce::AudioProcessorValueTreeState& state)
 {
@@ -86,7 +74,7 @@ ParameterBridge::ParameterBridge (juce::AudioProcessorValueTreeState& state)
 
         if (parameter != nullptr)
         {
-            row.defaultValue = getDefaultPlainValue (*parameter);
+            row.limits = HostValueLimits::of (*parameter);
 
             if (row.conversion == Conversion::Choice)
                 row.choice = parameter;
@@ -110,13 +98,13 @@ ParameterBridge::ParameterBridge (juce::AudioProcessorValueTreeState& state)
     if (auto* parameter = state.getParameter ("performanceMode"))
     {
         performanceMode = state.getRawParameterValue ("performanceMode");
-        performanceModeDefault = getDefaultPlainValue (*parameter);
+        performanceModeLimits = HostValueLimits::of (*parameter);
     }
 
     if (auto* parameter = state.getParameter ("output"))
     {
         output = state.getRawParameterValue ("output");
-        outputDefault = getDefaultPlainValue (*parameter);
+        outputLimits = HostValueLimits::of (*parameter);
     }
 
     for (size_t slot = 0; slot < rows.size(); ++slot)
@@ -135,8 +123,7 @@ ParameterBridge::ParameterBridge (juce::AudioProcessorValueTreeState& state)
 
 float ParameterBridge::Row::read (float takenValue) const noexcept
 {
-    const float value = choice != nullptr ? choice->convertFrom0to1 (takenValue) : takenValue;
-    return finiteOr (value, defaultValue);
+    return limits.apply (choice != nullptr ? choice->convertFrom0to1 (takenValue) : takenValue);
 }
 
 bool ParameterBridge::takeValues() noexcept
@@ -201,14 +188,13 @@ void ParameterBridge::readSound (PresetData& sound) const noexcept
 
 int ParameterBridge::readPerformanceMode (int currentMode) const noexcept
 {
-    const float value = performanceMode != nullptr ? finiteOr (taken[performanceModeSlot], performanceModeDefault)
+    const float value = performanceMode != nullptr ? performanceModeLimits.apply (taken[performanceModeSlot])
                                                    : (float) currentMode;
     return juce::jlimit (0, 3, juce::roundToInt (value));
 }
 
 float ParameterBridge::readOutputGain() const noexcept
 {
-    const float x = output != nullptr ? finiteOr (taken[outputSlot], outputDefault) : outputDefault;
-    const float decibels = x < 0.0f ? -24.0f : std::min (x, 1.0f) * 33.0f - 24.0f;
-    return juce::Decibels::decibelsToGain (decibels);
+    const float x = output != nullptr ? outputLimits.apply (taken[outputSlot]) : outputLimits.fallback;
+    return juce::Decibels::decibelsToGain (x * 33.0f - 24.0f);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "engine/HostValueLimits.h"
 #include "sound/PresetData.h"
 #include "sound/SoundFieldTable.h"
 
@@ -11,7 +12,8 @@
 // gain. Every parameter is found once, at construction; a take is then a walk over a
 // fixed table of atomics: no string, no lock, no allocation, safe on the audio thread.
 // A non-finite value (a NaN from automation, a preset or a restored state) reads as the
-// parameter's default, so nothing the host sends can silence the engine.
+// parameter's default and one outside the parameter's range as the nearer end, so nothing
+// the host sends can reach the engine as a value no control could set.
 //
 // The reads convert the values of the last take, never the live parameters: what they give
 // always belongs to the values that take compared, even while another thread moves a
@@ -34,7 +36,7 @@ public:
     // The performanceMode item rounded and clamped to 0..3; currentMode when the parameter is missing.
     int readPerformanceMode (int currentMode) const noexcept;
 
-    // output x 33 - 24 dB as a gain; output outside 0..1 counts as 0 or 1.
+    // output x 33 - 24 dB as a gain, output held in 0..1.
     float readOutputGain() const noexcept;
 
 private:
@@ -52,12 +54,12 @@ private:
         Conversion conversion = Conversion::Float;
         const std::atomic<float>* plainValue = nullptr;       // Float, Switch, WholeNumber
         const juce::RangedAudioParameter* choice = nullptr;   // Choice
-        float defaultValue = 0.0f;
+        HostValueLimits limits;
         bool clamped = false;
         float low = 0.0f, high = 0.0f;
 
         bool isMissing() const noexcept { return plainValue == nullptr && choice == nullptr; }
-        float read (float taken) const noexcept; // as the class converts it, finite
+        float read (float taken) const noexcept; // the plain value (a choice its item) within the limits
     };
 
     static constexpr int numFixedFields = 5;
@@ -68,9 +70,9 @@ private:
 
     std::array<Row, numRows> rows {};
     const std::atomic<float>* performanceMode = nullptr;
-    float performanceModeDefault = 1.0f;
+    HostValueLimits performanceModeLimits { 1.0f, 0.0f, 3.0f };
     const std::atomic<float>* output = nullptr;
-    float outputDefault = 0.72727275f;
+    HostValueLimits outputLimits { 0.72727275f, 0.0f, 1.0f };
 
     // What a take reads into each slot (one per row, then the performance mode and the
     // output): a cached plain value, or a choice's own 0..1 value; 0 where one is missing.
@@ -82,6 +84,3 @@ private:
     std::array<float, numSlots> taken {};
     bool hasTaken = false;
 };
-
-// What a fresh parameter reads as before anything sets it.
-float getDefaultPlainValue (const juce::RangedAudioParameter& parameter) noexcept;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -183,6 +184,46 @@ TEST (ResonanceLanes, TableReadsOfAnyCountMatchSingleReads)
             EXPECT_TRUE (sameBits (reads[i], single))
                 << (wide ? "wide" : "baseline") << ", position " << positions[i] << ", phase " << phases[i];
         }
+    }
+}
+
+// Phases and positions no sound should give (a value that slipped past the bridge): every
+// read still falls inside the bank, on either path. Under the sanitizers a stray read fails
+// here; without them the indices are checked where they are formed.
+TEST (ResonanceLanes, TableReadsOfStrayValuesStayInsideTheBank)
+{
+    KernelChoiceGuard guard;
+    const auto& bank = getMorphWavetableBank();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+    std::vector<float> positions;
+    std::vector<double> phases;
+    for (const double phase : { nan, (double) inf, (double) -inf, 1.0e300, -1.0e300, 1.0e20, -3.0e17, 0.5 })
+        for (const float position : { std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1.0e30f, -1.0e30f, 0.5f })
+        {
+            positions.push_back (position);
+            phases.push_back (phase);
+        }
+
+    MorphTableIndices at;
+    const int n = std::min ((int) positions.size(), MorphTableIndices::maxCount);
+    morphTableIndicesOf (positions.data(), phases.data(), n, at);
+    for (int i = 0; i < n; ++i)
+    {
+        EXPECT_TRUE (at.lo[i] >= 0 && at.lo[i] < MorphWavetableBank::numTables) << at.lo[i];
+        EXPECT_TRUE (at.hi[i] >= 0 && at.hi[i] < MorphWavetableBank::numTables) << at.hi[i];
+        EXPECT_TRUE (at.j[i] >= 0 && at.j[i] < MorphWavetableBank::tableLength)
+            << "phase " << phases[(size_t) i] << ": index " << at.j[i];
+    }
+
+    for (const bool wide : paths())
+    {
+        fastmath::chooseWideKernels (wide);
+        std::vector<float> reads (positions.size());
+        lanes::readMorphTableValues (bank, positions.data(), phases.data(), reads.data(), (int) reads.size());
+        for (std::size_t i = 0; i < reads.size(); ++i)
+            (void) readMorphTable (bank, positions[i], phases[i]);
     }
 }
 } // namespace

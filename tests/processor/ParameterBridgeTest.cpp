@@ -104,14 +104,15 @@ TEST_F (ParameterBridgeTest, SwitchesTurnOnFromOneHalf)
     }
 }
 
-TEST_F (ParameterBridgeTest, WholeNumbersRoundHalvesToEvenAndOnlyListedFieldsAreClamped)
+TEST_F (ParameterBridgeTest, WholeNumbersRoundHalvesToEvenAndStayInTheirParametersRange)
 {
     struct Case { const char* id; float raw; int PresetData::* member; int stored; };
     const Case cases[] {
         { "osc1Coarse", 2.5f, &PresetData::osc1Coarse, 2 },
         { "osc1Coarse", 3.5f, &PresetData::osc1Coarse, 4 },
         { "osc2Coarse", -2.5f, &PresetData::osc2Coarse, -2 },
-        { "osc2Coarse", 30.0f, &PresetData::osc2Coarse, 30 },   // no clamp of its own
+        { "osc2Coarse", 30.0f, &PresetData::osc2Coarse, 24 },
+        { "osc1Coarse", -24.5f, &PresetData::osc1Coarse, -24 },
     };
 
     for (const auto& c : cases)

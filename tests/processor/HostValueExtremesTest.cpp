@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "engine/MacroFrame.h"
+#include "processor/ParameterBridge.h"
+#include "processor/ParameterLayout.h"
+#include "processor/PluginProcessor.h"
+#include "sound/SoundFieldTable.h"
+#include "support/ProcessorTest.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+// Whatever value a host or an automation lane sends, the engine gets a finite sound inside
+// each parameter's range and the output stays finite. Run under the sanitizers, a table
+// read outside its table fails here too.
+namespace
+{
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+struct Extreme
+{
+    const char* name;
+    float value;
+};
+
+constexpr Extreme extremes[] {
+    { "NaN", std::numeric_limits<float>::quiet_NaN() },
+    { "+inf", infinity },
+    { "-inf", -infinity },
+    { "below 0", -0.37f },
+    { "above 1", 1.63f },
+    { "1e30", 1e30f },
+    { "-1e30", -1e30f },
+    { "denormal", std::numeric_limits<float>::denorm_min() * 77.0f },
+    { "negative denormal", -std::numeric_limits<float>::denorm_min() * 77.0f },
+};
+
+// The two roads a value can take into a parameter.
+enum class Road
+{
+    host,  // the host's normalised value, as the plug-in wrappers pass it on
+    plain  // stored as the parameter state's cached plain value
+};
+
+constexpr Road roads[] { Road::host, Road::plain };
+
+const char* nameOf (Road road) { return road == Road::host ? "host value" : "plain value"; }
+
+constexpr int blockSize = 32;
+
+class HostValueExtremesTest : public ProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        for (auto* parameter : processor->getParameters())
+            parameters.add (dynamic_cast<juce::RangedAudioParameter*> (parameter));
+        ASSERT_EQ (parameters.size(), numQuorindParameters);
+        processor->prepareToPlay (48000.0, blockSize);
+    }
+
+    void set (juce::RangedAudioParameter& parameter, Road road, float value)
+    {
+        if (road == Road::host)
+            parameter.setValueNotifyingHost (value);
+        else
+            processor->parameterState.getRawParameterValue (parameter.getParameterID())->store (value);
+    }
+
+    void setToDefault (juce::RangedAudioParameter& parameter)
+    {
+        parameter.setValueNotifyingHost (parameter.getDefaultValue());
+        processor->parameterState.getRawParameterValue (parameter.getParameterID())
+            ->store (getDefaultPlainValue (parameter));
+    }
+
+    // One block with a low, a middle and a high key struck at its start (a held key is
+    // struck again), so note starts and sounding voices both meet the values. True when
+    // every output sample is finite.
+    bool blockIsFinite()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int key : { 28, 64, 103 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+        processor->processBlock (buffer, midi);
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (channel, i)))
+                    return false;
+        return true;
+    }
+
+    // The names of the fields of the played sound that are not finite.
+    juce::String nonFiniteFieldsOfCurrentSound() const
+    {
+        juce::StringArray names;
+        for (const auto& field : getSoundFieldTable())
+            if (field.kind == SoundFieldKind::Float && ! std::isfinite (field.floatIn (processor->currentSound)))
+                names.add (field.identifier);
+        return names.joinIntoString (", ");
+    }
+
+    juce::Array<juce::RangedAudioParameter*> parameters;
+};
+
+float lowEnd (const juce::RangedAudioParameter& p) { return p.getNormalisableRange().start; }
+float highEnd (const juce::RangedAudioParameter& p) { return p.getNormalisableRange().end; }
+
+// The names of the fields the bridge read outside their parameter's range, or as something
+// other than the default where the parameter's value is not finite.
+juce::String fieldsReadWrong (juce::AudioProcessorValueTreeState& state, const PresetData& read)
+{
+    juce::StringArray wrong;
+    for (const auto& field : getSoundFieldTable())
+    {
+        auto* parameter = state.getParameter (field.identifier);
+        if (parameter == nullptr || field.kind == SoundFieldKind::Switch)
+            continue;
+
+        const bool choice = dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr;
+        const float given = choice ? parameter->convertFrom0to1 (parameter->getValue())
+                                   : state.getRawParameterValue (field.identifier)->load();
+        const float low = lowEnd (*parameter), high = highEnd (*parameter);
+
+        if (field.kind == SoundFieldKind::Float)
+        {
+            const float value = field.floatIn (read);
+            const bool ok = std::isfinite (given) ? value >= low && value <= high
+                                                  : value == getDefaultPlainValue (*parameter);
+            if (! ok)
+                wrong.add (juce::String (field.identifier) + "=" + juce::String (value));
+        }
+        else if (field.kind == SoundFieldKind::Int)
+        {
+            const int value = field.intIn (read);
+            const bool ok = std::isfinite (given) ? value >= juce::roundToInt (low) && value <= juce::roundToInt (high)
+                                                  : value == juce::roundToInt (getDefaultPlainValue (*parameter));
+            if (! ok)
+                wrong.add (juce::String (field.identifier) + "=" + juce::String (value));
+        }
+    }
+    return wrong.joinIntoString (", ");
+}
+} // namespace
+
+TEST_F (HostValueExtremesTest, EveryParameterAtOnceReachesTheEngineFiniteAndInRange)
+{
+    ParameterBridge bridge (processor->parameterState);
+    const MacroParameterSource macros (processor->parameterState);
+
+    for (const auto road : roads)
+    {
+        for (const auto& extreme : extremes)
+        {
+            SCOPED_TRACE (juce::String (nameOf (road)) + " " + extreme.name);
+            for (auto* parameter : parameters)
+                set (*parameter, road, extreme.value);
+
+            EXPECT_TRUE (blockIsFinite());
+            EXPECT_TRUE (blockIsFinite()); // voices that started in the first block
+            EXPECT_EQ (nonFiniteFieldsOfCurrentSound(), "");
+            EXPECT_GE (processor->currentPerformanceMode, 0);
+            EXPECT_LE (processor->currentPerformanceMode, 3);
+            EXPECT_TRUE (std::isfinite (processor->outputGain));
+            EXPECT_LE (processor->outputGain, juce::Decibels::decibelsToGain (9.0f) * 1.0001f);
+
+            // What the bridge reads, before the safety step reshapes it.
+            PresetData read;
+            bridge.takeValues();
+            bridge.readSound (read);
+            EXPECT_EQ (fieldsReadWrong (processor->parameterState, read), "");
+
+            const auto m = macros.read (PresetData());
+            for (float value : { m.aether, m.drift, m.tone, m.motion, m.depth, m.width, m.space, m.air, m.warmth,
+                                 m.sparkleAmount, m.glowAmount })
+            {
+                EXPECT_GE (value, 0.0f);
+                EXPECT_LE (value, 1.0f);
+            }
+        }
+    }
+}
+
+TEST_F (HostValueExtremesTest, EachParameterAloneKeepsTheOutputFinite)
+{
+    int failures = 0;
+    for (auto* parameter : parameters)
+    {
+        for (const auto& extreme : extremes)
+        {
+            for (const auto road : roads)
+            {
+                set (*parameter, road, extreme.value);
+                const bool finite = blockIsFinite();
+                EXPECT_TRUE (finite) << parameter->getParameterID() << " " << nameOf (road) << " " << extreme.name;
+                failures += finite ? 0 : 1;
+                setToDefault (*parameter);
+            }
+        }
+        ASSERT_LT (failures, 10) << "stopping after the first failures";
+    }
+    EXPECT_EQ (nonFiniteFieldsOfCurrentSound(), "");
+}
+
+TEST_F (HostValueExtremesTest, AStateSavedWithExtremeValuesRestoresFinite)
+{
+    for (const auto road : roads)
+    {
+        for (const auto& extreme : extremes)
+        {
+            SCOPED_TRACE (juce::String (nameOf (road)) + " " + extreme.name);
+            for (auto* parameter : parameters)
+                set (*parameter, road, extreme.value);
+
+            juce::MemoryBlock state;
+            processor->getStateInformation (state);
+            for (auto* parameter : parameters)
+                setToDefault (*parameter);
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+
+            juce::StringArray wrong;
+            for (auto* parameter : parameters)
+            {
+                const float plain = processor->parameterState.getRawParameterValue (parameter->getParameterID())->load();
+                const float normalised = parameter->getValue();
+                if (! std::isfinite (plain) || plain < lowEnd (*parameter) || plain > highEnd (*parameter)
+                    || ! std::isfinite (normalised))
+                    wrong.add (parameter->getParameterID() + "=" + juce::String (plain));
+            }
+            EXPECT_EQ (wrong.joinIntoString (", "), "");
+            EXPECT_TRUE (blockIsFinite());
+            EXPECT_EQ (nonFiniteFieldsOfCurrentSound(), "");
+        }
+    }
+}
