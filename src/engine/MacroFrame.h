@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HostValueLimits.h"
+#include "sound/HostValueLimits.h"
 #include "sound/PresetData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

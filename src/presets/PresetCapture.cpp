@@ -1,4 +1,5 @@
 #include "presets/PresetLibrary.h"
+#include "sound/HostValueLimits.h"
 #include "sound/SoundFieldTable.h"
 
 namespace
@@ -60,8 +61,15 @@ PresetData PresetLibrary::captureCurrentPresetData() const
         {
             case CaptureSource::Parameter:
             {
+                // Held as the bridge holds it, so that a value a host sent past the range (or
+                // a NaN) is never saved into a preset.
                 const auto* value = parameterState.getRawParameterValue (field.identifier);
-                storePlainValue (field, value != nullptr ? value->load() : defaultAsPlainValue (field), record);
+                const auto* parameter = parameterState.getParameter (field.identifier);
+                storePlainValue (field,
+                                 value != nullptr && parameter != nullptr
+                                     ? HostValueLimits::of (*parameter).apply (value->load())
+                                     : defaultAsPlainValue (field),
+                                 record);
                 break;
             }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include "engine/HostValueLimits.h"
+#include "sound/HostValueLimits.h"
 #include "sound/PresetData.h"
 #include "sound/SoundFieldTable.h"
 

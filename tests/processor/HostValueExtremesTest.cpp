@@ -237,3 +237,29 @@ TEST_F (HostValueExtremesTest, AStateSavedWithExtremeValuesRestoresFinite)
         }
     }
 }
+
+TEST_F (HostValueExtremesTest, ACaptureForAPresetHoldsTheValuesAsTheBridgeDoes)
+{
+    for (const auto road : roads)
+    {
+        for (const auto& extreme : extremes)
+        {
+            SCOPED_TRACE (juce::String (nameOf (road)) + " " + extreme.name);
+            for (auto* parameter : parameters)
+                set (*parameter, road, extreme.value);
+
+            const auto captured = processor->captureCurrentPresetData();
+            juce::StringArray wrong;
+            for (const auto& field : getSoundFieldTable())
+            {
+                auto* parameter = processor->parameterState.getParameter (field.identifier);
+                if (field.kind != SoundFieldKind::Float || field.captureSource != CaptureSource::Parameter)
+                    continue;
+                const float value = field.floatIn (captured);
+                if (! std::isfinite (value) || value < lowEnd (*parameter) || value > highEnd (*parameter))
+                    wrong.add (juce::String (field.identifier) + "=" + juce::String (value));
+            }
+            EXPECT_EQ (wrong.joinIntoString (", "), "");
+        }
+    }
+}

@@ -1,4 +1,4 @@
-#include "engine/HostValueLimits.h"
+#include "sound/HostValueLimits.h"
 
 float getDefaultPlainValue (const juce::RangedAudioParameter& parameter) noexcept
 {
