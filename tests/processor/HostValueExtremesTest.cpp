@@ -76,6 +76,21 @@ protected:
             ->store (getDefaultPlainValue (parameter));
     }
 
+    // Sets every parameter to each extreme value in turn, by each road, and runs check after each.
+    void forEachExtremeOnEveryParameter (const std::function<void()>& check)
+    {
+        for (const auto road : roads)
+        {
+            for (const auto& extreme : extremes)
+            {
+                SCOPED_TRACE (juce::String (nameOf (road)) + " " + extreme.name);
+                for (auto* parameter : parameters)
+                    set (*parameter, road, extreme.value);
+                check();
+            }
+        }
+    }
+
     // One block with a low, a middle and a high key struck at its start (a held key is
     // struck again), so note starts and sounding voices both meet the values. True when
     // every output sample is finite.
@@ -152,37 +167,30 @@ TEST_F (HostValueExtremesTest, EveryParameterAtOnceReachesTheEngineFiniteAndInRa
     ParameterBridge bridge (processor->parameterState);
     const MacroParameterSource macros (processor->parameterState);
 
-    for (const auto road : roads)
+    forEachExtremeOnEveryParameter ([&]
     {
-        for (const auto& extreme : extremes)
+        EXPECT_TRUE (blockIsFinite());
+        EXPECT_TRUE (blockIsFinite()); // voices that started in the first block
+        EXPECT_EQ (nonFiniteFieldsOfCurrentSound(), "");
+        EXPECT_GE (processor->currentPerformanceMode, 0);
+        EXPECT_LE (processor->currentPerformanceMode, 3);
+        EXPECT_TRUE (std::isfinite (processor->outputGain));
+        EXPECT_LE (processor->outputGain, juce::Decibels::decibelsToGain (9.0f) * 1.0001f);
+
+        // What the bridge reads, before the safety step reshapes it.
+        PresetData read;
+        bridge.takeValues();
+        bridge.readSound (read);
+        EXPECT_EQ (fieldsReadWrong (processor->parameterState, read), "");
+
+        const auto m = macros.read (PresetData());
+        for (float value : { m.aether, m.drift, m.tone, m.motion, m.depth, m.width, m.space, m.air, m.warmth,
+                             m.sparkleAmount, m.glowAmount })
         {
-            SCOPED_TRACE (juce::String (nameOf (road)) + " " + extreme.name);
-            for (auto* parameter : parameters)
-                set (*parameter, road, extreme.value);
-
-            EXPECT_TRUE (blockIsFinite());
-            EXPECT_TRUE (blockIsFinite()); // voices that started in the first block
-            EXPECT_EQ (nonFiniteFieldsOfCurrentSound(), "");
-            EXPECT_GE (processor->currentPerformanceMode, 0);
-            EXPECT_LE (processor->currentPerformanceMode, 3);
-            EXPECT_TRUE (std::isfinite (processor->outputGain));
-            EXPECT_LE (processor->outputGain, juce::Decibels::decibelsToGain (9.0f) * 1.0001f);
-
-            // What the bridge reads, before the safety step reshapes it.
-            PresetData read;
-            bridge.takeValues();
-            bridge.readSound (read);
-            EXPECT_EQ (fieldsReadWrong (processor->parameterState, read), "");
-
-            const auto m = macros.read (PresetData());
-            for (float value : { m.aether, m.drift, m.tone, m.motion, m.depth, m.width, m.space, m.air, m.warmth,
-                                 m.sparkleAmount, m.glowAmount })
-            {
-                EXPECT_GE (value, 0.0f);
-                EXPECT_LE (value, 1.0f);
-            }
+            EXPECT_GE (value, 0.0f);
+            EXPECT_LE (value, 1.0f);
         }
-    }
+    });
 }
 
 TEST_F (HostValueExtremesTest, EachParameterAloneKeepsTheOutputFinite)
@@ -208,58 +216,44 @@ TEST_F (HostValueExtremesTest, EachParameterAloneKeepsTheOutputFinite)
 
 TEST_F (HostValueExtremesTest, AStateSavedWithExtremeValuesRestoresFinite)
 {
-    for (const auto road : roads)
+    forEachExtremeOnEveryParameter ([&]
     {
-        for (const auto& extreme : extremes)
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        for (auto* parameter : parameters)
+            setToDefault (*parameter);
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+
+        juce::StringArray wrong;
+        for (auto* parameter : parameters)
         {
-            SCOPED_TRACE (juce::String (nameOf (road)) + " " + extreme.name);
-            for (auto* parameter : parameters)
-                set (*parameter, road, extreme.value);
-
-            juce::MemoryBlock state;
-            processor->getStateInformation (state);
-            for (auto* parameter : parameters)
-                setToDefault (*parameter);
-            processor->setStateInformation (state.getData(), (int) state.getSize());
-
-            juce::StringArray wrong;
-            for (auto* parameter : parameters)
-            {
-                const float plain = processor->parameterState.getRawParameterValue (parameter->getParameterID())->load();
-                const float normalised = parameter->getValue();
-                if (! std::isfinite (plain) || plain < lowEnd (*parameter) || plain > highEnd (*parameter)
-                    || ! std::isfinite (normalised))
-                    wrong.add (parameter->getParameterID() + "=" + juce::String (plain));
-            }
-            EXPECT_EQ (wrong.joinIntoString (", "), "");
-            EXPECT_TRUE (blockIsFinite());
-            EXPECT_EQ (nonFiniteFieldsOfCurrentSound(), "");
+            const float plain = processor->parameterState.getRawParameterValue (parameter->getParameterID())->load();
+            const float normalised = parameter->getValue();
+            if (! std::isfinite (plain) || plain < lowEnd (*parameter) || plain > highEnd (*parameter)
+                || ! std::isfinite (normalised))
+                wrong.add (parameter->getParameterID() + "=" + juce::String (plain));
         }
-    }
+        EXPECT_EQ (wrong.joinIntoString (", "), "");
+        EXPECT_TRUE (blockIsFinite());
+        EXPECT_EQ (nonFiniteFieldsOfCurrentSound(), "");
+    });
 }
 
 TEST_F (HostValueExtremesTest, ACaptureForAPresetHoldsTheValuesAsTheBridgeDoes)
 {
-    for (const auto road : roads)
+    forEachExtremeOnEveryParameter ([&]
     {
-        for (const auto& extreme : extremes)
+        const auto captured = processor->captureCurrentPresetData();
+        juce::StringArray wrong;
+        for (const auto& field : getSoundFieldTable())
         {
-            SCOPED_TRACE (juce::String (nameOf (road)) + " " + extreme.name);
-            for (auto* parameter : parameters)
-                set (*parameter, road, extreme.value);
-
-            const auto captured = processor->captureCurrentPresetData();
-            juce::StringArray wrong;
-            for (const auto& field : getSoundFieldTable())
-            {
-                auto* parameter = processor->parameterState.getParameter (field.identifier);
-                if (field.kind != SoundFieldKind::Float || field.captureSource != CaptureSource::Parameter)
-                    continue;
-                const float value = field.floatIn (captured);
-                if (! std::isfinite (value) || value < lowEnd (*parameter) || value > highEnd (*parameter))
-                    wrong.add (juce::String (field.identifier) + "=" + juce::String (value));
-            }
-            EXPECT_EQ (wrong.joinIntoString (", "), "");
+            auto* parameter = processor->parameterState.getParameter (field.identifier);
+            if (field.kind != SoundFieldKind::Float || field.captureSource != CaptureSource::Parameter)
+                continue;
+            const float value = field.floatIn (captured);
+            if (! std::isfinite (value) || value < lowEnd (*parameter) || value > highEnd (*parameter))
+                wrong.add (juce::String (field.identifier) + "=" + juce::String (value));
         }
-    }
+        EXPECT_EQ (wrong.joinIntoString (", "), "");
+    });
 }
