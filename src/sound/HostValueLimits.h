@@ -3,11 +3,16 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // What a host parameter's plain value may be when the sound takes it. A host or an
 // automation lane can send anything (a NaN, an infinity, a value past either end): a value
 // that is not finite reads as the parameter's default, one outside the range as the nearer
-// end. Values inside the range pass with their bits unchanged.
+// end. A denormal reads as 0: the audio thread runs with denormals taken as zero, so a
+// negative one would slip past the comparison with a low end of 0 and reach the power
+// functions of the safety step as a negative number. Normal values inside the range pass
+// with their bits unchanged.
 struct HostValueLimits
 {
     float fallback = 0.0f;
@@ -18,7 +23,17 @@ struct HostValueLimits
     {
         if (! std::isfinite (value))
             return fallback;
+        if (isDenormal (value))
+            value = 0.0f;
         return value < low ? low : (value > high ? high : value);
+    }
+
+    // By the bits, which a denormals-are-zero mode leaves alone.
+    static bool isDenormal (float value) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof bits);
+        return (bits & 0x7f800000u) == 0 && (bits & 0x007fffffu) != 0;
     }
 
     // The parameter's default and the ends of its range.
