@@ -8,6 +8,7 @@
 #include "OutputTarget.h"
 #include "RenderProgress.h"
 #include "WavStreamWriter.h"
+#include "presets/SafeFileRead.h"
 #include "processor/HostStateBlob.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -351,9 +353,15 @@ int main (int argc, char* argv[])
     // instead of ending the process without a word.
     std::signal (SIGPIPE, SIG_IGN);
 
+    // A path that is not UTF-8 would reach the framework altered and could name another
+    // file: it is refused, not guessed at.
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
+    {
+        if (! isValidUtf8 (argv[i], std::strlen (argv[i])))
+            return fail ("argument " + juce::String (i) + " is not valid UTF-8", exitUsage);
         args.add (juce::String::fromUTF8 (argv[i]));
+    }
 
     Settings settings;
 

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -693,4 +694,38 @@ TEST_F (RenderHostileInputTest, EventsPassAsTheFileHoldsThem)
         const auto& message = loaded.getEventPointer (i)->message;
         EXPECT_EQ (juce::MemoryBlock (message.getRawData(), (size_t) message.getRawDataSize()), expected[(size_t) i]) << i;
     }
+}
+
+// An argument that is not UTF-8 reaches the command as raw bytes (a file name from a shell
+// glob can be): it is refused as a usage error, and nothing is written under any name.
+TEST_F (RenderHostileInputTest, AnArgumentThatIsNotUtf8IsAUsageError)
+{
+    const std::string out = home.getFullPathName().toStdString() + "/bad\xC0\x80name\xFF.wav";
+    const char* const argv[] { QUORIND_RENDER_PATH, "--seconds", "0.01", "--out", out.c_str(), nullptr };
+
+    int errorPipe[2];
+    ASSERT_EQ (pipe (errorPipe), 0);
+    const auto child = fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        dup2 (errorPipe[1], STDERR_FILENO);
+        close (errorPipe[0]);
+        execv (argv[0], const_cast<char* const*> (argv));
+        _exit (127);
+    }
+    close (errorPipe[1]);
+
+    std::string output;
+    char chunk[512];
+    for (ssize_t n; (n = read (errorPipe[0], chunk, sizeof chunk)) > 0;)
+        output.append (chunk, (size_t) n);
+    close (errorPipe[0]);
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 2) << output;
+    EXPECT_NE (output.find ("argument 4 is not valid UTF-8"), std::string::npos) << output;
+    EXPECT_TRUE (contentsOf (home).empty()) << filesInHome();
 }
