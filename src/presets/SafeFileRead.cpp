@@ -1,23 +1,23 @@
 #include "presets/SafeFileRead.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <filesystem>
+#include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
-
-bool isRegularFile (const juce::File& file)
-{
-    if (file == juce::File())
-        return false;
-
-    std::error_code error;
-    const auto status = std::filesystem::status (std::filesystem::u8path (file.getFullPathName().toStdString()), error);
-    return ! error && std::filesystem::is_regular_file (status);
-}
+#include <unistd.h>
 
 namespace
 {
+struct DescriptorCloser
+{
+    int descriptor;
+    ~DescriptorCloser() { ::close (descriptor); }
+};
+
 // UTF-16 with a byte-order mark as the framework reads it; anything else must be
 // well-formed UTF-8 (a byte-order mark skipped). The framework would read other bytes as
 // another encoding, or, handed them as UTF-8, misread them.
@@ -44,27 +44,59 @@ std::optional<juce::String> decodeFileText (const void* data, size_t numBytes)
 
 std::optional<juce::String> readRegularTextFile (const juce::File& file, std::optional<juce::int64> maxBytes)
 {
-    if (! isRegularFile (file))
+    if (file == juce::File())
         return std::nullopt;
 
-    juce::FileInputStream stream (file);
+    // Checked by name first, so a device is never even opened; then opened without
+    // blocking and checked again through the descriptor: a FIFO put in the file's place
+    // meanwhile would block the open, and some files that are regular by stat
+    // (/proc/kmsg) block on read until data arrives.
+    const auto path = file.getFullPathName().toStdString();
+    struct stat status {};
 
-    if (! stream.openedOk())
+    if (::stat (path.c_str(), &status) != 0 || ! S_ISREG (status.st_mode))
+        return std::nullopt;
+
+    const int descriptor = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+
+    if (descriptor < 0)
+        return std::nullopt;
+
+    const DescriptorCloser closer { descriptor };
+
+    if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
         return std::nullopt;
 
     // The limit is applied to what is read, not to the size reported beforehand, so a
     // file that grows meanwhile is still refused.
-    juce::MemoryOutputStream content;
-    const auto bytesToRead = maxBytes.has_value() ? *maxBytes + 1 : (juce::int64) -1;
-    content.writeFromInputStream (stream, bytesToRead);
+    const auto limit = maxBytes.has_value() ? (size_t) *maxBytes + 1 : std::numeric_limits<size_t>::max();
+    std::vector<char> content;
+    size_t length = 0;
 
-    if (stream.getStatus().failed())
+    while (length < limit)
+    {
+        const auto wanted = std::min ((size_t) 65536, limit - length);
+        content.resize (length + wanted);
+        const auto got = ::read (descriptor, content.data() + length, wanted);
+
+        if (got == 0)
+            break;
+
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return std::nullopt; // EAGAIN: a file that would block is not read at all
+        }
+
+        length += (size_t) got;
+    }
+
+    if ((maxBytes.has_value() && (juce::int64) length > *maxBytes) || length > (size_t) std::numeric_limits<int>::max())
         return std::nullopt;
 
-    if (maxBytes.has_value() && (juce::int64) content.getDataSize() > *maxBytes)
-        return std::nullopt;
-
-    return decodeFileText (content.getData(), content.getDataSize());
+    return decodeFileText (content.data(), length);
 }
 
 bool isValidUtf8 (const char* text, size_t numBytes)

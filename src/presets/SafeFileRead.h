@@ -7,13 +7,10 @@
 // Size limit of a preset file; anything larger is not a preset this instrument wrote.
 inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
 
-// True for a regular file (symbolic links followed); false for folders, devices, pipes
-// and sockets, which can block or never end when read.
-bool isRegularFile (const juce::File& file);
-
-// The whole content of a regular file as text (UTF-8, or UTF-16 with a byte-order
-// mark), or nothing when the file is not regular, cannot be read, holds more than
-// maxBytes bytes (when a limit is given) or is neither UTF-16 nor valid UTF-8.
+// The whole content of a regular file (symbolic links followed) as text (UTF-8, or UTF-16
+// with a byte-order mark), or nothing when the file is not regular (a folder, device, pipe
+// or socket), cannot be read, would block the reader, holds more than maxBytes bytes (when
+// a limit is given) or is neither UTF-16 nor valid UTF-8.
 std::optional<juce::String> readRegularTextFile (const juce::File& file,
                                                  std::optional<juce::int64> maxBytes = std::nullopt);
 

@@ -4,6 +4,7 @@
 #include "support/TempHome.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,6 +211,34 @@ TEST_F (PresetFolderScanTest, PipesAndDevicesAreSkippedWithoutWaiting)
     ASSERT_TRUE (folder.getChildFile ("Real.adpreset").createSymbolicLink (folder.getChildFile ("Link.adpreset"), false));
 
     EXPECT_EQ (scannedNames(), juce::StringArray ({ "Real | User", "Real | User" }));
+}
+
+// Some files are regular by stat and still block their reader until data arrives, such as
+// the kernel's log: the scan skips one like an unreadable file instead of waiting forever
+// inside the constructor. (Pipes, which stat already tells apart, are in the test above.)
+TEST_F (PresetFolderScanTest, AFileThatWouldBlockOnReadIsSkipped)
+{
+    const char* kernelLog = "/proc/kmsg";
+    struct stat status {};
+
+    if (::stat (kernelLog, &status) != 0 || ! S_ISREG (status.st_mode))
+        GTEST_SKIP() << kernelLog << " is missing or not a regular file here, and no other file is regular by stat yet blocks on read";
+
+    const int probe = ::open (kernelLog, O_RDONLY | O_NONBLOCK);
+
+    if (probe < 0)
+        GTEST_SKIP() << kernelLog << " cannot be opened (only the super-user may), and no other file is regular by stat yet blocks on read";
+
+    ::close (probe);
+
+    const auto link = folder.getChildFile ("Kernel log.adpreset");
+    ASSERT_TRUE (juce::File (kernelLog).createSymbolicLink (link, false));
+    write ("Real.adpreset", presetText ("name=\"Real\""));
+
+    EXPECT_EQ (scannedNames(), juce::StringArray ({ "Real | User" }));
+
+    QuorindHalvoAudioProcessor processor;
+    EXPECT_FALSE (processor.loadPresetFile (link));
 }
 
 // A preset is one element and its children are never read; parsing them would take a
