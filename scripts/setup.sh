@@ -10,6 +10,7 @@ packages=(
     g++
     pkg-config
     ccache
+    patch                 # cmake/PatchedJuceCore.cmake
     libgtest-dev
     xvfb
     xauth                 # xvfb-run needs it; only recommended by xvfb

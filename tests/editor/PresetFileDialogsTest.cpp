@@ -4,7 +4,11 @@
 #include "editor/LenientXErrors.h"
 #include "editor/PresetFileDialogs.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -269,4 +273,66 @@ TEST_F (RunningPresetFileDialogTest, TheUserIsAskedAndToldInAlertWindows)
         EXPECT_EQ (target.loadFileAsString() == "old content", answer == 0);
         EXPECT_EQ (appliedFiles, answer);
     }
+}
+
+// The dialog lists the folder through the framework, which made each name a string by
+// sizing the copy from the decoded text and copying the raw bytes: a name that is not
+// UTF-8 overran the heap on the dialog's scanning thread. Such names are left out of the
+// list, as the library's own scan leaves them out; the others are listed and chosen.
+TEST_F (RunningPresetFileDialogTest, FileNamesThatAreNotUtf8AreLeftOutOfTheList)
+{
+    const auto folder = PresetFileDialogs::presetFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    const std::string overlongNuls = [] { std::string name; for (int i = 0; i < 40; ++i) name += "\xC0\x80"; return name; }();
+    const std::vector<std::string> invalidNames {
+        overlongNuls + ".adpreset",                // decodes to nothing, 80 bytes raw
+        "x\x80" + std::string (60, 'y') + ".adpreset", // a stray continuation byte
+        "\xFF\xFE.adpreset",
+        "Cut \xE2\x82.adpreset",                   // a sequence cut short
+        "Pad\xC1\x81.adpreset",                    // an overlong A: would pass for PadA.adpreset
+    };
+    const std::vector<std::string> validNames { "PadA.adpreset", "Caf\xC3\xA9 \xF0\x9F\x8E\xBB.adpreset" };
+
+    const auto text = presetText ("name=\"\"").toStdString();
+    const auto pathOf = [&] (const std::string& name) { return folder.getFullPathName().toStdString() + "/" + name; };
+
+    for (const auto* names : { &invalidNames, &validNames })
+        for (const auto& name : *names)
+        {
+            auto* stream = std::fopen (pathOf (name).c_str(), "wb");
+            ASSERT_NE (stream, nullptr);
+            std::fwrite (text.data(), 1, text.size(), stream);
+            std::fclose (stream);
+        }
+
+    dialogs->startLoad();
+    auto* dialog = runningDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto* listing = findChild<juce::FileListComponent> (*dialog);
+    ASSERT_NE (listing, nullptr);
+
+    const auto& contents = listing->directoryContentsList;
+    for (int waited = 0; contents.isStillLoading() && waited < 10000; waited += 20)
+        runMessageLoop (20);
+    ASSERT_FALSE (contents.isStillLoading());
+
+    juce::StringArray listed;
+    for (int i = 0; i < contents.getNumFiles(); ++i)
+        listed.add (contents.getFile (i).getFileName());
+    listed.sort (false);
+    EXPECT_EQ (listed, juce::StringArray (juce::String::fromUTF8 ("Caf\xC3\xA9 \xF0\x9F\x8E\xBB.adpreset"), juce::String ("PadA.adpreset")));
+
+    auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
+    auto* openButton = findChild<juce::TextButton> (*dialog, [] (juce::TextButton& b) { return b.getButtonText() == "Open"; });
+    ASSERT_NE (browser, nullptr);
+    ASSERT_NE (openButton, nullptr);
+    browser->setFileName (folder.getChildFile ("PadA.adpreset").getFullPathName());
+    openButton->onClick();
+    runMessageLoop (20);
+    EXPECT_EQ (userPresetNames(), juce::StringArray ("PadA"));
+
+    // HOME's clean-up lists the folder through the framework as well.
+    for (const auto& name : invalidNames)
+        EXPECT_EQ (::unlink (pathOf (name).c_str()), 0);
 }
