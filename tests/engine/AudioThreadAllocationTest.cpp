@@ -4,6 +4,9 @@
 // replaces those functions for the whole test binary (only this file may define them)
 // and passes the work on to the C library's own; under AddressSanitizer or
 // ThreadSanitizer, whose runtimes own them, the sanitizer's allocation hooks count.
+// ThreadSanitizer's runtime runs those hooks for every release but not for the aligned
+// allocations, so under it this file also replaces the aligned forms, counts them and
+// passes them on to the runtime's own.
 
 #include "engine/EngineTestSupport.h"
 
@@ -12,10 +15,18 @@
 #include <functional>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__)
+ #define QUORIND_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define QUORIND_THREAD_SANITIZER 1
+ #endif
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || QUORIND_THREAD_SANITIZER
  #define QUORIND_COUNT_THROUGH_SANITIZER_HOOKS 1
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+ #if __has_feature(address_sanitizer)
   #define QUORIND_COUNT_THROUGH_SANITIZER_HOOKS 1
  #endif
 #endif
@@ -49,6 +60,28 @@ const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (
     [] (const volatile void*, size_t) { noteAllocatorCall(); },
     [] (const volatile void*) { noteAllocatorCall(); });
 } // namespace
+
+ #if QUORIND_THREAD_SANITIZER
+extern "C"
+{
+void* __interceptor_aligned_alloc (size_t, size_t);
+void* __interceptor_memalign (size_t, size_t);
+int __interceptor_posix_memalign (void**, size_t, size_t);
+void* __interceptor_valloc (size_t);
+void* __interceptor_pvalloc (size_t);
+
+void* aligned_alloc (size_t align, size_t size) noexcept { noteAllocatorCall(); return __interceptor_aligned_alloc (align, size); }
+void* memalign (size_t align, size_t size) noexcept      { noteAllocatorCall(); return __interceptor_memalign (align, size); }
+void* valloc (size_t size) noexcept                      { noteAllocatorCall(); return __interceptor_valloc (size); }
+void* pvalloc (size_t size) noexcept                     { noteAllocatorCall(); return __interceptor_pvalloc (size); }
+
+int posix_memalign (void** result, size_t align, size_t size) noexcept
+{
+    noteAllocatorCall();
+    return __interceptor_posix_memalign (result, align, size);
+}
+}
+ #endif
 #else
 extern "C"
 {
