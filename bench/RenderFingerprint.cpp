@@ -11,30 +11,21 @@
 //   ... --baseline                    the same on the baseline kernels only, without
 //                                     the wide forms the processor would choose
 
-#include "OfflineHost.h"
+#include "KeyScene.h"
 #include "engine/WideKernels.h"
-#include "processor/PluginProcessor.h"
-
-#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
-// One key going down or up at a sample position; events at the same position reach the
-// processor in their order here.
-struct KeyEvent
-{
-    int sample;
-    int key;
-    bool on;
-};
+using keyscene::KeyEvent;
+
+constexpr int velocity = 100;
 
 struct Case
 {
@@ -87,11 +78,11 @@ std::vector<Case> makeCases()
             c.mode = mode;
             c.numSamples = 96000; // 2 s
             for (int key : heldKeys)
-                c.events.push_back ({ 0, key, true });
+                c.events.push_back ({ 0, key, velocity });
             for (int key : heldKeys)
             {
-                c.events.push_back ({ 60000, key, false });
-                c.events.push_back ({ 60000, key, true });
+                c.events.push_back ({ 60000, key, 0 });
+                c.events.push_back ({ 60000, key, velocity });
             }
             cases.push_back (std::move (c));
         }
@@ -110,8 +101,8 @@ std::vector<Case> makeCases()
             c.numSamples = sampleAt (restartSeconds[type] + restartTailSeconds, rate.sampleRate);
             for (double strike : { 0.0, restartSeconds[type] })
             {
-                c.events.push_back ({ sampleAt (strike, rate.sampleRate), 60, true });
-                c.events.push_back ({ sampleAt (strike + restartNoteSeconds, rate.sampleRate), 60, false });
+                c.events.push_back ({ sampleAt (strike, rate.sampleRate), 60, velocity });
+                c.events.push_back ({ sampleAt (strike + restartNoteSeconds, rate.sampleRate), 60, 0 });
             }
             cases.push_back (std::move (c));
         }
@@ -123,17 +114,11 @@ std::vector<Case> makeCases()
         c.label = std::string ("re-struck key ") + modeNames[mode];
         c.mode = mode;
         c.numSamples = 72000; // 1.5 s
-        c.events = { { 0, 60, true }, { 12000, 64, true }, { 24000, 60, true }, { 48000, 60, false }, { 48000, 64, false } };
+        c.events = { { 0, 60, velocity }, { 12000, 64, velocity }, { 24000, 60, velocity }, { 48000, 60, 0 }, { 48000, 64, 0 } };
         cases.push_back (std::move (c));
     }
 
     return cases;
-}
-
-void setParameter (QuorindHalvoAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameterState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 std::vector<float> renderCase (const Case& c)
@@ -149,39 +134,11 @@ std::vector<float> renderCase (const Case& c)
         processor.ensureFactoryPresetsBuilt();
         processor.applyPresetData (processor.factoryPresets[(size_t) c.factoryIndex]);
     }
-    setParameter (processor, "performanceMode", (float) c.mode);
+    keyscene::setParameter (processor, "performanceMode", (float) c.mode);
     if (c.reverbType >= 0)
-        setParameter (processor, "reverbType", (float) c.reverbType);
+        keyscene::setParameter (processor, "reverbType", (float) c.reverbType);
     host.prepare();
-
-    std::vector<float> out;
-    out.reserve ((size_t) c.numSamples * 2);
-    juce::AudioBuffer<float> buffer (2, c.blockSize);
-    juce::MidiBuffer midi;
-
-    for (int start = 0; start < c.numSamples; start += c.blockSize)
-    {
-        const int length = std::min (c.blockSize, c.numSamples - start);
-        midi.clear();
-        for (const auto& event : c.events)
-        {
-            if (event.sample < start || event.sample >= start + length)
-                continue;
-            const juce::uint8 message[] { (juce::uint8) (event.on ? 0x90 : 0x80), (juce::uint8) event.key,
-                                          (juce::uint8) (event.on ? 100 : 0) };
-            midi.addEvent (message, 3, event.sample - start);
-        }
-
-        buffer.setSize (2, length, false, false, true);
-        buffer.clear();
-        host.processBlock (buffer, midi);
-        for (int i = 0; i < length; ++i)
-        {
-            out.push_back (buffer.getSample (0, i));
-            out.push_back (buffer.getSample (1, i));
-        }
-    }
-    return out;
+    return keyscene::renderKeys (host, c.events, c.numSamples);
 }
 } // namespace
 
@@ -199,18 +156,11 @@ int main (int argc, char** argv)
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("quorind-fingerprint-home-", "", false);
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
+    keyscene::useFreshHome ("quorind-fingerprint-home-");
 
     juce::MemoryBlock stored;
-    if (! writing && ! file.loadFileAsData (stored))
-    {
-        std::fprintf (stderr, "cannot read %s\n", argv[2]);
+    if (! writing && ! keyscene::loadStored (file, stored))
         return 2;
-    }
 
     juce::MemoryOutputStream written;
     size_t offset = 0;
@@ -260,15 +210,7 @@ int main (int argc, char** argv)
     }
 
     if (writing)
-    {
-        if (! file.replaceWithData (written.getData(), written.getDataSize()))
-        {
-            std::fprintf (stderr, "cannot write %s\n", argv[2]);
-            return 2;
-        }
-        std::printf ("wrote %s (%zu bytes)\n", argv[2], written.getDataSize());
-        return 0;
-    }
+        return keyscene::storeWritten (file, written);
 
     std::printf ("worst difference: %.3g of the peak\n", worstRelative);
     if (missing > 0)
