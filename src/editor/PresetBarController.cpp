@@ -108,9 +108,9 @@ void PresetBarController::showRestoredPreset()
     bool listedInItsCategory = false, listedAnywhere = false;
     {
         const PresetBrowseIndex index (processor.presetLibrary);
-        listedInItsCategory = index.categories().contains (identity.category)
-                              && index.presetNames (identity.category).contains (identity.name);
-        listedAnywhere = listedInItsCategory || index.presetNames (allSounds).contains (identity.name);
+        // A category no preset is filed under lists no names, so this also asks whether it exists.
+        listedInItsCategory = index.presetNames (identity.category).contains (identity.name);
+        listedAnywhere = index.findPreset (allSounds, identity.name) >= 0;
     }
 
     categoryBox.setText (listedInItsCategory ? identity.category : allSounds, juce::dontSendNotification);
