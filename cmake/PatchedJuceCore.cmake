@@ -6,11 +6,23 @@
 set(_juce_core_patch "${CMAKE_CURRENT_LIST_DIR}/juce_core-invalid-utf8.patch")
 set(_juce_core_copy "${CMAKE_BINARY_DIR}/patched-juce")
 set(_juce_core_original "${JUCE_MODULES_DIR}/juce_core/juce_core.cpp")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_juce_core_patch}")
 
-file(SHA256 "${_juce_core_patch}" _patch_hash)
-file(SHA256 "${_juce_core_original}" _original_hash)
-set(_wanted_stamp "${JUCE_MODULES_DIR} ${_original_hash} ${_patch_hash}")
+# Besides the patch and juce_core.cpp: the module's header, which carries the framework's
+# version, and the two files the patch changes, so that an update of the framework that
+# leaves juce_core.cpp as it was still renews the copy.
+set(_juce_core_watched
+    "${_juce_core_patch}"
+    "${_juce_core_original}"
+    "${JUCE_MODULES_DIR}/juce_core/juce_core.h"
+    "${JUCE_MODULES_DIR}/juce_core/native/juce_linux_CommonFile.cpp"
+    "${JUCE_MODULES_DIR}/juce_core/text/juce_String.cpp")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_juce_core_watched})
+
+set(_wanted_stamp "${JUCE_MODULES_DIR}")
+foreach(_watched IN LISTS _juce_core_watched)
+    file(SHA256 "${_watched}" _watched_hash)
+    string(APPEND _wanted_stamp " ${_watched_hash}")
+endforeach()
 set(_stamp_file "${_juce_core_copy}/stamp.txt")
 set(_stamp "")
 if(EXISTS "${_stamp_file}")
