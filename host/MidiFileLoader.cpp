@@ -94,21 +94,9 @@ juce::Result loadMidiFile (const juce::File& file, juce::MidiMessageSequence& se
 {
     const auto name = file.getFullPathName();
 
-    if (const auto checked = checkInputFile (file, "MIDI file", maxMidiFileBytes); checked.failed())
-        return checked;
-
-    juce::FileInputStream stream (file);
-    if (stream.failedToOpen())
-        return juce::Result::fail ("cannot read MIDI file " + name + ": " + stream.getStatus().getErrorMessage());
-
-    // Bounded again here: the file may have grown since it was looked at.
     juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, maxMidiFileBytes + 1);
-
-    if (! stream.getStatus().wasOk())
-        return juce::Result::fail ("cannot read MIDI file " + name + ": " + stream.getStatus().getErrorMessage());
-    if ((juce::int64) bytes.getSize() > maxMidiFileBytes)
-        return juce::Result::fail ("MIDI file " + name + " is larger than " + juce::String (maxMidiFileBytes / (1024 * 1024)) + " MiB");
+    if (const auto read = readInputFile (file, "MIDI file", maxMidiFileBytes, bytes); read.failed())
+        return read;
 
     StandardMidiFile midi;
     if (const auto read = midi.read (bytes.getData(), bytes.getSize()); read.failed())

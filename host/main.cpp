@@ -222,11 +222,8 @@ juce::Result loadStateFile (const juce::File& file, juce::MemoryBlock& state)
 {
     const auto name = file.getFullPathName();
 
-    if (const auto checked = checkInputFile (file, "state file", maxStateFileBytes); checked.failed())
-        return checked;
-
-    if (! file.loadFileAsData (state))
-        return juce::Result::fail ("cannot read state file " + name);
+    if (const auto read = readInputFile (file, "state file", maxStateFileBytes, state); read.failed())
+        return read;
 
     juce::ValueTree tree;
     if (const auto read = readHostStateBlob (state.getData(), state.getSize(), tree); read.failed())

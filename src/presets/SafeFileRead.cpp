@@ -42,7 +42,7 @@ std::optional<juce::String> decodeFileText (const void* data, size_t numBytes)
 }
 } // namespace
 
-std::optional<juce::String> readRegularTextFile (const juce::File& file, std::optional<juce::int64> maxBytes)
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, std::optional<juce::int64> maxBytes)
 {
     if (file == juce::File())
         return std::nullopt;
@@ -70,14 +70,14 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, std::op
     // The limit is applied to what is read, not to the size reported beforehand, so a
     // file that grows meanwhile is still refused.
     const auto limit = maxBytes.has_value() ? (size_t) *maxBytes + 1 : std::numeric_limits<size_t>::max();
-    std::vector<char> content;
+    juce::MemoryBlock content;
     size_t length = 0;
 
     while (length < limit)
     {
         const auto wanted = std::min ((size_t) 65536, limit - length);
-        content.resize (length + wanted);
-        const auto got = ::read (descriptor, content.data() + length, wanted);
+        content.setSize (length + wanted);
+        const auto got = ::read (descriptor, static_cast<char*> (content.getData()) + length, wanted);
 
         if (got == 0)
             break;
@@ -96,7 +96,14 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, std::op
     if ((maxBytes.has_value() && (juce::int64) length > *maxBytes) || length > (size_t) std::numeric_limits<int>::max())
         return std::nullopt;
 
-    return decodeFileText (content.data(), length);
+    content.setSize (length);
+    return content;
+}
+
+std::optional<juce::String> readRegularTextFile (const juce::File& file, std::optional<juce::int64> maxBytes)
+{
+    const auto bytes = readRegularFile (file, maxBytes);
+    return bytes.has_value() ? decodeFileText (bytes->getData(), bytes->getSize()) : std::nullopt;
 }
 
 bool isValidUtf8 (const char* text, size_t numBytes)

@@ -7,6 +7,13 @@
 // Size limit of a preset file; anything larger is not a preset this instrument wrote.
 inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
 
+// The whole content of a regular file (symbolic links followed), or nothing when the file
+// is not regular (a folder, device, pipe or socket), cannot be read, would block the
+// reader or holds more than maxBytes bytes (when a limit is given). The limit holds for
+// what is read, so a file that grows after it was looked at is still refused.
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file,
+                                                  std::optional<juce::int64> maxBytes = std::nullopt);
+
 // The whole content of a regular file (symbolic links followed) as text (UTF-8, or UTF-16
 // with a byte-order mark), or nothing when the file is not regular (a folder, device, pipe
 // or socket), cannot be read, would block the reader, holds more than maxBytes bytes (when

@@ -729,3 +729,35 @@ TEST_F (RenderHostileInputTest, AnArgumentThatIsNotUtf8IsAUsageError)
     EXPECT_NE (output.find ("argument 4 is not valid UTF-8"), std::string::npos) << output;
     EXPECT_TRUE (contentsOf (home).empty()) << filesInHome();
 }
+
+// An input that is regular by stat yet blocks its reader (the kernel's log) is read
+// without waiting: the command stops with a message instead of hanging on it.
+TEST_F (RenderHostileInputTest, AnInputThatWouldBlockOnReadIsNeverWaitedOn)
+{
+    const char* kernelLog = "/proc/kmsg";
+    struct stat status {};
+
+    if (::stat (kernelLog, &status) != 0 || ! S_ISREG (status.st_mode))
+        GTEST_SKIP() << kernelLog << " is missing or not a regular file here, and no other file is regular by stat yet blocks on read";
+
+    const int probe = ::open (kernelLog, O_RDONLY | O_NONBLOCK);
+
+    if (probe < 0)
+        GTEST_SKIP() << kernelLog << " cannot be opened (only the super-user may), and no other file is regular by stat yet blocks on read";
+
+    ::close (probe);
+
+    for (const auto* option : { "--midi", "--state-in" })
+    {
+        SCOPED_TRACE (option);
+        const auto link = home.getChildFile ("kernel.log");
+        ASSERT_TRUE (juce::File (kernelLog).createSymbolicLink (link, true));
+
+        const auto result = runRender ({ option, link.getFullPathName(), "--out", home.getChildFile ("out.wav").getFullPathName() }, 60);
+
+        // Pending log lines, if any, are read and refused as not being a MIDI file or state.
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.contains (link.getFullPathName())) << result.output;
+        EXPECT_FALSE (home.getChildFile ("out.wav").exists());
+    }
+}
