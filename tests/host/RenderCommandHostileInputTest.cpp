@@ -1,6 +1,7 @@
 #include "MidiFileLoader.h"
 #include "OfflineHost.h"
 #include "RenderProgress.h"
+#include "support/BlockingRegularFile.h"
 #include "support/HostileStateBlobs.h"
 #include "support/RenderCommand.h"
 #include "support/StateBlob.h"
@@ -734,18 +735,8 @@ TEST_F (RenderHostileInputTest, AnArgumentThatIsNotUtf8IsAUsageError)
 // without waiting: the command stops with a message instead of hanging on it.
 TEST_F (RenderHostileInputTest, AnInputThatWouldBlockOnReadIsNeverWaitedOn)
 {
-    const char* kernelLog = "/proc/kmsg";
-    struct stat status {};
-
-    if (::stat (kernelLog, &status) != 0 || ! S_ISREG (status.st_mode))
-        GTEST_SKIP() << kernelLog << " is missing or not a regular file here, and no other file is regular by stat yet blocks on read";
-
-    const int probe = ::open (kernelLog, O_RDONLY | O_NONBLOCK);
-
-    if (probe < 0)
-        GTEST_SKIP() << kernelLog << " cannot be opened (only the super-user may), and no other file is regular by stat yet blocks on read";
-
-    ::close (probe);
+    if (const auto why = whyNoBlockingRegularFile(); ! why.empty())
+        GTEST_SKIP() << why;
 
     for (const auto* option : { "--midi", "--state-in" })
     {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/BlockingRegularFile.h"
 #include "support/TempHome.h"
 
 #include <cstdio>
@@ -218,18 +219,8 @@ TEST_F (PresetFolderScanTest, PipesAndDevicesAreSkippedWithoutWaiting)
 // inside the constructor. (Pipes, which stat already tells apart, are in the test above.)
 TEST_F (PresetFolderScanTest, AFileThatWouldBlockOnReadIsSkipped)
 {
-    const char* kernelLog = "/proc/kmsg";
-    struct stat status {};
-
-    if (::stat (kernelLog, &status) != 0 || ! S_ISREG (status.st_mode))
-        GTEST_SKIP() << kernelLog << " is missing or not a regular file here, and no other file is regular by stat yet blocks on read";
-
-    const int probe = ::open (kernelLog, O_RDONLY | O_NONBLOCK);
-
-    if (probe < 0)
-        GTEST_SKIP() << kernelLog << " cannot be opened (only the super-user may), and no other file is regular by stat yet blocks on read";
-
-    ::close (probe);
+    if (const auto why = whyNoBlockingRegularFile(); ! why.empty())
+        GTEST_SKIP() << why;
 
     const auto link = folder.getChildFile ("Kernel log.adpreset");
     ASSERT_TRUE (juce::File (kernelLog).createSymbolicLink (link, false));
