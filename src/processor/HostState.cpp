@@ -16,19 +16,7 @@
 
 namespace
 {
-const juce::Identifier factoryPresetIndexId { "factoryPresetIndex" };
-const juce::Identifier currentPresetNameId { "currentPresetName" };
-const juce::Identifier currentPresetCategoryId { "currentPresetCategory" };
-const juce::Identifier currentPresetIsFactoryId { "currentPresetIsFactory" };
-
-// A parameter's child in the tree: <PARAM id="..." value="..."/>.
-const juce::Identifier parameterType { "PARAM" };
-const juce::Identifier idKey { "id" };
-const juce::Identifier valueKey { "value" };
-
-// Older states stored the saver as a switch on the root, before the performance mode existed.
-const juce::Identifier legacyCpuSaverId { "cpuSaver" };
-const juce::Identifier performanceModeId { "performanceMode" };
+using namespace hostStateNames;
 
 constexpr int cpuSaverModeIndex = 2;
 

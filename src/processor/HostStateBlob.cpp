@@ -18,9 +18,7 @@ constexpr size_t binaryXmlHeaderBytes = 8;
 // The parameter tree's root and its PARAM children.
 constexpr int stateNestingLevels = 2;
 
-const juce::Identifier parameterType { "PARAM" };
-const juce::Identifier idKey { "id" };
-const juce::Identifier valueKey { "value" };
+using namespace hostStateNames;
 
 // The parts of the text a restore may keep, as views into it, still escaped.
 struct StateText
@@ -53,8 +51,8 @@ juce::String unescaped (std::string_view escaped)
 
 bool isKeptRootAttribute (std::string_view name)
 {
-    return std::any_of (std::begin (hostStateRootAttributes), std::end (hostStateRootAttributes),
-                        [name] (const char* kept) { return name == kept; });
+    return std::any_of (std::begin (rootAttributes), std::end (rootAttributes),
+                        [name] (const juce::Identifier* kept) { return name == kept->toString().toRawUTF8(); });
 }
 
 juce::ValueTree buildState (const StateText& parts, const std::function<bool (std::string_view)>& isParameterId)

@@ -15,12 +15,28 @@ inline constexpr size_t maxHostStateTextBytes = 1024 * 1024;
 inline constexpr size_t maxHostStateAttributesPerElement = 64;
 inline constexpr size_t maxHostStateCharacterReferences = 16384;
 
-// The root attributes a restore keeps: the current-preset identity the instrument writes,
-// and the two that older states carried for the saver's migration.
-inline constexpr const char* hostStateRootAttributes[] {
-    "factoryPresetIndex", "currentPresetName", "currentPresetCategory", "currentPresetIsFactory",
-    "cpuSaver", "performanceMode",
+// The names in the state's tree: a parameter's child is <PARAM id="..." value="..."/>; the
+// root carries the current-preset identity the instrument writes, and older states carried
+// the saver as a switch before the performance mode existed.
+namespace hostStateNames
+{
+inline const juce::Identifier parameterType { "PARAM" };
+inline const juce::Identifier idKey { "id" };
+inline const juce::Identifier valueKey { "value" };
+
+inline const juce::Identifier factoryPresetIndexId { "factoryPresetIndex" };
+inline const juce::Identifier currentPresetNameId { "currentPresetName" };
+inline const juce::Identifier currentPresetCategoryId { "currentPresetCategory" };
+inline const juce::Identifier currentPresetIsFactoryId { "currentPresetIsFactory" };
+inline const juce::Identifier legacyCpuSaverId { "cpuSaver" };
+inline const juce::Identifier performanceModeId { "performanceMode" };
+
+// The root attributes a restore keeps: the identity, and the two the saver's migration reads.
+inline const juce::Identifier* const rootAttributes[] {
+    &factoryPresetIndexId, &currentPresetNameId, &currentPresetCategoryId, &currentPresetIsFactoryId,
+    &legacyCpuSaverId, &performanceModeId,
 };
+} // namespace hostStateNames
 
 // Reads a host state blob (the framework's binary XML: "VC2!", the text's length, the
 // text, a zero byte) into the tree a restore hands the parameter state, or says why there
