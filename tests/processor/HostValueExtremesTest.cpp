@@ -5,37 +5,17 @@
 #include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 #include "sound/SoundFieldTable.h"
+#include "support/HostValueExtremes.h"
 #include "support/ProcessorTest.h"
 
 #include <cmath>
 #include <functional>
-#include <limits>
 
 // Whatever value a host or an automation lane sends, the engine gets a finite sound inside
 // each parameter's range and the output stays finite. Run under the sanitizers, a table
 // read outside its table fails here too.
 namespace
 {
-constexpr float infinity = std::numeric_limits<float>::infinity();
-
-struct Extreme
-{
-    const char* name;
-    float value;
-};
-
-constexpr Extreme extremes[] {
-    { "NaN", std::numeric_limits<float>::quiet_NaN() },
-    { "+inf", infinity },
-    { "-inf", -infinity },
-    { "below 0", -0.37f },
-    { "above 1", 1.63f },
-    { "1e30", 1e30f },
-    { "-1e30", -1e30f },
-    { "denormal", std::numeric_limits<float>::denorm_min() * 77.0f },
-    { "negative denormal", -std::numeric_limits<float>::denorm_min() * 77.0f },
-};
-
 // The two roads a value can take into a parameter.
 enum class Road
 {
@@ -81,7 +61,7 @@ protected:
     {
         for (const auto road : roads)
         {
-            for (const auto& extreme : extremes)
+            for (const auto& extreme : hostValueExtremes)
             {
                 SCOPED_TRACE (juce::String (nameOf (road)) + " " + extreme.name);
                 for (auto* parameter : parameters)
@@ -198,7 +178,7 @@ TEST_F (HostValueExtremesTest, EachParameterAloneKeepsTheOutputFinite)
     int failures = 0;
     for (auto* parameter : parameters)
     {
-        for (const auto& extreme : extremes)
+        for (const auto& extreme : hostValueExtremes)
         {
             for (const auto road : roads)
             {
