@@ -1,0 +1,49 @@
+# Configures a scratch build of the project as the Apple platforms do (configure only: no
+# Mac is needed for that) and checks in its build.ninja which framework sources it
+# compiles: each patched source from the copy under the scratch folder, never the
+# installed one.
+#
+#   cmake -DSOURCE_DIR=... -DSCRATCH_DIR=... -DJUCE_MODULES_DIR=... -DPATCHED_SOURCES="a/x.mm;b/y.mm"
+#         -P AppleConfigure.cmake
+#
+# PATCHED_SOURCES names each source by its module folder, as the Apple build lists it.
+
+foreach(_argument IN ITEMS SOURCE_DIR SCRATCH_DIR JUCE_MODULES_DIR PATCHED_SOURCES)
+    if(NOT DEFINED ${_argument})
+        message(FATAL_ERROR "AppleConfigure.cmake needs -D${_argument}=...")
+    endif()
+endforeach()
+
+file(REMOVE_RECURSE "${SCRATCH_DIR}")
+execute_process(
+    COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${SCRATCH_DIR}" -G Ninja -DAPPLE=TRUE
+            -DQUORIND_BUILD_TESTS=OFF
+    RESULT_VARIABLE _result
+    OUTPUT_VARIABLE _output
+    ERROR_VARIABLE _output)
+if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "The Apple configuration fails:\n${_output}")
+endif()
+
+# Every source a compile statement names: "build OBJECT: <rule>_COMPILER__... SOURCE || ...".
+file(STRINGS "${SCRATCH_DIR}/build.ninja" _statements REGEX "^build [^:]+: [A-Z]+_COMPILER__")
+set(_compiled "")
+foreach(_statement IN LISTS _statements)
+    string(REGEX REPLACE "^build [^:]+: [^ ]+ ([^|]+).*$" "\\1" _source "${_statement}")
+    string(STRIP "${_source}" _source)
+    list(APPEND _compiled "${_source}")
+endforeach()
+
+foreach(_patched IN LISTS PATCHED_SOURCES)
+    set(_wanted "${SCRATCH_DIR}/patched-juce/${_patched}")
+    set(_same_name ${_compiled})
+    list(FILTER _same_name INCLUDE REGEX "/${_patched}$")
+    list(REMOVE_DUPLICATES _same_name)
+    if(NOT _same_name STREQUAL _wanted)
+        list(FILTER _compiled INCLUDE REGEX "/juce_")
+        string(REPLACE ";" "\n  " _listing "${_compiled}")
+        message(FATAL_ERROR "The Apple build should compile ${_patched} from ${_wanted} alone; "
+                            "it compiles:\n  ${_listing}")
+    endif()
+    message(STATUS "compiled from the patched copy: ${_patched}")
+endforeach()
