@@ -1,4 +1,5 @@
 #include "editor/EditorTestSupport.h"
+#include "processor/ParameterLayout.h"
 #include "support/HangGuard.h"
 #include "support/HostValueExtremes.h"
 
@@ -15,21 +16,9 @@ namespace
 {
 constexpr int blockSize = 32;
 
-// The number of sliders under a component whose value is not finite.
-int countNonFiniteSliders (juce::Component& root)
+juce::Slider* findNonFiniteSlider (juce::Component& root)
 {
-    int count = 0;
-    std::vector<juce::Component*> pending { &root };
-    while (! pending.empty())
-    {
-        auto* component = pending.back();
-        pending.pop_back();
-        if (auto* slider = dynamic_cast<juce::Slider*> (component))
-            count += std::isfinite (slider->getValue()) ? 0 : 1;
-        for (auto* child : component->getChildren())
-            pending.push_back (child);
-    }
-    return count;
+    return findChild<juce::Slider> (root, [] (juce::Slider& slider) { return ! std::isfinite (slider.getValue()); });
 }
 
 // Dispatches messages until the queue is empty; false when it did not empty within the
@@ -51,7 +40,7 @@ protected:
         EditorTest::SetUp();
         for (auto* p : processor->getParameters())
             parameters.push_back (dynamic_cast<juce::RangedAudioParameter*> (p));
-        ASSERT_EQ (parameters.size(), 243u);
+        ASSERT_EQ ((int) parameters.size(), numQuorindParameters);
         processor->prepareToPlay (48000.0, blockSize);
 
         // What each parameter reads after a host's 0 and 1: a value past an end reads the same.
@@ -114,32 +103,16 @@ protected:
         });
     }
 
-    // One block with keys struck at its start; true when every sample is finite.
-    bool blockIsFinite()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int key : { 36, 60, 84 })
-            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
-        processor->processBlock (buffer, midi);
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-        return true;
-    }
-
     // The message loop run with the editor open: it must come back, and leave every control
     // and parameter finite. A control holding a NaN would keep it from coming back, so that
     // is checked, and the test stopped, before the loop runs.
     void expectTheMessageLoopComesBack (const std::string& what)
     {
-        ASSERT_EQ (countNonFiniteSliders (*editor), 0) << "the message loop would not come back";
+        ASSERT_EQ (findNonFiniteSlider (*editor), nullptr) << "the message loop would not come back";
         EXPECT_TRUE (runMessageLoopUntilIdle (what, 1000)) << "the message queue does not empty";
-        EXPECT_EQ (countNonFiniteSliders (*editor), 0);
+        EXPECT_EQ (findNonFiniteSlider (*editor), nullptr);
         EXPECT_EQ (parametersReadingOutsideZeroToOne(), "");
-        EXPECT_TRUE (blockIsFinite());
+        EXPECT_TRUE (renderedBlockWithKeysIsFinite (*processor, blockSize));
     }
 
     std::vector<juce::RangedAudioParameter*> parameters;

@@ -77,23 +77,7 @@ protected:
         }
     }
 
-    // One block with a low, a middle and a high key struck at its start (a held key is
-    // struck again), so note starts and sounding voices both meet the values. True when
-    // every output sample is finite.
-    bool blockIsFinite()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int key : { 28, 64, 103 })
-            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
-        processor->processBlock (buffer, midi);
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-        return true;
-    }
+    bool blockIsFinite() { return renderedBlockWithKeysIsFinite (*processor, blockSize); }
 
     // The names of the fields of the played sound that are not finite.
     juce::String nonFiniteFieldsOfCurrentSound() const
