@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/PresetNames.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
@@ -44,7 +46,8 @@ inline const juce::Identifier* const rootAttributes[] {
 // document type or entity declaration, well-formed, two levels deep, bounded attributes
 // and references) and the tree is built from it directly, never by the framework's parser.
 // The tree keeps the root's tag as written (it matches ignoring case), the root attributes
-// listed above in their order, and, for each parameter id that isParameterId accepts,
+// listed above in their order (each text bounded as a preset's name is, since every save
+// writes it again), and, for each parameter id that isParameterId accepts,
 // the first child whose "id" names it, as <PARAM id value> (value only when it had one).
 // Everything else the blob holds is left out, so a later save writes nothing foreign.
 juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, juce::ValueTree& state,

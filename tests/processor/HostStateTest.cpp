@@ -3,11 +3,13 @@
 #include "OfflineHost.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
+#include "sound/PresetNames.h"
 #include "support/GuardedThread.h"
 #include "support/HostileStateBlobs.h"
 #include "support/StateBlob.h"
 #include "support/TempHome.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -284,7 +286,7 @@ TEST_F (HostStateTest, StatesAtTheLimitsAreRestored)
     const Case cases[] {
         { "64 attributes on a PARAM", std::string (valid).insert (afterFirstParamTag, sixtyTwoMore), source->currentPresetName },
         { "16,384 character references", withName (repeated ("&#233;", 16384)),
-          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 16384) },
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), maxPresetTextLength) },
         { "text of 1 MiB", std::string (valid).insert (valid.find ("<PARAM"), std::string (1024 * 1024 - valid.size(), ' ')),
           source->currentPresetName },
         { "every kind of reference", withName ("&#233;t&#xE9; &AMP; &lt;&gt;&quot;&apos; &#x1F600;&#128512;"),
@@ -509,4 +511,96 @@ TEST_F (HostStateTest, OnlyTheFirstChildOfEachParameterIsKeptHoweverManyABlobHol
     EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.25f) << "the first child of an id counts";
     EXPECT_EQ (target->currentPresetName, "Crowd");
     EXPECT_EQ (target->parameterState.state.getNumChildren(), target->getParameters().size());
+}
+
+// A sound named, and filed, in each character the writer escapes, longer than the cap:
+// its state restores with both texts cut to the cap and saves again to the same bytes.
+TEST_F (HostStateTest, IdentitiesInEveryEscapedCharacterRoundTripCutToTheCap)
+{
+    struct Case { const char* what; juce::juce_wchar character; juce::juce_wchar keptInName; juce::juce_wchar keptInCategory; };
+    const Case cases[] {
+        { "the last code point", 0x10FFFF, 0x10FFFF, 0x10FFFF },
+        { "an emoji", 0x1F3B5, 0x1F3B5, 0x1F3B5 },
+        { "a kana", 0x3042, 0x3042, 0x3042 },
+        { "an accented letter", 0xE9, 0xE9, 0xE9 },
+        { "an ampersand", '&', '&', '&' },
+        { "a double quote", '"', '"', '"' },
+        { "a single quote", '\'', '\'', '\'' },
+        { "a less-than sign", '<', '<', '<' },
+        { "a greater-than sign", '>', '>', '>' },
+        { "a control character", 0x01, 0x01, 0x01 },
+        { "a tab", '\t', '\t', '\t' },
+        { "a line feed", '\n', ' ', '\n' },
+        { "a carriage return", '\r', ' ', '\r' },
+        { "a lone surrogate", 0xD800, 0xFFFD, 0xFFFD },
+    };
+
+    const auto times = [] (int count, juce::juce_wchar character)
+    {
+        return juce::String::repeatedString (juce::String::charToString (character), count);
+    };
+
+    for (const auto& c : cases)
+    {
+        PresetData sound;
+        sound.name = times (maxPresetTextLength + 40, c.character);
+        sound.category = sound.name;
+        source->applyPresetData (sound);
+        const auto blob = saveState (*source);
+
+        target->presetApplyPending = false;
+        restoreState (*target, blob);
+
+        EXPECT_TRUE (target->presetApplyPending.load()) << c.what;
+        EXPECT_EQ (target->currentPresetName, times (maxPresetTextLength, c.keptInName)) << c.what;
+        EXPECT_EQ (target->currentPresetCategory, times (maxPresetTextLength, c.keptInCategory)) << c.what;
+        EXPECT_EQ (saveState (*target), blob) << c.what;
+    }
+}
+
+// The user presets that once made a saved project lose its whole state: a name or category
+// far longer than anyone types, in the preset file as written. Listed cut to the cap,
+// picked, saved, restored and saved again.
+TEST_F (HostStateTest, LongUserPresetIdentitiesSurviveTheHostsSaveAndRestore)
+{
+    const auto times = [] (int count, const char* utf8) { return juce::String::repeatedString (juce::String::fromUTF8 (utf8), count); };
+
+    struct Case { const char* file; juce::String name, category, keptName, keptCategory; };
+    const Case cases[] {
+        { "kana.adpreset", times (16400, "\xe3\x81\x82"), "User", times (maxPresetTextLength, "\xe3\x81\x82"), "User" },
+        { "letters.adpreset", times (1040000, "a"), "User", times (maxPresetTextLength, "a"), "User" },
+        { "accents.adpreset", "Accents", times (20000, "\xc3\xa9"), "Accents", times (maxPresetTextLength, "\xc3\xa9") },
+    };
+
+    ASSERT_TRUE (userPresetFolder().createDirectory().wasOk());
+    for (const auto& c : cases)
+    {
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+        text << "<QUORIND_HALVO_PRESET name=\"" << c.name << "\" category=\"" << c.category << "\" tone=\"0.25\"/>\r\n";
+        ASSERT_TRUE (userPresetFolder().getChildFile (c.file).replaceWithData (text.getData(), text.getDataSize()));
+        ASSERT_LE (text.getDataSize(), 1024u * 1024u) << c.file;
+    }
+
+    Processor withPresets;
+    ASSERT_EQ (withPresets.userPresets.size(), std::size (cases));
+
+    for (const auto& c : cases)
+    {
+        const auto listed = std::find_if (withPresets.userPresets.begin(), withPresets.userPresets.end(),
+                                          [&c] (const PresetData& p) { return p.category == c.keptCategory && p.name == c.keptName; });
+        ASSERT_NE (listed, withPresets.userPresets.end()) << c.file;
+
+        withPresets.applyPresetAt ((int) withPresets.factoryPresets.size() + (int) std::distance (withPresets.userPresets.begin(), listed));
+        const auto blob = saveState (withPresets);
+
+        target->presetApplyPending = false;
+        restoreState (*target, blob);
+
+        EXPECT_TRUE (target->presetApplyPending.load()) << c.file;
+        EXPECT_EQ (target->currentPresetName, c.keptName) << c.file;
+        EXPECT_EQ (target->currentPresetCategory, c.keptCategory) << c.file;
+        EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.25f) << c.file;
+        EXPECT_EQ (saveState (*target), blob) << c.file;
+    }
 }
