@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "OfflineHost.h"
+#include "processor/HostStateBlob.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 #include "sound/PresetNames.h"
@@ -603,4 +604,27 @@ TEST_F (HostStateTest, LongUserPresetIdentitiesSurviveTheHostsSaveAndRestore)
         EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.25f) << c.file;
         EXPECT_EQ (saveState (*target), blob) << c.file;
     }
+}
+
+// A value's text is kept as the number it reads as: the text itself, saved again with its
+// characters escaped, would make a state larger than a restore accepts.
+TEST_F (HostStateTest, RestoredValuesAreSavedAsTheNumbersTheyReadAs)
+{
+    auto text = textBytesOf (saveState (*source));
+    const auto start = text.find ("id=\"tone\" value=\"") + 17;
+    const auto room = (maxHostStateTextBytes - text.size()) / 2 - 8;
+    text.replace (start, text.find ('"', start) - start, "0.25" + repeated ("\xc3\xa9", (int) room));
+    ASSERT_LE (text.size(), maxHostStateTextBytes);
+
+    restoreState (*target, frameAroundBytes (text));
+    EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.25f);
+
+    const auto saved = saveState (*target);
+    EXPECT_EQ (paramChild (*xmlOf (saved), "tone")->getStringAttribute ("value"), "0.25");
+
+    auto again = std::make_unique<Processor>();
+    again->presetApplyPending = false;
+    restoreState (*again, saved);
+    EXPECT_TRUE (again->presetApplyPending.load());
+    EXPECT_EQ (saveState (*again), saved);
 }
