@@ -10,12 +10,20 @@
 // The root tag of the host state blob: the type of the processor's parameter tree.
 inline constexpr const char* hostStateRootTag = "QuorindHalvoFreeParameters";
 
-// A real state's text is about 11.5 KB, with six attributes at most on an element and a
-// character reference for each character of a preset name beyond printable ASCII. The
-// limits leave ample room for that and refuse what is orders of magnitude more.
-inline constexpr size_t maxHostStateTextBytes = 1024 * 1024;
+// The limits follow from the largest state the instrument writes. Its root keeps six
+// attributes: the preset index (at most 11 characters), the factory flag, and four texts of
+// at most maxPresetTextLength characters (the preset's name and category, and the two an
+// older state's saver migration reads), whose every character the writer may turn into a
+// reference of up to ten bytes ("&#1114111;"): 4 x 256 = 1,024 references, about 10.5 KB.
+// Each parameter adds <PARAM id="..." value="..."/>, an id of at most 27 characters and a
+// value the framework writes in at most 23: 243 x 73 bytes, about 17.7 KB. So a state the
+// instrument writes holds at most about 28 KB of text, 1,024 references and six attributes
+// on an element (a real one: about 11.5 KB and no reference). The text and reference
+// limits are at least twice that, rounded up to a power of two; attributes, cheap to read
+// past, keep a wider margin.
+inline constexpr size_t maxHostStateTextBytes = 64 * 1024;
 inline constexpr size_t maxHostStateAttributesPerElement = 64;
-inline constexpr size_t maxHostStateCharacterReferences = 16384;
+inline constexpr size_t maxHostStateCharacterReferences = 2048;
 
 // The names in the state's tree: a parameter's child is <PARAM id="..." value="..."/>; the
 // root carries the current-preset identity the instrument writes, and older states carried

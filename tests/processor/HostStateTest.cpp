@@ -7,10 +7,12 @@
 #include "sound/PresetNames.h"
 #include "support/GuardedThread.h"
 #include "support/HostileStateBlobs.h"
+#include "support/LargestHostState.h"
 #include "support/StateBlob.h"
 #include "support/TempHome.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -249,9 +251,12 @@ TEST_F (HostStateTest, ForeignPartsOfARestoredStateAreLeftOut)
     for (int i = 0; i < 60; ++i)
         extras += " extra" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
 
+    // On every eighth child, which keeps the text within its limit.
     auto text = textBytesOf (clean);
+    int child = 0;
     for (auto at = text.find ("<PARAM"); at != std::string::npos; at = text.find ("<PARAM", at + 1))
-        text.insert (at + 6, extras);
+        if (child++ % 8 == 0)
+            text.insert (at + 6, extras);
     text.insert (text.find (" factoryPresetIndex"), extras);
     text.insert (text.find ("<PARAM"), "<!-- a note --> words <FOREIGN a=\"1\"/><PARAM id=\"noSuchParameter\" value=\"1\"/>"
                                        "<![CDATA[<PARAM id=\"tone\" value=\"0.5\"/>]]><?pi x?>");
@@ -264,8 +269,8 @@ TEST_F (HostStateTest, ForeignPartsOfARestoredStateAreLeftOut)
     EXPECT_EQ (saveState (*target), clean);
 }
 
-// A real state is about 11.5 KB with at most six attributes on an element: the limits
-// leave ample room, and a state at each of them is restored.
+// A state at each of the limits is restored; the texts it keeps are cut to a preset
+// name's length.
 TEST_F (HostStateTest, StatesAtTheLimitsAreRestored)
 {
     const auto valid = textBytesOf (saveState (*source));
@@ -286,9 +291,9 @@ TEST_F (HostStateTest, StatesAtTheLimitsAreRestored)
     struct Case { const char* what; std::string text; juce::String name; };
     const Case cases[] {
         { "64 attributes on a PARAM", std::string (valid).insert (afterFirstParamTag, sixtyTwoMore), source->currentPresetName },
-        { "16,384 character references", withName (repeated ("&#233;", 16384)),
+        { "as many character references as allowed", withName (repeated ("&#233;", (int) maxHostStateCharacterReferences)),
           juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), maxPresetTextLength) },
-        { "text of 1 MiB", std::string (valid).insert (valid.find ("<PARAM"), std::string (1024 * 1024 - valid.size(), ' ')),
+        { "text at the limit", std::string (valid).insert (valid.find ("<PARAM"), std::string (maxHostStateTextBytes - valid.size(), ' ')),
           source->currentPresetName },
         { "every kind of reference", withName ("&#233;t&#xE9; &AMP; &lt;&gt;&quot;&apos; &#x1F600;&#128512;"),
           juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 & <>\"' \xf0\x9f\x98\x80\xf0\x9f\x98\x80") },
@@ -503,7 +508,7 @@ TEST_F (HostStateTest, OnlyTheFirstChildOfEachParameterIsKeptHoweverManyABlobHol
     text << "<QuorindHalvoFreeParameters currentPresetName=\"Crowd\">";
     text << "<PARAM id=\"tone\" value=\"0.25\"/>";
     // As many children as the size limit allows.
-    for (int i = 0; text.getDataSize() < 1024 * 1024 - 100; ++i)
+    for (int i = 0; text.getDataSize() < maxHostStateTextBytes - 100; ++i)
         text << "<PARAM id=\"" << (i % 2 == 0 ? juce::String ("tone") : "unknown" + juce::String (i)) << "\" value=\"0.75\"/>";
     text << "</QuorindHalvoFreeParameters>";
 
@@ -512,6 +517,29 @@ TEST_F (HostStateTest, OnlyTheFirstChildOfEachParameterIsKeptHoweverManyABlobHol
     EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.25f) << "the first child of an id counts";
     EXPECT_EQ (target->currentPresetName, "Crowd");
     EXPECT_EQ (target->parameterState.state.getNumChildren(), target->getParameters().size());
+}
+
+// The largest state the instrument can write restores, and saves again to the same bytes,
+// within half of each of the restore's limits.
+TEST_F (HostStateTest, TheLargestStateTheInstrumentWritesRestoresToTheByte)
+{
+    const auto largest = largestWritableHostState (*source);
+    const auto text = textBytesOf (largest);
+    const auto atTheCap = textTheWriterEscapesLongest (maxPresetTextLength);
+
+    EXPECT_EQ (source->currentPresetName, atTheCap);
+    EXPECT_EQ (source->currentPresetCategory, atTheCap);
+    EXPECT_EQ (countOf (text, '&'), 4u * maxPresetTextLength) << "each kept text at the cap, every character a reference";
+    EXPECT_LE (text.size() * 2, maxHostStateTextBytes) << text.size() << " bytes";
+    EXPECT_LE (countOf (text, '&') * 2, maxHostStateCharacterReferences);
+
+    target->presetApplyPending = false;
+    restoreState (*target, largest);
+
+    EXPECT_TRUE (target->presetApplyPending.load());
+    EXPECT_EQ (target->currentPresetName, atTheCap);
+    EXPECT_EQ (target->factoryPresetIndex, INT_MIN);
+    EXPECT_EQ (saveState (*target), largest);
 }
 
 // A sound named, and filed, in each character the writer escapes, longer than the cap:
