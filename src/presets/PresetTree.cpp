@@ -138,7 +138,7 @@ PresetData PresetLibrary::valueTreeToPresetData (const juce::ValueTree& tree) co
     const auto* name = tree.getPropertyPointer ("name");
     const auto* category = tree.getPropertyPointer ("category");
     sound.name = name != nullptr ? makeSingleLinePresetName (name->toString()) : sound.name;
-    sound.category = category != nullptr ? category->toString() : juce::String ("User");
+    sound.category = category != nullptr ? makeBoundedPresetText (category->toString()) : juce::String ("User");
     sound.seed = readSeed (tree.getPropertyPointer ("seed"), sound.seed);
 
     for (const auto& field : getSoundFieldTable())

@@ -72,16 +72,21 @@ void addChildrenForUnmentionedParameters (juce::ValueTree& tree, juce::AudioProc
     }
 }
 
-// A NaN or infinity in a restored value would reach the engine and silence every voice.
-void replaceNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+// Each restored value is kept as the number the parameter reads from it. Its text would be
+// written again by every later save, escaped at up to ten bytes a character, and so could
+// make a saved state larger than a restore accepts. A NaN or infinity takes the default:
+// it would reach the engine and silence every voice.
+void keepValuesAsFiniteNumbers (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : tree)
     {
         auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
 
-        if (parameter != nullptr && child.hasProperty (valueKey)
-            && ! std::isfinite (static_cast<float> (child.getProperty (valueKey))))
-            child.setProperty (valueKey, getDefaultPlainValue (*parameter), nullptr);
+        if (parameter == nullptr || ! child.hasProperty (valueKey))
+            continue;
+
+        const auto value = static_cast<float> (child.getProperty (valueKey));
+        child.setProperty (valueKey, std::isfinite (value) ? value : getDefaultPlainValue (*parameter), nullptr);
     }
 }
 } // namespace
@@ -128,7 +133,7 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
         restored.removeProperty (legacyCpuSaverId, nullptr);
 
     addChildrenForUnmentionedParameters (restored, parameterState);
-    replaceNonFiniteValues (restored, parameterState);
+    keepValuesAsFiniteNumbers (restored, parameterState);
     parameterState.replaceState (restored);
 
     if (migrateLegacySaver)

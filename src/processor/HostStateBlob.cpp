@@ -60,6 +60,8 @@ juce::ValueTree buildState (const StateText& parts, const std::function<bool (st
     juce::ValueTree state (juce::String::fromUTF8 (parts.rootTag.data(), (int) parts.rootTag.size()));
 
     // The framework reads the first of two attributes of one name; so does the restore.
+    // Every save writes these texts again: bounded like a preset's name, they keep the
+    // saved state within the limits.
     for (const auto& attribute : parts.rootAttributes)
     {
         if (! isKeptRootAttribute (attribute.name))
@@ -67,7 +69,7 @@ juce::ValueTree buildState (const StateText& parts, const std::function<bool (st
 
         const juce::Identifier name (juce::String (attribute.name.data(), attribute.name.size()));
         if (! state.hasProperty (name))
-            state.setProperty (name, unescaped (attribute.escapedValue), nullptr);
+            state.setProperty (name, makeBoundedPresetText (unescaped (attribute.escapedValue)), nullptr);
     }
 
     if (! isParameterId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/PresetNames.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
@@ -8,12 +10,20 @@
 // The root tag of the host state blob: the type of the processor's parameter tree.
 inline constexpr const char* hostStateRootTag = "QuorindHalvoFreeParameters";
 
-// A real state's text is about 11.5 KB, with six attributes at most on an element and a
-// character reference for each character of a preset name beyond printable ASCII. The
-// limits leave ample room for that and refuse what is orders of magnitude more.
-inline constexpr size_t maxHostStateTextBytes = 1024 * 1024;
+// The limits follow from the largest state the instrument writes. Its root keeps six
+// attributes: the preset index (at most 11 characters), the factory flag, and four texts of
+// at most maxPresetTextLength characters (the preset's name and category, and the two an
+// older state's saver migration reads), whose every character the writer may turn into a
+// reference of up to ten bytes ("&#1114111;"): 4 x 256 = 1,024 references, about 10.5 KB.
+// Each parameter adds <PARAM id="..." value="..."/>, an id of at most 27 characters and a
+// value the framework writes in at most 23: 243 x 73 bytes, about 17.7 KB. So a state the
+// instrument writes holds at most about 28 KB of text, 1,024 references and six attributes
+// on an element (a real one: about 11.5 KB and no reference). The text and reference
+// limits are at least twice that, rounded up to a power of two; attributes, cheap to read
+// past, keep a wider margin.
+inline constexpr size_t maxHostStateTextBytes = 64 * 1024;
 inline constexpr size_t maxHostStateAttributesPerElement = 64;
-inline constexpr size_t maxHostStateCharacterReferences = 16384;
+inline constexpr size_t maxHostStateCharacterReferences = 2048;
 
 // The names in the state's tree: a parameter's child is <PARAM id="..." value="..."/>; the
 // root carries the current-preset identity the instrument writes, and older states carried
@@ -44,7 +54,8 @@ inline const juce::Identifier* const rootAttributes[] {
 // document type or entity declaration, well-formed, two levels deep, bounded attributes
 // and references) and the tree is built from it directly, never by the framework's parser.
 // The tree keeps the root's tag as written (it matches ignoring case), the root attributes
-// listed above in their order, and, for each parameter id that isParameterId accepts,
+// listed above in their order (each text bounded as a preset's name is, since every save
+// writes it again), and, for each parameter id that isParameterId accepts,
 // the first child whose "id" names it, as <PARAM id value> (value only when it had one).
 // Everything else the blob holds is left out, so a later save writes nothing foreign.
 juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, juce::ValueTree& state,

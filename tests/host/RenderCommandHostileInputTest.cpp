@@ -165,7 +165,7 @@ TEST_F (RenderHostileInputTest, BadInputFilesStopTheRenderNamingTheFile)
         { "self-referring entity", "--state-in", "entity.state",
           withBytes (frameAround ("<!DOCTYPE x [<!ENTITY a \"x&a;\">]><" + validRoot + " currentPresetName=\"&a;\"/>")),
           "document type" },
-        { "nested 32,000 levels", "--state-in", "deep.state", withBytes (frameAround ("<" + validRoot + ">" + nested ("a", 32000) + "</" + validRoot + ">")),
+        { "nested 8,000 levels", "--state-in", "deep.state", withBytes (frameAround ("<" + validRoot + ">" + nested ("a", 8000) + "</" + validRoot + ">")),
           "nested deeper than 2" },
         { "state is a FIFO", "--state-in", "state.fifo", asFifo, "is not a regular file" },
         { "MIDI is a FIFO", "--midi", "song.fifo", asFifo, "is not a regular file" },

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "sound/PresetNames.h"
 #include "support/BlockingRegularFile.h"
 #include "support/TempHome.h"
 
@@ -105,6 +106,25 @@ TEST_F (PresetFolderScanTest, NamesAndCategoriesFallBackAsTheScanSays)
 
     EXPECT_EQ (scannedNames(), juce::StringArray ({ "Resonant Origin | Keys", "Twin | Other", "Twin | User",
                                                     "Warm Pluck | User" }));
+}
+
+// A name or category longer than the cap is listed cut by whole characters, and a record
+// read from such a file is written back with the cut texts.
+TEST_F (PresetFolderScanTest, NamesAndCategoriesBeyondTheCapAreListedCut)
+{
+    const auto longText = [] (const char* utf8, int count) { return juce::String::repeatedString (juce::String::fromUTF8 (utf8), count); };
+    write ("Long.adpreset", presetText ("name=\"" + longText ("\xc3\xbc", 300) + "\" category=\"" + longText ("&#128512;", 5000) + "\""));
+
+    QuorindHalvoAudioProcessor processor;
+
+    ASSERT_EQ (processor.userPresets.size(), 1u);
+    const auto& sound = processor.userPresets.front();
+    EXPECT_EQ (sound.name, longText ("\xc3\xbc", maxPresetTextLength));
+    EXPECT_EQ (sound.category, longText ("\xf0\x9f\x98\x80", maxPresetTextLength));
+
+    const auto written = processor.presetDataToValueTree (sound);
+    EXPECT_EQ (written["name"].toString(), sound.name);
+    EXPECT_EQ (written["category"].toString(), sound.category);
 }
 
 TEST_F (PresetFolderScanTest, AForeignRootElementIsReadForTheAttributesItShares)
