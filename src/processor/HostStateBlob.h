@@ -10,20 +10,26 @@
 // The root tag of the host state blob: the type of the processor's parameter tree.
 inline constexpr const char* hostStateRootTag = "QuorindHalvoFreeParameters";
 
-// The limits follow from the largest state the instrument writes. Its root keeps six
-// attributes: the preset index (at most 11 characters), the factory flag, and four texts of
-// at most maxPresetTextLength characters (the preset's name and category, and the two an
-// older state's saver migration reads), whose every character the writer may turn into a
-// reference of up to ten bytes ("&#1114111;"): 4 x 256 = 1,024 references, about 10.5 KB.
-// Each parameter adds <PARAM id="..." value="..."/>, an id of at most 27 characters and a
-// value the framework writes in at most 23: 243 x 73 bytes, about 17.7 KB. So a state the
-// instrument writes holds at most about 28 KB of text, 1,024 references and six attributes
-// on an element (a real one: about 11.5 KB and no reference). The text and reference
-// limits are at least twice that, rounded up to a power of two; attributes, cheap to read
-// past, keep a wider margin.
-inline constexpr size_t maxHostStateTextBytes = 64 * 1024;
+// The largest state the instrument writes. Its root keeps six attributes: the preset index
+// (at most 11 characters), the factory flag, and four texts of at most maxPresetTextLength
+// characters (the preset's name and category, and the two an older state's saver migration
+// reads), whose every character the writer may turn into a reference of up to ten bytes
+// ("&#1114111;"). Each of the 243 parameters adds <PARAM id="..." value="..."/>, an id of
+// at most 27 characters and a value the framework writes in at most 23: 73 bytes. The
+// header, the root's tag and the rest of its attributes take well under 512 bytes. A real
+// state is about 11.5 KB with no reference.
+inline constexpr size_t largestWrittenHostStateReferences = 4 * maxPresetTextLength;
+inline constexpr size_t largestWrittenHostStateTextBytes = largestWrittenHostStateReferences * 10 + 243 * 73 + 512;
+
+// The restore's limits: those earlier versions wrote up to and restored, so a project saved
+// by one of them still opens (its long texts are cut on the way in). They hold more than
+// twice the largest state the instrument writes now; attributes, cheap to read past, keep
+// a wider margin than the six an element carries.
+inline constexpr size_t maxHostStateTextBytes = 1024 * 1024;
 inline constexpr size_t maxHostStateAttributesPerElement = 64;
-inline constexpr size_t maxHostStateCharacterReferences = 2048;
+inline constexpr size_t maxHostStateCharacterReferences = 16384;
+static_assert (maxHostStateTextBytes >= 2 * largestWrittenHostStateTextBytes);
+static_assert (maxHostStateCharacterReferences >= 2 * largestWrittenHostStateReferences);
 
 // The names in the state's tree: a parameter's child is <PARAM id="..." value="..."/>; the
 // root carries the current-preset identity the instrument writes, and older states carried

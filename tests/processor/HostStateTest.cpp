@@ -519,8 +519,8 @@ TEST_F (HostStateTest, OnlyTheFirstChildOfEachParameterIsKeptHoweverManyABlobHol
     EXPECT_EQ (target->parameterState.state.getNumChildren(), target->getParameters().size());
 }
 
-// The largest state the instrument can write restores, and saves again to the same bytes,
-// within half of each of the restore's limits.
+// The largest state the instrument can write restores, and saves again to the same bytes;
+// it stays within the bounds the restore's limits are measured against.
 TEST_F (HostStateTest, TheLargestStateTheInstrumentWritesRestoresToTheByte)
 {
     const auto largest = largestWritableHostState (*source);
@@ -530,8 +530,8 @@ TEST_F (HostStateTest, TheLargestStateTheInstrumentWritesRestoresToTheByte)
     EXPECT_EQ (source->currentPresetName, atTheCap);
     EXPECT_EQ (source->currentPresetCategory, atTheCap);
     EXPECT_EQ (countOf (text, '&'), 4u * maxPresetTextLength) << "each kept text at the cap, every character a reference";
-    EXPECT_LE (text.size() * 2, maxHostStateTextBytes) << text.size() << " bytes";
-    EXPECT_LE (countOf (text, '&') * 2, maxHostStateCharacterReferences);
+    EXPECT_LE (text.size(), largestWrittenHostStateTextBytes) << text.size() << " bytes";
+    EXPECT_LE (countOf (text, '&'), largestWrittenHostStateReferences);
 
     target->presetApplyPending = false;
     restoreState (*target, largest);

@@ -7,8 +7,7 @@
 #include <vector>
 
 // Damaged copies of a real state's text, one for each way a blob once hung, crashed or
-// stalled the restore, and the words of the reason it is refused with. The largest are now
-// refused for their size before anything else is looked at.
+// stalled the restore, and the words of the reason it is refused with.
 struct HostileStateBlob
 {
     const char* what;
@@ -50,13 +49,13 @@ inline std::vector<HostileStateBlob> hostileStateBlobsFrom (const std::string& v
     return {
         { "33 BB A6 in a value (the reader spun)", inserted (firstValue, "\x33\xBB\xA6"), "not valid UTF-8" },
         { "40,000 x BC 61 BE before the first PARAM (the stack overflowed)",
-          inserted (firstParam, repeated ("\xBC\x61\xBE", 40000)), "bytes" },
+          inserted (firstParam, repeated ("\xBC\x61\xBE", 40000)), "not valid UTF-8" },
         { "an overlong NUL in a value", inserted (firstValue, "\xC0\x80"), "not valid UTF-8" },
         { "a surrogate in a value", inserted (firstValue, "\xED\xA0\x80"), "not valid UTF-8" },
         { "a value cut inside a character", inserted (firstValue, "\xE2\x82"), "not valid UTF-8" },
-        { "50,000 attributes on a PARAM", inserted (afterFirstParamTag, numbered), "bytes" },
+        { "50,000 attributes on a PARAM", inserted (afterFirstParamTag, numbered), "more than 64 attributes" },
         { "65 attributes on the root", inserted (afterRootTag, sixtyOneMore), "more than 64 attributes" },
-        { "200,000 character references", inserted (firstValue, repeated ("&#65;", 200000)), "bytes" },
+        { "200,000 character references", inserted (firstValue, repeated ("&#65;", 200000)), "character references" },
         { "one character reference past the limit",
           inserted (firstValue, repeated ("&#65;", (int) maxHostStateCharacterReferences + 1)), "character references" },
         { "text one byte past the limit", inserted (firstParam, std::string (maxHostStateTextBytes + 1 - valid.size(), ' ')), "bytes" },
