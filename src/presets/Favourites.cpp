@@ -1,7 +1,7 @@
 #include "presets/Favourites.h"
-#include "presets/SafeFileRead.h"
 #include "presets/SafeFileWrite.h"
 #include "presets/PresetLibrary.h"
+#include "text/RegularFileRead.h"
 
 juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory)
 {

@@ -1,5 +1,5 @@
 #include "processor/HostStateBlob.h"
-#include "presets/XmlTextCheck.h"
+#include "text/XmlTextCheck.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
-#include "presets/XmlTextCheck.h"
-#include "presets/SafeFileRead.h"
+#include "text/XmlTextCheck.h"
+#include "text/TextDecoding.h"
 
 #include <algorithm>
 #include <cstring>
