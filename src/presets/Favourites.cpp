@@ -27,8 +27,24 @@ juce::StringArray parseFavouritesText (const juce::String& text)
 
 juce::MemoryBlock makeFavouritesFileContent (const juce::StringArray& keys)
 {
-    const auto text = keys.joinIntoString ("\n").replace ("\n", "\r\n");
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+    // In one pass: the framework's replace copies the whole text again for every line
+    // feed, which took a star click over a full file of short keys 40 seconds.
+    juce::MemoryOutputStream content;
+
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        if (i > 0)
+            content << "\r\n";
+
+        for (const auto* c = keys[i].toRawUTF8(); *c != 0; ++c)
+        {
+            if (*c == '\n')
+                content.writeByte ('\r');
+            content.writeByte (*c);
+        }
+    }
+
+    return content.getMemoryBlock();
 }
 
 FavouritesFileContent readFavouritesFile (const juce::File& file)
