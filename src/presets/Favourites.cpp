@@ -2,6 +2,18 @@
 #include "presets/SafeFileWrite.h"
 #include "presets/PresetLibrary.h"
 #include "text/RegularFileRead.h"
+#include "text/TextDecoding.h"
+
+namespace
+{
+// A file its reader refuses counts as unreadable at the next start: every mark in it
+// would be lost, and no later toggle could replace it.
+bool readsBackAsFavourites (const juce::MemoryBlock& content)
+{
+    return (juce::int64) content.getSize() <= maxFavouritesFileBytes
+           && decodeText (content.getData(), content.getSize()).has_value();
+}
+} // namespace
 
 juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory)
 {
@@ -101,7 +113,9 @@ juce::Result PresetLibrary::toggleCurrentPresetFavourite()
     else if (! changed.contains (key))
         changed.add (key);
 
-    if (! replaceFileSafely (file, makeFavouritesFileContent (changed)))
+    const auto content = makeFavouritesFileContent (changed);
+
+    if (! readsBackAsFavourites (content) || ! replaceFileSafely (file, content))
         return juce::Result::fail ("Could not write " + file.getFullPathName()
                                    + ". Check that the folder exists and can be written to.");
 

@@ -11,10 +11,10 @@
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file,
                                                   std::optional<juce::int64> maxBytes = std::nullopt);
 
-// The whole content of a regular file (symbolic links followed) as text (UTF-8, or UTF-16
-// with a byte-order mark), or nothing when the file is not regular (a folder, device, pipe
-// or socket), cannot be read, would block the reader, holds more than maxBytes bytes (when
-// a limit is given) or is neither UTF-16 nor valid UTF-8.
+// The whole content of a regular file (symbolic links followed) as text (decodeText: UTF-8,
+// or UTF-16 after its byte-order mark), or nothing when the file is not regular (a folder,
+// device, pipe or socket), cannot be read, would block the reader, holds more than
+// maxBytes bytes (when a limit is given) or is neither valid UTF-16 nor valid UTF-8.
 std::optional<juce::String> readRegularTextFile (const juce::File& file,
                                                  std::optional<juce::int64> maxBytes = std::nullopt);
 

@@ -1,5 +1,7 @@
 #include "text/TextDecoding.h"
 
+#include <limits>
+
 bool isValidUtf8 (const char* text, size_t numBytes)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*> (text);
@@ -46,13 +48,92 @@ bool isValidUtf8 (const char* text, size_t numBytes)
     return true;
 }
 
+void appendUtf8 (juce::uint32 c, std::string& out)
+{
+    if (c < 0x80)
+    {
+        out += (char) c;
+    }
+    else if (c < 0x800)
+    {
+        out += (char) (0xC0 | (c >> 6));
+        out += (char) (0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        out += (char) (0xE0 | (c >> 12));
+        out += (char) (0x80 | ((c >> 6) & 0x3F));
+        out += (char) (0x80 | (c & 0x3F));
+    }
+    else
+    {
+        out += (char) (0xF0 | (c >> 18));
+        out += (char) (0x80 | ((c >> 12) & 0x3F));
+        out += (char) (0x80 | ((c >> 6) & 0x3F));
+        out += (char) (0x80 | (c & 0x3F));
+    }
+}
+
+namespace
+{
+// UTF-16 code units (after the byte-order mark) as UTF-8, surrogate pairs joined, or
+// nothing when they are not UTF-16: an odd number of bytes, a high surrogate without a
+// low one right after it, or a low one without a high one right before it.
+std::optional<std::string> utf16ToUtf8 (const void* units, size_t numBytes, bool bigEndian)
+{
+    if (numBytes % 2 != 0)
+        return std::nullopt;
+
+    const auto* bytes = static_cast<const unsigned char*> (units);
+    const auto unitAt = [bytes, bigEndian] (size_t index) -> juce::uint32
+    {
+        const auto first = bytes[2 * index], second = bytes[2 * index + 1];
+        return bigEndian ? (juce::uint32) (first << 8 | second) : (juce::uint32) (second << 8 | first);
+    };
+    const auto isHighSurrogate = [] (juce::uint32 unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+    const auto isLowSurrogate = [] (juce::uint32 unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+
+    const auto numUnits = numBytes / 2;
+    std::string utf8;
+    utf8.reserve (numBytes);
+
+    for (size_t i = 0; i < numUnits; ++i)
+    {
+        auto codePoint = unitAt (i);
+
+        if (isLowSurrogate (codePoint))
+            return std::nullopt;
+
+        if (isHighSurrogate (codePoint))
+        {
+            if (i + 1 == numUnits || ! isLowSurrogate (unitAt (i + 1)))
+                return std::nullopt;
+
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (unitAt (++i) - 0xDC00);
+        }
+
+        appendUtf8 (codePoint, utf8);
+    }
+
+    return utf8;
+}
+} // namespace
+
 std::optional<juce::String> decodeText (const void* data, size_t numBytes)
 {
-    if (numBytes >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data)
-                          || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
-        return juce::String::createStringFromData (data, (int) numBytes);
-
     const auto* text = static_cast<const char*> (data);
+
+    const bool bigEndian = numBytes >= 2 && juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data);
+
+    if (bigEndian || (numBytes >= 2 && juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+    {
+        const auto utf8 = utf16ToUtf8 (text + 2, numBytes - 2, bigEndian);
+
+        if (! utf8.has_value() || utf8->size() > (size_t) std::numeric_limits<int>::max())
+            return std::nullopt;
+
+        return juce::String::fromUTF8 (utf8->data(), (int) utf8->size());
+    }
 
     if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
     {
