@@ -225,6 +225,43 @@ TEST_F (RenderHostileInputTest, HostileCopiesOfARealStateStopTheRenderNamingTheF
     }
 }
 
+// The framework's number reader kept the exponent in an int: an output level of
+// 0.5e-4294967296 played as 0.5. It plays as the 0 it is.
+TEST_F (RenderHostileInputTest, AValueWithAnExponentPastAnIntPlaysAsItsNumber)
+{
+    const auto saved = home.getChildFile ("saved.state");
+    ASSERT_EQ (runRender ({ "--seconds", "0.01", "--out", home.getChildFile ("first.wav").getFullPathName(),
+                            "--state-out", saved.getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock savedBlob;
+    ASSERT_TRUE (saved.loadFileAsData (savedBlob));
+
+    const auto savedText = textBytesOf (savedBlob);
+    const std::string outputValue = "id=\"output\" value=\"";
+    const auto valueStart = savedText.find (outputValue) + outputValue.size();
+    ASSERT_GT (valueStart, outputValue.size());
+
+    const auto renderWithOutputLevel = [&] (const std::string& level)
+    {
+        auto text = savedText;
+        text.replace (valueStart, text.find ('"', valueStart) - valueStart, level);
+        const auto state = home.getChildFile ("level.state");
+        const auto wav = home.getChildFile ("level.wav");
+        const auto blob = frameAroundBytes (text);
+        EXPECT_TRUE (state.replaceWithData (blob.getData(), blob.getSize()));
+
+        const auto result = runRender ({ "--seconds", "1", "--out", wav.getFullPathName(), "--state-in", state.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+
+        juce::MemoryBlock audio;
+        EXPECT_TRUE (wav.loadFileAsData (audio));
+        return audio;
+    };
+
+    const auto atZero = renderWithOutputLevel ("0");
+    EXPECT_TRUE (renderWithOutputLevel ("0.5e-4294967296") == atZero);
+    EXPECT_FALSE (renderWithOutputLevel ("0.5") == atZero);
+}
+
 //==============================================================================
 TEST_F (RenderHostileInputTest, SpecialOutputTargetsAreStreamedIntoOrRefusedNeverReplaced)
 {
