@@ -69,6 +69,12 @@ Reference readReference (std::string_view text)
     return isAllowedCodePoint (codePoint) ? Reference { length, codePoint } : Reference {};
 }
 
+// A name from the checked text, which is UTF-8, for a reason a person reads.
+juce::String textOf (std::string_view name)
+{
+    return juce::String::fromUTF8 (name.data(), (int) name.size());
+}
+
 // Reads the text from start to end, one piece of markup at a time.
 class XmlTextScanner
 {
@@ -106,7 +112,7 @@ public:
         }
 
         if (! openElements.empty())
-            return juce::Result::fail ("element <" + juce::String (openElements.back().data(), openElements.back().size())
+            return juce::Result::fail ("element <" + textOf (openElements.back())
                                        + "> is never closed");
         if (! sawRoot)
             return juce::Result::fail ("no root element");
@@ -196,7 +202,7 @@ private:
         ++position;
 
         if (openElements.empty() || openElements.back() != name)
-            return juce::Result::fail ("end tag </" + juce::String (name.data(), name.size()) + "> without its element");
+            return juce::Result::fail ("end tag </" + textOf (name) + "> without its element");
 
         openElements.pop_back();
         return juce::Result::ok();
@@ -222,7 +228,7 @@ private:
             skipSpace();
 
             if (position >= text.size())
-                return juce::Result::fail ("unfinished tag <" + juce::String (name.data(), name.size()) + ">");
+                return juce::Result::fail ("unfinished tag <" + textOf (name) + ">");
 
             if (text[position] == '>')
             {
@@ -241,7 +247,7 @@ private:
 
             if (attributes.size() >= limits.maxAttributesPerElement)
                 return juce::Result::fail ("more than " + juce::String ((juce::int64) limits.maxAttributesPerElement)
-                                           + " attributes on <" + juce::String::fromUTF8 (name.data(), (int) name.size()) + ">");
+                                           + " attributes on <" + textOf (name) + ">");
 
             if (const auto attribute = readAttribute(); attribute.failed())
                 return attribute;

@@ -1,6 +1,7 @@
 #include "MidiFileLoader.h"
 #include "OfflineHost.h"
 #include "RenderProgress.h"
+#include "processor/HostStateBlob.h"
 #include "support/BlockingRegularFile.h"
 #include "support/HostileStateBlobs.h"
 #include "support/RenderCommand.h"
@@ -223,6 +224,24 @@ TEST_F (RenderHostileInputTest, HostileCopiesOfARealStateStopTheRenderNamingTheF
         EXPECT_TRUE (result.output.contains (c.reason)) << result.output;
         EXPECT_EQ (wav.loadFileAsString(), "a good render");
     }
+}
+
+// The reason names the element as written, however far beyond ASCII.
+TEST_F (RenderHostileInputTest, ARefusedStateNamesItsElementsAsWritten)
+{
+    const auto state = home.getChildFile ("open.state");
+    const auto blob = frameAround (juce::String::fromUTF8 ("<QuorindHalvoFreeParameters><\xC3\xA9l\xC3\xA8ve>"));
+    ASSERT_TRUE (state.replaceWithData (blob.getData(), blob.getSize()));
+
+    juce::ValueTree tree;
+    const auto read = readHostStateBlob (blob.getData(), blob.getSize(), tree);
+    const auto reason = juce::String::fromUTF8 ("element <\xC3\xA9l\xC3\xA8ve> is never closed");
+    EXPECT_TRUE (read.getErrorMessage().endsWith (reason)) << read.getErrorMessage();
+
+    const auto result = runRender ({ "--out", home.getChildFile ("out.wav").getFullPathName(), "--seconds", "0.1",
+                                     "--state-in", state.getFullPathName() }, 60);
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains (reason)) << result.output;
 }
 
 // The framework's number reader kept the exponent in an int: an output level of
