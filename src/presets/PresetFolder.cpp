@@ -1,7 +1,7 @@
 #include "presets/PresetLibrary.h"
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetFileReader.h"
-#include "presets/SafeFileRead.h"
+#include "text/RegularFileRead.h"
 
 juce::File PresetLibrary::getUserPresetDirectory() const
 {

@@ -2,6 +2,7 @@
 #include "presets/PresetFileReader.h"
 #include "sound/SoundFieldTable.h"
 #include "sound/PresetNames.h"
+#include "text/DecimalNumberText.h"
 
 #include <cmath>
 #include <limits>
@@ -79,7 +80,7 @@ float readFloat (const juce::var* value, float fallback)
     if (value == nullptr)
         return fallback;
 
-    const double number = holdsNumber (*value) ? (double) *value : value->toString().getDoubleValue();
+    const double number = holdsNumber (*value) ? (double) *value : readDecimalNumber (value->toString().toStdString());
     const auto narrowed = (float) juce::jlimit ((double) std::numeric_limits<float>::lowest(),
                                                 (double) std::numeric_limits<float>::max(), number);
     return std::isfinite (number) ? narrowed : fallback;

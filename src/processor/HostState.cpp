@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/HostStateBlob.h"
 #include "sound/PresetNames.h"
+#include "text/DecimalNumberText.h"
 
 #include <algorithm>
 #include <climits>
@@ -124,7 +125,7 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
 
     const bool lacksPerformanceMode = ! restored.hasProperty (performanceModeId);
     const bool asksForSaver = restored.hasProperty (legacyCpuSaverId)
-                              && static_cast<double> (restored.getProperty (legacyCpuSaverId)) >= 0.5;
+                              && readDecimalNumber (restored[legacyCpuSaverId].toString().toStdString()) >= 0.5;
     const bool migrateLegacySaver = lacksPerformanceMode && asksForSaver;
 
     // Without this the migration would fire again on every reload of a later save and

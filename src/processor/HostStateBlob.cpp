@@ -1,9 +1,12 @@
 #include "processor/HostStateBlob.h"
-#include "presets/XmlTextCheck.h"
+#include "text/DecimalNumberText.h"
+#include "text/XmlTextCheck.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,6 +52,24 @@ juce::String unescaped (std::string_view escaped)
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
+// A parameter's value, read here so that the framework never reads its text: the
+// framework's reader keeps the exponent in an int, and played 0.5e-4294967296 as 0.5.
+// Kept as the float the parameter takes, which a later save writes as it writes every
+// value. Anything below the smallest normal float reads as 0, as the bridge would take
+// it; what is no finite float becomes NaN, which the restore replaces with the default.
+double readParameterValue (std::string_view escaped)
+{
+    std::string text;
+    appendUnescapedXmlText (escaped, text);
+    const auto number = readDecimalNumber (text);
+
+    if (! (std::abs (number) <= (double) std::numeric_limits<float>::max()))
+        return std::numeric_limits<double>::quiet_NaN();
+
+    const auto value = (float) number;
+    return std::abs (value) < std::numeric_limits<float>::min() ? 0.0 : (double) value;
+}
+
 bool isKeptRootAttribute (std::string_view name)
 {
     return std::any_of (std::begin (rootAttributes), std::end (rootAttributes),
@@ -90,7 +111,7 @@ juce::ValueTree buildState (const StateText& parts, const std::function<bool (st
         juce::ValueTree parameter (parameterType);
         parameter.setProperty (idKey, juce::String::fromUTF8 (id.data(), (int) id.size()), nullptr);
         if (child.value.has_value())
-            parameter.setProperty (valueKey, unescaped (*child.value), nullptr);
+            parameter.setProperty (valueKey, readParameterValue (*child.value), nullptr);
         state.appendChild (parameter, nullptr);
     }
 

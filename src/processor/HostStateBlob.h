@@ -64,5 +64,7 @@ inline const juce::Identifier* const rootAttributes[] {
 // writes it again), and, for each parameter id that isParameterId accepts,
 // the first child whose "id" names it, as <PARAM id value> (value only when it had one).
 // Everything else the blob holds is left out, so a later save writes nothing foreign.
+// A value is kept as the number its text reads as: the float it stands for, or NaN when
+// that is no finite float.
 juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, juce::ValueTree& state,
                                 const std::function<bool (std::string_view id)>& isParameterId = nullptr);

@@ -4,6 +4,7 @@
 #include "sound/PresetNames.h"
 #include "support/BlockingRegularFile.h"
 #include "support/TempHome.h"
+#include "support/Utf16Text.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -296,5 +297,26 @@ TEST_F (PresetFolderScanTest, FileTextThatIsNotUtf8IsSkipped)
     juce::StringArray expected;
     expected.add (juce::String::fromUTF8 ("Marked \xC3\xA9 | User"));
     expected.add ("Wide | User");
+    EXPECT_EQ (scannedNames(), expected);
+}
+
+// UTF-16 in either byte order reads with its surrogate pairs joined; a file whose UTF-16
+// holds half a pair is skipped, like one that is not UTF-8.
+TEST_F (PresetFolderScanTest, Utf16FilesReadInEitherByteOrder)
+{
+    const auto writeUtf16 = [this] (const char* file, const juce::String& name, bool bigEndian)
+    {
+        const auto bytes = utf16FileBytes (presetText ("name=\"" + name + "\""), bigEndian);
+        ASSERT_TRUE (folder.getChildFile (file).replaceWithData (bytes.data(), bytes.size()));
+    };
+
+    const auto gamma = juce::String::fromUTF8 ("Gamma \xF0\x9F\x8E\xB5");
+    writeUtf16 ("Gamma.adpreset", gamma, false);
+    writeUtf16 ("Gamma BE.adpreset", gamma + " BE", true);
+    writeUtf16 ("Half.adpreset", "Half " + juce::String::charToString ((juce::juce_wchar) 0xD83C), false);
+
+    juce::StringArray expected;
+    expected.add (gamma + " BE | User");
+    expected.add (gamma + " | User");
     EXPECT_EQ (scannedNames(), expected);
 }

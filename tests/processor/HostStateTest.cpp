@@ -429,6 +429,9 @@ TEST_F (HostStateTest, LegacySaverOnTheRootMigratesToTheCpuSaverModeOnlyOnce)
     restoreState (*target, withRoot ({ { "cpuSaver", "0.4" } }));
     EXPECT_EQ (plainValue (*target, "performanceMode"), 0.0f) << "saver below one half";
 
+    restoreState (*target, withRoot ({ { "cpuSaver", "0.5e-4294967296" } }));
+    EXPECT_EQ (plainValue (*target, "performanceMode"), 0.0f) << "saver at 0, with a long exponent";
+
     restoreState (*target, withRoot ({ { "cpuSaver", "1" } }));
     EXPECT_EQ (plainValue (*target, "performanceMode"), 2.0f) << "a legacy state asking for the saver";
     EXPECT_EQ (plainValue (*target, "cpuSaver"), 1.0f) << "the saver switch itself stays as restored";
@@ -486,6 +489,49 @@ TEST_F (HostStateTest, NonFiniteValuesRestoreAsTheParameterDefault)
     target->syncParametersToCurrentSound();
     EXPECT_TRUE (std::isfinite (target->currentSound.tone) && std::isfinite (target->currentSound.cutoff)
                  && std::isfinite (target->outputGain));
+}
+
+// A value's text reads as the number it starts with, however long its exponent: the
+// framework's reader kept the exponent in an int, so 0.5e-4294967296 played as 0.5.
+TEST_F (HostStateTest, ValuesReadAsTheNumberTheirTextStartsWith)
+{
+    const auto toneDefault = defaultOf (*target, "tone");
+
+    const std::pair<const char*, float> cases[] {
+        { "0.5e-4294967296", 0.0f },
+        { "-0.5e-4294967296", 0.0f },
+        { "1e-99999999999999999999", 0.0f },
+        { "1e-40", 0.0f },                     // a denormal float
+        { "0.25", 0.25f },
+        { "+0.25", 0.25f },
+        { " 2.5e-1", 0.25f },
+        { "0.25 and more", 0.25f },
+        { "&#48;.25", 0.25f },
+        { "0x10", 0.0f },
+        { "abc", 0.0f },
+        { "", 0.0f },
+        { "0.5e4294967296", toneDefault },     // too large for a float: as not a number
+        { "1e300", toneDefault },
+        { "-1e999", toneDefault },
+        { "nan", toneDefault },
+        { "inf", toneDefault },
+    };
+
+    // The value's text as it stands in the XML, escaped.
+    const auto savedText = textBytesOf (saveState (*source));
+    const std::string toneValue = "id=\"tone\" value=\"";
+    const auto valueStart = savedText.find (toneValue) + toneValue.size();
+    ASSERT_GT (valueStart, toneValue.size());
+
+    for (const auto& [text, expected] : cases)
+    {
+        auto edited = savedText;
+        edited.replace (valueStart, edited.find ('"', valueStart) - valueStart, text);
+
+        setPlain (*target, "tone", 0.6f);
+        restoreState (*target, frameAroundBytes (edited));
+        EXPECT_EQ (plainValue (*target, "tone"), expected) << "\"" << text << "\"";
+    }
 }
 
 TEST_F (HostStateTest, TheOfflineHostSavesAndRestoresTheSameBlob)
