@@ -73,10 +73,11 @@ void addChildrenForUnmentionedParameters (juce::ValueTree& tree, juce::AudioProc
     }
 }
 
-// Each restored value is kept as the number the parameter reads from it. Its text would be
-// written again by every later save, escaped at up to ten bytes a character, and so could
-// make a saved state larger than a restore accepts. A NaN or infinity takes the default:
-// it would reach the engine and silence every voice.
+// Each restored value is kept as the float the parameter reads: never as text, which every
+// later save would write again, escaped at up to ten bytes a character, and so could make a
+// saved state larger than a restore accepts. A NaN or infinity (what the blob reader makes
+// of a value that is no finite float) takes the default: it would reach the engine and
+// silence every voice.
 void keepValuesAsFiniteNumbers (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : tree)
