@@ -30,7 +30,7 @@ juce::dsp::StateVariableTPTFilterType stateVariableTypeFor (const PresetData& so
 //==============================================================================
 double QuorindEngine::usableSampleRate (double requested) noexcept
 {
-    return requested > 0.0 ? std::min (requested, highestSampleRate) : 44100.0; // NaN fails the test
+    return requested >= lowestSampleRate ? std::min (requested, highestSampleRate) : 44100.0; // NaN fails the test
 }
 
 void QuorindEngine::prepare (const EngineContext& context, std::int64_t seed, int maximumBlockSize)

@@ -47,12 +47,16 @@ public:
     // goes through the effects in runs of this length, so no request sizes a buffer past it.
     static constexpr int longestPreparedBlock = 65536;
 
+    // The lowest rate the engine runs at. Below it the phase steps of the oscillators and
+    // modulators grow past what their wrapping and their integer conversions can take.
+    static constexpr double lowestSampleRate = 1.0;
+
     // The highest rate the engine runs at, twice the highest a host offers: the lines grow
     // with the rate.
     static constexpr double highestSampleRate = 1536000.0;
 
-    // The rate to run at for a host's rate: 44.1 kHz unless it is a positive number, and
-    // no more than highestSampleRate.
+    // The rate to run at for a host's rate: 44.1 kHz unless it is a number from
+    // lowestSampleRate up, and no more than highestSampleRate.
     static double usableSampleRate (double requested) noexcept;
 
     // Resets voices and effect memories and empties the effect lines; frees nothing.

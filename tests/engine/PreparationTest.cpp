@@ -1,6 +1,8 @@
 #include "engine/EngineTestSupport.h"
+#include "support/GuardedThread.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 class PreparationTest : public EngineHostTest
@@ -98,10 +100,14 @@ TEST_F (PreparationTest, PreparationResetsVoicesAndCountsAndPushesTheFilters)
 
 // A host may ask for any rate and block size. Sizes are taken in 64 bits and held to sane
 // bounds: no size overflows, nothing huge is allocated, and a short block still plays.
+// A rate too low to run at is taken as no rate at all; the lowest that runs still plays
+// held notes block after block, finite and without stalling.
 TEST_F (PreparationTest, AnyRateAndBlockSizePrepareSafely)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
+    const double smallestDenormal = std::numeric_limits<double>::denorm_min();
+    const double belowTheLowest = std::nextafter (QuorindEngine::lowestSampleRate, 0.0);
     const int largestInt = std::numeric_limits<int>::max();
 
     struct ExtremeCase { double rate; int block; double expectedRate; };
@@ -114,14 +120,26 @@ TEST_F (PreparationTest, AnyRateAndBlockSizePrepareSafely)
         { infinity, 64, QuorindEngine::highestSampleRate },
         { nan, 64, 44100.0 },
         { -48000.0, 64, 44100.0 },
+        { 1.0e-9, 64, 44100.0 },             // the chorus's oscillator would never unwind its phase
+        { 1.0e-6, 64, 44100.0 },
+        { 0.5, 64, 44100.0 },
+        { belowTheLowest, 64, 44100.0 },
+        { 1.0e-100, 64, 44100.0 },           // phase steps past every integer type
+        { 1.0e-300, 64, 44100.0 },
+        { smallestDenormal, 64, 44100.0 },   // one over it is infinite
         { 1.0, 1, 1.0 },
+        { 1.0, 64, 1.0 },
+        { 8.0, 64, 8.0 },
+        { 200.0, 33, 200.0 },
         { 8000.0, 0, 8000.0 },
         { 44100.0, -7, 44100.0 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ("rate " + std::to_string (c.rate) + ", block " + std::to_string (c.block));
+        char label[64];
+        std::snprintf (label, sizeof (label), "rate %g, block %d", c.rate, c.block);
+        SCOPED_TRACE (label);
         auto& processor = makeHost().getQuorindProcessor();
         processor.prepareToPlay (c.rate, c.block);
         EXPECT_EQ (processor.currentSampleRate, c.expectedRate);
@@ -131,17 +149,25 @@ TEST_F (PreparationTest, AnyRateAndBlockSizePrepareSafely)
         for (const auto* lines : { &engine.ensemble.delay.lines, &engine.dimension.delay.lines, &engine.reverb.preLines })
             EXPECT_LE ((*lines)[0].size(), (size_t) (1.2 * QuorindEngine::highestSampleRate));
 
+        // The processor clears the MIDI after the first block, so the notes are held after it.
         juce::AudioBuffer<float> buffer (2, 64);
         juce::MidiBuffer midi;
         for (const auto& event : { noteOnAt (0, 48), noteOnAt (0, 60), noteOnAt (3, 67) })
             midi.addEvent (event.bytes.data(), (int) event.bytes.size(), event.position);
-        for (int block = 0; block < 4; ++block)
+
+        int firstBlockNotFinite = -1;
+        runGuardedOnThread (label, 8 * 1024 * 1024, 60.0, [&]
         {
-            processor.processBlock (buffer, midi);
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
-        }
+            for (int block = 0; block < 50 && firstBlockNotFinite < 0; ++block)
+            {
+                processor.processBlock (buffer, midi);
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        if (! std::isfinite (buffer.getSample (channel, i)))
+                            firstBlockNotFinite = block;
+            }
+        });
+        EXPECT_EQ (firstBlockNotFinite, -1);
         processor.releaseResources();
     }
 }
