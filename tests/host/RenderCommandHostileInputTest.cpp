@@ -141,9 +141,9 @@ std::map<juce::String, std::string> contentsOf (const juce::File& folder)
 struct RawLaunch
 {
     std::vector<std::string> arguments;
-    std::string workingFolder;          // empty: the test's own
+    std::string workingFolder {};       // empty: the test's own
     bool workingFolderRemoved = false;  // removed once the command runs in it
-    std::string homeFolder;             // empty: the test's HOME
+    std::string homeFolder {};          // empty: the test's HOME
 };
 
 struct RawResult
