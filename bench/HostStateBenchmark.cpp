@@ -1,12 +1,14 @@
 // Host state benchmark, run by hand (Release build): how long setStateInformation takes
-// for a real blob and for the worst blobs up to the size limit, accepted or refused, and
-// how long the save after each takes beside a fresh save. The target for every restore
-// is 50 ms; a save after any restore should cost what a fresh one does.
+// for a real blob, for the largest blob the instrument itself writes and for the worst
+// blobs up to the size limit, accepted or refused, and how long the save after each takes
+// beside a fresh save. The target for every restore is 50 ms; a save after any restore
+// should cost what a fresh one does.
 // Each figure is the median of 15 runs on one processor; HOME points at a fresh
 // temporary folder, so no user presets are read.
 
 #include "processor/HostStateBlob.h"
 #include "processor/PluginProcessor.h"
+#include "support/LargestHostState.h"
 
 #include <algorithm>
 #include <chrono>
@@ -75,7 +77,7 @@ std::string attributes (int count, const char* prefix)
 
 struct Case
 {
-    const char* what;
+    std::string what;
     std::string text;
 };
 } // namespace
@@ -100,24 +102,32 @@ int main()
             references += "&#233;";
         nameOfReferences.replace (nameStart, nameOfReferences.find ('"', nameStart) - nameStart, references);
 
-        std::string everyElementFull = realText;
-        for (auto at = everyElementFull.find ("<PARAM"); at != std::string::npos; at = everyElementFull.find ("<PARAM", at + 1))
-            everyElementFull.insert (at + 6, attributes (62, "x"));
+        // PARAM children given 64 attributes, as many as the limit holds.
+        std::string fullElements = realText;
+        const auto sixtyTwoMore = attributes (62, "x");
+        for (auto at = fullElements.find ("<PARAM"); at != std::string::npos && fullElements.size() + sixtyTwoMore.size() <= limit;
+             at = fullElements.find ("<PARAM", at + 1))
+            fullElements.insert (at + 6, sixtyTwoMore);
+
+        const auto largestText = textOf (largestWritableHostState (processor));
+        const std::string full = std::to_string (limit / 1024) + " KiB";
+        const std::string mostReferences = std::to_string (maxHostStateCharacterReferences) + " references";
 
         const Case cases[] {
             { "a real state", realText },
-            { "accepted: 1 MiB of PARAM children naming a parameter", filledTo (realText, "<PARAM id=\"tone\" value=\"0.75\"/>", limit) },
-            { "accepted: 1 MiB of children naming no parameter", filledTo (realText, "<PARAM id=\"x1\" value=\"0\"/>", limit) },
-            { "accepted: 1 MiB of empty children", filledTo (realText, "<a/>", limit) },
-            { "accepted: 1 MiB of children with 64 attributes each", filledTo (realText, "<a" + attributes (64, "a") + "/>", limit) },
-            { "accepted: every PARAM with 64 attributes, padded to 1 MiB", filledTo (everyElementFull, " ", limit) },
-            { "accepted: 16,384 references in the name, padded to 1 MiB", filledTo (nameOfReferences, " ", limit) },
-            { "accepted: 1 MiB of comments", filledTo (realText, "<!-- c -->", limit) },
-            { "refused at the end: 1 MiB of children, then 65 attributes", filledTo (realText, "<a/>", limit, "<a" + attributes (65, "a") + "/>") },
-            { "refused after 16,384 references, in 1 MiB of them", filledTo (realText, "<a b=\"&#65;\"/>", limit) },
-            { "refused at the end: 1 MiB of children, then an unknown entity", filledTo (realText, "<a/>", limit, "<a b=\"&x;\"/>") },
+            { "the largest state the instrument writes (" + std::to_string (largestText.size() / 1024) + " KiB)", largestText },
+            { "accepted: " + full + " of PARAM children naming a parameter", filledTo (realText, "<PARAM id=\"tone\" value=\"0.75\"/>", limit) },
+            { "accepted: " + full + " of children naming no parameter", filledTo (realText, "<PARAM id=\"x1\" value=\"0\"/>", limit) },
+            { "accepted: " + full + " of empty children", filledTo (realText, "<a/>", limit) },
+            { "accepted: " + full + " of children with 64 attributes each", filledTo (realText, "<a" + attributes (64, "a") + "/>", limit) },
+            { "accepted: PARAMs with 64 attributes, padded to " + full, filledTo (fullElements, " ", limit) },
+            { "accepted: " + mostReferences + " in the name, padded to " + full, filledTo (nameOfReferences, " ", limit) },
+            { "accepted: " + full + " of comments", filledTo (realText, "<!-- c -->", limit) },
+            { "refused at the end: " + full + " of children, then 65 attributes", filledTo (realText, "<a/>", limit, "<a" + attributes (65, "a") + "/>") },
+            { "refused after " + mostReferences + ", in " + full + " of them", filledTo (realText, "<a b=\"&#65;\"/>", limit) },
+            { "refused at the end: " + full + " of children, then an unknown entity", filledTo (realText, "<a/>", limit, "<a b=\"&x;\"/>") },
             { "refused at once: 40,000 x BC 61 BE before the first PARAM", filledTo (realText, "\xBC\x61\xBE", realText.size() + 120000) },
-            { "refused at once: 1 MiB + 1 byte", filledTo (realText, " ", limit + 1) },
+            { "refused at once: " + full + " + 1 byte", filledTo (realText, " ", limit + 1) },
         };
 
         juce::MemoryBlock saved;
@@ -137,7 +147,7 @@ int main()
             const auto saveAfter = medianMs ([&] { processor.getStateInformation (saved); });
             const bool within = restore <= restoreTargetMs;
             allWithin = allWithin && within;
-            std::printf ("%-66s %6.2f ms %8.3f ms %9s\n", c.what, restore, saveAfter, within ? "ok" : "OVER");
+            std::printf ("%-66s %6.2f ms %8.3f ms %9s\n", c.what.c_str(), restore, saveAfter, within ? "ok" : "OVER");
         }
 
         std::printf ("\nrestore target %.0f ms: %s\n", restoreTargetMs, allWithin ? "met" : "missed");

@@ -1,5 +1,5 @@
 #include "InputFile.h"
-#include "presets/SafeFileRead.h"
+#include "text/RegularFileRead.h"
 
 #include <sys/stat.h>
 

@@ -8,8 +8,8 @@
 #include "OutputTarget.h"
 #include "RenderProgress.h"
 #include "WavStreamWriter.h"
-#include "presets/SafeFileRead.h"
 #include "processor/HostStateBlob.h"
+#include "text/TextDecoding.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>

@@ -10,7 +10,7 @@ packages=(
     g++
     pkg-config
     ccache
-    patch                 # cmake/PatchedJuceCore.cmake
+    patch                 # cmake/PatchedJuceModule.cmake
     libgtest-dev
     xvfb
     xauth                 # xvfb-run needs it; only recommended by xvfb

@@ -1,8 +1,20 @@
 #include "presets/Favourites.h"
 #include "presets/PresetFileFormat.h"
-#include "presets/SafeFileRead.h"
 #include "presets/SafeFileWrite.h"
 #include "presets/PresetLibrary.h"
+#include "text/RegularFileRead.h"
+#include "text/TextDecoding.h"
+
+namespace
+{
+// A file its reader refuses counts as unreadable at the next start: every mark in it
+// would be lost, and no later toggle could replace it.
+bool readsBackAsFavourites (const juce::MemoryBlock& content)
+{
+    return (juce::int64) content.getSize() <= maxFavouritesFileBytes
+           && decodeText (content.getData(), content.getSize()).has_value();
+}
+} // namespace
 
 juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory)
 {
@@ -28,8 +40,24 @@ juce::StringArray parseFavouritesText (const juce::String& text)
 
 juce::MemoryBlock makeFavouritesFileContent (const juce::StringArray& keys)
 {
-    const auto text = keys.joinIntoString ("\n").replace ("\n", "\r\n");
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+    // In one pass: the framework's replace copies the whole text again for every line
+    // feed, which took a star click over a full file of short keys 40 seconds.
+    juce::MemoryOutputStream content;
+
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        if (i > 0)
+            content << "\r\n";
+
+        for (const auto* c = keys[i].toRawUTF8(); *c != 0; ++c)
+        {
+            if (*c == '\n')
+                content.writeByte ('\r');
+            content.writeByte (*c);
+        }
+    }
+
+    return content.getMemoryBlock();
 }
 
 FavouritesFileContent readFavouritesFile (const juce::File& file)
@@ -93,7 +121,9 @@ juce::Result PresetLibrary::toggleCurrentPresetFavourite()
     else if (! changed.contains (key))
         changed.add (key);
 
-    if (! replaceFileSafely (file, makeFavouritesFileContent (changed)))
+    const auto content = makeFavouritesFileContent (changed);
+
+    if (! readsBackAsFavourites (content) || ! replaceFileSafely (file, content))
         return juce::Result::fail ("Could not write " + file.getFullPathName()
                                    + ". Check that the folder exists and can be written to.");
 

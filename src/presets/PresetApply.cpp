@@ -1,4 +1,5 @@
 #include "presets/PresetLibrary.h"
+#include "sound/PresetNames.h"
 #include "sound/SoundFieldTable.h"
 
 void PresetLibrary::setFloatParameter (const juce::String& parameterId, float plainValue)
@@ -23,8 +24,10 @@ void PresetLibrary::applyPresetData (const PresetData& sound)
         const juce::ScopedLock identityLock (presetListLock);
         factoryPresetIndex = -1;
         currentPresetIsFactory = false;
-        currentPresetName = sound.name;
-        currentPresetCategory = sound.category;
+        // Every road to a new sound passes here, generated names too (a counter or a
+        // prefix added to a stored name): the identity a state saves stays bounded.
+        currentPresetName = makeSingleLinePresetName (sound.name);
+        currentPresetCategory = makeBoundedPresetText (sound.category);
     }
 
     for (const auto& field : getSoundFieldTable())

@@ -1,8 +1,8 @@
 #include "presets/PresetFileReader.h"
 #include "presets/PresetFileFormat.h"
-#include "presets/SafeFileRead.h"
-#include "presets/XmlTextCheck.h"
 #include "sound/PresetNames.h"
+#include "text/RegularFileRead.h"
+#include "text/XmlTextCheck.h"
 
 bool hasPresetFileExtension (const juce::File& file)
 {

@@ -3,6 +3,9 @@
 #include "sound/PresetData.h"
 #include <juce_data_structures/juce_data_structures.h>
 
+// Size limit of a preset file; anything larger is not a preset this instrument wrote.
+inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+
 // True when the file's name ends in ".adpreset", in any letter case, on every platform.
 bool hasPresetFileExtension (const juce::File& file);
 

@@ -1,7 +1,8 @@
 #include "presets/PresetLibrary.h"
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetFileReader.h"
-#include "presets/SafeFileRead.h"
+#include "text/RegularFileRead.h"
+#include "text/TextDecoding.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,6 +2,7 @@
 #include "presets/PresetFileReader.h"
 #include "sound/SoundFieldTable.h"
 #include "sound/PresetNames.h"
+#include "text/DecimalNumberText.h"
 
 #include <cmath>
 #include <limits>
@@ -79,7 +80,7 @@ float readFloat (const juce::var* value, float fallback)
     if (value == nullptr)
         return fallback;
 
-    const double number = holdsNumber (*value) ? (double) *value : value->toString().getDoubleValue();
+    const double number = holdsNumber (*value) ? (double) *value : readDecimalNumber (value->toString().toStdString());
     const auto narrowed = (float) juce::jlimit ((double) std::numeric_limits<float>::lowest(),
                                                 (double) std::numeric_limits<float>::max(), number);
     return std::isfinite (number) ? narrowed : fallback;
@@ -138,7 +139,7 @@ PresetData PresetLibrary::valueTreeToPresetData (const juce::ValueTree& tree) co
     const auto* name = tree.getPropertyPointer ("name");
     const auto* category = tree.getPropertyPointer ("category");
     sound.name = name != nullptr ? makeSingleLinePresetName (name->toString()) : sound.name;
-    sound.category = category != nullptr ? category->toString() : juce::String ("User");
+    sound.category = category != nullptr ? makeBoundedPresetText (category->toString()) : juce::String ("User");
     sound.seed = readSeed (tree.getPropertyPointer ("seed"), sound.seed);
 
     for (const auto& field : getSoundFieldTable())

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/HostStateBlob.h"
 #include "sound/PresetNames.h"
+#include "text/DecimalNumberText.h"
 
 #include <algorithm>
 #include <climits>
@@ -72,16 +73,22 @@ void addChildrenForUnmentionedParameters (juce::ValueTree& tree, juce::AudioProc
     }
 }
 
-// A NaN or infinity in a restored value would reach the engine and silence every voice.
-void replaceNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+// Each restored value is kept as the float the parameter reads: never as text, which every
+// later save would write again, escaped at up to ten bytes a character, and so could make a
+// saved state larger than a restore accepts. A NaN or infinity (what the blob reader makes
+// of a value that is no finite float) takes the default: it would reach the engine and
+// silence every voice.
+void keepValuesAsFiniteNumbers (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : tree)
     {
         auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
 
-        if (parameter != nullptr && child.hasProperty (valueKey)
-            && ! std::isfinite (static_cast<float> (child.getProperty (valueKey))))
-            child.setProperty (valueKey, getDefaultPlainValue (*parameter), nullptr);
+        if (parameter == nullptr || ! child.hasProperty (valueKey))
+            continue;
+
+        const auto value = static_cast<float> (child.getProperty (valueKey));
+        child.setProperty (valueKey, std::isfinite (value) ? value : getDefaultPlainValue (*parameter), nullptr);
     }
 }
 } // namespace
@@ -119,7 +126,7 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
 
     const bool lacksPerformanceMode = ! restored.hasProperty (performanceModeId);
     const bool asksForSaver = restored.hasProperty (legacyCpuSaverId)
-                              && static_cast<double> (restored.getProperty (legacyCpuSaverId)) >= 0.5;
+                              && readDecimalNumber (restored[legacyCpuSaverId].toString().toStdString()) >= 0.5;
     const bool migrateLegacySaver = lacksPerformanceMode && asksForSaver;
 
     // Without this the migration would fire again on every reload of a later save and
@@ -128,7 +135,7 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
         restored.removeProperty (legacyCpuSaverId, nullptr);
 
     addChildrenForUnmentionedParameters (restored, parameterState);
-    replaceNonFiniteValues (restored, parameterState);
+    keepValuesAsFiniteNumbers (restored, parameterState);
     parameterState.replaceState (restored);
 
     if (migrateLegacySaver)

@@ -1,9 +1,12 @@
 #include "processor/HostStateBlob.h"
-#include "presets/XmlTextCheck.h"
+#include "text/DecimalNumberText.h"
+#include "text/XmlTextCheck.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,6 +52,24 @@ juce::String unescaped (std::string_view escaped)
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
+// A parameter's value, read here so that the framework never reads its text: the
+// framework's reader keeps the exponent in an int, and played 0.5e-4294967296 as 0.5.
+// Kept as the float the parameter takes, which a later save writes as it writes every
+// value. Anything below the smallest normal float reads as 0, as the bridge would take
+// it; what is no finite float becomes NaN, which the restore replaces with the default.
+double readParameterValue (std::string_view escaped)
+{
+    std::string text;
+    appendUnescapedXmlText (escaped, text);
+    const auto number = readDecimalNumber (text);
+
+    if (! (std::abs (number) <= (double) std::numeric_limits<float>::max()))
+        return std::numeric_limits<double>::quiet_NaN();
+
+    const auto value = (float) number;
+    return std::abs (value) < std::numeric_limits<float>::min() ? 0.0 : (double) value;
+}
+
 bool isKeptRootAttribute (std::string_view name)
 {
     return std::any_of (std::begin (rootAttributes), std::end (rootAttributes),
@@ -60,6 +81,8 @@ juce::ValueTree buildState (const StateText& parts, const std::function<bool (st
     juce::ValueTree state (juce::String::fromUTF8 (parts.rootTag.data(), (int) parts.rootTag.size()));
 
     // The framework reads the first of two attributes of one name; so does the restore.
+    // Every save writes these texts again: bounded like a preset's name, they keep the
+    // saved state within the limits.
     for (const auto& attribute : parts.rootAttributes)
     {
         if (! isKeptRootAttribute (attribute.name))
@@ -67,7 +90,7 @@ juce::ValueTree buildState (const StateText& parts, const std::function<bool (st
 
         const juce::Identifier name (juce::String (attribute.name.data(), attribute.name.size()));
         if (! state.hasProperty (name))
-            state.setProperty (name, unescaped (attribute.escapedValue), nullptr);
+            state.setProperty (name, makeBoundedPresetText (unescaped (attribute.escapedValue)), nullptr);
     }
 
     if (! isParameterId)
@@ -88,7 +111,7 @@ juce::ValueTree buildState (const StateText& parts, const std::function<bool (st
         juce::ValueTree parameter (parameterType);
         parameter.setProperty (idKey, juce::String::fromUTF8 (id.data(), (int) id.size()), nullptr);
         if (child.value.has_value())
-            parameter.setProperty (valueKey, unescaped (*child.value), nullptr);
+            parameter.setProperty (valueKey, readParameterValue (*child.value), nullptr);
         state.appendChild (parameter, nullptr);
     }
 

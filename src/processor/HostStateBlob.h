@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/PresetNames.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
@@ -8,12 +10,26 @@
 // The root tag of the host state blob: the type of the processor's parameter tree.
 inline constexpr const char* hostStateRootTag = "QuorindHalvoFreeParameters";
 
-// A real state's text is about 11.5 KB, with six attributes at most on an element and a
-// character reference for each character of a preset name beyond printable ASCII. The
-// limits leave ample room for that and refuse what is orders of magnitude more.
+// The largest state the instrument writes. Its root keeps six attributes: the preset index
+// (at most 11 characters), the factory flag, and four texts of at most maxPresetTextLength
+// characters (the preset's name and category, and the two an older state's saver migration
+// reads), whose every character the writer may turn into a reference of up to ten bytes
+// ("&#1114111;"). Each of the 243 parameters adds <PARAM id="..." value="..."/>, an id of
+// at most 27 characters and a value the framework writes in at most 23: 73 bytes. The
+// header, the root's tag and the rest of its attributes take well under 512 bytes. A real
+// state is about 11.5 KB with no reference.
+inline constexpr size_t largestWrittenHostStateReferences = 4 * maxPresetTextLength;
+inline constexpr size_t largestWrittenHostStateTextBytes = largestWrittenHostStateReferences * 10 + 243 * 73 + 512;
+
+// The restore's limits: those earlier versions wrote up to and restored, so a project saved
+// by one of them still opens (its long texts are cut on the way in). They hold more than
+// twice the largest state the instrument writes now; attributes, cheap to read past, keep
+// a wider margin than the six an element carries.
 inline constexpr size_t maxHostStateTextBytes = 1024 * 1024;
 inline constexpr size_t maxHostStateAttributesPerElement = 64;
 inline constexpr size_t maxHostStateCharacterReferences = 16384;
+static_assert (maxHostStateTextBytes >= 2 * largestWrittenHostStateTextBytes);
+static_assert (maxHostStateCharacterReferences >= 2 * largestWrittenHostStateReferences);
 
 // The names in the state's tree: a parameter's child is <PARAM id="..." value="..."/>; the
 // root carries the current-preset identity the instrument writes, and older states carried
@@ -44,8 +60,11 @@ inline const juce::Identifier* const rootAttributes[] {
 // document type or entity declaration, well-formed, two levels deep, bounded attributes
 // and references) and the tree is built from it directly, never by the framework's parser.
 // The tree keeps the root's tag as written (it matches ignoring case), the root attributes
-// listed above in their order, and, for each parameter id that isParameterId accepts,
+// listed above in their order (each text bounded as a preset's name is, since every save
+// writes it again), and, for each parameter id that isParameterId accepts,
 // the first child whose "id" names it, as <PARAM id value> (value only when it had one).
 // Everything else the blob holds is left out, so a later save writes nothing foreign.
+// A value is kept as the number its text reads as: the float it stands for, or NaN when
+// that is no finite float.
 juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, juce::ValueTree& state,
                                 const std::function<bool (std::string_view id)>& isParameterId = nullptr);

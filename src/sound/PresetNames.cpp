@@ -1,6 +1,51 @@
 #include "sound/PresetNames.h"
 
+#include <array>
+
+namespace
+{
+constexpr juce::juce_wchar replacementCharacter = 0xFFFD;
+constexpr juce::juce_wchar lastCodePoint = 0x10FFFF;
+
+bool isHighSurrogate (juce::juce_wchar c)   { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate (juce::juce_wchar c)    { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The next character, moving past it: a pair of surrogates (text decoded from UTF-16 one
+// unit at a time) joined, anything else XML cannot carry replaced.
+juce::juce_wchar takeCharacter (juce::CharPointer_UTF8& text)
+{
+    const auto c = text.getAndAdvance();
+
+    if (isHighSurrogate (c) && isLowSurrogate (*text))
+        return 0x10000 + ((c - 0xD800) << 10) + (text.getAndAdvance() - 0xDC00);
+
+    return isHighSurrogate (c) || isLowSurrogate (c) || c > lastCodePoint ? replacementCharacter : c;
+}
+} // namespace
+
+juce::String makeBoundedPresetText (const juce::String& text)
+{
+    std::array<juce::juce_wchar, maxPresetTextLength + 1> kept {};  // zero-terminated
+    auto remaining = text.getCharPointer();
+    size_t length = 0;
+    bool changed = false;
+
+    while (! remaining.isEmpty() && length < (size_t) maxPresetTextLength)
+    {
+        const auto original = *remaining;
+        kept[length] = takeCharacter (remaining);
+        changed = changed || kept[length] != original;
+        ++length;
+    }
+
+    // Nearly every text passes as it is and keeps sharing its storage.
+    if (! changed && remaining.isEmpty())
+        return text;
+
+    return juce::String (juce::CharPointer_UTF32 (kept.data()));
+}
+
 juce::String makeSingleLinePresetName (const juce::String& name)
 {
-    return name.replaceCharacters ("\r\n", "  ");
+    return makeBoundedPresetText (name.replaceCharacters ("\r\n", "  "));
 }

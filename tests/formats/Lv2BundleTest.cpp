@@ -1,5 +1,5 @@
 #include "support/ProcessorTest.h"
-#include "TurtleGraph.h"
+#include "support/TurtleDocument.h"
 
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
@@ -30,11 +30,35 @@ const char* const lv2Binary = QUORIND_LV2_BINARY;
 const char* const lv2Binary = "";
 #endif
 
-using Term = TurtleGraph::Term;
-
-double numberOf (const Term& term)
+namespace Names
 {
-    return term.kind == Term::Kind::Number ? std::stod (term.value) : std::nan ("");
+const std::string xsd = "http://www.w3.org/2001/XMLSchema#";
+const std::string rdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";
+const std::string rdfValue = "http://www.w3.org/1999/02/22-rdf-syntax-ns#value";
+const std::string rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
+const std::string lv2 = "http://lv2plug.in/ns/lv2core#";
+const std::string lv2Parameter = lv2 + "Parameter";
+const std::string lv2Default = lv2 + "default";
+const std::string lv2Minimum = lv2 + "minimum";
+const std::string lv2Maximum = lv2 + "maximum";
+const std::string lv2ScalePoint = lv2 + "scalePoint";
+const std::string lv2Port = lv2 + "port";
+const std::string lv2Index = lv2 + "index";
+const std::string lv2Symbol = lv2 + "symbol";
+} // namespace Names
+
+using Node = TurtleDocument::Node;
+
+bool isNumber (const Node& node)
+{
+    return node.kind == Node::Kind::Literal
+           && (node.datatype == Names::xsd + "integer" || node.datatype == Names::xsd + "decimal"
+               || node.datatype == Names::xsd + "double");
+}
+
+double numberOf (const Node& node)
+{
+    return isNumber (node) ? std::stod (node.value) : std::nan ("");
 }
 
 bool isDiscrete (const juce::AudioProcessorParameter& parameter)
@@ -68,7 +92,7 @@ class Lv2Instance
 public:
     static constexpr uint32_t blockLength = 64;
 
-    bool open (const TurtleGraph& description, std::string& error)
+    bool open (const TurtleDocument& description, std::string& error)
     {
         // Kept loaded to the end of the process: the plug-in's framework copy keeps threads
         // and statics that must not be unloaded under it.
@@ -93,10 +117,10 @@ public:
         if (handle == nullptr)
             return fail (error, "instantiate refused");
 
-        for (const auto& port : description.objectsOf (descriptor->URI, "http://lv2plug.in/ns/lv2core#port"))
+        for (const auto& port : description.objectsOf (descriptor->URI, Names::lv2Port))
         {
-            const auto symbols = description.objectsOf (port.value, TurtleNames::lv2Symbol);
-            const auto indices = description.objectsOf (port.value, TurtleNames::lv2Index);
+            const auto symbols = description.objectsOf (port.value, Names::lv2Symbol);
+            const auto indices = description.objectsOf (port.value, Names::lv2Index);
             if (symbols.size() != 1 || indices.size() != 1)
                 return fail (error, "port without one symbol and one index");
 
@@ -254,7 +278,7 @@ protected:
         std::string error;
         ASSERT_TRUE (description.parse (text, error)) << error;
 
-        for (const auto& subject : description.subjectsWith (TurtleNames::rdfType, TurtleNames::lv2Parameter))
+        for (const auto& subject : description.subjectsWith (Names::rdfType, Names::lv2Parameter))
             parameterSubjects[subject.substr (subject.rfind (':') + 1)] = subject;
     }
 
@@ -264,7 +288,7 @@ protected:
         return objects.size() == 1 ? numberOf (objects.front()) : std::nan ("");
     }
 
-    TurtleGraph description;
+    TurtleDocument description;
     std::map<std::string, std::string> parameterSubjects;
 };
 } // namespace
@@ -282,10 +306,10 @@ TEST_F (Lv2BundleTest, EveryChoiceOffersItsItemsAtTheirIndex)
         ASSERT_EQ (parameterSubjects.count (id), 1u);
         const auto& subject = parameterSubjects[id];
 
-        const auto minimum = singleNumber (subject, TurtleNames::lv2Minimum);
-        const auto maximum = singleNumber (subject, TurtleNames::lv2Maximum);
-        const auto defaultValue = singleNumber (subject, TurtleNames::lv2Default);
-        const auto points = description.objectsOf (subject, TurtleNames::lv2ScalePoint);
+        const auto minimum = singleNumber (subject, Names::lv2Minimum);
+        const auto maximum = singleNumber (subject, Names::lv2Maximum);
+        const auto defaultValue = singleNumber (subject, Names::lv2Default);
+        const auto points = description.objectsOf (subject, Names::lv2ScalePoint);
         const auto& range = ranged.getNormalisableRange();
 
         if (! isDiscrete (ranged))
@@ -308,11 +332,11 @@ TEST_F (Lv2BundleTest, EveryChoiceOffersItsItemsAtTheirIndex)
         std::vector<double> values;
         for (int k = 0; k < items.size(); ++k)
         {
-            const auto labels = description.objectsOf (points[(size_t) k].value, TurtleNames::rdfsLabel);
+            const auto labels = description.objectsOf (points[(size_t) k].value, Names::rdfsLabel);
             ASSERT_EQ (labels.size(), 1u);
             EXPECT_EQ (juce::String::fromUTF8 (labels.front().value.c_str()), items[k]) << "item " << k;
 
-            const auto value = singleNumber (points[(size_t) k].value, TurtleNames::rdfValue);
+            const auto value = singleNumber (points[(size_t) k].value, Names::rdfValue);
             EXPECT_EQ (value, (double) k) << items[k];
             EXPECT_TRUE (value >= minimum && value <= maximum) << items[k];
             values.push_back (value);
@@ -326,21 +350,20 @@ TEST_F (Lv2BundleTest, EveryChoiceOffersItsItemsAtTheirIndex)
     EXPECT_EQ (enumerations, 58);
 }
 
+// Written as integers, whole values read as xsd:integer, and with an exponent as xsd:double.
 TEST_F (Lv2BundleTest, RangesDefaultsAndScalePointsAreDecimalLiterals)
 {
     int numbers = 0;
-    for (const auto& triple : description.getTriples())
+    for (const auto& statement : description.getStatements())
     {
-        const auto& predicate = triple.predicate;
-        if (predicate != TurtleNames::lv2Default && predicate != TurtleNames::lv2Minimum
-            && predicate != TurtleNames::lv2Maximum && predicate != TurtleNames::rdfValue)
+        const auto& predicate = statement.predicate;
+        if (predicate != Names::lv2Default && predicate != Names::lv2Minimum
+            && predicate != Names::lv2Maximum && predicate != Names::rdfValue)
             continue;
 
         ++numbers;
-        const auto& text = triple.object.value;
-        EXPECT_EQ (triple.object.kind, Term::Kind::Number) << triple.subject;
-        EXPECT_TRUE (text.find ('.') != std::string::npos && text.find_first_of ("eE") == std::string::npos)
-            << triple.subject << " " << predicate << " " << text;
+        EXPECT_EQ (statement.object.datatype, Names::xsd + "decimal")
+            << statement.subject << " " << predicate << " " << statement.object.value;
     }
     EXPECT_GT (numbers, 3 * 243);
 }
@@ -370,9 +393,9 @@ TEST_F (Lv2BundleTest, AHostsPatchSetOfAnIndexSelectsThatItem)
                 continue;
 
             const auto& subject = parameterSubjects[ranged.getParameterID().toStdString()];
-            const auto points = description.objectsOf (subject, TurtleNames::lv2ScalePoint);
+            const auto points = description.objectsOf (subject, Names::lv2ScalePoint);
             ASSERT_LT ((size_t) k, points.size());
-            sets.emplace_back (subject, (float) singleNumber (points[(size_t) k].value, TurtleNames::rdfValue));
+            sets.emplace_back (subject, (float) singleNumber (points[(size_t) k].value, Names::rdfValue));
             setParameters.push_back (&ranged);
         }
         plugin.run (sets);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "presets/SafeFileRead.h"
+#include "text/TextDecoding.h"
 #include "support/TempHome.h"
 
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "MidiFileLoader.h"
 #include "OfflineHost.h"
 #include "RenderProgress.h"
+#include "processor/HostStateBlob.h"
 #include "support/BlockingRegularFile.h"
 #include "support/HostileStateBlobs.h"
 #include "support/RawFolderTree.h"
@@ -273,7 +274,7 @@ TEST_F (RenderHostileInputTest, BadInputFilesStopTheRenderNamingTheFile)
         { "self-referring entity", "--state-in", "entity.state",
           withBytes (frameAround ("<!DOCTYPE x [<!ENTITY a \"x&a;\">]><" + validRoot + " currentPresetName=\"&a;\"/>")),
           "document type" },
-        { "nested 32,000 levels", "--state-in", "deep.state", withBytes (frameAround ("<" + validRoot + ">" + nested ("a", 32000) + "</" + validRoot + ">")),
+        { "nested 8,000 levels", "--state-in", "deep.state", withBytes (frameAround ("<" + validRoot + ">" + nested ("a", 8000) + "</" + validRoot + ">")),
           "nested deeper than 2" },
         { "state is a FIFO", "--state-in", "state.fifo", asFifo, "is not a regular file" },
         { "MIDI is a FIFO", "--midi", "song.fifo", asFifo, "is not a regular file" },
@@ -331,6 +332,61 @@ TEST_F (RenderHostileInputTest, HostileCopiesOfARealStateStopTheRenderNamingTheF
         EXPECT_TRUE (result.output.contains (c.reason)) << result.output;
         EXPECT_EQ (wav.loadFileAsString(), "a good render");
     }
+}
+
+// The reason names the element as written, however far beyond ASCII.
+TEST_F (RenderHostileInputTest, ARefusedStateNamesItsElementsAsWritten)
+{
+    const auto state = home.getChildFile ("open.state");
+    const auto blob = frameAround (juce::String::fromUTF8 ("<QuorindHalvoFreeParameters><\xC3\xA9l\xC3\xA8ve>"));
+    ASSERT_TRUE (state.replaceWithData (blob.getData(), blob.getSize()));
+
+    juce::ValueTree tree;
+    const auto read = readHostStateBlob (blob.getData(), blob.getSize(), tree);
+    const auto reason = juce::String::fromUTF8 ("element <\xC3\xA9l\xC3\xA8ve> is never closed");
+    EXPECT_TRUE (read.getErrorMessage().endsWith (reason)) << read.getErrorMessage();
+
+    const auto result = runRender ({ "--out", home.getChildFile ("out.wav").getFullPathName(), "--seconds", "0.1",
+                                     "--state-in", state.getFullPathName() }, 60);
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains (reason)) << result.output;
+}
+
+// The framework's number reader kept the exponent in an int: an output level of
+// 0.5e-4294967296 played as 0.5. It plays as the 0 it is.
+TEST_F (RenderHostileInputTest, AValueWithAnExponentPastAnIntPlaysAsItsNumber)
+{
+    const auto saved = home.getChildFile ("saved.state");
+    ASSERT_EQ (runRender ({ "--seconds", "0.01", "--out", home.getChildFile ("first.wav").getFullPathName(),
+                            "--state-out", saved.getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock savedBlob;
+    ASSERT_TRUE (saved.loadFileAsData (savedBlob));
+
+    const auto savedText = textBytesOf (savedBlob);
+    const std::string outputValue = "id=\"output\" value=\"";
+    const auto valueStart = savedText.find (outputValue) + outputValue.size();
+    ASSERT_GT (valueStart, outputValue.size());
+
+    const auto renderWithOutputLevel = [&] (const std::string& level)
+    {
+        auto text = savedText;
+        text.replace (valueStart, text.find ('"', valueStart) - valueStart, level);
+        const auto state = home.getChildFile ("level.state");
+        const auto wav = home.getChildFile ("level.wav");
+        const auto blob = frameAroundBytes (text);
+        EXPECT_TRUE (state.replaceWithData (blob.getData(), blob.getSize()));
+
+        const auto result = runRender ({ "--seconds", "1", "--out", wav.getFullPathName(), "--state-in", state.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+
+        juce::MemoryBlock audio;
+        EXPECT_TRUE (wav.loadFileAsData (audio));
+        return audio;
+    };
+
+    const auto atZero = renderWithOutputLevel ("0");
+    EXPECT_TRUE (renderWithOutputLevel ("0.5e-4294967296") == atZero);
+    EXPECT_FALSE (renderWithOutputLevel ("0.5") == atZero);
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "presets/Favourites.h"
 #include "processor/PluginProcessor.h"
 #include "support/TempHome.h"
+#include "support/Utf16Text.h"
 
 #include <functional>
 #include <sys/stat.h>
@@ -22,9 +23,9 @@ protected:
         file = userPresetFolder().getChildFile ("Favourites.txt");
     }
 
-    void writeFile (const char* bytes)
+    void writeFile (const std::string& bytes)
     {
-        ASSERT_TRUE (file.replaceWithData (bytes, std::strlen (bytes)));
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     }
 
     std::string fileBytes() const
@@ -256,5 +257,72 @@ TEST_F (FavouritesTest, AToggleThatCannotBeSavedChangesNothing)
             EXPECT_TRUE (c.isUntouched());
         }
         ASSERT_TRUE (c.undo());
+    }
+}
+
+// A file saved as UTF-16 by an editor, with a character beyond the BMP: a star click keeps
+// both keys, and they are read again at the next start.
+TEST_F (FavouritesTest, AUtf16FileKeepsEveryKeyThroughAToggle)
+{
+    const auto song = juce::String::fromUTF8 ("Song \xF0\x9F\x8E\xB5");
+
+    for (const bool bigEndian : { false, true })
+    {
+        SCOPED_TRACE (bigEndian ? "big-endian" : "little-endian");
+        writeFile (utf16FileBytes ("U:Alpha\r\nU:" + song, bigEndian));
+
+        Processor processor;
+        juce::StringArray keys;
+        keys.add ("U:Alpha");
+        keys.add ("U:" + song);
+        EXPECT_EQ (processor.favourites, keys);
+
+        makeCurrent (processor, "Added", true);
+        EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+        EXPECT_EQ (fileBytes(), "U:Alpha\r\nU:Song \xF0\x9F\x8E\xB5\r\nF:Added");
+
+        Processor next;
+        EXPECT_TRUE (next.isPresetFavourite ("Alpha", false));
+        EXPECT_TRUE (next.isPresetFavourite (song, false));
+        EXPECT_TRUE (next.isPresetFavourite ("Added", true));
+    }
+}
+
+// A file the reader would refuse counts as unreadable at the next start, and every mark in
+// it would be gone: the toggle that would write one fails instead and changes nothing.
+TEST_F (FavouritesTest, AToggleNeverWritesAFileItsReaderRefuses)
+{
+    std::string nearlyFull;
+    for (int i = 0; nearlyFull.size() + 32 < (size_t) maxFavouritesFileBytes; ++i)
+        nearlyFull += "F:Key " + std::to_string (i) + "\r\n";
+    nearlyFull += "F:Last";
+
+    struct Case
+    {
+        const char* name;
+        std::string fileBefore;
+        juce::String presetName;
+    };
+
+    const Case cases[] {
+        { "a name holding half a surrogate pair", "F:Kept",
+          "Broken " + juce::String::charToString ((juce::juce_wchar) 0xD83C) },
+        { "a list that would outgrow the size limit", nearlyFull,
+          "A name long enough to take the list past its size limit" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeFile (c.fileBefore);
+
+        Processor processor;
+        const auto before = processor.favourites;
+        makeCurrent (processor, c.presetName, false);
+
+        EXPECT_TRUE (processor.toggleCurrentPresetFavourite().failed());
+        EXPECT_TRUE (fileBytes() == c.fileBefore);
+        EXPECT_EQ (processor.favourites, before);
+        EXPECT_FALSE (processor.isPresetFavourite (c.presetName, false));
     }
 }

@@ -112,6 +112,10 @@ TEST_F (PresetFileReaderTest, NumbersReadLikeTheCLibraryWithDefaultsAndClamps)
         { "tone", "-inf", PresetData().tone },
         { "matrix3Amount", "nan", PresetData().matrixAmount[2] },
         { "cutoff", "1e300", std::numeric_limits<float>::max() },
+        { "tone", "0.5e-4294967296", 0 },            // however long the exponent
+        { "tone", "0.5e4294967296", PresetData().tone },
+        { "tone", "+0.25", 0.25 },
+        { "tone", "0x10", 0 },
     };
 
     for (const auto& c : cases)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "sound/PresetNames.h"
 #include "support/BlockingRegularFile.h"
 #include "support/TempHome.h"
+#include "support/Utf16Text.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -105,6 +107,25 @@ TEST_F (PresetFolderScanTest, NamesAndCategoriesFallBackAsTheScanSays)
 
     EXPECT_EQ (scannedNames(), juce::StringArray ({ "Resonant Origin | Keys", "Twin | Other", "Twin | User",
                                                     "Warm Pluck | User" }));
+}
+
+// A name or category longer than the cap is listed cut by whole characters, and a record
+// read from such a file is written back with the cut texts.
+TEST_F (PresetFolderScanTest, NamesAndCategoriesBeyondTheCapAreListedCut)
+{
+    const auto longText = [] (const char* utf8, int count) { return juce::String::repeatedString (juce::String::fromUTF8 (utf8), count); };
+    write ("Long.adpreset", presetText ("name=\"" + longText ("\xc3\xbc", 300) + "\" category=\"" + longText ("&#128512;", 5000) + "\""));
+
+    QuorindHalvoAudioProcessor processor;
+
+    ASSERT_EQ (processor.userPresets.size(), 1u);
+    const auto& sound = processor.userPresets.front();
+    EXPECT_EQ (sound.name, longText ("\xc3\xbc", maxPresetTextLength));
+    EXPECT_EQ (sound.category, longText ("\xf0\x9f\x98\x80", maxPresetTextLength));
+
+    const auto written = processor.presetDataToValueTree (sound);
+    EXPECT_EQ (written["name"].toString(), sound.name);
+    EXPECT_EQ (written["category"].toString(), sound.category);
 }
 
 TEST_F (PresetFolderScanTest, AForeignRootElementIsReadForTheAttributesItShares)
@@ -276,5 +297,26 @@ TEST_F (PresetFolderScanTest, FileTextThatIsNotUtf8IsSkipped)
     juce::StringArray expected;
     expected.add (juce::String::fromUTF8 ("Marked \xC3\xA9 | User"));
     expected.add ("Wide | User");
+    EXPECT_EQ (scannedNames(), expected);
+}
+
+// UTF-16 in either byte order reads with its surrogate pairs joined; a file whose UTF-16
+// holds half a pair is skipped, like one that is not UTF-8.
+TEST_F (PresetFolderScanTest, Utf16FilesReadInEitherByteOrder)
+{
+    const auto writeUtf16 = [this] (const char* file, const juce::String& name, bool bigEndian)
+    {
+        const auto bytes = utf16FileBytes (presetText ("name=\"" + name + "\""), bigEndian);
+        ASSERT_TRUE (folder.getChildFile (file).replaceWithData (bytes.data(), bytes.size()));
+    };
+
+    const auto gamma = juce::String::fromUTF8 ("Gamma \xF0\x9F\x8E\xB5");
+    writeUtf16 ("Gamma.adpreset", gamma, false);
+    writeUtf16 ("Gamma BE.adpreset", gamma + " BE", true);
+    writeUtf16 ("Half.adpreset", "Half " + juce::String::charToString ((juce::juce_wchar) 0xD83C), false);
+
+    juce::StringArray expected;
+    expected.add (gamma + " BE | User");
+    expected.add (gamma + " | User");
     EXPECT_EQ (scannedNames(), expected);
 }

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "OfflineHost.h"
+#include "processor/HostStateBlob.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
+#include "sound/PresetNames.h"
 #include "support/GuardedThread.h"
 #include "support/HostileStateBlobs.h"
+#include "support/LargestHostState.h"
 #include "support/StateBlob.h"
 #include "support/TempHome.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -246,9 +251,12 @@ TEST_F (HostStateTest, ForeignPartsOfARestoredStateAreLeftOut)
     for (int i = 0; i < 60; ++i)
         extras += " extra" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
 
+    // On every eighth child, which keeps the text within its limit.
     auto text = textBytesOf (clean);
+    int child = 0;
     for (auto at = text.find ("<PARAM"); at != std::string::npos; at = text.find ("<PARAM", at + 1))
-        text.insert (at + 6, extras);
+        if (child++ % 8 == 0)
+            text.insert (at + 6, extras);
     text.insert (text.find (" factoryPresetIndex"), extras);
     text.insert (text.find ("<PARAM"), "<!-- a note --> words <FOREIGN a=\"1\"/><PARAM id=\"noSuchParameter\" value=\"1\"/>"
                                        "<![CDATA[<PARAM id=\"tone\" value=\"0.5\"/>]]><?pi x?>");
@@ -261,8 +269,8 @@ TEST_F (HostStateTest, ForeignPartsOfARestoredStateAreLeftOut)
     EXPECT_EQ (saveState (*target), clean);
 }
 
-// A real state is about 11.5 KB with at most six attributes on an element: the limits
-// leave ample room, and a state at each of them is restored.
+// A state at each of the limits is restored; the texts it keeps are cut to a preset
+// name's length.
 TEST_F (HostStateTest, StatesAtTheLimitsAreRestored)
 {
     const auto valid = textBytesOf (saveState (*source));
@@ -283,9 +291,9 @@ TEST_F (HostStateTest, StatesAtTheLimitsAreRestored)
     struct Case { const char* what; std::string text; juce::String name; };
     const Case cases[] {
         { "64 attributes on a PARAM", std::string (valid).insert (afterFirstParamTag, sixtyTwoMore), source->currentPresetName },
-        { "16,384 character references", withName (repeated ("&#233;", 16384)),
-          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 16384) },
-        { "text of 1 MiB", std::string (valid).insert (valid.find ("<PARAM"), std::string (1024 * 1024 - valid.size(), ' ')),
+        { "as many character references as allowed", withName (repeated ("&#233;", (int) maxHostStateCharacterReferences)),
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), maxPresetTextLength) },
+        { "text at the limit", std::string (valid).insert (valid.find ("<PARAM"), std::string (maxHostStateTextBytes - valid.size(), ' ')),
           source->currentPresetName },
         { "every kind of reference", withName ("&#233;t&#xE9; &AMP; &lt;&gt;&quot;&apos; &#x1F600;&#128512;"),
           juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 & <>\"' \xf0\x9f\x98\x80\xf0\x9f\x98\x80") },
@@ -421,6 +429,9 @@ TEST_F (HostStateTest, LegacySaverOnTheRootMigratesToTheCpuSaverModeOnlyOnce)
     restoreState (*target, withRoot ({ { "cpuSaver", "0.4" } }));
     EXPECT_EQ (plainValue (*target, "performanceMode"), 0.0f) << "saver below one half";
 
+    restoreState (*target, withRoot ({ { "cpuSaver", "0.5e-4294967296" } }));
+    EXPECT_EQ (plainValue (*target, "performanceMode"), 0.0f) << "saver at 0, with a long exponent";
+
     restoreState (*target, withRoot ({ { "cpuSaver", "1" } }));
     EXPECT_EQ (plainValue (*target, "performanceMode"), 2.0f) << "a legacy state asking for the saver";
     EXPECT_EQ (plainValue (*target, "cpuSaver"), 1.0f) << "the saver switch itself stays as restored";
@@ -480,6 +491,49 @@ TEST_F (HostStateTest, NonFiniteValuesRestoreAsTheParameterDefault)
                  && std::isfinite (target->outputGain));
 }
 
+// A value's text reads as the number it starts with, however long its exponent: the
+// framework's reader kept the exponent in an int, so 0.5e-4294967296 played as 0.5.
+TEST_F (HostStateTest, ValuesReadAsTheNumberTheirTextStartsWith)
+{
+    const auto toneDefault = defaultOf (*target, "tone");
+
+    const std::pair<const char*, float> cases[] {
+        { "0.5e-4294967296", 0.0f },
+        { "-0.5e-4294967296", 0.0f },
+        { "1e-99999999999999999999", 0.0f },
+        { "1e-40", 0.0f },                     // a denormal float
+        { "0.25", 0.25f },
+        { "+0.25", 0.25f },
+        { " 2.5e-1", 0.25f },
+        { "0.25 and more", 0.25f },
+        { "&#48;.25", 0.25f },
+        { "0x10", 0.0f },
+        { "abc", 0.0f },
+        { "", 0.0f },
+        { "0.5e4294967296", toneDefault },     // too large for a float: as not a number
+        { "1e300", toneDefault },
+        { "-1e999", toneDefault },
+        { "nan", toneDefault },
+        { "inf", toneDefault },
+    };
+
+    // The value's text as it stands in the XML, escaped.
+    const auto savedText = textBytesOf (saveState (*source));
+    const std::string toneValue = "id=\"tone\" value=\"";
+    const auto valueStart = savedText.find (toneValue) + toneValue.size();
+    ASSERT_GT (valueStart, toneValue.size());
+
+    for (const auto& [text, expected] : cases)
+    {
+        auto edited = savedText;
+        edited.replace (valueStart, edited.find ('"', valueStart) - valueStart, text);
+
+        setPlain (*target, "tone", 0.6f);
+        restoreState (*target, frameAroundBytes (edited));
+        EXPECT_EQ (plainValue (*target, "tone"), expected) << "\"" << text << "\"";
+    }
+}
+
 TEST_F (HostStateTest, TheOfflineHostSavesAndRestoresTheSameBlob)
 {
     OfflineHost first, second;
@@ -500,7 +554,7 @@ TEST_F (HostStateTest, OnlyTheFirstChildOfEachParameterIsKeptHoweverManyABlobHol
     text << "<QuorindHalvoFreeParameters currentPresetName=\"Crowd\">";
     text << "<PARAM id=\"tone\" value=\"0.25\"/>";
     // As many children as the size limit allows.
-    for (int i = 0; text.getDataSize() < 1024 * 1024 - 100; ++i)
+    for (int i = 0; text.getDataSize() < maxHostStateTextBytes - 100; ++i)
         text << "<PARAM id=\"" << (i % 2 == 0 ? juce::String ("tone") : "unknown" + juce::String (i)) << "\" value=\"0.75\"/>";
     text << "</QuorindHalvoFreeParameters>";
 
@@ -509,4 +563,142 @@ TEST_F (HostStateTest, OnlyTheFirstChildOfEachParameterIsKeptHoweverManyABlobHol
     EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.25f) << "the first child of an id counts";
     EXPECT_EQ (target->currentPresetName, "Crowd");
     EXPECT_EQ (target->parameterState.state.getNumChildren(), target->getParameters().size());
+}
+
+// The largest state the instrument can write restores, and saves again to the same bytes;
+// it stays within the bounds the restore's limits are measured against.
+TEST_F (HostStateTest, TheLargestStateTheInstrumentWritesRestoresToTheByte)
+{
+    const auto largest = largestWritableHostState (*source);
+    const auto text = textBytesOf (largest);
+    const auto atTheCap = textTheWriterEscapesLongest (maxPresetTextLength);
+
+    EXPECT_EQ (source->currentPresetName, atTheCap);
+    EXPECT_EQ (source->currentPresetCategory, atTheCap);
+    EXPECT_EQ (countOf (text, '&'), 4u * maxPresetTextLength) << "each kept text at the cap, every character a reference";
+    EXPECT_LE (text.size(), largestWrittenHostStateTextBytes) << text.size() << " bytes";
+    EXPECT_LE (countOf (text, '&'), largestWrittenHostStateReferences);
+
+    target->presetApplyPending = false;
+    restoreState (*target, largest);
+
+    EXPECT_TRUE (target->presetApplyPending.load());
+    EXPECT_EQ (target->currentPresetName, atTheCap);
+    EXPECT_EQ (target->factoryPresetIndex, INT_MIN);
+    EXPECT_EQ (saveState (*target), largest);
+}
+
+// A sound named, and filed, in each character the writer escapes, longer than the cap:
+// its state restores with both texts cut to the cap and saves again to the same bytes.
+TEST_F (HostStateTest, IdentitiesInEveryEscapedCharacterRoundTripCutToTheCap)
+{
+    struct Case { const char* what; juce::juce_wchar character; juce::juce_wchar keptInName; juce::juce_wchar keptInCategory; };
+    const Case cases[] {
+        { "the last code point", 0x10FFFF, 0x10FFFF, 0x10FFFF },
+        { "an emoji", 0x1F3B5, 0x1F3B5, 0x1F3B5 },
+        { "a kana", 0x3042, 0x3042, 0x3042 },
+        { "an accented letter", 0xE9, 0xE9, 0xE9 },
+        { "an ampersand", '&', '&', '&' },
+        { "a double quote", '"', '"', '"' },
+        { "a single quote", '\'', '\'', '\'' },
+        { "a less-than sign", '<', '<', '<' },
+        { "a greater-than sign", '>', '>', '>' },
+        { "a control character", 0x01, 0x01, 0x01 },
+        { "a tab", '\t', '\t', '\t' },
+        { "a line feed", '\n', ' ', '\n' },
+        { "a carriage return", '\r', ' ', '\r' },
+        { "a lone surrogate", 0xD800, 0xFFFD, 0xFFFD },
+    };
+
+    const auto times = [] (int count, juce::juce_wchar character)
+    {
+        return juce::String::repeatedString (juce::String::charToString (character), count);
+    };
+
+    for (const auto& c : cases)
+    {
+        PresetData sound;
+        sound.name = times (maxPresetTextLength + 40, c.character);
+        sound.category = sound.name;
+        source->applyPresetData (sound);
+        const auto blob = saveState (*source);
+
+        target->presetApplyPending = false;
+        restoreState (*target, blob);
+
+        EXPECT_TRUE (target->presetApplyPending.load()) << c.what;
+        EXPECT_EQ (target->currentPresetName, times (maxPresetTextLength, c.keptInName)) << c.what;
+        EXPECT_EQ (target->currentPresetCategory, times (maxPresetTextLength, c.keptInCategory)) << c.what;
+        EXPECT_EQ (saveState (*target), blob) << c.what;
+    }
+}
+
+// The user presets that once made a saved project lose its whole state: a name or category
+// far longer than anyone types, in the preset file as written. Listed cut to the cap,
+// picked, saved, restored and saved again.
+TEST_F (HostStateTest, LongUserPresetIdentitiesSurviveTheHostsSaveAndRestore)
+{
+    const auto times = [] (int count, const char* utf8) { return juce::String::repeatedString (juce::String::fromUTF8 (utf8), count); };
+
+    struct Case { const char* file; juce::String name, category, keptName, keptCategory; };
+    const Case cases[] {
+        { "kana.adpreset", times (16400, "\xe3\x81\x82"), "User", times (maxPresetTextLength, "\xe3\x81\x82"), "User" },
+        { "letters.adpreset", times (1040000, "a"), "User", times (maxPresetTextLength, "a"), "User" },
+        { "accents.adpreset", "Accents", times (20000, "\xc3\xa9"), "Accents", times (maxPresetTextLength, "\xc3\xa9") },
+    };
+
+    ASSERT_TRUE (userPresetFolder().createDirectory().wasOk());
+    for (const auto& c : cases)
+    {
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+        text << "<QUORIND_HALVO_PRESET name=\"" << c.name << "\" category=\"" << c.category << "\" tone=\"0.25\"/>\r\n";
+        ASSERT_TRUE (userPresetFolder().getChildFile (c.file).replaceWithData (text.getData(), text.getDataSize()));
+        ASSERT_LE (text.getDataSize(), 1024u * 1024u) << c.file;
+    }
+
+    Processor withPresets;
+    ASSERT_EQ (withPresets.userPresets.size(), std::size (cases));
+
+    for (const auto& c : cases)
+    {
+        const auto listed = std::find_if (withPresets.userPresets.begin(), withPresets.userPresets.end(),
+                                          [&c] (const PresetData& p) { return p.category == c.keptCategory && p.name == c.keptName; });
+        ASSERT_NE (listed, withPresets.userPresets.end()) << c.file;
+
+        withPresets.applyPresetAt ((int) withPresets.factoryPresets.size() + (int) std::distance (withPresets.userPresets.begin(), listed));
+        const auto blob = saveState (withPresets);
+
+        target->presetApplyPending = false;
+        restoreState (*target, blob);
+
+        EXPECT_TRUE (target->presetApplyPending.load()) << c.file;
+        EXPECT_EQ (target->currentPresetName, c.keptName) << c.file;
+        EXPECT_EQ (target->currentPresetCategory, c.keptCategory) << c.file;
+        EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.25f) << c.file;
+        EXPECT_EQ (saveState (*target), blob) << c.file;
+    }
+}
+
+// A value's text is kept as the number it reads as: the text itself, saved again with its
+// characters escaped, would make a state larger than a restore accepts.
+TEST_F (HostStateTest, RestoredValuesAreSavedAsTheNumbersTheyReadAs)
+{
+    auto text = textBytesOf (saveState (*source));
+    const auto start = text.find ("id=\"tone\" value=\"") + 17;
+    const auto room = (maxHostStateTextBytes - text.size()) / 2 - 8;
+    text.replace (start, text.find ('"', start) - start, "0.25" + repeated ("\xc3\xa9", (int) room));
+    ASSERT_LE (text.size(), maxHostStateTextBytes);
+
+    restoreState (*target, frameAroundBytes (text));
+    EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.25f);
+
+    const auto saved = saveState (*target);
+    EXPECT_EQ (paramChild (*xmlOf (saved), "tone")->getStringAttribute ("value"), "0.25");
+
+    auto again = std::make_unique<Processor>();
+    again->presetApplyPending = false;
+    restoreState (*again, saved);
+    EXPECT_TRUE (again->presetApplyPending.load());
+    EXPECT_EQ (saveState (*again), saved);
 }

@@ -5,37 +5,23 @@
 #include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 #include "sound/SoundFieldTable.h"
+#include "support/HostValueExtremes.h"
 #include "support/ProcessorTest.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
 
 // Whatever value a host or an automation lane sends, the engine gets a finite sound inside
 // each parameter's range and the output stays finite. Run under the sanitizers, a table
 // read outside its table fails here too.
 namespace
 {
-constexpr float infinity = std::numeric_limits<float>::infinity();
-
-struct Extreme
-{
-    const char* name;
-    float value;
-};
-
-constexpr Extreme extremes[] {
-    { "NaN", std::numeric_limits<float>::quiet_NaN() },
-    { "+inf", infinity },
-    { "-inf", -infinity },
-    { "below 0", -0.37f },
-    { "above 1", 1.63f },
-    { "1e30", 1e30f },
-    { "-1e30", -1e30f },
-    { "denormal", std::numeric_limits<float>::denorm_min() * 77.0f },
-    { "negative denormal", -std::numeric_limits<float>::denorm_min() * 77.0f },
-};
-
 // The two roads a value can take into a parameter.
 enum class Road
 {
@@ -81,7 +67,7 @@ protected:
     {
         for (const auto road : roads)
         {
-            for (const auto& extreme : extremes)
+            for (const auto& extreme : hostValueExtremes)
             {
                 SCOPED_TRACE (juce::String (nameOf (road)) + " " + extreme.name);
                 for (auto* parameter : parameters)
@@ -91,23 +77,7 @@ protected:
         }
     }
 
-    // One block with a low, a middle and a high key struck at its start (a held key is
-    // struck again), so note starts and sounding voices both meet the values. True when
-    // every output sample is finite.
-    bool blockIsFinite()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int key : { 28, 64, 103 })
-            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
-        processor->processBlock (buffer, midi);
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-        return true;
-    }
+    bool blockIsFinite() { return renderedBlockWithKeysIsFinite (*processor, blockSize); }
 
     // The names of the fields of the played sound that are not finite.
     juce::String nonFiniteFieldsOfCurrentSound() const
@@ -198,7 +168,7 @@ TEST_F (HostValueExtremesTest, EachParameterAloneKeepsTheOutputFinite)
     int failures = 0;
     for (auto* parameter : parameters)
     {
-        for (const auto& extreme : extremes)
+        for (const auto& extreme : hostValueExtremes)
         {
             for (const auto road : roads)
             {
@@ -256,4 +226,85 @@ TEST_F (HostValueExtremesTest, ACaptureForAPresetHoldsTheValuesAsTheBridgeDoes)
         }
         EXPECT_EQ (wrong.joinIntoString (", "), "");
     });
+}
+
+namespace
+{
+// Everything a parameter's listeners hear.
+struct HeardValues : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float value) override { heard.push_back (value); }
+    void parameterGestureChanged (int, bool) override {}
+
+    std::vector<float> heard;
+};
+
+std::uint32_t bitsOf (float value)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+} // namespace
+
+// A host's value inside 0..1 reaches the listeners (the editor's attachments, the parameter
+// state, the wrappers' notifications) with its bits as sent; one outside it as the nearer
+// end; a NaN not at all.
+TEST_F (HostValueExtremesTest, ListenersHearTheValueTheParameterTook)
+{
+    constexpr float denormal = std::numeric_limits<float>::denorm_min() * 77.0f;
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        float sent;
+        std::optional<float> heard;
+    };
+    const Case cases[] {
+        { "0", 0.0f, 0.0f },
+        { "-0", -0.0f, -0.0f },
+        { "1", 1.0f, 1.0f },
+        { "0.3", 0.3f, 0.3f },
+        { "just below 1", std::nextafter (1.0f, 0.0f), std::nextafter (1.0f, 0.0f) },
+        { "smallest normal", std::numeric_limits<float>::min(), std::numeric_limits<float>::min() },
+        { "denormal", denormal, denormal },
+        { "NaN", nan, std::nullopt },
+        { "negative NaN", -nan, std::nullopt },
+        { "+inf", inf, 1.0f },
+        { "-inf", -inf, 0.0f },
+        { "-1", -1.0f, 0.0f },
+        { "2", 2.0f, 1.0f },
+        { "just above 1", std::nextafter (1.0f, 2.0f), 1.0f },
+        { "1e30", 1e30f, 1.0f },
+        { "-1e30", -1e30f, 0.0f },
+        { "negative denormal", -denormal, 0.0f },
+    };
+
+    std::vector<std::unique_ptr<HeardValues>> listeners;
+    for (auto* parameter : parameters)
+        parameter->addListener (listeners.emplace_back (std::make_unique<HeardValues>()).get());
+
+    for (const auto& c : cases)
+    {
+        const auto expected = c.heard ? std::vector<std::uint32_t> { bitsOf (*c.heard) } : std::vector<std::uint32_t>();
+        juce::StringArray wrong;
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            auto& heard = listeners[(size_t) i]->heard;
+            heard.clear();
+            parameters[i]->setValueNotifyingHost (c.sent);
+
+            std::vector<std::uint32_t> heardBits;
+            for (float value : heard)
+                heardBits.push_back (bitsOf (value));
+            if (heardBits != expected)
+                wrong.add (parameters[i]->getParameterID() + " heard " + juce::String (heard.size()) + " values, the first "
+                           + (heard.empty() ? juce::String ("none") : juce::String (heard.front())));
+        }
+        EXPECT_EQ (wrong.size(), 0) << "sent " << c.name << ": " << wrong[0];
+    }
+
+    for (int i = 0; i < parameters.size(); ++i)
+        parameters[i]->removeListener (listeners[(size_t) i].get());
 }

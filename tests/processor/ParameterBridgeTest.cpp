@@ -220,10 +220,10 @@ TEST_F (ParameterBridgeTest, NonFiniteValuesReadAsTheParameterDefault)
         setRaw (c.id, c.raw);
     }
 
-    // Automation reaches the cached value the same way.
+    // Automation never reaches the cached value: a host's NaN leaves the parameter as it was.
     setPlain ("osc2Fine", 3.0f);
     parameter ("osc2Fine").setValueNotifyingHost (notANumber);
-    ASSERT_TRUE (std::isnan (rawValue ("osc2Fine")));
+    ASSERT_EQ (rawValue ("osc2Fine"), 3.0f);
 
     const auto& sound = bridged();
     const PresetData defaults;
@@ -238,7 +238,7 @@ TEST_F (ParameterBridgeTest, NonFiniteValuesReadAsTheParameterDefault)
             case SoundFieldKind::Switch: EXPECT_EQ (field->switchIn (sound), defaultValue >= 0.5f) << c.id; break;
         }
     }
-    EXPECT_EQ (sound.osc2Fine, 0.0f);
+    EXPECT_EQ (sound.osc2Fine, 3.0f);
 }
 
 TEST_F (ParameterBridgeTest, KeepsNameCategoryAndSeedAndDoesNotAccumulate)

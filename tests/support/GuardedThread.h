@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HangGuard.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,11 +44,7 @@ inline void runGuardedOnThread (const std::string& what, size_t stackBytes, doub
     pthread_attr_destroy (&attributes);
 
     if (finished.wait_for (std::chrono::duration<double> (timeoutSeconds)) != std::future_status::ready)
-    {
-        std::fprintf (stderr, "%s: still running after %.0f s, taken as a hang\n", what.c_str(), timeoutSeconds);
-        std::fflush (stderr);
-        std::_Exit (1);
-    }
+        endTestsAsHang (what, timeoutSeconds);
 
     pthread_join (thread, nullptr);
     delete job;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/HostStateBlob.h"
 #include "support/StateBlob.h"
 
 #include <string>
@@ -55,8 +56,9 @@ inline std::vector<HostileStateBlob> hostileStateBlobsFrom (const std::string& v
         { "50,000 attributes on a PARAM", inserted (afterFirstParamTag, numbered), "more than 64 attributes" },
         { "65 attributes on the root", inserted (afterRootTag, sixtyOneMore), "more than 64 attributes" },
         { "200,000 character references", inserted (firstValue, repeated ("&#65;", 200000)), "character references" },
-        { "16,385 character references", inserted (firstValue, repeated ("&#65;", 16385)), "character references" },
-        { "text one byte past 1 MiB", inserted (firstParam, std::string (1024 * 1024 + 1 - valid.size(), ' ')), "bytes" },
+        { "one character reference past the limit",
+          inserted (firstValue, repeated ("&#65;", (int) maxHostStateCharacterReferences + 1)), "character references" },
+        { "text one byte past the limit", inserted (firstParam, std::string (maxHostStateTextBytes + 1 - valid.size(), ' ')), "bytes" },
         { "a reference to NUL", inserted (firstValue, "&#0;"), "starts no known entity" },
         { "a reference to a surrogate", inserted (firstValue, "&#xD800;"), "starts no known entity" },
         { "a reference past U+10FFFF", inserted (firstValue, "&#x110000;"), "starts no known entity" },

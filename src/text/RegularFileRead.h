@@ -4,9 +4,6 @@
 #include <optional>
 #include <vector>
 
-// Size limit of a preset file; anything larger is not a preset this instrument wrote.
-inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
-
 // The whole content of a regular file (symbolic links followed), or nothing when the file
 // is not regular (a folder, device, pipe or socket), cannot be read, would block the
 // reader or holds more than maxBytes bytes (when a limit is given). The limit holds for
@@ -14,16 +11,12 @@ inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file,
                                                   std::optional<juce::int64> maxBytes = std::nullopt);
 
-// The whole content of a regular file (symbolic links followed) as text (UTF-8, or UTF-16
-// with a byte-order mark), or nothing when the file is not regular (a folder, device, pipe
-// or socket), cannot be read, would block the reader, holds more than maxBytes bytes (when
-// a limit is given) or is neither UTF-16 nor valid UTF-8.
+// The whole content of a regular file (symbolic links followed) as text (decodeText: UTF-8,
+// or UTF-16 after its byte-order mark), or nothing when the file is not regular (a folder,
+// device, pipe or socket), cannot be read, would block the reader, holds more than
+// maxBytes bytes (when a limit is given) or is neither valid UTF-16 nor valid UTF-8.
 std::optional<juce::String> readRegularTextFile (const juce::File& file,
                                                  std::optional<juce::int64> maxBytes = std::nullopt);
-
-// True when the bytes are well-formed UTF-8: no overlong forms (such as C0 80 for NUL), no
-// surrogates, nothing above U+10FFFF, no stray or missing continuation bytes.
-bool isValidUtf8 (const char* text, size_t numBytes);
 
 // The entries directly inside a folder that are regular files or links to them, in the
 // order the file system lists them. Names that are not valid UTF-8 are skipped: as

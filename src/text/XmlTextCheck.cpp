@@ -1,5 +1,5 @@
-#include "presets/XmlTextCheck.h"
-#include "presets/SafeFileRead.h"
+#include "text/XmlTextCheck.h"
+#include "text/TextDecoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,30 +69,10 @@ Reference readReference (std::string_view text)
     return isAllowedCodePoint (codePoint) ? Reference { length, codePoint } : Reference {};
 }
 
-void appendUtf8 (juce::uint32 c, std::string& out)
+// A name from the checked text, which is UTF-8, for a reason a person reads.
+juce::String textOf (std::string_view name)
 {
-    if (c < 0x80)
-    {
-        out += (char) c;
-    }
-    else if (c < 0x800)
-    {
-        out += (char) (0xC0 | (c >> 6));
-        out += (char) (0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        out += (char) (0xE0 | (c >> 12));
-        out += (char) (0x80 | ((c >> 6) & 0x3F));
-        out += (char) (0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += (char) (0xF0 | (c >> 18));
-        out += (char) (0x80 | ((c >> 12) & 0x3F));
-        out += (char) (0x80 | ((c >> 6) & 0x3F));
-        out += (char) (0x80 | (c & 0x3F));
-    }
+    return juce::String::fromUTF8 (name.data(), (int) name.size());
 }
 
 // Reads the text from start to end, one piece of markup at a time.
@@ -132,7 +112,7 @@ public:
         }
 
         if (! openElements.empty())
-            return juce::Result::fail ("element <" + juce::String (openElements.back().data(), openElements.back().size())
+            return juce::Result::fail ("element <" + textOf (openElements.back())
                                        + "> is never closed");
         if (! sawRoot)
             return juce::Result::fail ("no root element");
@@ -222,7 +202,7 @@ private:
         ++position;
 
         if (openElements.empty() || openElements.back() != name)
-            return juce::Result::fail ("end tag </" + juce::String (name.data(), name.size()) + "> without its element");
+            return juce::Result::fail ("end tag </" + textOf (name) + "> without its element");
 
         openElements.pop_back();
         return juce::Result::ok();
@@ -248,7 +228,7 @@ private:
             skipSpace();
 
             if (position >= text.size())
-                return juce::Result::fail ("unfinished tag <" + juce::String (name.data(), name.size()) + ">");
+                return juce::Result::fail ("unfinished tag <" + textOf (name) + ">");
 
             if (text[position] == '>')
             {
@@ -267,7 +247,7 @@ private:
 
             if (attributes.size() >= limits.maxAttributesPerElement)
                 return juce::Result::fail ("more than " + juce::String ((juce::int64) limits.maxAttributesPerElement)
-                                           + " attributes on <" + juce::String::fromUTF8 (name.data(), (int) name.size()) + ">");
+                                           + " attributes on <" + textOf (name) + ">");
 
             if (const auto attribute = readAttribute(); attribute.failed())
                 return attribute;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <optional>
+#include <string>
+
+// True when the bytes are well-formed UTF-8: no overlong forms (such as C0 80 for NUL), no
+// surrogates, nothing above U+10FFFF, no stray or missing continuation bytes.
+bool isValidUtf8 (const char* text, size_t numBytes);
+
+// Appends the UTF-8 form of a code point that is neither a surrogate nor above U+10FFFF.
+void appendUtf8 (juce::uint32 codePoint, std::string& out);
+
+// The text of bytes from outside: UTF-16 in either byte order when they start with its
+// byte-order mark, else UTF-8 (its byte-order mark skipped); nothing when they are not
+// valid in that encoding. The framework would read other bytes as another encoding, or,
+// handed them as UTF-8, misread them; its UTF-16 reading keeps the two halves of a
+// surrogate pair apart, which no UTF-8 reader accepts back.
+std::optional<juce::String> decodeText (const void* data, size_t numBytes);
