@@ -22,6 +22,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <vector>
 #include <csignal>
@@ -31,6 +32,9 @@ namespace
 {
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
+
+// Where the audio goes without --out, in the current folder.
+constexpr const char* defaultOutName = "quorind-render.wav";
 
 // Without --seconds the render follows the MIDI file, but never further than this.
 constexpr double maxDefaultSeconds = 600.0;
@@ -68,7 +72,7 @@ struct Settings
 {
     OfflineHost::Options host;
     std::optional<juce::File> midiFile;
-    juce::File outFile { juce::File::getCurrentWorkingDirectory().getChildFile ("quorind-render.wav") };
+    juce::File outFile;
     std::optional<double> seconds;
     std::optional<juce::File> stateIn, stateOut;
     bool showHelp = false;
@@ -100,9 +104,43 @@ std::optional<int> parseInteger (const juce::String& text)
     return (int) value;
 }
 
-juce::File pathArgument (const juce::String& text)
+// The folder relative paths start from, as the system names it. The framework's name for it
+// is that one only when the system's is UTF-8; otherwise a relative path would name a file in
+// another folder, so relative paths are refused, saying why.
+struct WorkingFolder
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (text);
+    std::optional<juce::File> folder;
+    juce::String whyUnusable;
+};
+
+WorkingFolder findWorkingFolder()
+{
+    const std::unique_ptr<char, decltype (&std::free)> path (::getcwd (nullptr, 0), &std::free);
+
+    if (path == nullptr)
+    {
+        const auto error = errno;
+        return { std::nullopt, "which cannot be read (" + juce::String (std::strerror (error)) + ")" };
+    }
+    if (! isValidUtf8 (path.get(), std::strlen (path.get())))
+        return { std::nullopt, "whose path is not valid UTF-8" };
+
+    return { juce::File (juce::String::fromUTF8 (path.get())), {} };
+}
+
+// `what` names the path in a message: the option and its value.
+juce::Result resolvePath (const juce::String& what, const juce::String& text, const WorkingFolder& workingFolder,
+                          juce::File& file)
+{
+    if (juce::File::isAbsolutePath (text))
+        file = juce::File (text);
+    else if (workingFolder.folder)
+        file = workingFolder.folder->getChildFile (text);
+    else
+        return juce::Result::fail (what + " is relative to the current folder, " + workingFolder.whyUnusable
+                                   + "; give an absolute path");
+
+    return juce::Result::ok();
 }
 
 // A length given with --seconds must come to at least one sample and fit a WAV file.
@@ -148,7 +186,7 @@ juce::Result checkOutputsAgainstInputs (const Settings& settings)
 }
 
 // Fills settings from the arguments; on a usage error returns its message.
-juce::Result parseArguments (const juce::StringArray& args, Settings& settings)
+juce::Result parseArguments (const juce::StringArray& args, const WorkingFolder& workingFolder, Settings& settings)
 {
     for (int i = 0; i < args.size(); ++i)
     {
@@ -178,14 +216,21 @@ juce::Result parseArguments (const juce::StringArray& args, Settings& settings)
 
         const auto value = args[++i];
 
-        if (option == "--midi")
-            settings.midiFile = pathArgument (value);
-        else if (option == "--out")
-            settings.outFile = pathArgument (value);
-        else if (option == "--state-in")
-            settings.stateIn = pathArgument (value);
-        else if (option == "--state-out")
-            settings.stateOut = pathArgument (value);
+        if (option == "--midi" || option == "--out" || option == "--state-in" || option == "--state-out")
+        {
+            juce::File file;
+            if (const auto resolved = resolvePath (option + " " + value, value, workingFolder, file); resolved.failed())
+                return resolved;
+
+            if (option == "--midi")
+                settings.midiFile = file;
+            else if (option == "--out")
+                settings.outFile = file;
+            else if (option == "--state-in")
+                settings.stateIn = file;
+            else
+                settings.stateOut = file;
+        }
         else if (option == "--sample-rate")
         {
             const auto rate = parseNumber (value);
@@ -212,6 +257,9 @@ juce::Result parseArguments (const juce::StringArray& args, Settings& settings)
             settings.seconds = *seconds;
         }
     }
+
+    if (settings.outFile == juce::File() && ! settings.showHelp)
+        return resolvePath ("the default output " + juce::String (defaultOutName), defaultOutName, workingFolder, settings.outFile);
 
     return juce::Result::ok();
 }
@@ -362,7 +410,7 @@ int main (int argc, char* argv[])
 
     Settings settings;
 
-    if (const auto parsed = parseArguments (args, settings); parsed.failed())
+    if (const auto parsed = parseArguments (args, findWorkingFolder(), settings); parsed.failed())
         return fail (parsed.getErrorMessage(), exitUsage);
 
     if (settings.showHelp)

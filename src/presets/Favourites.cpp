@@ -1,4 +1,5 @@
 #include "presets/Favourites.h"
+#include "presets/PresetFileFormat.h"
 #include "presets/SafeFileWrite.h"
 #include "presets/PresetLibrary.h"
 #include "text/RegularFileRead.h"
@@ -84,7 +85,8 @@ FavouritesFileContent readFavouritesFile (const juce::File& file)
 //==============================================================================
 void PresetLibrary::loadFavourites()
 {
-    favourites = readFavouritesFile (getUserPresetDirectory().getChildFile (favouritesFileName)).keys;
+    if (const auto folder = getUserPresetDirectory())
+        favourites = readFavouritesFile (folder->getChildFile (favouritesFileName)).keys;
 }
 
 juce::Result PresetLibrary::toggleCurrentPresetFavourite()
@@ -100,7 +102,13 @@ juce::Result PresetLibrary::toggleCurrentPresetFavourite()
 
     // Another instance may have changed the file since we read it: apply this one
     // change to what the file holds now, so that neither erases the other's marks.
-    const auto file = getUserPresetDirectory().getChildFile (favouritesFileName);
+    const auto folder = getUserPresetDirectory();
+
+    if (! folder)
+        return juce::Result::fail ("Favourites cannot be saved: the path of the user preset folder, "
+                                   + PresetFileFormat::userPresetFolder().getFullPathName() + ", is not valid UTF-8.");
+
+    const auto file = folder->getChildFile (favouritesFileName);
     const auto onDisk = readFavouritesFile (file);
 
     if (! onDisk.mayBeReplaced)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <optional>
 
 // Names shared by the preset file writer, the reader, the folder scan and the dialogs.
 namespace PresetFileFormat
@@ -23,6 +24,11 @@ inline juce::File userPresetFolder()
         .getChildFile ("Quorind Halvo - Resonant String & Pluck Synth")
         .getChildFile ("Presets");
 }
+
+// The same place, or nothing when the system names the user's folders in bytes that are not
+// UTF-8: the framework's path then names another folder, or none, and the instrument keeps
+// no user preset folder.
+std::optional<juce::File> usableUserPresetFolder();
 
 // The file a save writes: the chosen one, with the preset extension added unless it has it
 // in any case.

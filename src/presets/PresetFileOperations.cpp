@@ -35,7 +35,9 @@ bool PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
 
     const auto folder = target.getParentDirectory();
 
-    if (! folder.isDirectory())
+    // Without a usable user preset folder the framework's paths may name another folder,
+    // such as the one the dialog proposes: none is made then.
+    if (! folder.isDirectory() && PresetFileFormat::usableUserPresetFolder())
         folder.createDirectory();
 
     if (! replaceFileSafely (target, makePresetFileContent (presetDataToValueTree (sound))))

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The current preset as the header shows it: one consistent copy of the identity.
@@ -52,8 +53,9 @@ public:
     bool isPresetFavourite (const juce::String& presetName, bool isFactory) const;
     int findFactoryPresetIndex (const juce::String& category, const juce::String& presetName) const;
 
-    // Preset files and favourites.
-    juce::File getUserPresetDirectory() const;
+    // Preset files and favourites. The user preset folder, created if missing, or nothing
+    // when the system's name for it cannot be used (see PresetFileFormat).
+    std::optional<juce::File> getUserPresetDirectory() const;
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
     bool loadPresetFile (const juce::File& file);

@@ -60,7 +60,7 @@ public:
     void ensureFactoryPresetsBuilt() const { presetLibrary.ensureFactoryPresetsBuilt(); }
     void applyPresetData (const PresetData& sound) { presetLibrary.applyPresetData (sound); }
     bool applyPresetAt (int combinedIndex) { return presetLibrary.applyPresetAt (combinedIndex); }
-    juce::File getUserPresetDirectory() const { return presetLibrary.getUserPresetDirectory(); }
+    std::optional<juce::File> getUserPresetDirectory() const { return presetLibrary.getUserPresetDirectory(); }
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const { return presetLibrary.valueTreeToPresetData (tree); }
     PresetData captureCurrentPresetData() const { return presetLibrary.captureCurrentPresetData(); }
     PresetIdentity currentPresetIdentity() const { return presetLibrary.currentIdentity(); }

@@ -19,6 +19,6 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file,
                                                  std::optional<juce::int64> maxBytes = std::nullopt);
 
 // The entries directly inside a folder that are regular files or links to them, in the
-// order the file system lists them. Names that are not valid UTF-8 are skipped before
-// they become juce::Strings, whose conversion of such a name can overrun its buffer.
+// order the file system lists them. Names that are not valid UTF-8 are skipped: as
+// juce::Strings they would name files that are not there.
 std::vector<juce::File> listRegularFilesIn (const juce::File& folder);

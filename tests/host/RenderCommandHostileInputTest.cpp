@@ -4,10 +4,13 @@
 #include "processor/HostStateBlob.h"
 #include "support/BlockingRegularFile.h"
 #include "support/HostileStateBlobs.h"
+#include "support/RawFolderTree.h"
 #include "support/RenderCommand.h"
 #include "support/StateBlob.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +23,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -133,6 +137,110 @@ std::map<juce::String, std::string> contentsOf (const juce::File& folder)
     }
     return contents;
 }
+// Runs the command with raw bytes where the framework would alter them: in the arguments,
+// the working folder and HOME. stdout and stderr together.
+struct RawLaunch
+{
+    std::vector<std::string> arguments;
+    std::string workingFolder {};       // empty: the test's own
+    bool workingFolderRemoved = false;  // removed once the command runs in it
+    std::string homeFolder {};          // empty: the test's HOME
+};
+
+struct RawResult
+{
+    int exitCode = -1;
+    std::string output;
+};
+
+RawResult runRenderRaw (const RawLaunch& launch)
+{
+    // Everything the child needs is built before the fork: after it, only calls that are
+    // safe in a copy of a threaded process.
+    std::vector<const char*> argv { QUORIND_RENDER_PATH };
+    for (const auto& argument : launch.arguments)
+        argv.push_back (argument.c_str());
+    argv.push_back (nullptr);
+
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (launch.homeFolder.empty() || std::strncmp (*variable, "HOME=", 5) != 0)
+            environment.emplace_back (*variable);
+    if (! launch.homeFolder.empty())
+        environment.push_back ("HOME=" + launch.homeFolder);
+    std::vector<const char*> envp;
+    for (const auto& variable : environment)
+        envp.push_back (variable.c_str());
+    envp.push_back (nullptr);
+
+    int outputPipe[2];
+    if (pipe (outputPipe) != 0)
+        return {};
+    const auto child = fork();
+    if (child < 0)
+        return {};
+    if (child == 0)
+    {
+        dup2 (outputPipe[1], STDOUT_FILENO);
+        dup2 (outputPipe[1], STDERR_FILENO);
+        close (outputPipe[0]);
+        if (! launch.workingFolder.empty() && chdir (launch.workingFolder.c_str()) != 0)
+            _exit (126);
+        if (launch.workingFolderRemoved && rmdir (launch.workingFolder.c_str()) != 0)
+            _exit (126);
+        execve (argv[0], const_cast<char* const*> (argv.data()), const_cast<char* const*> (envp.data()));
+        _exit (127);
+    }
+    close (outputPipe[1]);
+
+    RawResult result;
+    char chunk[512];
+    for (ssize_t n; (n = read (outputPipe[0], chunk, sizeof chunk)) > 0;)
+        result.output.append (chunk, (size_t) n);
+    close (outputPipe[0]);
+
+    int status = 0;
+    if (waitpid (child, &status, 0) == child && WIFEXITED (status))
+        result.exitCode = WEXITSTATUS (status);
+    return result;
+}
+
+// Folders named in bytes that are not UTF-8, each with the names the framework made of it:
+// before (a control character, or cut short) and now (U+FFFD).
+struct RawFolderCase
+{
+    std::string name;
+    std::vector<std::string> others;
+};
+
+const RawFolderCase rawFolderCases[] {
+    { "cwd\xE9x", { "cwd\tx", "cwd\xEF\xBF\xBDx" } },
+    { "a\x80zz", { "a", "a\xEF\xBF\xBDzz" } },
+};
+
+// The framework's recursive delete leaves out names that are not UTF-8.
+class RenderRawNamesTest : public RenderCommandTest
+{
+protected:
+    void TearDown() override
+    {
+        removeRawTree (home.getFullPathName().toStdString());
+        RenderCommandTest::TearDown();
+    }
+
+    // A fresh folder under HOME holding the case's folder and the others beside it.
+    std::string makeFolders (const RawFolderCase& c)
+    {
+        const auto parent = home.getFullPathName().toStdString() + "/" + std::to_string (++numFolders);
+        makeRawFolder (parent);
+        for (const auto& name : c.others)
+            makeRawFolder (parent + "/" + name);
+        makeRawFolder (parent + "/" + c.name);
+        return parent;
+    }
+
+    int numFolders = 0;
+};
 } // namespace
 
 //==============================================================================
@@ -758,33 +866,90 @@ TEST_F (RenderHostileInputTest, EventsPassAsTheFileHoldsThem)
 TEST_F (RenderHostileInputTest, AnArgumentThatIsNotUtf8IsAUsageError)
 {
     const std::string out = home.getFullPathName().toStdString() + "/bad\xC0\x80name\xFF.wav";
-    const char* const argv[] { QUORIND_RENDER_PATH, "--seconds", "0.01", "--out", out.c_str(), nullptr };
+    const auto result = runRenderRaw ({ { "--seconds", "0.01", "--out", out } });
 
-    int errorPipe[2];
-    ASSERT_EQ (pipe (errorPipe), 0);
-    const auto child = fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
-    {
-        dup2 (errorPipe[1], STDERR_FILENO);
-        close (errorPipe[0]);
-        execv (argv[0], const_cast<char* const*> (argv));
-        _exit (127);
-    }
-    close (errorPipe[1]);
-
-    std::string output;
-    char chunk[512];
-    for (ssize_t n; (n = read (errorPipe[0], chunk, sizeof chunk)) > 0;)
-        output.append (chunk, (size_t) n);
-    close (errorPipe[0]);
-
-    int status = 0;
-    ASSERT_EQ (waitpid (child, &status, 0), child);
-    ASSERT_TRUE (WIFEXITED (status));
-    EXPECT_EQ (WEXITSTATUS (status), 2) << output;
-    EXPECT_NE (output.find ("argument 4 is not valid UTF-8"), std::string::npos) << output;
+    EXPECT_EQ (result.exitCode, 2) << result.output;
+    EXPECT_NE (result.output.find ("argument 4 is not valid UTF-8"), std::string::npos) << result.output;
     EXPECT_TRUE (contentsOf (home).empty()) << filesInHome();
+}
+
+// A relative path in a working folder whose name is not UTF-8 would name a file in another
+// folder: it is a usage error, and nothing is written anywhere. Absolute paths work there.
+TEST_F (RenderRawNamesTest, ARelativePathInAWorkingFolderThatIsNotUtf8IsAUsageError)
+{
+    struct Relative
+    {
+        const char* what;
+        std::vector<std::string> arguments; // "{out}" stands for an absolute output
+    };
+
+    const Relative relatives[] {
+        { "the default output quorind-render.wav", {} },
+        { "--out x.wav", { "--out", "x.wav" } },
+        { "--state-out x.state", { "--out", "{out}", "--state-out", "x.state" } },
+        { "--midi song.mid", { "--out", "{out}", "--midi", "song.mid" } },
+        { "--state-in in.state", { "--out", "{out}", "--state-in", "in.state" } },
+    };
+
+    for (const auto& c : rawFolderCases)
+    {
+        const auto parent = makeFolders (c);
+        const auto before = rawFolderTree (parent);
+
+        for (const auto& relative : relatives)
+        {
+            SCOPED_TRACE (c.name + ", " + relative.what);
+            RawLaunch launch { { "--seconds", "0.01" }, parent + "/" + c.name };
+            for (const auto& argument : relative.arguments)
+                launch.arguments.push_back (argument == "{out}" ? parent + "/out.wav" : argument);
+
+            const auto result = runRenderRaw (launch);
+
+            EXPECT_EQ (result.exitCode, 2) << result.output;
+            EXPECT_NE (result.output.find (std::string (relative.what) + " is relative to the current folder, whose path is not valid UTF-8"),
+                       std::string::npos) << result.output;
+            EXPECT_EQ (rawFolderTree (parent), before);
+        }
+
+        const auto result = runRenderRaw ({ { "--seconds", "0.01", "--out", parent + "/out.wav" }, parent + "/" + c.name });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        auto written = before;
+        written.push_back ("out.wav");
+        std::sort (written.begin(), written.end());
+        EXPECT_EQ (rawFolderTree (parent), written);
+    }
+
+    // A working folder that no longer exists has no name at all.
+    const auto gone = home.getFullPathName().toStdString() + "/gone";
+    const auto outName = "quorind-render-gone-" + std::to_string (getpid()) + ".wav";
+    makeRawFolder (gone);
+    RawLaunch inGone { { "--seconds", "0.01", "--out", outName }, gone, true };
+    const auto result = runRenderRaw (inGone);
+    EXPECT_EQ (result.exitCode, 2) << result.output;
+    EXPECT_NE (result.output.find ("--out " + outName + " is relative to the current folder, which cannot be read"), std::string::npos) << result.output;
+    EXPECT_FALSE (juce::File ("/" + outName).exists());
+    juce::File ("/" + outName).deleteFile();
+}
+
+// The instrument reads its user preset folder as the plug-in does. With a HOME that is not
+// UTF-8 it has none, and the render makes nothing but its output.
+TEST_F (RenderRawNamesTest, AHomeThatIsNotUtf8GetsNothingMadeOutsideIt)
+{
+    for (const auto& c : rawFolderCases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto parent = makeFolders (c);
+        auto expected = rawFolderTree (parent);
+        expected.push_back ("out.wav");
+        std::sort (expected.begin(), expected.end());
+
+        RawLaunch launch { { "--seconds", "0.01", "--out", parent + "/out.wav" } };
+        launch.homeFolder = parent + "/" + c.name;
+        const auto result = runRenderRaw (launch);
+
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_EQ (rawFolderTree (parent), expected);
+    }
 }
 
 // An input that is regular by stat yet blocks its reader (the kernel's log) is read
