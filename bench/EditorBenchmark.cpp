@@ -12,8 +12,9 @@
 //  5. opening again over a user preset folder of 20,000 presets and a 1 MiB favourites file,
 //     then over 18,724 favourites with and without 20,000 presets of those names, once with
 //     plain names and once with names that all share one hash of the framework's strings,
-//     each in a temporary HOME (EditorBenchmark presets [opens] runs only these, with
-//     `opens` opens each instead of 5).
+//     each in a temporary HOME, with a preset load and a state restore shown in the open
+//     editor (EditorBenchmark presets [opens] runs only these, with `opens` opens each
+//     instead of 5).
 // Two narrower runs serve instruction counting under callgrind, where timings mean nothing:
 //   EditorBenchmark idle [seconds] [silent]   only figure 3 (silent: no audio thread);
 //   EditorBenchmark frames [count]            only selector frames, the phase moving each time
@@ -23,6 +24,7 @@
 
 #include "../tests/editor/LenientXErrors.h"
 #include "../tests/support/CollidingNames.h"
+#include "editor/PluginEditor.h"
 #include "editor/VisionCore.h"
 #include "editor/pages/EnginePage.h"
 #include "editor/pages/EnvPage.h"
@@ -396,6 +398,21 @@ void reportOpeningOver (const PresetFolderScene& scene, int opens)
             times.push_back (threadMs() - openStart);
         }
         report (scene.what.toRawUTF8(), summarise (times), openWithManyPresetsTargetMs);
+
+        // With the editor open: the last preset loaded and the preset bar refreshed, as a
+        // choice in the bar does; then a state restored and shown at the editor's next tick.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        const auto loadStart = threadMs();
+        processor.applyPresetAt ((int) (processor.factoryPresets.size() + processor.userPresets.size()) - 1);
+        dynamic_cast<QuorindHalvoAudioProcessorEditor&> (*editor).refreshPresetControls();
+        const auto loadMs = threadMs() - loadStart;
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        const auto restoreStart = threadMs();
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        runMessagesFor (200);
+        std::printf ("%-34s preset load %8.2f ms  restore shown %8.2f ms\n", "", loadMs, threadMs() - restoreStart);
     }
 
     ::setenv ("HOME", previousHome.toRawUTF8(), 1);
