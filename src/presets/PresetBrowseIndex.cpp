@@ -17,14 +17,12 @@ bool isListedUnder (const juce::String& category, const PresetData& preset, bool
 }
 } // namespace
 
-PresetBrowseIndex::PresetBrowseIndex (const PresetLibrary& lib) : library (lib)
+PresetBrowseIndex::PresetBrowseIndex (const PresetLibrary& lib)
+    : library (lib),
+      favouriteKeys (std::vector<juce::String> (lib.favourites.begin(), lib.favourites.end()))
 {
     library.ensureFactoryPresetsBuilt();
     factoryCount = (int) library.factoryPresets.size();
-
-    favouriteKeys.reserve ((size_t) library.favourites.size());
-    for (const auto& key : library.favourites)
-        favouriteKeys.insert (key);
 
     factory = indexList (library.factoryPresets);
     user = indexList (library.userPresets);
@@ -32,35 +30,38 @@ PresetBrowseIndex::PresetBrowseIndex (const PresetLibrary& lib) : library (lib)
 
 PresetBrowseIndex::ListIndex PresetBrowseIndex::indexList (const std::vector<PresetData>& presets)
 {
-    ListIndex list;
-    list.byName.reserve (presets.size());
-    list.byNameInCategory.reserve (presets.size());
+    std::vector<juce::String> names;
+    std::vector<NameInCategory> namesInCategories;
+    names.reserve (presets.size());
+    namesInCategories.reserve (presets.size());
 
-    // emplace keeps the first entry of a key: the first preset of a name wins.
-    for (int i = 0; i < (int) presets.size(); ++i)
+    for (const auto& preset : presets)
     {
-        const auto& preset = presets[(size_t) i];
-        list.byName.emplace (preset.name, i);
-        list.byNameInCategory.emplace (std::make_pair (preset.name, preset.category), i);
+        names.push_back (preset.name);
+        namesInCategories.emplace_back (preset.name, preset.category);
     }
 
-    return list;
+    return { FirstPositionByKey<juce::String> (names), FirstPositionByKey<NameInCategory> (namesInCategories) };
 }
 
 juce::StringArray PresetBrowseIndex::categories() const
 {
-    juce::StringArray result { allSoundsCategory, favouritesCategory, userCategory };
-    std::unordered_set<juce::String> listed (result.begin(), result.end());
+    std::vector<juce::String> inListOrder { allSoundsCategory, favouritesCategory, userCategory };
+    inListOrder.reserve (3 + library.factoryPresets.size() + library.userPresets.size());
 
-    auto addNew = [&] (const std::vector<PresetData>& presets)
-    {
-        for (const auto& preset : presets)
-            if (listed.insert (preset.category).second)
-                result.add (preset.category);
-    };
+    for (const auto& preset : library.factoryPresets)
+        inListOrder.push_back (preset.category);
+    for (const auto& preset : library.userPresets)
+        inListOrder.push_back (preset.category);
 
-    addNew (library.factoryPresets);
-    addNew (library.userPresets);
+    // Each category once, where it first appears.
+    const FirstPositionByKey<juce::String> firstAppearance (inListOrder);
+    juce::StringArray result;
+
+    for (int i = 0; i < (int) inListOrder.size(); ++i)
+        if (firstAppearance.find (inListOrder[(size_t) i]) == i)
+            result.add (inListOrder[(size_t) i]);
+
     return result;
 }
 
@@ -87,20 +88,13 @@ juce::StringArray PresetBrowseIndex::presetNames (const juce::String& category) 
 
 bool PresetBrowseIndex::isFavourite (const juce::String& presetName, bool isFactory) const
 {
-    return favouriteKeys.count (makeFavouriteKey (presetName, isFactory)) != 0;
+    return favouriteKeys.contains (makeFavouriteKey (presetName, isFactory));
 }
 
 int PresetBrowseIndex::lookUp (const ListIndex& list, const juce::String& category, const juce::String& presetName,
                                bool byNameAlone)
 {
-    if (byNameAlone)
-    {
-        const auto found = list.byName.find (presetName);
-        return found != list.byName.end() ? found->second : -1;
-    }
-
-    const auto found = list.byNameInCategory.find (std::make_pair (presetName, category));
-    return found != list.byNameInCategory.end() ? found->second : -1;
+    return byNameAlone ? list.byName.find (presetName) : list.byNameInCategory.find ({ presetName, category });
 }
 
 int PresetBrowseIndex::findPreset (const juce::String& category, const juce::String& presetName) const

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "presets/FirstPositionByKey.h"
 #include "presets/PresetLibrary.h"
 
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
-// The library's browse queries answered by hash lookups: built in one pass over the preset
-// lists and the favourites, so that a listing of N presets that resolves and marks every
-// name costs N lookups, not N scans. It reads the lists when built and must not outlive a
-// change to them; the answers are exactly those of the library's own queries.
+// The library's browse queries answered by lookups in sorted keys: built in one pass over
+// the preset lists and the favourites, so that a listing of N presets that resolves and
+// marks every name costs N binary searches, not N scans, whatever the names are. It reads
+// the lists when built and must not outlive a change to them; the answers are exactly
+// those of the library's own queries.
 class PresetBrowseIndex
 {
 public:
@@ -25,22 +25,12 @@ public:
     int getFactoryCount() const { return factoryCount; }
 
 private:
-    struct NameInCategoryHash
-    {
-        size_t operator() (const std::pair<juce::String, juce::String>& key) const noexcept
-        {
-            const std::hash<juce::String> hash;
-            return hash (key.first) * 31u + hash (key.second);
-        }
-    };
-
-    using FirstByName = std::unordered_map<juce::String, int>;
-    using FirstByNameInCategory = std::unordered_map<std::pair<juce::String, juce::String>, int, NameInCategoryHash>;
+    using NameInCategory = std::pair<juce::String, juce::String>;
 
     struct ListIndex
     {
-        FirstByName byName;
-        FirstByNameInCategory byNameInCategory;
+        FirstPositionByKey<juce::String> byName;
+        FirstPositionByKey<NameInCategory> byNameInCategory;
     };
 
     static ListIndex indexList (const std::vector<PresetData>& presets);
@@ -48,6 +38,6 @@ private:
 
     const PresetLibrary& library;
     int factoryCount = 0;
-    std::unordered_set<juce::String> favouriteKeys;
+    FirstPositionByKey<juce::String> favouriteKeys;
     ListIndex factory, user;
 };
