@@ -1,22 +1,21 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
 
-// Exact order of texts: by the bytes of their UTF-8, which is code point order and
-// equality as the framework's strings compare, in one strcmp rather than a decode of each
-// character.
-inline int compareExactly (const juce::String& a, const juce::String& b) noexcept
+// A text by the UTF-8 of a string that outlives its use here. Compared by its bytes in
+// one strcmp, which is code point order, and equal exactly when the strings are.
+using Utf8Text = const char*;
+using Utf8TextPair = std::pair<Utf8Text, Utf8Text>;
+
+inline int compareExactly (Utf8Text a, Utf8Text b) noexcept
 {
-    return std::strcmp (a.toRawUTF8(), b.toRawUTF8());
+    return std::strcmp (a, b);
 }
 
-inline int compareExactly (const std::pair<juce::String, juce::String>& a,
-                           const std::pair<juce::String, juce::String>& b) noexcept
+inline int compareExactly (const Utf8TextPair& a, const Utf8TextPair& b) noexcept
 {
     const auto first = compareExactly (a.first, b.first);
     return first != 0 ? first : compareExactly (a.second, b.second);
@@ -31,11 +30,13 @@ class FirstPositionByKey
 public:
     FirstPositionByKey() = default;
 
-    explicit FirstPositionByKey (const std::vector<Key>& keysInOrder)
+    // The keys at positions 0 to count - 1, as keyAt (position) gives them.
+    template <typename KeyAt>
+    FirstPositionByKey (int count, KeyAt&& keyAt)
     {
-        entries.reserve (keysInOrder.size());
-        for (int position = 0; position < (int) keysInOrder.size(); ++position)
-            entries.push_back ({ keysInOrder[(size_t) position], position });
+        entries.reserve ((size_t) std::max (count, 0));
+        for (int position = 0; position < count; ++position)
+            entries.push_back ({ keyAt (position), position });
 
         // By key, then position: the first entry of each key holds its first position.
         std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)

@@ -19,7 +19,7 @@ bool isListedUnder (const juce::String& category, const PresetData& preset, bool
 
 PresetBrowseIndex::PresetBrowseIndex (const PresetLibrary& lib)
     : library (lib),
-      favouriteKeys (std::vector<juce::String> (lib.favourites.begin(), lib.favourites.end()))
+      favouriteKeys (lib.favourites.size(), [&lib] (int i) { return lib.favourites.getReference (i).toRawUTF8(); })
 {
     library.ensureFactoryPresetsBuilt();
     factoryCount = (int) library.factoryPresets.size();
@@ -30,37 +30,33 @@ PresetBrowseIndex::PresetBrowseIndex (const PresetLibrary& lib)
 
 PresetBrowseIndex::ListIndex PresetBrowseIndex::indexList (const std::vector<PresetData>& presets)
 {
-    std::vector<juce::String> names;
-    std::vector<NameInCategory> namesInCategories;
-    names.reserve (presets.size());
-    namesInCategories.reserve (presets.size());
+    const auto count = (int) presets.size();
+    const auto presetAt = [&presets] (int i) -> const PresetData& { return presets[(size_t) i]; };
 
-    for (const auto& preset : presets)
-    {
-        names.push_back (preset.name);
-        namesInCategories.emplace_back (preset.name, preset.category);
-    }
-
-    return { FirstPositionByKey<juce::String> (names), FirstPositionByKey<NameInCategory> (namesInCategories) };
+    return { { count, [&] (int i) { return presetAt (i).name.toRawUTF8(); } },
+             { count, [&] (int i) { return Utf8TextPair { presetAt (i).name.toRawUTF8(), presetAt (i).category.toRawUTF8() }; } } };
 }
 
 juce::StringArray PresetBrowseIndex::categories() const
 {
-    std::vector<juce::String> inListOrder { allSoundsCategory, favouritesCategory, userCategory };
-    inListOrder.reserve (3 + library.factoryPresets.size() + library.userPresets.size());
+    // The fixed words, then every factory preset's category, then every user preset's.
+    std::vector<const juce::String*> inListOrder { &allSoundsCategory, &favouritesCategory, &userCategory };
+    inListOrder.reserve (inListOrder.size() + library.factoryPresets.size() + library.userPresets.size());
 
     for (const auto& preset : library.factoryPresets)
-        inListOrder.push_back (preset.category);
+        inListOrder.push_back (&preset.category);
     for (const auto& preset : library.userPresets)
-        inListOrder.push_back (preset.category);
+        inListOrder.push_back (&preset.category);
+
+    const auto count = (int) inListOrder.size();
+    const auto textAt = [&inListOrder] (int i) { return inListOrder[(size_t) i]->toRawUTF8(); };
+    const FirstPositionByKey<Utf8Text> firstAppearance (count, textAt);
 
     // Each category once, where it first appears.
-    const FirstPositionByKey<juce::String> firstAppearance (inListOrder);
     juce::StringArray result;
-
-    for (int i = 0; i < (int) inListOrder.size(); ++i)
-        if (firstAppearance.find (inListOrder[(size_t) i]) == i)
-            result.add (inListOrder[(size_t) i]);
+    for (int i = 0; i < count; ++i)
+        if (firstAppearance.find (textAt (i)) == i)
+            result.add (*inListOrder[(size_t) i]);
 
     return result;
 }
@@ -88,13 +84,14 @@ juce::StringArray PresetBrowseIndex::presetNames (const juce::String& category) 
 
 bool PresetBrowseIndex::isFavourite (const juce::String& presetName, bool isFactory) const
 {
-    return favouriteKeys.contains (makeFavouriteKey (presetName, isFactory));
+    return favouriteKeys.contains (makeFavouriteKey (presetName, isFactory).toRawUTF8());
 }
 
 int PresetBrowseIndex::lookUp (const ListIndex& list, const juce::String& category, const juce::String& presetName,
                                bool byNameAlone)
 {
-    return byNameAlone ? list.byName.find (presetName) : list.byNameInCategory.find ({ presetName, category });
+    return byNameAlone ? list.byName.find (presetName.toRawUTF8())
+                       : list.byNameInCategory.find ({ presetName.toRawUTF8(), category.toRawUTF8() });
 }
 
 int PresetBrowseIndex::findPreset (const juce::String& category, const juce::String& presetName) const

@@ -3,13 +3,11 @@
 #include "presets/FirstPositionByKey.h"
 #include "presets/PresetLibrary.h"
 
-#include <utility>
-
 // The library's browse queries answered by lookups in sorted keys: built in one pass over
 // the preset lists and the favourites, so that a listing of N presets that resolves and
 // marks every name costs N binary searches, not N scans, whatever the names are. It reads
-// the lists when built and must not outlive a change to them; the answers are exactly
-// those of the library's own queries.
+// the lists when built and keeps pointers into their strings, so it must not outlive a
+// change to them; the answers are exactly those of the library's own queries.
 class PresetBrowseIndex
 {
 public:
@@ -25,12 +23,10 @@ public:
     int getFactoryCount() const { return factoryCount; }
 
 private:
-    using NameInCategory = std::pair<juce::String, juce::String>;
-
     struct ListIndex
     {
-        FirstPositionByKey<juce::String> byName;
-        FirstPositionByKey<NameInCategory> byNameInCategory;
+        FirstPositionByKey<Utf8Text> byName;
+        FirstPositionByKey<Utf8TextPair> byNameInCategory; // name, then category
     };
 
     static ListIndex indexList (const std::vector<PresetData>& presets);
@@ -38,6 +34,6 @@ private:
 
     const PresetLibrary& library;
     int factoryCount = 0;
-    FirstPositionByKey<juce::String> favouriteKeys;
+    FirstPositionByKey<Utf8Text> favouriteKeys;
     ListIndex factory, user;
 };
