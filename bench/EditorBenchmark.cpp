@@ -10,7 +10,11 @@
 //     fixed backdrop and is printed beside them), and one timer tick of the page while hidden,
 //     as the editor keeps it.
 //  5. opening again over a user preset folder of 20,000 presets and a 1 MiB favourites file,
-//     in a temporary HOME (EditorBenchmark presets runs only this one).
+//     then over 18,724 favourites with and without 20,000 presets of those names, once with
+//     plain names and once with names that all share one hash of the framework's strings,
+//     each in a temporary HOME, with a preset load and a state restore shown in the open
+//     editor (EditorBenchmark presets [opens] runs only these, with `opens` opens each
+//     instead of 5).
 // Two narrower runs serve instruction counting under callgrind, where timings mean nothing:
 //   EditorBenchmark idle [seconds] [silent]   only figure 3 (silent: no audio thread);
 //   EditorBenchmark frames [count]            only selector frames, the phase moving each time
@@ -19,6 +23,8 @@
 // CPU time, so other work on a shared machine does not count against the editor.
 
 #include "../tests/editor/LenientXErrors.h"
+#include "../tests/support/CollidingNames.h"
+#include "editor/PluginEditor.h"
 #include "editor/VisionCore.h"
 #include "editor/pages/EnginePage.h"
 #include "editor/pages/EnvPage.h"
@@ -60,6 +66,7 @@ constexpr double idleSeconds = 10.0;
 constexpr double openTargetMs = 150.0;
 constexpr double openWithManyPresetsTargetMs = 300.0;
 constexpr int manyUserPresets = 20000;
+constexpr int manyFavourites = 18724;
 constexpr double paintTargetMs[] { 8.0, 25.0 };
 constexpr double idleTargetShare = 0.02;
 constexpr double pagePaintTargetMs = 8.0;
@@ -280,36 +287,92 @@ void reportIdle (QuorindHalvoAudioProcessor& processor, juce::AudioProcessorEdit
 
     editor.removeFromDesktop();
 }
-// Fills the preset folder of the current HOME: numbered user presets spread over 40
-// categories, and a favourites file of exactly the size limit that marks every third of
-// them and, after those, keys of presets that are gone, between blank lines.
-void writeLargePresetFolder()
+// A user preset folder to open the editor over: the presets' names and categories, and
+// the favourites file's bytes.
+struct PresetFolderScene
+{
+    juce::String what;
+    juce::StringArray names, categories;
+    juce::MemoryBlock favourites;
+};
+
+// Numbered user presets spread over 40 categories, and a favourites file of exactly the
+// size limit that marks every third of them and, after those, keys of presets that are
+// gone, between blank lines.
+PresetFolderScene numberedPresetsScene()
+{
+    PresetFolderScene scene { "open: 20,000 presets, 1 MiB favs", {}, {}, {} };
+    juce::StringArray favouriteKeys;
+    for (int i = 0; i < manyUserPresets; ++i)
+    {
+        scene.names.add ("User Sound " + juce::String (i).paddedLeft ('0', 5));
+        scene.categories.add ("Bench " + juce::String (i % 40));
+        if (i % 3 == 0)
+            favouriteKeys.add (makeFavouriteKey (scene.names[i], false));
+    }
+
+    scene.favourites = makeFavouritesFileContent (favouriteKeys);
+    for (int i = 0; scene.favourites.getSize() < (size_t) maxFavouritesFileBytes; ++i)
+    {
+        const auto line = "\r\n\r\n" + makeFavouriteKey ("Gone " + juce::String (i).paddedLeft ('0', 7), false);
+        scene.favourites.append (line.toRawUTF8(), line.getNumBytesAsUTF8());
+    }
+    scene.favourites.setSize ((size_t) maxFavouritesFileBytes);
+    return scene;
+}
+
+// Names of 32 characters, either all of one hash of the framework's strings or plain ones,
+// for the same scene with and without names aimed at a hash table.
+juce::StringArray benchNames (int count, bool colliding)
+{
+    if (colliding)
+        return makeCollidingNames (count, 16);
+
+    juce::StringArray names;
+    for (int i = 0; i < count; ++i)
+        names.add ("Plain Sound " + juce::String (i).paddedLeft ('0', 20));
+    return names;
+}
+
+// `presetCount` user presets over 40 categories, and favourites that mark the first
+// manyFavourites names, listed or not.
+PresetFolderScene namedScene (int presetCount, bool colliding)
+{
+    const auto names = benchNames (std::max (presetCount, manyFavourites), colliding);
+    PresetFolderScene scene;
+    scene.what << (presetCount > 0 ? "open: 20k presets+favs, " : "open: 18,724 favs, ") << (colliding ? "colliding" : "plain");
+
+    for (int i = 0; i < presetCount; ++i)
+    {
+        scene.names.add (names[i]);
+        scene.categories.add ("Bench " + juce::String (i % 40));
+    }
+
+    juce::StringArray favouriteKeys;
+    for (int i = 0; i < manyFavourites; ++i)
+        favouriteKeys.add (makeFavouriteKey (names[i], false));
+    scene.favourites = makeFavouritesFileContent (favouriteKeys);
+    return scene;
+}
+
+void writePresetFolder (const PresetFolderScene& scene)
 {
     const auto folder = PresetFileFormat::userPresetFolder();
     folder.createDirectory();
 
-    juce::StringArray favouriteKeys;
-    for (int i = 0; i < manyUserPresets; ++i)
+    for (int i = 0; i < scene.names.size(); ++i)
     {
-        const auto name = "User Sound " + juce::String (i).paddedLeft ('0', 5);
-        folder.getChildFile (name + PresetFileFormat::extension)
-            .replaceWithText ("<" + juce::String (PresetFileFormat::treeType) + " name=\"" + name + "\" category=\"Bench "
-                              + juce::String (i % 40) + "\"/>");
-        if (i % 3 == 0)
-            favouriteKeys.add (makeFavouriteKey (name, false));
+        juce::XmlElement preset (PresetFileFormat::treeType);
+        preset.setAttribute ("name", scene.names[i]);
+        preset.setAttribute ("category", scene.categories[i]);
+        preset.writeTo (folder.getChildFile ("Sound " + juce::String (i).paddedLeft ('0', 5) + PresetFileFormat::extension));
     }
 
-    auto content = makeFavouritesFileContent (favouriteKeys);
-    for (int i = 0; content.getSize() < (size_t) maxFavouritesFileBytes; ++i)
-    {
-        const auto line = "\r\n\r\n" + makeFavouriteKey ("Gone " + juce::String (i).paddedLeft ('0', 7), false);
-        content.append (line.toRawUTF8(), line.getNumBytesAsUTF8());
-    }
-    content.setSize ((size_t) maxFavouritesFileBytes);
-    folder.getChildFile (favouritesFileName).replaceWithData (content.getData(), content.getSize());
+    folder.getChildFile (favouritesFileName).replaceWithData (scene.favourites.getData(), scene.favourites.getSize());
 }
 
-void reportOpeningWithManyPresets()
+// Start-up and editor opening over a scene's folder, in a temporary HOME.
+void reportOpeningOver (const PresetFolderScene& scene, int opens)
 {
     const auto home = juce::File::createTempFile ("-bench-home");
     home.createDirectory();
@@ -320,27 +383,53 @@ void reportOpeningWithManyPresets()
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     ::unsetenv ("XDG_CONFIG_HOME");
 
-    writeLargePresetFolder();
+    writePresetFolder (scene);
     {
         const auto start = nowMs();
         QuorindHalvoAudioProcessor processor;
-        std::printf ("%-34s %8.0f ms  (%d user presets, %d favourites)\n", "start-up over a large folder", nowMs() - start,
+        std::printf ("%-34s %8.0f ms  (%d user presets, %d favourites)\n", "start-up over that folder", nowMs() - start,
                      (int) processor.userPresets.size(), processor.favourites.size());
 
         std::vector<double> times;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < opens; ++i)
         {
             const auto openStart = threadMs();
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
             times.push_back (threadMs() - openStart);
         }
-        report ("open: 20,000 presets, 1 MiB favs", summarise (times), openWithManyPresetsTargetMs);
+        report (scene.what.toRawUTF8(), summarise (times), openWithManyPresetsTargetMs);
+
+        // With the editor open: the last preset loaded and the preset bar refreshed, as a
+        // choice in the bar does; then a state restored and shown at the editor's next tick.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        const auto loadStart = threadMs();
+        processor.applyPresetAt ((int) (processor.factoryPresets.size() + processor.userPresets.size()) - 1);
+        dynamic_cast<QuorindHalvoAudioProcessorEditor&> (*editor).refreshPresetControls();
+        const auto loadMs = threadMs() - loadStart;
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        const auto restoreStart = threadMs();
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        runMessagesFor (200);
+        std::printf ("%-34s preset load %8.2f ms  restore shown %8.2f ms\n", "", loadMs, threadMs() - restoreStart);
     }
 
     ::setenv ("HOME", previousHome.toRawUTF8(), 1);
     if (configHome != nullptr)
         ::setenv ("XDG_CONFIG_HOME", previousConfigHome.toRawUTF8(), 1);
     home.deleteRecursively();
+}
+
+// The large folder, then folders of names that share one hash beside the same folders of
+// plain names: a lookup structure that such names defeat shows as the difference.
+void reportOpeningWithManyPresets (int opens)
+{
+    reportOpeningOver (numberedPresetsScene(), opens);
+
+    for (const int presetCount : { 0, manyUserPresets })
+        for (const bool colliding : { false, true })
+            reportOpeningOver (namedScene (presetCount, colliding), opens);
 }
 } // namespace
 
@@ -360,7 +449,7 @@ int main (int argc, char** argv)
 
     if (mode == "presets")
     {
-        reportOpeningWithManyPresets();
+        reportOpeningWithManyPresets (argc > 2 ? std::max (1, juce::String (argv[2]).getIntValue()) : 5);
         return 0;
     }
 
@@ -397,6 +486,6 @@ int main (int argc, char** argv)
     reportIdle (*processor, *editor, idleSeconds, true);
     editor.reset();
 
-    reportOpeningWithManyPresets();
+    reportOpeningWithManyPresets (5);
     return 0;
 }

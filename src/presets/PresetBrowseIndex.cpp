@@ -17,14 +17,12 @@ bool isListedUnder (const juce::String& category, const PresetData& preset, bool
 }
 } // namespace
 
-PresetBrowseIndex::PresetBrowseIndex (const PresetLibrary& lib) : library (lib)
+PresetBrowseIndex::PresetBrowseIndex (const PresetLibrary& lib)
+    : library (lib),
+      favouriteKeys (lib.favourites.size(), [&lib] (int i) { return lib.favourites.getReference (i).toRawUTF8(); })
 {
     library.ensureFactoryPresetsBuilt();
     factoryCount = (int) library.factoryPresets.size();
-
-    favouriteKeys.reserve ((size_t) library.favourites.size());
-    for (const auto& key : library.favourites)
-        favouriteKeys.insert (key);
 
     factory = indexList (library.factoryPresets);
     user = indexList (library.userPresets);
@@ -32,35 +30,34 @@ PresetBrowseIndex::PresetBrowseIndex (const PresetLibrary& lib) : library (lib)
 
 PresetBrowseIndex::ListIndex PresetBrowseIndex::indexList (const std::vector<PresetData>& presets)
 {
-    ListIndex list;
-    list.byName.reserve (presets.size());
-    list.byNameInCategory.reserve (presets.size());
+    const auto count = (int) presets.size();
+    const auto presetAt = [&presets] (int i) -> const PresetData& { return presets[(size_t) i]; };
 
-    // emplace keeps the first entry of a key: the first preset of a name wins.
-    for (int i = 0; i < (int) presets.size(); ++i)
-    {
-        const auto& preset = presets[(size_t) i];
-        list.byName.emplace (preset.name, i);
-        list.byNameInCategory.emplace (std::make_pair (preset.name, preset.category), i);
-    }
-
-    return list;
+    return { { count, [&] (int i) { return presetAt (i).name.toRawUTF8(); } },
+             { count, [&] (int i) { return Utf8TextPair { presetAt (i).name.toRawUTF8(), presetAt (i).category.toRawUTF8() }; } } };
 }
 
 juce::StringArray PresetBrowseIndex::categories() const
 {
-    juce::StringArray result { allSoundsCategory, favouritesCategory, userCategory };
-    std::unordered_set<juce::String> listed (result.begin(), result.end());
+    // The fixed words, then every factory preset's category, then every user preset's.
+    std::vector<const juce::String*> inListOrder { &allSoundsCategory, &favouritesCategory, &userCategory };
+    inListOrder.reserve (inListOrder.size() + library.factoryPresets.size() + library.userPresets.size());
 
-    auto addNew = [&] (const std::vector<PresetData>& presets)
-    {
-        for (const auto& preset : presets)
-            if (listed.insert (preset.category).second)
-                result.add (preset.category);
-    };
+    for (const auto& preset : library.factoryPresets)
+        inListOrder.push_back (&preset.category);
+    for (const auto& preset : library.userPresets)
+        inListOrder.push_back (&preset.category);
 
-    addNew (library.factoryPresets);
-    addNew (library.userPresets);
+    const auto count = (int) inListOrder.size();
+    const auto textAt = [&inListOrder] (int i) { return inListOrder[(size_t) i]->toRawUTF8(); };
+    const FirstPositionByKey<Utf8Text> firstAppearance (count, textAt);
+
+    // Each category once, where it first appears.
+    juce::StringArray result;
+    for (int i = 0; i < count; ++i)
+        if (firstAppearance.find (textAt (i)) == i)
+            result.add (*inListOrder[(size_t) i]);
+
     return result;
 }
 
@@ -87,20 +84,14 @@ juce::StringArray PresetBrowseIndex::presetNames (const juce::String& category) 
 
 bool PresetBrowseIndex::isFavourite (const juce::String& presetName, bool isFactory) const
 {
-    return favouriteKeys.count (makeFavouriteKey (presetName, isFactory)) != 0;
+    return favouriteKeys.contains (makeFavouriteKey (presetName, isFactory).toRawUTF8());
 }
 
 int PresetBrowseIndex::lookUp (const ListIndex& list, const juce::String& category, const juce::String& presetName,
                                bool byNameAlone)
 {
-    if (byNameAlone)
-    {
-        const auto found = list.byName.find (presetName);
-        return found != list.byName.end() ? found->second : -1;
-    }
-
-    const auto found = list.byNameInCategory.find (std::make_pair (presetName, category));
-    return found != list.byNameInCategory.end() ? found->second : -1;
+    return byNameAlone ? list.byName.find (presetName.toRawUTF8())
+                       : list.byNameInCategory.find ({ presetName.toRawUTF8(), category.toRawUTF8() });
 }
 
 int PresetBrowseIndex::findPreset (const juce::String& category, const juce::String& presetName) const

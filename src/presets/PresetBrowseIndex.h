@@ -1,14 +1,12 @@
 #pragma once
 
+#include "presets/FirstPositionByKey.h"
 #include "presets/PresetLibrary.h"
 
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
-
-// The library's browse queries answered by hash lookups: built in one pass over the preset
-// lists and the favourites, so that a listing of N presets that resolves and marks every
-// name costs N lookups, not N scans. It reads the lists when built and must not outlive a
+// The library's browse queries answered by lookups in sorted keys: built in one pass over
+// the preset lists and the favourites, so that a listing of N presets that resolves and
+// marks every name costs N binary searches, not N scans, whatever the names are. It reads
+// the lists when built and keeps pointers into their strings, so it must not outlive a
 // change to them; the answers are exactly those of the library's own queries.
 class PresetBrowseIndex
 {
@@ -25,22 +23,10 @@ public:
     int getFactoryCount() const { return factoryCount; }
 
 private:
-    struct NameInCategoryHash
-    {
-        size_t operator() (const std::pair<juce::String, juce::String>& key) const noexcept
-        {
-            const std::hash<juce::String> hash;
-            return hash (key.first) * 31u + hash (key.second);
-        }
-    };
-
-    using FirstByName = std::unordered_map<juce::String, int>;
-    using FirstByNameInCategory = std::unordered_map<std::pair<juce::String, juce::String>, int, NameInCategoryHash>;
-
     struct ListIndex
     {
-        FirstByName byName;
-        FirstByNameInCategory byNameInCategory;
+        FirstPositionByKey<Utf8Text> byName;
+        FirstPositionByKey<Utf8TextPair> byNameInCategory; // name, then category
     };
 
     static ListIndex indexList (const std::vector<PresetData>& presets);
@@ -48,6 +34,6 @@ private:
 
     const PresetLibrary& library;
     int factoryCount = 0;
-    std::unordered_set<juce::String> favouriteKeys;
+    FirstPositionByKey<Utf8Text> favouriteKeys;
     ListIndex factory, user;
 };

@@ -1,3 +1,4 @@
+#include "support/CollidingNames.h"
 #include "support/TempHome.h"
 
 #include "presets/PresetBrowseIndex.h"
@@ -61,10 +62,55 @@ int scanLookup (const QuorindHalvoAudioProcessor& p, const juce::String& categor
 
 bool scanFavourite (const QuorindHalvoAudioProcessor& p, const juce::String& name, bool isFactory)
 {
-    for (const auto& key : p.favourites)
-        if (key == (isFactory ? "F:" : "U:") + name)
+    const auto key = (isFactory ? "F:" : "U:") + name;
+    for (const auto& entry : p.favourites)
+        if (entry == key)
             return true;
     return false;
+}
+
+juce::StringArray scanPresetNames (const QuorindHalvoAudioProcessor& p, const juce::String& category)
+{
+    juce::StringArray favouritesFirst, rest;
+    for (const auto& list : { &p.factoryPresets, &p.userPresets })
+        for (const auto& entry : *list)
+        {
+            const bool isFactory = list == &p.factoryPresets;
+            const bool favourite = scanFavourite (p, entry.name, isFactory);
+            const bool listed = category == "All Sounds" || (category == "Favourites" ? favourite
+                                : category == "User" ? (! isFactory || entry.category == "User")
+                                                     : entry.category == category);
+            if (listed)
+                (favourite ? favouritesFirst : rest).add (entry.name);
+        }
+    favouritesFirst.addArray (rest);
+    return favouritesFirst;
+}
+
+// Every listing, lookup and favourite test of the index against scans of the lists, for
+// the index's own categories and one nobody has, and for `names` besides the listed ones.
+void expectIndexAnswersAsScans (const QuorindHalvoAudioProcessor& p, juce::StringArray names)
+{
+    const PresetBrowseIndex index (p.presetLibrary);
+
+    for (const auto& list : { &p.factoryPresets, &p.userPresets })
+        for (const auto& entry : *list)
+            names.addIfNotAlreadyThere (entry.name);
+
+    auto categories = index.categories();
+    categories.add ("Nobody's");
+
+    for (const auto& category : categories)
+    {
+        EXPECT_EQ (index.presetNames (category), scanPresetNames (p, category)) << category;
+
+        for (const auto& name : names)
+            EXPECT_EQ (index.findPreset (category, name), scanLookup (p, category, name)) << category << " / " << name;
+    }
+
+    for (const auto& name : names)
+        for (const bool isFactory : { true, false })
+            EXPECT_EQ (index.isFavourite (name, isFactory), scanFavourite (p, name, isFactory)) << name << " " << (int) isFactory;
 }
 } // namespace
 
@@ -210,41 +256,42 @@ TEST_F (PresetBrowseTest, TheBrowseIndexAnswersAsScansOfTheListsDo)
     };
     p.favourites = { "U:Pad", "F:" + thirdFactory, "U:Pad", "F:Pad", "not a key", "U:" + firstFactory, "U:Filed Under User" };
 
-    const PresetBrowseIndex index (p.presetLibrary);
+    EXPECT_EQ (PresetBrowseIndex (p.presetLibrary).categories(),
+               juce::StringArray ({ "All Sounds", "Favourites", "User", "Wood Instruments", "Metal Instruments",
+                                    "Crystal Instruments", "Dark Bass & Low Strings", "Hollow Organic Bodies",
+                                    "Cinematic Hybrid", "Pads", "Keys", "user" }));
+    expectIndexAnswersAsScans (p, { "Nobody", "PAD", "" });
+}
 
-    juce::StringArray names { "Nobody", "PAD", "" };
-    for (const auto& list : { &p.factoryPresets, &p.userPresets })
-        for (const auto& entry : *list)
-            names.addIfNotAlreadyThere (entry.name);
-
-    auto categories = index.categories();
-    EXPECT_EQ (categories, juce::StringArray ({ "All Sounds", "Favourites", "User", "Wood Instruments", "Metal Instruments",
-                                                "Crystal Instruments", "Dark Bass & Low Strings", "Hollow Organic Bodies",
-                                                "Cinematic Hybrid", "Pads", "Keys", "user" }));
-    categories.add ("Nobody's");
-
-    for (const auto& category : categories)
-    {
-        juce::StringArray favouritesFirst, rest;
-        for (const auto& list : { &p.factoryPresets, &p.userPresets })
-            for (const auto& entry : *list)
-            {
-                const bool isFactory = list == &p.factoryPresets;
-                const bool favourite = scanFavourite (p, entry.name, isFactory);
-                const bool listed = category == "All Sounds" || (category == "Favourites" ? favourite
-                                    : category == "User" ? (! isFactory || entry.category == "User")
-                                                         : entry.category == category);
-                if (listed)
-                    (favourite ? favouritesFirst : rest).add (entry.name);
-            }
-        favouritesFirst.addArray (rest);
-        EXPECT_EQ (index.presetNames (category), favouritesFirst) << category;
-
-        for (const auto& name : names)
-            EXPECT_EQ (index.findPreset (category, name), scanLookup (p, category, name)) << category << " / " << name;
-    }
-
+// Names and categories a file can choose so that the framework's string hash sends them
+// all to one bucket: the answers stay those of the scans, shared names and all.
+TEST_F (PresetBrowseTest, NamesThatShareOneHashAreAnsweredAsScansAnswer)
+{
+    auto& p = *processor;
+    const auto names = makeCollidingNames (1024, 10);
     for (const auto& name : names)
-        for (const bool isFactory : { true, false })
-            EXPECT_EQ (index.isFavourite (name, isFactory), scanFavourite (p, name, isFactory)) << name << " " << (int) isFactory;
+        ASSERT_EQ (name.hash(), names[0].hash()) << name;
+    ASSERT_EQ (("U:" + names[1]).hash(), ("U:" + names[2]).hash());
+
+    // Categories of the same shape, so that name and category collide in every pairing.
+    const juce::StringArray categories { names[1023], names[1022], names[1021], "User" };
+
+    p.factoryPresets.push_back (userPreset (names[5], names[1023]));
+    p.factoryPresets.push_back (userPreset (names[6], "User"));
+
+    for (int i = 0; i < 1100; ++i)
+        p.userPresets.push_back (userPreset (names[i % 950], categories[i % categories.size()]));
+
+    for (int i = 0; i < names.size(); i += 3)
+        p.favourites.add ("U:" + names[i]);
+    for (int i = 0; i < 12; ++i)
+        p.favourites.add ("F:" + names[i]);
+    p.favourites.add ("U:" + names[3]);
+
+    auto expectedCategories = fixedAndFactoryCategories;
+    expectedCategories.addArray ({ names[1023], names[1022], names[1021] });
+    EXPECT_EQ (PresetBrowseIndex (p.presetLibrary).categories(), expectedCategories);
+
+    // Names 950 on are listed by no preset; some of them are favourites all the same.
+    expectIndexAnswersAsScans (p, names);
 }
