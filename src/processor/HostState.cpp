@@ -73,22 +73,17 @@ void addChildrenForUnmentionedParameters (juce::ValueTree& tree, juce::AudioProc
     }
 }
 
-// Each restored value is kept as the float the parameter reads: never as text, which every
-// later save would write again, escaped at up to ten bytes a character, and so could make a
-// saved state larger than a restore accepts. A NaN or infinity (what the blob reader makes
-// of a value that is no finite float) takes the default: it would reach the engine and
-// silence every voice.
-void keepValuesAsFiniteNumbers (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+// A value in which the blob reader found no finite float arrives as NaN, which would reach
+// the engine and silence every voice: it takes the parameter's default.
+void replaceNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : tree)
     {
         auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
 
-        if (parameter == nullptr || ! child.hasProperty (valueKey))
-            continue;
-
-        const auto value = static_cast<float> (child.getProperty (valueKey));
-        child.setProperty (valueKey, std::isfinite (value) ? value : getDefaultPlainValue (*parameter), nullptr);
+        if (parameter != nullptr && child.hasProperty (valueKey)
+            && ! std::isfinite (static_cast<float> (child.getProperty (valueKey))))
+            child.setProperty (valueKey, getDefaultPlainValue (*parameter), nullptr);
     }
 }
 } // namespace
@@ -135,7 +130,7 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
         restored.removeProperty (legacyCpuSaverId, nullptr);
 
     addChildrenForUnmentionedParameters (restored, parameterState);
-    keepValuesAsFiniteNumbers (restored, parameterState);
+    replaceNonFiniteValues (restored, parameterState);
     parameterState.replaceState (restored);
 
     if (migrateLegacySaver)

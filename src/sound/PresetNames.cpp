@@ -1,4 +1,5 @@
 #include "sound/PresetNames.h"
+#include "text/TextDecoding.h"
 
 #include <array>
 
@@ -7,19 +8,17 @@ namespace
 constexpr juce::juce_wchar replacementCharacter = 0xFFFD;
 constexpr juce::juce_wchar lastCodePoint = 0x10FFFF;
 
-bool isHighSurrogate (juce::juce_wchar c)   { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate (juce::juce_wchar c)    { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // The next character, moving past it: a pair of surrogates (text decoded from UTF-16 one
 // unit at a time) joined, anything else XML cannot carry replaced.
 juce::juce_wchar takeCharacter (juce::CharPointer_UTF8& text)
 {
     const auto c = text.getAndAdvance();
+    const auto unit = (juce::uint32) c;
 
-    if (isHighSurrogate (c) && isLowSurrogate (*text))
+    if (isHighSurrogate (unit) && isLowSurrogate ((juce::uint32) *text))
         return 0x10000 + ((c - 0xD800) << 10) + (text.getAndAdvance() - 0xDC00);
 
-    return isHighSurrogate (c) || isLowSurrogate (c) || c > lastCodePoint ? replacementCharacter : c;
+    return isHighSurrogate (unit) || isLowSurrogate (unit) || c > lastCodePoint ? replacementCharacter : c;
 }
 } // namespace
 

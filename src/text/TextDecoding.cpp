@@ -90,8 +90,6 @@ std::optional<std::string> utf16ToUtf8 (const void* units, size_t numBytes, bool
         const auto first = bytes[2 * index], second = bytes[2 * index + 1];
         return bigEndian ? (juce::uint32) (first << 8 | second) : (juce::uint32) (second << 8 | first);
     };
-    const auto isHighSurrogate = [] (juce::uint32 unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
-    const auto isLowSurrogate = [] (juce::uint32 unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
 
     const auto numUnits = numBytes / 2;
     std::string utf8;

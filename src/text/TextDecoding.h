@@ -8,6 +8,10 @@
 // surrogates, nothing above U+10FFFF, no stray or missing continuation bytes.
 bool isValidUtf8 (const char* text, size_t numBytes);
 
+// The two halves of a UTF-16 surrogate pair, which stand for no character alone.
+inline bool isHighSurrogate (juce::uint32 c) noexcept   { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool isLowSurrogate (juce::uint32 c) noexcept    { return c >= 0xDC00 && c <= 0xDFFF; }
+
 // Appends the UTF-8 form of a code point that is neither a surrogate nor above U+10FFFF.
 void appendUtf8 (juce::uint32 codePoint, std::string& out);
 
