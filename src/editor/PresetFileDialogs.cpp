@@ -2,6 +2,8 @@
 
 #include "editor/PresetWarning.h"
 #include "presets/PresetFileFormat.h"
+#include "presets/PresetFileWriter.h"
+#include "presets/SafeFileWrite.h"
 
 namespace
 {
@@ -34,11 +36,9 @@ PresetFileDialogs::PresetFileDialogs (QuorindHalvoAudioProcessor& p, juce::Compo
                                             }));
     };
 
-    reportFailedSave = [this] (const juce::File& target)
+    reportFailedSave = [this] (const juce::File& target, SaveFailure failure)
     {
-        showPresetWarning ("Preset not saved",
-                           "Could not write " + target.getFullPathName() + ". Check that the folder exists and can be written to.",
-                           &owner);
+        showPresetWarning ("Preset not saved", describeFailedSave (target, failure), &owner);
     };
 }
 
@@ -55,12 +55,7 @@ juce::File PresetFileDialogs::presetFolder()
 
 juce::File PresetFileDialogs::proposedSaveFile (const juce::String& presetName)
 {
-    auto stem = juce::File::createLegalFileName (presetName);
-
-    if (stem.isEmpty())
-        stem = PresetFileFormat::defaultFileStem;
-
-    return presetFolder().getChildFile (juce::File::createLegalFileName (stem + PresetFileFormat::extension));
+    return presetFileForName (presetFolder(), presetName);
 }
 
 juce::File PresetFileDialogs::saveTargetFor (const juce::File& chosen)
@@ -104,12 +99,38 @@ void PresetFileDialogs::completeLoad (const juce::File& chosen)
         onPresetFileApplied();
 }
 
+juce::String PresetFileDialogs::describeFailedSave (const juce::File& target, SaveFailure failure)
+{
+    switch (failure)
+    {
+        case SaveFailure::nameTooLong:
+            return "The file name is too long: the system takes at most " + juce::String (maxFileNameBytes)
+                 + " bytes, which is as many unaccented Latin letters or about a third as many Chinese or"
+                   " Japanese characters. Choose a shorter name.";
+
+        case SaveFailure::pathTooLong:
+            return "The file's path is too long for the system. Choose a shorter name, or a folder with a shorter path.";
+
+        case SaveFailure::cannotWrite:
+            break;
+    }
+
+    return "Could not write " + target.getFullPathName() + ". Check that the folder exists and can be written to.";
+}
+
 void PresetFileDialogs::completeSave (const juce::File& chosen)
 {
     if (chosen == juce::File())
         return;
 
     const auto target = saveTargetFor (chosen);
+
+    switch (checkReplaceableFileName (target))
+    {
+        case FileNameLength::nameTooLong: reportFailedSave (target, SaveFailure::nameTooLong); return;
+        case FileNameLength::pathTooLong: reportFailedSave (target, SaveFailure::pathTooLong); return;
+        case FileNameLength::fits:        break;
+    }
 
     // The dialog asked about the file the user confirmed; the forced extension may point
     // at another one.
@@ -130,7 +151,7 @@ void PresetFileDialogs::writePresetFile (const juce::File& chosen)
 {
     if (! processor.saveCurrentPresetToFile (chosen))
     {
-        reportFailedSave (saveTargetFor (chosen));
+        reportFailedSave (saveTargetFor (chosen), SaveFailure::cannotWrite);
         return;
     }
 

@@ -28,13 +28,26 @@ public:
     // Runs after a file was loaded or saved and its sound became the current preset.
     std::function<void()> onPresetFileApplied;
 
+    // Why a save wrote nothing: the file could not be written, or the system takes no
+    // name or path that long (found before anything is written).
+    enum class SaveFailure
+    {
+        cannotWrite,
+        nameTooLong,
+        pathTooLong
+    };
+
     // Asks the user whether `target`, a different file from the one confirmed in the dialog,
     // may be replaced; calls `replace` only on yes. Tells the user that a save failed.
     std::function<void (const juce::File& target, std::function<void()> replace)> askBeforeReplacing;
-    std::function<void (const juce::File& target)> reportFailedSave;
+    std::function<void (const juce::File& target, SaveFailure)> reportFailedSave;
+
+    // What the user is told when a save failed.
+    static juce::String describeFailedSave (const juce::File& target, SaveFailure);
 
     static juce::File presetFolder();
-    // The save dialog's proposal: a preset name from a file or a host state never picks the folder.
+    // The save dialog's proposal: a preset name from a file or a host state never picks the
+    // folder, and a long one is cut to a file name the system takes.
     static juce::File proposedSaveFile (const juce::String& presetName);
     // The file a save writes: the chosen one with its extension forced to the preset extension.
     static juce::File saveTargetFor (const juce::File& chosen);

@@ -36,4 +36,8 @@ private:
     int factoryCount = 0;
     FirstPositionByKey<Utf8Text> favouriteKeys;
     ListIndex factory, user;
+
+    // Borrowed pointers: neither copied nor moved, it lives only where it was built, for
+    // one refresh or query, never past a change to the lists.
+    JUCE_DECLARE_NON_COPYABLE (PresetBrowseIndex)
 };

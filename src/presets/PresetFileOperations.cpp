@@ -27,6 +27,10 @@ bool PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
 
     const auto target = PresetFileFormat::withPresetExtension (chosenFile);
 
+    // Before any folder is made: a name the system refuses leaves nothing behind.
+    if (checkReplaceableFileName (target) != FileNameLength::fits)
+        return false;
+
     const auto stem = makeSingleLinePresetName (target.getFileNameWithoutExtension());
 
     auto sound = captureCurrentPresetData();

@@ -1,10 +1,15 @@
 #include "presets/PresetFileWriter.h"
+#include "presets/FileNameLimits.h"
 #include "presets/PresetFileFormat.h"
 #include "sound/SoundFieldTable.h"
 #include "presets/PresetLibrary.h"
 
 namespace
 {
+// The characters File::createLegalFileName leaves out; it also cuts at 128 characters,
+// whatever their bytes, where a name may keep as many bytes as the system takes.
+constexpr const char* charactersLeftOutOfFileNames = "\"#@,;:<>*^|?\\/";
+
 // Value types decide the text: ints as "12", floats widened to double ("0.5",
 // "0.300000011920929", "12.0"), switches as "1"/"0".
 juce::var fieldValue (const SoundField& field, const PresetData& preset)
@@ -54,10 +59,17 @@ juce::MemoryBlock makePresetFileContent (const juce::ValueTree& presetTree)
 
 juce::File presetFileForName (const juce::File& folder, const juce::String& presetName)
 {
-    auto stem = juce::File::createLegalFileName (presetName.replaceCharacters ("\r\n", "  "));
+    const auto legal = presetName.replaceCharacters ("\r\n", "  ").removeCharacters (charactersLeftOutOfFileNames);
+    const juce::String extension (PresetFileFormat::extension);
+    auto stem = cutToUtf8Bytes (legal, maxFileNameBytes - (int) extension.getNumBytesAsUTF8());
+
+    // A cut that stops after a space or a dot drops them: no name a person gives ends so,
+    // and a name ending in white space would not match its trimmed favourites line.
+    if (stem.length() < legal.length())
+        stem = stem.trimCharactersAtEnd (" .\t");
 
     if (stem.trim().isEmpty())
         stem = PresetFileFormat::defaultFileStem;
 
-    return folder.getChildFile (stem + PresetFileFormat::extension);
+    return folder.getChildFile (stem + extension);
 }

@@ -7,6 +7,7 @@
 juce::MemoryBlock makePresetFileContent (const juce::ValueTree& presetTree);
 
 // The file a sound of this name would be saved as in `folder`. The name never chooses
-// a path: it passes through File::createLegalFileName, and an empty result takes the
-// default stem.
+// a path: line breaks become spaces and the characters File::createLegalFileName leaves
+// out are left out; it is cut, at a character, to the longest file name the system takes
+// (see FileNameLimits), and a name with nothing left takes the default stem.
 juce::File presetFileForName (const juce::File& folder, const juce::String& presetName);

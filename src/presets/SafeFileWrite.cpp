@@ -1,10 +1,23 @@
 #include "presets/SafeFileWrite.h"
 
+#include <string>
+
 namespace
 {
+constexpr const char* temporaryPrefix = ".";
+constexpr const char* temporarySuffix = ".part";
+// What File::getNonexistentSibling may add: up to ten digits, after "_" or in brackets.
+constexpr int siblingNumberBytes = 12;
+// A temporary file's name is at most this much longer than its target's.
+constexpr int temporaryNameExtraBytes = (int) (std::char_traits<char>::length (temporaryPrefix)
+                                               + std::char_traits<char>::length (temporarySuffix))
+                                      + siblingNumberBytes;
+
 juce::File temporarySiblingFor (const juce::File& target)
 {
-    return target.getSiblingFile ("." + target.getFileName() + ".part").getNonexistentSibling (false);
+    // Cut so that a target of the longest name the system takes still has a temporary file.
+    const auto kept = cutToUtf8Bytes (target.getFileName(), maxFileNameBytes - temporaryNameExtraBytes);
+    return target.getSiblingFile (temporaryPrefix + kept + temporarySuffix).getNonexistentSibling (false);
 }
 
 bool writeAndFlush (const juce::File& file, const juce::MemoryBlock& content)
@@ -21,11 +34,17 @@ bool writeAndFlush (const juce::File& file, const juce::MemoryBlock& content)
 }
 } // namespace
 
+FileNameLength checkReplaceableFileName (const juce::File& target)
+{
+    return checkFileNameLength (target, temporaryNameExtraBytes);
+}
+
 bool replaceFileSafely (const juce::File& target, const juce::MemoryBlock& content)
 {
     const auto folder = target.getParentDirectory();
 
-    if (target == juce::File() || ! folder.isDirectory() || target.isDirectory())
+    if (target == juce::File() || ! folder.isDirectory() || target.isDirectory()
+        || checkReplaceableFileName (target) != FileNameLength::fits)
         return false;
 
     juce::TemporaryFile temporary (target, temporarySiblingFor (target));

@@ -1,10 +1,14 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "presets/FileNameLimits.h"
 
 // Replaces `target` with `content` so that a failed write never costs the old file:
 // the bytes go to a hidden temporary file beside the target (whose name matches no
 // preset pattern, so an interrupted write is never scanned as a preset), the stream's
 // status is checked after flushing, and only then is the target replaced.
-// Fails when the target's folder does not exist or the target is a folder.
+// Fails when the target's folder does not exist, the target is a folder, or the system
+// would not take the names (see checkReplaceableFileName).
 bool replaceFileSafely (const juce::File& target, const juce::MemoryBlock& content);
+
+// Whether the system takes the target's name and path and those of its temporary file.
+FileNameLength checkReplaceableFileName (const juce::File& target);

@@ -31,7 +31,11 @@ protected:
             if (answerReplace)
                 replace();
         };
-        dialogs->reportFailedSave = [this] (const juce::File& target) { failedSaves.add (target.getFileName()); };
+        dialogs->reportFailedSave = [this] (const juce::File& target, PresetFileDialogs::SaveFailure failure)
+        {
+            failedSaves.add (target.getFileName());
+            failures.push_back (failure);
+        };
         elsewhere = home.getChildFile ("elsewhere");
         ASSERT_TRUE (elsewhere.createDirectory().wasOk());
     }
@@ -64,6 +68,7 @@ protected:
     int appliedFiles = 0;
     bool answerReplace = false;
     juce::StringArray askedAbout, failedSaves;
+    std::vector<PresetFileDialogs::SaveFailure> failures;
 };
 } // namespace
 
@@ -85,6 +90,95 @@ TEST_F (PresetFileDialogsTest, TheSaveDialogProposesALegalNameInThePresetFolder)
     }
 
     EXPECT_EQ (PresetFileDialogs::presetFolder(), userPresetFolder());
+}
+
+// A name may have 256 characters, up to 1 KiB of UTF-8, where a file name takes 255 bytes:
+// the proposal keeps the longest start that fits with the extension, ends no cut on a space
+// or a dot, and saves, loads and is found again under that name.
+TEST_F (PresetFileDialogsTest, LongNamesOfEveryScriptAreProposedSavedAndReadBack)
+{
+    const auto utf8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    const auto repeated = [] (const juce::String& text, int times) { return juce::String::repeatedString (text, times); };
+    const auto mixedWords = utf8 ("Gl\xC3\xB6" "ckchen \xE9\x90\x98 \xE3\x83\x99\xE3\x83\xAB \xF0\x9F\x94\x94 "); // 17 characters, 27 bytes
+
+    const std::pair<juce::String, juce::String> cases[] {
+        { repeated ("a", 256), repeated ("a", 246) },
+        { repeated (utf8 ("\xC3\xA9"), 256), repeated (utf8 ("\xC3\xA9"), 123) },              // e acute
+        { repeated (utf8 ("\xE3\x81\x82"), 100), repeated (utf8 ("\xE3\x81\x82"), 82) },      // hiragana a
+        { repeated (utf8 ("\xE9\x9F\xB3"), 256), repeated (utf8 ("\xE9\x9F\xB3"), 82) },      // CJK
+        { repeated (utf8 ("\xF0\x9F\x8E\xBB"), 256), repeated (utf8 ("\xF0\x9F\x8E\xBB"), 61) }, // violin emoji
+        { repeated ("a", 243) + utf8 ("\xF0\x9F\x8E\xBB") + "b", repeated ("a", 243) },        // a 4-byte character across the end
+        { repeated ("a", 244) + utf8 ("\xC3\xA9") + "b", repeated ("a", 244) + utf8 ("\xC3\xA9") },
+        { repeated (mixedWords, 15) + "G", repeated (mixedWords, 9) + "Gl" },
+        { repeated ("b", 245) + " tail", repeated ("b", 245) },
+        { repeated ("c", 244) + ". tail", repeated ("c", 244) },
+        { repeated ("d/", 128), repeated ("d", 128) },
+    };
+
+    juce::StringArray stems;
+
+    for (const auto& [name, stem] : cases)
+    {
+        const auto proposed = PresetFileDialogs::proposedSaveFile (name);
+        EXPECT_EQ (proposed.getFileNameWithoutExtension(), stem) << name;
+        EXPECT_LE (proposed.getFileName().getNumBytesAsUTF8(), 255u) << name;
+        EXPECT_EQ (proposed.getParentDirectory(), PresetFileDialogs::presetFolder()) << name;
+
+        dialogs->completeSave (proposed);
+        EXPECT_TRUE (proposed.existsAsFile()) << name;
+        EXPECT_EQ (processor->currentPresetName, stem) << name;
+        stems.add (stem);
+    }
+    EXPECT_TRUE (failedSaves.isEmpty()) << failedSaves.joinIntoString (", ");
+    EXPECT_EQ (userPresetNames(), stems);
+
+    for (const auto& stem : stems)
+    {
+        dialogs->completeLoad (PresetFileDialogs::presetFolder().getChildFile (stem + ".adpreset"));
+        EXPECT_EQ (processor->currentPresetName, stem);
+    }
+    EXPECT_EQ (userPresetNames(), stems);
+    EXPECT_EQ (appliedFiles, 2 * stems.size());
+
+    // Only the presets are left in the folder, and the next start finds every one.
+    EXPECT_EQ (PresetFileDialogs::presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), stems.size());
+    QuorindHalvoAudioProcessor restarted;
+    juce::StringArray found;
+    for (const auto& preset : restarted.userPresets)
+        found.add (preset.name);
+    found.sort (false);
+    stems.sort (false);
+    EXPECT_EQ (found, stems);
+}
+
+// A name the user types is refused with what is wrong before anything is asked, written
+// or made: the system would refuse it, and "Check that the folder exists" is no help.
+TEST_F (PresetFileDialogsTest, ANameTooLongForTheSystemIsRefusedAsSuch)
+{
+    using Failure = PresetFileDialogs::SaveFailure;
+    const auto deepFolder = juce::String::repeatedString (juce::String::repeatedString ("d", 200) + "/", 21);
+
+    const std::pair<juce::String, Failure> cases[] {
+        { juce::String::repeatedString ("a", 247), Failure::nameTooLong },        // 256 bytes with the extension
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xE3\x81\x82"), 83), Failure::nameTooLong },
+        { juce::String::repeatedString ("a", 300) + ".txt", Failure::nameTooLong },
+        { deepFolder + "Pad", Failure::pathTooLong },
+    };
+
+    for (const auto& [chosen, failure] : cases)
+    {
+        failures.clear();
+        dialogs->completeSave (elsewhere.getChildFile (chosen));
+
+        ASSERT_EQ (failures.size(), 1u) << chosen;
+        EXPECT_EQ (failures.front(), failure) << chosen;
+        EXPECT_TRUE (PresetFileDialogs::describeFailedSave (elsewhere.getChildFile (chosen), failure).contains ("too long")) << chosen;
+    }
+
+    EXPECT_TRUE (askedAbout.isEmpty());
+    EXPECT_EQ (elsewhere.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 0);
+    EXPECT_TRUE (processor->userPresets.empty());
+    EXPECT_EQ (appliedFiles, 0);
 }
 
 TEST_F (PresetFileDialogsTest, LoadingAcceptsOnlyPresetFiles)
@@ -160,6 +254,7 @@ TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsRepo
     dialogs->completeSave (notAFolder.getChildFile ("Inside"));
 
     EXPECT_EQ (failedSaves, juce::StringArray ("Inside.adpreset"));
+    EXPECT_EQ (failures, std::vector<PresetFileDialogs::SaveFailure> { PresetFileDialogs::SaveFailure::cannotWrite });
     EXPECT_EQ (processor->currentPresetName, before);
     EXPECT_EQ (processor->factoryPresetIndex, indexBefore);
     EXPECT_TRUE (processor->userPresets.empty());

@@ -157,6 +157,29 @@ TEST_F (PresetFileOperationsTest, AFailedSaveChangesNothing)
     EXPECT_TRUE (folder.getChildFile ("Taken.adpreset").isDirectory());
 }
 
+// The file is written beside the target under a longer name first: the longest name the
+// system takes must still save, and a longer name or path must leave no folder behind.
+TEST_F (PresetFileOperationsTest, TheLongestFileNameSavesAndLongerOnesLeaveNothing)
+{
+    Processor processor;
+    const auto longest = juce::String::repeatedString ("a", 246); // 255 bytes with the extension
+
+    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile (longest)));
+    EXPECT_TRUE (folder.getChildFile (longest + ".adpreset").existsAsFile());
+    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile (longest))); // over itself
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+
+    const auto before = LibraryState::of (processor);
+    const auto deep = home.getChildFile ("deep");
+    const auto deepPath = juce::String::repeatedString (juce::String::repeatedString ("d", 200) + "/", 21) + "Pad";
+
+    EXPECT_FALSE (processor.saveCurrentPresetToFile (folder.getChildFile (longest + "a")));
+    EXPECT_FALSE (processor.saveCurrentPresetToFile (deep.getChildFile (deepPath)));
+    EXPECT_FALSE (deep.exists());
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+    EXPECT_TRUE (LibraryState::of (processor) == before);
+}
+
 TEST_F (PresetFileOperationsTest, AWriteThatCannotFinishLeavesTheOldFileAlone)
 {
     if (::geteuid() == 0)

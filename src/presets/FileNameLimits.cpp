@@ -1,0 +1,31 @@
+#include "presets/FileNameLimits.h"
+
+FileNameLength checkFileNameLength (const juce::File& file, int pathRoom)
+{
+    if ((int) file.getFileName().getNumBytesAsUTF8() > maxFileNameBytes)
+        return FileNameLength::nameTooLong;
+
+    if ((int) file.getFullPathName().getNumBytesAsUTF8() > maxPathBytes - pathRoom)
+        return FileNameLength::pathTooLong;
+
+    return FileNameLength::fits;
+}
+
+juce::String cutToUtf8Bytes (const juce::String& text, int maxBytes)
+{
+    const auto start = text.getCharPointer();
+    auto end = start;
+
+    while (! end.isEmpty())
+    {
+        auto next = end;
+        ++next;
+
+        if (next.getAddress() - start.getAddress() > maxBytes)
+            return juce::String (start, end);
+
+        end = next;
+    }
+
+    return text;
+}
