@@ -1,0 +1,2 @@
+// The patches applied, in their order.
+#define STANDIN_PATCHES "none"

@@ -1,0 +1,1 @@
+#define STANDIN_VERSION 1
