@@ -55,12 +55,13 @@ TEST (TextDecodingTest, BytesReadAsTheirByteOrderMarkSays)
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.name);
         const auto text = decodeText (c.bytes.data(), c.bytes.size());
-        ASSERT_EQ (text.has_value(), c.utf8.has_value()) << c.name << ": " << printable (c.bytes);
+        EXPECT_EQ (text.has_value(), c.utf8.has_value()) << printable (c.bytes);
 
-        if (text.has_value())
+        if (text.has_value() && c.utf8.has_value())
         {
-            EXPECT_EQ (printable (text->toStdString()), printable (*c.utf8)) << c.name;
+            EXPECT_EQ (printable (text->toStdString()), printable (*c.utf8));
         }
     }
 }
