@@ -107,7 +107,7 @@ std::optional<std::string> utf16ToUtf8 (const void* units, size_t numBytes, bool
             if (i + 1 == numUnits || ! isLowSurrogate (unitAt (i + 1)))
                 return std::nullopt;
 
-            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (unitAt (++i) - 0xDC00);
+            codePoint = joinSurrogatePair (codePoint, unitAt (++i));
         }
 
         appendUtf8 (codePoint, utf8);

@@ -12,6 +12,12 @@ bool isValidUtf8 (const char* text, size_t numBytes);
 inline bool isHighSurrogate (juce::uint32 c) noexcept   { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool isLowSurrogate (juce::uint32 c) noexcept    { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// The code point a high surrogate and the low one after it stand for together.
+inline juce::uint32 joinSurrogatePair (juce::uint32 high, juce::uint32 low) noexcept
+{
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
 // Appends the UTF-8 form of a code point that is neither a surrogate nor above U+10FFFF.
 void appendUtf8 (juce::uint32 codePoint, std::string& out);
 
