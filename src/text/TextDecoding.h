@@ -23,7 +23,8 @@ void appendUtf8 (juce::uint32 codePoint, std::string& out);
 
 // The text of bytes from outside: UTF-16 in either byte order when they start with its
 // byte-order mark, else UTF-8 (its byte-order mark skipped); nothing when they are not
-// valid in that encoding. The framework would read other bytes as another encoding, or,
-// handed them as UTF-8, misread them; its UTF-16 reading keeps the two halves of a
-// surrogate pair apart, which no UTF-8 reader accepts back.
+// valid in that encoding or hold a NUL. The framework would read other bytes as another
+// encoding, or, handed them as UTF-8, misread them; its UTF-16 reading keeps the two
+// halves of a surrogate pair apart, which no UTF-8 reader accepts back; and its strings
+// end at a NUL, so text after one would be silently lost.
 std::optional<juce::String> decodeText (const void* data, size_t numBytes);

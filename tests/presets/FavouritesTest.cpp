@@ -32,7 +32,7 @@ protected:
     {
         juce::MemoryBlock data;
         file.loadFileAsData (data);
-        return data.toString().toStdString();
+        return { static_cast<const char*> (data.getData()), data.getSize() };
     }
 
     static void makeCurrent (Processor& p, const juce::String& name, bool isFactory)
@@ -139,19 +139,25 @@ TEST_F (FavouritesTest, AFileThatCannotBeReadIsNeverReplaced)
     ASSERT_TRUE (file.deleteRecursively());
 
     // Past the size limit the file is not read at all (once it was read whole, however
-    // large), and counts as unreadable: it stays exactly as it was.
+    // large), and counts as unreadable: it stays exactly as it was. So does a file with a
+    // NUL, at which its text would end, hiding every key after it.
     const auto padded = [] (size_t size) { std::string text = "F:Kept\r\n"; text.resize (size, ' '); return text; };
+    const auto utf16WithNul = utf16FileBytes ("F:Kept\r\n", false) + std::string (2, '\0')
+                              + utf16FileBytes ("\r\nF:After", false).substr (2);
     struct Case { const char* name; std::string bytes; juce::StringArray favouritesRead; bool replaced; };
     const Case cases[] = {
         { "at the limit", padded ((size_t) maxFavouritesFileBytes), { "F:Kept" }, true },
         { "one byte over", padded ((size_t) maxFavouritesFileBytes + 1), {}, false },
         { "far over", padded ((size_t) maxFavouritesFileBytes * 8), {}, false },
+        { "a NUL between keys", std::string ("F:Kept\r\n\0\r\nF:After", 18), {}, false },
+        { "a NUL ending the last key", std::string ("F:Kept\r\nF:After\0", 16), {}, false },
+        { "a U+0000 unit between UTF-16 keys", utf16WithNul, {}, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        writeFile (c.bytes.c_str());
+        writeFile (c.bytes);
         Processor processor;
         EXPECT_EQ (processor.favourites, c.favouritesRead);
 
