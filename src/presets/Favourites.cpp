@@ -2,6 +2,7 @@
 #include "presets/PresetFileFormat.h"
 #include "presets/SafeFileWrite.h"
 #include "presets/PresetLibrary.h"
+#include "sound/PresetNames.h"
 #include "text/RegularFileRead.h"
 #include "text/TextDecoding.h"
 
@@ -18,7 +19,7 @@ bool readsBackAsFavourites (const juce::MemoryBlock& content)
 
 juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory)
 {
-    return (isFactory ? "F:" : "U:") + presetName;
+    return ((isFactory ? "F:" : "U:") + makeSingleLinePresetName (presetName)).trim();
 }
 
 juce::StringArray parseFavouritesText (const juce::String& text)

@@ -5,7 +5,10 @@
 inline constexpr const char* favouritesFileName = "Favourites.txt";
 inline constexpr juce::int64 maxFavouritesFileBytes = 1024 * 1024;
 
-// "F:" + name for a factory preset, "U:" + name for a user preset.
+// "F:" + name for a factory preset, "U:" + name for a user preset, in the form a read of
+// the file gives it back: the name as one line of well-formed text, the key's end trimmed
+// as the reader trims each line. So a key written is the key read at the next start, and
+// a name that differs from another only by white space at its end shares its star.
 juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory);
 
 // The keys of a favourites text: one per line (LF, CR LF or a lone CR), blank lines

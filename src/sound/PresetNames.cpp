@@ -46,5 +46,5 @@ juce::String makeBoundedPresetText (const juce::String& text)
 
 juce::String makeSingleLinePresetName (const juce::String& name)
 {
-    return makeBoundedPresetText (name.replaceCharacters ("\r\n", "  "));
+    return makeBoundedPresetText (name.containsAnyOf ("\r\n") ? name.replaceCharacters ("\r\n", "  ") : name);
 }

@@ -311,8 +311,6 @@ TEST_F (FavouritesTest, AToggleNeverWritesAFileItsReaderRefuses)
     };
 
     const Case cases[] {
-        { "a name holding half a surrogate pair", "F:Kept",
-          "Broken " + juce::String::charToString ((juce::juce_wchar) 0xD83C) },
         { "a list that would outgrow the size limit", nearlyFull,
           "A name long enough to take the list past its size limit" },
     };
@@ -331,4 +329,71 @@ TEST_F (FavouritesTest, AToggleNeverWritesAFileItsReaderRefuses)
         EXPECT_EQ (processor.favourites, before);
         EXPECT_FALSE (processor.isPresetFavourite (c.presetName, false));
     }
+}
+
+// A name with white space at an end, or one the one-key-per-line file cannot hold as it
+// stands, is marked under the key a read of the file gives back: its star is still lit
+// after a restart, and the click there that unmarks it leaves no stale key behind.
+TEST_F (FavouritesTest, EveryNameKeepsItsStarThroughARestart)
+{
+    struct Case { const char* name; juce::String presetName; const char* fileBytes; };
+    const Case cases[] {
+        { "a space at the end", "Foo ", "U:Foo" },
+        { "a tab and spaces at the end", "Foo \t ", "U:Foo" },
+        { "a line break at the end", "Foo\n", "U:Foo" },
+        { "line breaks inside", "Two\r\nLines\rHere", "U:Two  Lines Here" },
+        { "spaces at the start", "  Lead", "U:  Lead" },
+        { "nothing but spaces", "   ", "U:" },
+        { "half a surrogate pair", "Broken " + juce::String::charToString ((juce::juce_wchar) 0xD83C),
+          "U:Broken \xEF\xBF\xBD" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        {
+            Processor processor;
+            makeCurrent (processor, c.presetName, false);
+            EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+            EXPECT_TRUE (processor.isPresetFavourite (c.presetName, false));
+        }
+        EXPECT_EQ (fileBytes(), c.fileBytes);
+
+        {
+            Processor processor;
+            EXPECT_TRUE (processor.isPresetFavourite (c.presetName, false));
+            makeCurrent (processor, c.presetName, false);
+            EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+        }
+        EXPECT_EQ (fileBytes(), "");
+
+        Processor processor;
+        EXPECT_TRUE (processor.favourites.isEmpty());
+    }
+}
+
+// The preset the user stars is one of the folder's, named after its file "Foo .adpreset":
+// after a restart the bar's listing shows it among the favourites.
+TEST_F (FavouritesTest, AUserPresetNamedAfterAFileEndingInASpaceStaysAFavourite)
+{
+    ASSERT_TRUE (userPresetFolder().getChildFile ("Foo .adpreset").replaceWithText ("<QUORIND_HALVO_PRESET name=\"\"/>"));
+    const auto userPresetIndex = [] (const Processor& p) { return (int) p.factoryPresets.size(); };
+
+    {
+        Processor processor;
+        ASSERT_EQ (processor.userPresets.size(), 1u);
+        ASSERT_EQ (processor.userPresets[0].name, "Foo ");
+        ASSERT_TRUE (processor.applyPresetAt (userPresetIndex (processor)));
+        EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+    }
+
+    Processor processor;
+    EXPECT_EQ (processor.getFactoryPresetNames ("Favourites"), juce::StringArray ({ "Foo " }));
+    EXPECT_EQ (processor.getFactoryPresetNames ("User")[0], "Foo ");
+    EXPECT_TRUE (processor.isPresetFavourite ("Foo ", false));
+
+    ASSERT_TRUE (processor.applyPresetAt (userPresetIndex (processor)));
+    EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+    EXPECT_EQ (fileBytes(), "");
+    EXPECT_TRUE (processor.getFactoryPresetNames ("Favourites").isEmpty());
 }
