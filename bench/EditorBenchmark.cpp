@@ -9,7 +9,7 @@
 //     be while shown (best and median of 40 paints after a first one, which renders the page's
 //     fixed backdrop and is printed beside them), and one timer tick of the page while hidden,
 //     as the editor keeps it.
-//  5. opening again over a user preset folder of 20,000 presets and a 1 MiB favourites file,
+//  5. opening again over a user preset folder of 20,000 presets and a 1.5 MiB favourites file,
 //     then over 18,724 favourites with and without 20,000 presets of those names, once with
 //     plain names and once with names that all share one hash of the framework's strings,
 //     each in a temporary HOME, with a preset load and a state restore shown in the open
@@ -301,7 +301,7 @@ struct PresetFolderScene
 // gone, between blank lines.
 PresetFolderScene numberedPresetsScene()
 {
-    PresetFolderScene scene { "open: 20,000 presets, 1 MiB favs", {}, {}, {} };
+    PresetFolderScene scene { "open: 20,000 presets, 1.5 MiB favs", {}, {}, {} };
     juce::StringArray favouriteKeys;
     for (int i = 0; i < manyUserPresets; ++i)
     {
@@ -312,12 +312,12 @@ PresetFolderScene numberedPresetsScene()
     }
 
     scene.favourites = makeFavouritesFileContent (favouriteKeys);
-    for (int i = 0; scene.favourites.getSize() < (size_t) maxFavouritesFileBytes; ++i)
+    for (int i = 0; scene.favourites.getSize() < (size_t) maxFavouritesListBytes; ++i)
     {
         const auto line = "\r\n\r\n" + makeFavouriteKey ("Gone " + juce::String (i).paddedLeft ('0', 7), false);
         scene.favourites.append (line.toRawUTF8(), line.getNumBytesAsUTF8());
     }
-    scene.favourites.setSize ((size_t) maxFavouritesFileBytes);
+    scene.favourites.setSize ((size_t) maxFavouritesListBytes);
     return scene;
 }
 

@@ -2,23 +2,29 @@
 #include "presets/PresetFileFormat.h"
 #include "presets/SafeFileWrite.h"
 #include "presets/PresetLibrary.h"
+#include "sound/PresetNames.h"
 #include "text/RegularFileRead.h"
 #include "text/TextDecoding.h"
 
+#include <algorithm>
+
 namespace
 {
-// A file its reader refuses counts as unreadable at the next start: every mark in it
-// would be lost, and no later toggle could replace it.
-bool readsBackAsFavourites (const juce::MemoryBlock& content)
+// What the writer takes for keys that hold no line break.
+juce::int64 writtenListBytes (const juce::StringArray& keys)
 {
-    return (juce::int64) content.getSize() <= maxFavouritesFileBytes
-           && decodeText (content.getData(), content.getSize()).has_value();
+    juce::int64 bytes = 2 * std::max (keys.size() - 1, 0);
+
+    for (const auto& key : keys)
+        bytes += (juce::int64) key.getNumBytesAsUTF8();
+
+    return bytes;
 }
 } // namespace
 
 juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory)
 {
-    return (isFactory ? "F:" : "U:") + presetName;
+    return ((isFactory ? "F:" : "U:") + makeSingleLinePresetName (presetName)).trim();
 }
 
 juce::StringArray parseFavouritesText (const juce::String& text)
@@ -71,12 +77,17 @@ FavouritesFileContent readFavouritesFile (const juce::File& file)
         return content;
     }
 
-    // A larger file is not one this instrument wrote: it counts as unreadable, so it is
-    // neither read whole at every start nor ever overwritten.
+    // A larger file or list is not one this instrument wrote: it counts as unreadable, so
+    // it is neither read whole at every start nor ever overwritten.
     if (const auto text = readRegularTextFile (file, maxFavouritesFileBytes))
     {
-        content.keys = parseFavouritesText (*text);
-        content.mayBeReplaced = true;
+        auto keys = parseFavouritesText (*text);
+
+        if (writtenListBytes (keys) <= maxFavouritesListBytes)
+        {
+            content.keys = std::move (keys);
+            content.mayBeReplaced = true;
+        }
     }
 
     return content;
@@ -123,7 +134,14 @@ juce::Result PresetLibrary::toggleCurrentPresetFavourite()
 
     const auto content = makeFavouritesFileContent (changed);
 
-    if (! readsBackAsFavourites (content) || ! replaceFileSafely (file, content))
+    // A longer list would be unreadable at the next start, and every mark in it lost. A
+    // toggle that removes a key makes the list shorter, so it always fits.
+    if ((juce::int64) content.getSize() > maxFavouritesListBytes)
+        return juce::Result::fail ("The favourites list is full: " + file.getFullPathName()
+                                   + " cannot take another preset. Remove a favourite to make room.");
+
+    // A file its reader refuses counts as unreadable at the next start: never write one.
+    if (! decodeText (content.getData(), content.getSize()).has_value() || ! replaceFileSafely (file, content))
         return juce::Result::fail ("Could not write " + file.getFullPathName()
                                    + ". Check that the folder exists and can be written to.");
 

@@ -16,7 +16,7 @@ juce::juce_wchar takeCharacter (juce::CharPointer_UTF8& text)
     const auto unit = (juce::uint32) c;
 
     if (isHighSurrogate (unit) && isLowSurrogate ((juce::uint32) *text))
-        return 0x10000 + ((c - 0xD800) << 10) + (text.getAndAdvance() - 0xDC00);
+        return (juce::juce_wchar) joinSurrogatePair (unit, (juce::uint32) text.getAndAdvance());
 
     return isHighSurrogate (unit) || isLowSurrogate (unit) || c > lastCodePoint ? replacementCharacter : c;
 }
@@ -46,5 +46,5 @@ juce::String makeBoundedPresetText (const juce::String& text)
 
 juce::String makeSingleLinePresetName (const juce::String& name)
 {
-    return makeBoundedPresetText (name.replaceCharacters ("\r\n", "  "));
+    return makeBoundedPresetText (name.containsAnyOf ("\r\n") ? name.replaceCharacters ("\r\n", "  ") : name);
 }

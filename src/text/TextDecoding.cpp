@@ -1,5 +1,6 @@
 #include "text/TextDecoding.h"
 
+#include <cstring>
 #include <limits>
 
 bool isValidUtf8 (const char* text, size_t numBytes)
@@ -77,8 +78,8 @@ void appendUtf8 (juce::uint32 c, std::string& out)
 namespace
 {
 // UTF-16 code units (after the byte-order mark) as UTF-8, surrogate pairs joined, or
-// nothing when they are not UTF-16: an odd number of bytes, a high surrogate without a
-// low one right after it, or a low one without a high one right before it.
+// nothing when they are not UTF-16 (an odd number of bytes, a high surrogate without a
+// low one right after it, or a low one without a high one right before it) or hold a NUL.
 std::optional<std::string> utf16ToUtf8 (const void* units, size_t numBytes, bool bigEndian)
 {
     if (numBytes % 2 != 0)
@@ -99,7 +100,7 @@ std::optional<std::string> utf16ToUtf8 (const void* units, size_t numBytes, bool
     {
         auto codePoint = unitAt (i);
 
-        if (isLowSurrogate (codePoint))
+        if (codePoint == 0 || isLowSurrogate (codePoint))
             return std::nullopt;
 
         if (isHighSurrogate (codePoint))
@@ -107,7 +108,7 @@ std::optional<std::string> utf16ToUtf8 (const void* units, size_t numBytes, bool
             if (i + 1 == numUnits || ! isLowSurrogate (unitAt (i + 1)))
                 return std::nullopt;
 
-            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (unitAt (++i) - 0xDC00);
+            codePoint = joinSurrogatePair (codePoint, unitAt (++i));
         }
 
         appendUtf8 (codePoint, utf8);
@@ -139,7 +140,7 @@ std::optional<juce::String> decodeText (const void* data, size_t numBytes)
         numBytes -= 3;
     }
 
-    if (! isValidUtf8 (text, numBytes))
+    if (! isValidUtf8 (text, numBytes) || std::memchr (text, 0, numBytes) != nullptr)
         return std::nullopt;
 
     return juce::String::fromUTF8 (text, (int) numBytes);

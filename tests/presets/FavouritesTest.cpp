@@ -32,7 +32,7 @@ protected:
     {
         juce::MemoryBlock data;
         file.loadFileAsData (data);
-        return data.toString().toStdString();
+        return { static_cast<const char*> (data.getData()), data.getSize() };
     }
 
     static void makeCurrent (Processor& p, const juce::String& name, bool isFactory)
@@ -139,19 +139,25 @@ TEST_F (FavouritesTest, AFileThatCannotBeReadIsNeverReplaced)
     ASSERT_TRUE (file.deleteRecursively());
 
     // Past the size limit the file is not read at all (once it was read whole, however
-    // large), and counts as unreadable: it stays exactly as it was.
+    // large), and counts as unreadable: it stays exactly as it was. So does a file with a
+    // NUL, at which its text would end, hiding every key after it.
     const auto padded = [] (size_t size) { std::string text = "F:Kept\r\n"; text.resize (size, ' '); return text; };
+    const auto utf16WithNul = utf16FileBytes ("F:Kept\r\n", false) + std::string (2, '\0')
+                              + utf16FileBytes ("\r\nF:After", false).substr (2);
     struct Case { const char* name; std::string bytes; juce::StringArray favouritesRead; bool replaced; };
     const Case cases[] = {
         { "at the limit", padded ((size_t) maxFavouritesFileBytes), { "F:Kept" }, true },
         { "one byte over", padded ((size_t) maxFavouritesFileBytes + 1), {}, false },
         { "far over", padded ((size_t) maxFavouritesFileBytes * 8), {}, false },
+        { "a NUL between keys", std::string ("F:Kept\r\n\0\r\nF:After", 18), {}, false },
+        { "a NUL ending the last key", std::string ("F:Kept\r\nF:After\0", 16), {}, false },
+        { "a U+0000 unit between UTF-16 keys", utf16WithNul, {}, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        writeFile (c.bytes.c_str());
+        writeFile (c.bytes);
         Processor processor;
         EXPECT_EQ (processor.favourites, c.favouritesRead);
 
@@ -288,41 +294,193 @@ TEST_F (FavouritesTest, AUtf16FileKeepsEveryKeyThroughAToggle)
     }
 }
 
-// A file the reader would refuse counts as unreadable at the next start, and every mark in
-// it would be gone: the toggle that would write one fails instead and changes nothing.
-TEST_F (FavouritesTest, AToggleNeverWritesAFileItsReaderRefuses)
+// The list as the toggle writes it has a size limit, and a file holding a longer one is
+// not read. A toggle that would take the list past it is refused as full and changes
+// nothing; a toggle that removes a key always goes through; the largest list the toggle
+// writes reads back whole.
+TEST_F (FavouritesTest, AFullListRefusesAnotherKeyAndStillLetsOneGo)
 {
-    std::string nearlyFull;
-    for (int i = 0; nearlyFull.size() + 32 < (size_t) maxFavouritesFileBytes; ++i)
-        nearlyFull += "F:Key " + std::to_string (i) + "\r\n";
-    nearlyFull += "F:Last";
-
-    struct Case
+    // Keys of 13 bytes, then the name whose key fills the list to its last byte.
+    juce::StringArray keys;
+    juce::int64 listBytes = -2;
+    for (int i = 0; listBytes + 200 < maxFavouritesListBytes; ++i)
     {
-        const char* name;
-        std::string fileBefore;
-        juce::String presetName;
+        keys.add ("F:Key " + juce::String (i).paddedLeft ('0', 7));
+        listBytes += 2 + (juce::int64) keys[i].getNumBytesAsUTF8();
+    }
+
+    const auto filling = juce::String::repeatedString ("x", (int) (maxFavouritesListBytes - listBytes - 2 - 2));
+    const auto content = makeFavouritesFileContent (keys);
+    writeFile (std::string (static_cast<const char*> (content.getData()), content.getSize()));
+
+    {
+        Processor processor;
+        ASSERT_EQ (processor.favourites, keys);
+        makeCurrent (processor, filling, false);
+        EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+    }
+    EXPECT_EQ (file.getSize(), maxFavouritesListBytes);
+
+    Processor processor;
+    keys.add ("U:" + filling);
+    EXPECT_EQ (processor.favourites, keys);
+    EXPECT_TRUE (processor.isPresetFavourite (filling, false));
+
+    const auto expectRefusedAsFull = [&] (const juce::String& name)
+    {
+        const auto before = processor.favourites;
+        const auto fileBefore = fileBytes();
+        makeCurrent (processor, name, false);
+        const auto result = processor.toggleCurrentPresetFavourite();
+
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains ("favourites list is full")) << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName())) << result.getErrorMessage();
+        EXPECT_FALSE (result.getErrorMessage().contains ("Check that the folder")) << result.getErrorMessage();
+        EXPECT_TRUE (fileBytes() == fileBefore);
+        EXPECT_EQ (processor.favourites, before);
+        EXPECT_FALSE (processor.isPresetFavourite (name, false));
     };
 
+    expectRefusedAsFull ("One more");
+
+    // Without the filling key there is room for a name one byte shorter than one more.
+    makeCurrent (processor, filling, false);
+    EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+    expectRefusedAsFull (filling + "x");
+
+    makeCurrent (processor, "Key 0000000", true);
+    EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+    EXPECT_EQ (fileBytes().substr (0, 15), "F:Key 0000001\r\n");
+}
+
+// Files an editor saved as UTF-16, of keys in CJK script, which take half as much again
+// as the toggle writes them: one of the size the reader once allowed (1,047,982 bytes,
+// 1,397,310 as UTF-8), and one whose list is full (1,179,646 bytes). Every click that
+// removes a key goes through; one that adds a key goes through while the list has room,
+// and is refused as full when it has none; a restart reads what the last click left.
+TEST_F (FavouritesTest, AUtf16FileOfCjkKeysTakesEveryRemovingClick)
+{
+    // Sixteen characters, then the number in four more.
+    const auto cjkName = [] (int number)
+    {
+        auto name = juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x6B4C), 16);
+        for (int shift = 12; shift >= 0; shift -= 4)
+            name += juce::String::charToString ((juce::juce_wchar) (0x4E00 + ((number >> shift) & 0xF)));
+        return name;
+    };
+
+    struct Case { const char* name; int numKeys; size_t fileBytes; bool additionFits; };
     const Case cases[] {
-        { "a name holding half a surrogate pair", "F:Kept",
-          "Broken " + juce::String::charToString ((juce::juce_wchar) 0xD83C) },
-        { "a list that would outgrow the size limit", nearlyFull,
-          "A name long enough to take the list past its size limit" },
+        { "the old limit's size", 21833, 1047982, true },
+        { "a full list", 24576, 1179646, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        writeFile (c.fileBefore);
+        juce::StringArray keys;
+        for (int i = 0; i < c.numKeys; ++i)
+            keys.add ("U:" + cjkName (i));
+
+        writeFile (utf16FileBytes (keys.joinIntoString ("\r\n"), false));
+        ASSERT_EQ ((size_t) file.getSize(), c.fileBytes);
+
+        {
+            Processor processor;
+            ASSERT_EQ (processor.favourites, keys);
+
+            makeCurrent (processor, "Added", true);
+            const auto before = fileBytes();
+            const auto addition = processor.toggleCurrentPresetFavourite();
+            EXPECT_EQ (addition.wasOk(), c.additionFits) << addition.getErrorMessage();
+
+            if (c.additionFits)
+                keys.add ("F:Added");
+            else
+                EXPECT_TRUE (addition.getErrorMessage().contains ("favourites list is full") && fileBytes() == before)
+                    << addition.getErrorMessage();
+
+            makeCurrent (processor, cjkName (7), false);
+            const auto removal = processor.toggleCurrentPresetFavourite();
+            EXPECT_TRUE (removal.wasOk()) << removal.getErrorMessage();
+            keys.remove (7);
+
+            const auto written = makeFavouritesFileContent (keys);
+            EXPECT_TRUE (fileBytes() == std::string (static_cast<const char*> (written.getData()), written.getSize()));
+        }
+
+        Processor next;
+        EXPECT_EQ (next.favourites, keys);
+        EXPECT_FALSE (next.isPresetFavourite (cjkName (7), false));
+        EXPECT_TRUE (next.isPresetFavourite (cjkName (8), false));
+        EXPECT_EQ (next.isPresetFavourite ("Added", true), c.additionFits);
+    }
+}
+
+// A name with white space at an end, or one the one-key-per-line file cannot hold as it
+// stands, is marked under the key a read of the file gives back: its star is still lit
+// after a restart, and the click there that unmarks it leaves no stale key behind.
+TEST_F (FavouritesTest, EveryNameKeepsItsStarThroughARestart)
+{
+    struct Case { const char* name; juce::String presetName; const char* fileBytes; };
+    const Case cases[] {
+        { "a space at the end", "Foo ", "U:Foo" },
+        { "a tab and spaces at the end", "Foo \t ", "U:Foo" },
+        { "a line break at the end", "Foo\n", "U:Foo" },
+        { "line breaks inside", "Two\r\nLines\rHere", "U:Two  Lines Here" },
+        { "spaces at the start", "  Lead", "U:  Lead" },
+        { "nothing but spaces", "   ", "U:" },
+        { "half a surrogate pair", "Broken " + juce::String::charToString ((juce::juce_wchar) 0xD83C),
+          "U:Broken \xEF\xBF\xBD" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        {
+            Processor processor;
+            makeCurrent (processor, c.presetName, false);
+            EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+            EXPECT_TRUE (processor.isPresetFavourite (c.presetName, false));
+        }
+        EXPECT_EQ (fileBytes(), c.fileBytes);
+
+        {
+            Processor processor;
+            EXPECT_TRUE (processor.isPresetFavourite (c.presetName, false));
+            makeCurrent (processor, c.presetName, false);
+            EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+        }
+        EXPECT_EQ (fileBytes(), "");
 
         Processor processor;
-        const auto before = processor.favourites;
-        makeCurrent (processor, c.presetName, false);
-
-        EXPECT_TRUE (processor.toggleCurrentPresetFavourite().failed());
-        EXPECT_TRUE (fileBytes() == c.fileBefore);
-        EXPECT_EQ (processor.favourites, before);
-        EXPECT_FALSE (processor.isPresetFavourite (c.presetName, false));
+        EXPECT_TRUE (processor.favourites.isEmpty());
     }
+}
+
+// The preset the user stars is one of the folder's, named after its file "Foo .adpreset":
+// after a restart the bar's listing shows it among the favourites.
+TEST_F (FavouritesTest, AUserPresetNamedAfterAFileEndingInASpaceStaysAFavourite)
+{
+    ASSERT_TRUE (userPresetFolder().getChildFile ("Foo .adpreset").replaceWithText ("<QUORIND_HALVO_PRESET name=\"\"/>"));
+    const auto userPresetIndex = [] (const Processor& p) { return (int) p.factoryPresets.size(); };
+
+    {
+        Processor processor;
+        ASSERT_EQ (processor.userPresets.size(), 1u);
+        ASSERT_EQ (processor.userPresets[0].name, "Foo ");
+        ASSERT_TRUE (processor.applyPresetAt (userPresetIndex (processor)));
+        EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+    }
+
+    Processor processor;
+    EXPECT_EQ (processor.getFactoryPresetNames ("Favourites"), juce::StringArray ({ "Foo " }));
+    EXPECT_EQ (processor.getFactoryPresetNames ("User")[0], "Foo ");
+    EXPECT_TRUE (processor.isPresetFavourite ("Foo ", false));
+
+    ASSERT_TRUE (processor.applyPresetAt (userPresetIndex (processor)));
+    EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+    EXPECT_EQ (fileBytes(), "");
+    EXPECT_TRUE (processor.getFactoryPresetNames ("Favourites").isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "support/CollidingNames.h"
 #include "support/TempHome.h"
 
+#include "presets/Favourites.h"
 #include "presets/PresetBrowseIndex.h"
 #include "processor/PluginProcessor.h"
 
@@ -62,7 +63,7 @@ int scanLookup (const QuorindHalvoAudioProcessor& p, const juce::String& categor
 
 bool scanFavourite (const QuorindHalvoAudioProcessor& p, const juce::String& name, bool isFactory)
 {
-    const auto key = (isFactory ? "F:" : "U:") + name;
+    const auto key = makeFavouriteKey (name, isFactory);
     for (const auto& entry : p.favourites)
         if (entry == key)
             return true;
@@ -199,10 +200,15 @@ TEST_F (PresetBrowseTest, SharedNamesAndExactMatching)
     EXPECT_TRUE (p.isPresetFavourite ("Cedar Finger Pluck", false));
     EXPECT_FALSE (p.isPresetFavourite ("Cedar Finger Pluck", true));
 
-    for (const char* nearMiss : { "cedar finger pluck", "Cedar Finger Pluck ", " Cedar Finger Pluck" })
+    // A name with a space at its end has the star of the name without it: the favourites
+    // file cannot keep them apart, as its reader trims each line's ends.
+    struct NearMiss { const char* name; bool sharesTheStar; };
+    for (const auto& [nearMiss, sharesTheStar] : { NearMiss { "cedar finger pluck", false },
+                                                   NearMiss { "Cedar Finger Pluck ", true },
+                                                   NearMiss { " Cedar Finger Pluck", false } })
     {
         EXPECT_EQ (p.findFactoryPresetIndex ("All Sounds", nearMiss), -1) << nearMiss;
-        EXPECT_FALSE (p.isPresetFavourite (nearMiss, false)) << nearMiss;
+        EXPECT_EQ (p.isPresetFavourite (nearMiss, false), sharesTheStar) << nearMiss;
     }
 }
 

@@ -266,8 +266,9 @@ TEST_F (PresetFolderScanTest, DeepNestingIsNeverParsed)
 }
 
 // The framework reads bytes that are not UTF-8 as another encoding, or, handed them as
-// UTF-8, misreads them (33 BB A6 spun its XML reader). Such files are skipped; a
-// byte-order mark, of UTF-8 or of UTF-16, still reads.
+// UTF-8, misreads them (33 BB A6 spun its XML reader). Such files are skipped, and so are
+// files holding a NUL, at which the text read would end, whatever follows; a byte-order
+// mark, of UTF-8 or of UTF-16, still reads.
 TEST_F (PresetFolderScanTest, FileTextThatIsNotUtf8IsSkipped)
 {
     const auto rawPreset = [] (const std::string& name)
@@ -286,6 +287,8 @@ TEST_F (PresetFolderScanTest, FileTextThatIsNotUtf8IsSkipped)
     writeRaw ("Surrogate.adpreset", rawPreset ("\xED\xA0\x80"));
     writeRaw ("Latin1.adpreset", rawPreset ("Caf\xE9"));
     writeRaw ("Marked.adpreset", "\xEF\xBB\xBF" + rawPreset ("Marked \xC3\xA9"));
+    writeRaw ("Nul.adpreset", presetText ("name=\"Nul\"").toStdString() + std::string (1, '\0') + "<!-- -->");
+    writeRaw ("Wide Nul.adpreset", utf16FileBytes (presetText ("name=\"Wide Nul\""), false) + std::string (2, '\0'));
 
     const auto utf16 = presetText ("name=\"Wide\"");
     juce::MemoryOutputStream wide;

@@ -17,7 +17,8 @@ std::string printable (const std::string& bytes)
 } // namespace
 
 // UTF-16 is read with its pairs joined; anything a UTF-16 reader must refuse (a surrogate
-// without its partner, half a unit) makes the text unreadable, as invalid UTF-8 does.
+// without its partner, half a unit) makes the text unreadable, as invalid UTF-8 does. So
+// does a NUL in either: the text would end at it, and whatever follows would be lost.
 TEST (TextDecodingTest, BytesReadAsTheirByteOrderMarkSays)
 {
     struct Case
@@ -51,16 +52,23 @@ TEST (TextDecodingTest, BytesReadAsTheirByteOrderMarkSays)
         { "one byte of a mark", "\xFE", std::nullopt },
         { "a pair kept apart in UTF-8", "\xED\xA0\xBC\xED\xBE\xB5", std::nullopt },
         { "Latin-1", "Caf\xE9", std::nullopt },
+        { "a NUL between lines", std::string ("F:A\r\n\0\r\nF:B", 11), std::nullopt },
+        { "a NUL at the end", std::string ("A\0", 2), std::nullopt },
+        { "a NUL after the mark", std::string ("\xEF\xBB\xBF\0", 4), std::nullopt },
+        { "a U+0000 unit, big-endian", std::string ("\xFE\xFF\x00\x41\x00\x00\x00\x42", 8), std::nullopt },
+        { "a U+0000 unit, little-endian", std::string ("\xFF\xFE\x41\x00\x00\x00", 6), std::nullopt },
+        { "a zero byte in a unit", std::string ("\xFF\xFE\x00\x4E", 4), "\xE4\xB8\x80" },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.name);
         const auto text = decodeText (c.bytes.data(), c.bytes.size());
-        ASSERT_EQ (text.has_value(), c.utf8.has_value()) << c.name << ": " << printable (c.bytes);
+        EXPECT_EQ (text.has_value(), c.utf8.has_value()) << printable (c.bytes);
 
-        if (text.has_value())
+        if (text.has_value() && c.utf8.has_value())
         {
-            EXPECT_EQ (printable (text->toStdString()), printable (*c.utf8)) << c.name;
+            EXPECT_EQ (printable (text->toStdString()), printable (*c.utf8));
         }
     }
 }
