@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,20 +52,11 @@ juce::String unescaped (std::string_view escaped)
 
 // A parameter's value, read here so that the framework never reads its text: the
 // framework's reader keeps the exponent in an int, and played 0.5e-4294967296 as 0.5.
-// Kept as the float the parameter takes, which a later save writes as it writes every
-// value. Anything below the smallest normal float reads as 0, as the bridge would take
-// it; what is no finite float becomes NaN, which the restore replaces with the default.
 double readParameterValue (std::string_view escaped)
 {
     std::string text;
     appendUnescapedXmlText (escaped, text);
-    const auto number = readDecimalNumber (text);
-
-    if (! (std::abs (number) <= (double) std::numeric_limits<float>::max()))
-        return std::numeric_limits<double>::quiet_NaN();
-
-    const auto value = (float) number;
-    return std::abs (value) < std::numeric_limits<float>::min() ? 0.0 : (double) value;
+    return readDecimalNumber (text);
 }
 
 bool isKeptRootAttribute (std::string_view name)
