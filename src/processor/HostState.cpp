@@ -1,7 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "processor/HostStateBlob.h"
 #include "sound/HostValueLimits.h"
-#include "sound/PresetNames.h"
 #include "text/DecimalNumberText.h"
 
 #include <algorithm>
@@ -141,9 +140,9 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
                                ? readLeadingInteger (restored[factoryPresetIndexId].toString())
                                : -1;
 
-        // A name from a blob may carry line breaks; a favourites key must stay on one line.
+        // Both texts come bounded from the blob reader, the name on one line.
         if (restored.hasProperty (currentPresetNameId))
-            currentPresetName = makeSingleLinePresetName (restored[currentPresetNameId].toString());
+            currentPresetName = restored[currentPresetNameId].toString();
         if (restored.hasProperty (currentPresetCategoryId))
             currentPresetCategory = restored[currentPresetCategoryId].toString();
 

@@ -71,15 +71,18 @@ juce::ValueTree buildState (const StateText& parts, const std::function<bool (st
 
     // The framework reads the first of two attributes of one name; so does the restore.
     // Every save writes these texts again: bounded like a preset's name, they keep the
-    // saved state within the limits.
+    // saved state within the limits. The name keys a favourite, which stays on one line.
     for (const auto& attribute : parts.rootAttributes)
     {
         if (! isKeptRootAttribute (attribute.name))
             continue;
 
         const juce::Identifier name (juce::String (attribute.name.data(), attribute.name.size()));
-        if (! state.hasProperty (name))
-            state.setProperty (name, makeBoundedPresetText (unescaped (attribute.escapedValue)), nullptr);
+        if (state.hasProperty (name))
+            continue;
+
+        const auto text = unescaped (attribute.escapedValue);
+        state.setProperty (name, name == currentPresetNameId ? makeSingleLinePresetName (text) : makeBoundedPresetText (text), nullptr);
     }
 
     if (! isParameterId)
