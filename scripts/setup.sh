@@ -11,6 +11,10 @@ packages=(
     pkg-config
     ccache
     patch                 # cmake/PatchedJuceModule.cmake
+    libfast-float-dev     # decimal number text, read exactly
+    clang                 # with libc++, the standard library of Apple's toolchain:
+    libc++-dev            # a test compiles the sources as the Audio Unit's build does
+    libc++abi-dev
     libgtest-dev
     xvfb
     xauth                 # xvfb-run needs it; only recommended by xvfb

@@ -1,5 +1,6 @@
 #include "presets/PresetLibrary.h"
 #include "presets/PresetFileReader.h"
+#include "sound/HostValueLimits.h"
 #include "sound/SoundFieldTable.h"
 #include "sound/PresetNames.h"
 #include "text/DecimalNumberText.h"
@@ -73,17 +74,17 @@ int readInt (const juce::var* value, int fallback)
                                (std::int64_t) std::numeric_limits<int>::max(), number);
 }
 
-// Not-a-number and infinities would reach the parameters and the engine unchecked, so
-// they count as missing.
+// Read as a host state's value is (HostValueLimits::applyToNumber): what is no finite
+// float counts as missing, since it would reach the parameters and the engine unchecked.
+// The record keeps a value past its parameter's range; applying holds it there.
 float readFloat (const juce::var* value, float fallback)
 {
     if (value == nullptr)
         return fallback;
 
     const double number = holdsNumber (*value) ? (double) *value : readDecimalNumber (value->toString().toStdString());
-    const auto narrowed = (float) juce::jlimit ((double) std::numeric_limits<float>::lowest(),
-                                                (double) std::numeric_limits<float>::max(), number);
-    return std::isfinite (number) ? narrowed : fallback;
+    const HostValueLimits anyFloat { fallback, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max() };
+    return anyFloat.applyToNumber (number);
 }
 
 bool readSwitch (const juce::var* value, bool fallback)

@@ -1,11 +1,10 @@
 #include "processor/PluginProcessor.h"
 #include "processor/HostStateBlob.h"
-#include "sound/PresetNames.h"
+#include "sound/HostValueLimits.h"
 #include "text/DecimalNumberText.h"
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -73,18 +72,15 @@ void addChildrenForUnmentionedParameters (juce::ValueTree& tree, juce::AudioProc
     }
 }
 
-// A value in which the blob reader found no finite float arrives as NaN, which would reach
-// the engine and silence every voice: it takes the parameter's default.
-void replaceNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+// Each value read as a preset file's is (HostValueLimits::applyToNumber): rounded to float;
+// what is no finite float takes the parameter's default (a NaN would reach the engine and
+// silence every voice), the rest is held in the parameter's range.
+void limitStoredValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : tree)
-    {
-        auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
-
-        if (parameter != nullptr && child.hasProperty (valueKey)
-            && ! std::isfinite (static_cast<float> (child.getProperty (valueKey))))
-            child.setProperty (valueKey, getDefaultPlainValue (*parameter), nullptr);
-    }
+        if (auto* parameter = parameters.getParameter (child.getProperty (idKey).toString()))
+            if (child.hasProperty (valueKey))
+                child.setProperty (valueKey, HostValueLimits::of (*parameter).applyToNumber (child.getProperty (valueKey)), nullptr);
 }
 } // namespace
 
@@ -129,8 +125,8 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
     if (migrateLegacySaver)
         restored.removeProperty (legacyCpuSaverId, nullptr);
 
+    limitStoredValues (restored, parameterState);
     addChildrenForUnmentionedParameters (restored, parameterState);
-    replaceNonFiniteValues (restored, parameterState);
     parameterState.replaceState (restored);
 
     if (migrateLegacySaver)
@@ -144,9 +140,9 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
                                ? readLeadingInteger (restored[factoryPresetIndexId].toString())
                                : -1;
 
-        // A name from a blob may carry line breaks; a favourites key must stay on one line.
+        // Both texts come bounded from the blob reader, the name on one line.
         if (restored.hasProperty (currentPresetNameId))
-            currentPresetName = makeSingleLinePresetName (restored[currentPresetNameId].toString());
+            currentPresetName = restored[currentPresetNameId].toString();
         if (restored.hasProperty (currentPresetCategoryId))
             currentPresetCategory = restored[currentPresetCategoryId].toString();
 

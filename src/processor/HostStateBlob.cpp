@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,20 +52,11 @@ juce::String unescaped (std::string_view escaped)
 
 // A parameter's value, read here so that the framework never reads its text: the
 // framework's reader keeps the exponent in an int, and played 0.5e-4294967296 as 0.5.
-// Kept as the float the parameter takes, which a later save writes as it writes every
-// value. Anything below the smallest normal float reads as 0, as the bridge would take
-// it; what is no finite float becomes NaN, which the restore replaces with the default.
 double readParameterValue (std::string_view escaped)
 {
     std::string text;
     appendUnescapedXmlText (escaped, text);
-    const auto number = readDecimalNumber (text);
-
-    if (! (std::abs (number) <= (double) std::numeric_limits<float>::max()))
-        return std::numeric_limits<double>::quiet_NaN();
-
-    const auto value = (float) number;
-    return std::abs (value) < std::numeric_limits<float>::min() ? 0.0 : (double) value;
+    return readDecimalNumber (text);
 }
 
 bool isKeptRootAttribute (std::string_view name)
@@ -82,15 +71,18 @@ juce::ValueTree buildState (const StateText& parts, const std::function<bool (st
 
     // The framework reads the first of two attributes of one name; so does the restore.
     // Every save writes these texts again: bounded like a preset's name, they keep the
-    // saved state within the limits.
+    // saved state within the limits. The name keys a favourite, which stays on one line.
     for (const auto& attribute : parts.rootAttributes)
     {
         if (! isKeptRootAttribute (attribute.name))
             continue;
 
         const juce::Identifier name (juce::String (attribute.name.data(), attribute.name.size()));
-        if (! state.hasProperty (name))
-            state.setProperty (name, makeBoundedPresetText (unescaped (attribute.escapedValue)), nullptr);
+        if (state.hasProperty (name))
+            continue;
+
+        const auto text = unescaped (attribute.escapedValue);
+        state.setProperty (name, name == currentPresetNameId ? makeSingleLinePresetName (text) : makeBoundedPresetText (text), nullptr);
     }
 
     if (! isParameterId)

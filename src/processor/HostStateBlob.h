@@ -61,10 +61,10 @@ inline const juce::Identifier* const rootAttributes[] {
 // and references) and the tree is built from it directly, never by the framework's parser.
 // The tree keeps the root's tag as written (it matches ignoring case), the root attributes
 // listed above in their order (each text bounded as a preset's name is, since every save
-// writes it again), and, for each parameter id that isParameterId accepts,
-// the first child whose "id" names it, as <PARAM id value> (value only when it had one).
-// Everything else the blob holds is left out, so a later save writes nothing foreign.
-// A value is kept as the number its text reads as: the float it stands for, or NaN when
-// that is no finite float.
+// writes it again, and the name on one line: the one place a restored text is bounded),
+// and, for each parameter id that isParameterId accepts, the first child whose "id" names
+// it, as <PARAM id value> (value only when it had one). Everything else the blob holds is
+// left out, so a later save writes nothing foreign. A value is kept as the number its text
+// reads as (readDecimalNumber); the restore takes it as HostValueLimits::applyToNumber does.
 juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, juce::ValueTree& state,
                                 const std::function<bool (std::string_view id)>& isParameterId = nullptr);

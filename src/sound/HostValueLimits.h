@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 // What a host parameter's plain value may be when the sound takes it. A host or an
 // automation lane can send anything (a NaN, an infinity, a value past either end): a value
@@ -26,6 +27,27 @@ struct HostValueLimits
         if (isDenormal (value))
             value = 0.0f;
         return value < low ? low : (value > high ? high : value);
+    }
+
+    // The same for a number read from a stored text (a host state's or a preset file's
+    // value), rounded to the nearest float first as the parameter would round it: the
+    // largest float as printed (3.4028235e38) reads as the largest float, and only what
+    // rounds past it is no finite float.
+    float applyToNumber (double number) const noexcept
+    {
+        return apply (roundedToFloat (number));
+    }
+
+    // Spelled out because C++ leaves a conversion past the largest float undefined.
+    static float roundedToFloat (double number) noexcept
+    {
+        // Halfway between the largest float and the next power of two; a tie rounds to
+        // the even neighbour, the infinity.
+        constexpr double roundsToInfinity = 0x1.ffffffp127;
+        constexpr auto infinity = std::numeric_limits<float>::infinity();
+        if (std::abs (number) >= roundsToInfinity)
+            return number > 0 ? infinity : -infinity;
+        return (float) number;
     }
 
     // By the bits, which a denormals-are-zero mode leaves alone.

@@ -11,6 +11,12 @@ bool isSpace (char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// "more than 1 byte", "more than 64 bytes".
+juce::String moreThan (size_t limit, const char* thing)
+{
+    return "more than " + juce::String ((juce::int64) limit) + " " + thing + (limit == 1 ? "" : "s");
+}
+
 // A character or entity reference at the start of some text: how many bytes it takes
 // and the character it stands for; a length of 0 when the text starts with none.
 struct Reference
@@ -138,8 +144,7 @@ private:
             if (readReference (piece.substr (ampersand)).length == 0)
                 return juce::Result::fail ("an '&' that starts no known entity or character reference");
             if (++numReferences > limits.maxCharacterReferences)
-                return juce::Result::fail ("more than " + juce::String ((juce::int64) limits.maxCharacterReferences)
-                                           + " character references");
+                return juce::Result::fail (moreThan (limits.maxCharacterReferences, "character reference"));
         }
         return juce::Result::ok();
     }
@@ -246,8 +251,7 @@ private:
             }
 
             if (attributes.size() >= limits.maxAttributesPerElement)
-                return juce::Result::fail ("more than " + juce::String ((juce::int64) limits.maxAttributesPerElement)
-                                           + " attributes on <" + textOf (name) + ">");
+                return juce::Result::fail (moreThan (limits.maxAttributesPerElement, "attribute") + " on <" + textOf (name) + ">");
 
             if (const auto attribute = readAttribute(); attribute.failed())
                 return attribute;
@@ -305,7 +309,7 @@ private:
 juce::Result checkXmlText (const char* utf8, size_t numBytes, const XmlTextLimits& limits, const XmlStartTagVisitor& visitor)
 {
     if (numBytes > limits.maxBytes)
-        return juce::Result::fail ("more than " + juce::String ((juce::int64) limits.maxBytes) + " bytes");
+        return juce::Result::fail (moreThan (limits.maxBytes, "byte"));
 
     if (utf8 == nullptr)
         return juce::Result::fail ("no root element");

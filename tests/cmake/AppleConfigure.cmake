@@ -1,16 +1,16 @@
 # Configures a scratch build of the project as the Apple platforms do (configure only: no
 # Mac is needed for that) and checks in its build.ninja which framework sources it
 # compiles: each patched source from the copy under the scratch folder, never the
-# installed one.
+# installed one; and that it names the oldest macOS the plug-in supports.
 #
 #   cmake -DSOURCE_DIR=... -DSCRATCH_DIR=... -DJUCE_MODULES_DIR=... -DPATCHED_SOURCES="a/x.mm;b/y.mm"
-#         -P AppleConfigure.cmake
+#         -DDEPLOYMENT_TARGET=10.13 -P AppleConfigure.cmake
 #
 # PATCHED_SOURCES names each source by its module folder, as the Apple build lists it, after
 # "TARGET:" when only that target's compilation of it counts (the plug-in format wrappers
 # all list every format's source but compile in only their own).
 
-foreach(_argument IN ITEMS SOURCE_DIR SCRATCH_DIR JUCE_MODULES_DIR PATCHED_SOURCES)
+foreach(_argument IN ITEMS SOURCE_DIR SCRATCH_DIR JUCE_MODULES_DIR PATCHED_SOURCES DEPLOYMENT_TARGET)
     if(NOT DEFINED ${_argument})
         message(FATAL_ERROR "AppleConfigure.cmake needs -D${_argument}=...")
     endif()
@@ -26,6 +26,14 @@ execute_process(
 if(NOT _result EQUAL 0)
     message(FATAL_ERROR "The Apple configuration fails:\n${_output}")
 endif()
+
+# CMake gives the compiler and linker -mmacosx-version-min from this on macOS alone.
+file(STRINGS "${SCRATCH_DIR}/CMakeCache.txt" _deployment_target REGEX "^CMAKE_OSX_DEPLOYMENT_TARGET:")
+string(REGEX REPLACE "^[^=]*=" "" _deployment_target "${_deployment_target}")
+if(NOT _deployment_target STREQUAL DEPLOYMENT_TARGET)
+    message(FATAL_ERROR "The Apple build should target macOS ${DEPLOYMENT_TARGET}; it targets \"${_deployment_target}\"")
+endif()
+message(STATUS "targets macOS ${_deployment_target}")
 
 # Every compile statement, "build [DIR/]CMakeFiles/TARGET.dir/OBJECT: RULE SOURCE || ...",
 # as "TARGET:SOURCE".

@@ -111,7 +111,11 @@ TEST_F (PresetFileReaderTest, NumbersReadLikeTheCLibraryWithDefaultsAndClamps)
         { "tone", "nan", PresetData().tone },        // not a number counts as missing
         { "tone", "-inf", PresetData().tone },
         { "matrix3Amount", "nan", PresetData().matrixAmount[2] },
-        { "cutoff", "1e300", std::numeric_limits<float>::max() },
+        { "cutoff", "3.4028235e38", std::numeric_limits<float>::max() },  // the largest float as printed
+        { "cutoff", "-3.40282347e38", std::numeric_limits<float>::lowest() },
+        { "cutoff", "3.4028236e38", PresetData().cutoff },  // rounds past it: as not a number
+        { "cutoff", "1e300", PresetData().cutoff },
+        { "tone", "1e-40", 0 },                      // a denormal float
         { "tone", "0.5e-4294967296", 0 },            // however long the exponent
         { "tone", "0.5e4294967296", PresetData().tone },
         { "tone", "+0.25", 0.25 },

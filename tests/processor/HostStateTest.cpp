@@ -496,6 +496,7 @@ TEST_F (HostStateTest, NonFiniteValuesRestoreAsTheParameterDefault)
 TEST_F (HostStateTest, ValuesReadAsTheNumberTheirTextStartsWith)
 {
     const auto toneDefault = defaultOf (*target, "tone");
+    const auto& toneRange = target->parameterState.getParameter ("tone")->getNormalisableRange();
 
     const std::pair<const char*, float> cases[] {
         { "0.5e-4294967296", 0.0f },
@@ -510,7 +511,12 @@ TEST_F (HostStateTest, ValuesReadAsTheNumberTheirTextStartsWith)
         { "0x10", 0.0f },
         { "abc", 0.0f },
         { "", 0.0f },
-        { "0.5e4294967296", toneDefault },     // too large for a float: as not a number
+        { "1e30", toneRange.end },
+        { "3.4028235e38", toneRange.end },     // the largest float as printed
+        { "3.40282347e38", toneRange.end },
+        { "-3.4028235e38", toneRange.start },
+        { "3.4028236e38", toneDefault },       // rounds past the largest float: as not a number
+        { "0.5e4294967296", toneDefault },
         { "1e300", toneDefault },
         { "-1e999", toneDefault },
         { "nan", toneDefault },

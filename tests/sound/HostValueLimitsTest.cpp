@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -54,4 +56,36 @@ TEST (HostValueLimits, AnyValueLandsInsideTheRangeInEitherDenormalMode)
             EXPECT_TRUE (sameBits (applied (c.limits, c.value), c.expected))
                 << c.value << " gave " << applied (c.limits, c.value) << (denormalsAreZero ? " (denormals off)" : "");
     }
+}
+
+// A stored value's number rounds to float before the limits: the largest float as printed
+// (a shade above the exact largest float as a double) is the largest float, and so the
+// range's end; only what rounds past it is no finite float.
+TEST (HostValueLimits, AStoredNumberIsRoundedToFloatFirst)
+{
+    const HostValueLimits limits { 0.25f, -2.0f, 3.0f };
+    const double roundsToInfinity = 0x1.ffffffp127;
+
+    const std::pair<double, float> cases[] {
+        { 3.4028235e38, 3.0f },
+        { 3.40282347e38, 3.0f },
+        { (double) std::numeric_limits<float>::max(), 3.0f },
+        { std::nextafter (roundsToInfinity, 0.0), 3.0f },
+        { -3.4028235e38, -2.0f },
+        { 1e30, 3.0f },
+        { roundsToInfinity, 0.25f },
+        { -roundsToInfinity, 0.25f },
+        { 1e39, 0.25f },
+        { std::numeric_limits<double>::max(), 0.25f },
+        { std::numeric_limits<double>::infinity(), 0.25f },
+        { std::numeric_limits<double>::quiet_NaN(), 0.25f },
+        { 1e-40, 0.0f },                       // a denormal float
+        { 1e-300, 0.0f },
+        { 0.30000001192092896, 0.3f },
+        { 0.3, 0.3f },
+    };
+
+    for (const auto& [number, expected] : cases)
+        EXPECT_TRUE (sameBits (limits.applyToNumber (number), expected))
+            << number << " gave " << limits.applyToNumber (number);
 }

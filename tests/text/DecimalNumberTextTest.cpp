@@ -2,8 +2,15 @@
 
 #include "text/DecimalNumberText.h"
 
+#include <cfloat>
+#include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 TEST (DecimalNumberTextTest, TextsReadAsTheNumberTheyStartWith)
@@ -81,4 +88,131 @@ TEST (DecimalNumberTextTest, TextsReadAsTheNumberTheyStartWith)
             EXPECT_EQ (value, c.expected) << text;
         }
     }
+}
+
+namespace
+{
+// Decimal texts in the shapes that test a reader's rounding and range: long mantissas and
+// leading zeros, huge exponents, and the largest, smallest and halfway values of doubles
+// and floats written out in full, nudged to either side or cut short.
+class DecimalTextMaker
+{
+public:
+    std::string next()
+    {
+        std::string text;
+        if (chance (20))
+            text += " \t\n\v\f\r"[pick (6)];
+        if (chance (30))
+            text += chance (50) ? '-' : '+';
+
+        text += chance (50) ? written() : composed();
+
+        if (chance (30))
+            text += tails[pick (std::size (tails))];
+        return text;
+    }
+
+private:
+    static constexpr const char* tails[] { " ", "abc", "e", "e+", "E-", ".", "..5", "e5", "1" };
+
+    std::mt19937_64 random { 37 };
+
+    size_t pick (size_t count) { return (size_t) (random() % count); }
+    bool chance (int percent) { return (int) pick (100) < percent; }
+
+    std::string digits (size_t count)
+    {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += (char) ('0' + pick (10));
+        return text;
+    }
+
+    std::string composed()
+    {
+        auto text = std::string (chance (10) ? pick (400) : 0, '0') + digits (chance (10) ? pick (800) : pick (25));
+        if (chance (70))
+            text += "." + std::string (chance (15) ? pick (400) : 0, '0') + digits (chance (10) ? pick (800) : pick (25));
+        if (chance (60))
+        {
+            static constexpr const char* signs[] { "", "-", "+" };
+            static constexpr const char* far[] { "4294967296", "99999999999999999999", "308", "309", "324", "325", "38", "39", "45", "46" };
+            text += std::string (chance (50) ? "e" : "E") + signs[pick (3)]
+                    + (chance (50) ? std::string (far[pick (std::size (far))]) : digits (1 + pick (3)));
+        }
+        return text;
+    }
+
+    // A value at an edge, one of its neighbours, or the halfway point between two of them,
+    // as printf writes it: rounded to a few digits or in full (a long double holds a
+    // double's halfway point exactly).
+    std::string written()
+    {
+        static constexpr double edges[] { DBL_MAX, DBL_MIN, DBL_TRUE_MIN, FLT_MAX, FLT_MIN, FLT_TRUE_MIN, 1.0, 0.1, 1e23, 0x1p53 };
+        static constexpr float floatEdges[] { FLT_MAX, FLT_MIN, FLT_TRUE_MIN, 1.0f, 0.1f };
+
+        auto value = edges[pick (std::size (edges))];
+        for (auto steps = pick (3); steps > 0; --steps)
+            value = std::nextafter (value, chance (50) ? 0.0 : DBL_MAX);
+
+        long double written = value;
+        if (chance (40))
+        {
+            written = ((long double) value + std::nextafter (value, 0.0)) / 2;
+        }
+        else if (chance (30))
+        {
+            const auto edge = floatEdges[pick (std::size (floatEdges))];
+            written = ((long double) edge + std::nextafter (edge, 0.0f)) / 2;
+        }
+
+        char buffer[1200];
+        std::snprintf (buffer, sizeof buffer, chance (50) ? "%.*Lg" : "%.*Le", chance (50) ? 1100 : 1 + (int) pick (20), written);
+        std::string text = buffer;
+
+        // Just off the halfway point on either side.
+        if (chance (30))
+        {
+            const auto mantissaEnd = std::min (text.find_first_of ("eE"), text.size());
+            if (chance (50))
+                text.insert (mantissaEnd, "0001");
+            else if (mantissaEnd > 2)
+                text.erase (mantissaEnd - 1, 1);
+        }
+        return text;
+    }
+};
+} // namespace
+
+// The C library reads decimal texts exactly, in the "C" locale as here; it also reads
+// hexadecimal and the words for infinity and not-a-number, which the table above covers.
+TEST (DecimalNumberTextTest, DecimalTextsReadAsTheCLibraryReadsThem)
+{
+    const auto cLocale = newlocale (LC_ALL_MASK, "C", nullptr);
+    ASSERT_NE (cLocale, (locale_t) nullptr);
+
+    DecimalTextMaker maker;
+    int differences = 0;
+
+    for (int i = 0; i < 30000; ++i)
+    {
+        const auto text = maker.next();
+        const auto expected = strtod_l (text.c_str(), nullptr, cLocale);
+        const auto value = readDecimalNumber (text);
+
+        std::uint64_t valueBits, expectedBits;
+        std::memcpy (&valueBits, &value, sizeof value);
+        std::memcpy (&expectedBits, &expected, sizeof expected);
+
+        if (valueBits != expectedBits && ++differences <= 10)
+        {
+            char numbers[80];
+            std::snprintf (numbers, sizeof numbers, " reads %a, the C library %a", value, expected);
+            ADD_FAILURE() << "\"" << text.substr (0, 80) << (text.size() > 80 ? "...\"" : "\"") << numbers;
+        }
+    }
+
+    freelocale (cLocale);
+    EXPECT_EQ (differences, 0);
 }
