@@ -128,14 +128,17 @@ WorkingFolder findWorkingFolder()
     return { juce::File (juce::String::fromUTF8 (path.get())), {} };
 }
 
-// `what` names the path in a message: the option and its value.
+// `what` names the path in a message: the option and its value. Only a path from the root
+// is absolute. The shell has already expanded any `~` it would; the framework would take
+// one left at the start for HOME, through a name it may have altered, so here it is a
+// folder name like any other.
 juce::Result resolvePath (const juce::String& what, const juce::String& text, const WorkingFolder& workingFolder,
                           juce::File& file)
 {
-    if (juce::File::isAbsolutePath (text))
+    if (text.startsWithChar ('/'))
         file = juce::File (text);
     else if (workingFolder.folder)
-        file = workingFolder.folder->getChildFile (text);
+        file = workingFolder.folder->getChildFile ("./" + text);  // after "./" no `~` reads as HOME
     else
         return juce::Result::fail (what + " is relative to the current folder, " + workingFolder.whyUnusable
                                    + "; give an absolute path");
