@@ -39,9 +39,6 @@ constexpr const char* defaultOutName = "quorind-render.wav";
 // Without --seconds the render follows the MIDI file, but never further than this.
 constexpr double maxDefaultSeconds = 600.0;
 
-// A state blob is a few kilobytes; anything far larger is not one.
-constexpr juce::int64 maxStateFileBytes = 64 * 1024 * 1024;
-
 // The rates a WAV header can state (whole hertz from 1) and the instrument renders well.
 constexpr double minSampleRate = 1.0, maxSampleRate = 768000.0;
 
@@ -267,13 +264,13 @@ juce::Result parseArguments (const juce::StringArray& args, const WorkingFolder&
     return juce::Result::ok();
 }
 
-// Read whole and checked as the instrument would restore it, so that a file the
-// instrument would silently ignore stops the command instead.
+// Read as far as the instrument's restore looks, and checked as it would restore it, so
+// that a file the instrument would silently ignore stops the command instead.
 juce::Result loadStateFile (const juce::File& file, juce::MemoryBlock& state)
 {
     const auto name = file.getFullPathName();
 
-    if (const auto read = readInputFile (file, "state file", maxStateFileBytes, state); read.failed())
+    if (const auto read = readInputFileStart (file, "state file", hostStateBlobBytesRead, state); read.failed())
         return read;
 
     juce::ValueTree tree;

@@ -1010,6 +1010,43 @@ TEST_F (RenderRawNamesTest, ALeadingTildeNamesAFolderInTheWorkingFolderNeverHome
     }
 }
 
+// Of a state file only the start the restore looks at is read, whatever the file's size: a
+// state followed by anything restores, and a text past the limit is refused as such.
+TEST_F (RenderHostileInputTest, AStateFileIsReadOnlyAsFarAsTheRestoreLooks)
+{
+    // Past the 64 MiB files were once refused at, and sparse, so that little is written.
+    constexpr juce::int64 fileBytes = 65 * 1024 * 1024;
+    const auto state = home.getChildFile ("large.state");
+    const auto wav = home.getChildFile ("out.wav");
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock start;
+        int exitCode;
+        juce::String message;
+    };
+
+    const Case cases[] {
+        { "a state, then zeros", frameAround ("<QuorindHalvoFreeParameters/>"), 0, "Wrote " + wav.getFullPathName() },
+        { "text past the limit", frameAroundBytes (std::string (hostStateBlobBytesRead, '<'), (std::uint32_t) fileBytes), 1,
+          state.getFullPathName() + " is not a Quorind Halvo state: its XML is refused: more than "
+              + juce::String ((juce::int64) maxHostStateTextBytes) + " bytes" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (state.replaceWithData (c.start.getData(), c.start.getSize()));
+        ASSERT_EQ (::truncate (state.getFullPathName().toRawUTF8(), fileBytes), 0);
+
+        const auto result = runRender ({ "--seconds", "0.01", "--out", wav.getFullPathName(), "--state-in", state.getFullPathName() }, 60);
+
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+    }
+}
+
 // An input that is regular by stat yet blocks its reader (the kernel's log) is read
 // without waiting: the command stops with a message instead of hanging on it.
 TEST_F (RenderHostileInputTest, AnInputThatWouldBlockOnReadIsNeverWaitedOn)
