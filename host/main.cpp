@@ -9,7 +9,7 @@
 #include "RenderProgress.h"
 #include "WavStreamWriter.h"
 #include "processor/HostStateBlob.h"
-#include "text/TextDecoding.h"
+#include "text/Utf8CString.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -119,7 +119,7 @@ WorkingFolder findWorkingFolder()
         const auto error = errno;
         return { std::nullopt, "which cannot be read (" + juce::String (std::strerror (error)) + ")" };
     }
-    if (! isValidUtf8 (path.get(), std::strlen (path.get())))
+    if (! isValidUtf8CString (path.get()))
         return { std::nullopt, "whose path is not valid UTF-8" };
 
     return { juce::File (juce::String::fromUTF8 (path.get())), {} };
@@ -403,7 +403,7 @@ int main (int argc, char* argv[])
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
     {
-        if (! isValidUtf8 (argv[i], std::strlen (argv[i])))
+        if (! isValidUtf8CString (argv[i]))
             return fail ("argument " + juce::String (i) + " is not valid UTF-8", exitUsage);
         args.add (juce::String::fromUTF8 (argv[i]));
     }
