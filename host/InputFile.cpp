@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-juce::Result checkInputFile (const juce::File& file, const juce::String& role, juce::int64 maxBytes)
+juce::Result checkInputFile (const juce::File& file, const juce::String& role, std::optional<juce::int64> maxBytes)
 {
     const auto name = file.getFullPathName();
     struct stat status {};
@@ -14,23 +14,21 @@ juce::Result checkInputFile (const juce::File& file, const juce::String& role, j
     if (! S_ISREG (status.st_mode))
         return juce::Result::fail (role + " " + name + " is not a regular file");
 
-    if ((juce::int64) status.st_size > maxBytes)
-        return juce::Result::fail (role + " " + name + " is larger than " + juce::String (maxBytes / (1024 * 1024)) + " MiB");
+    if (maxBytes.has_value() && (juce::int64) status.st_size > *maxBytes)
+        return juce::Result::fail (role + " " + name + " is larger than " + juce::String (*maxBytes / (1024 * 1024)) + " MiB");
 
     return juce::Result::ok();
 }
 
-juce::Result readInputFile (const juce::File& file, const juce::String& role, juce::int64 maxBytes,
-                            juce::MemoryBlock& bytes)
+namespace
 {
-    if (const auto checked = checkInputFile (file, role, maxBytes); checked.failed())
-        return checked;
-
-    auto content = readRegularFile (file, maxBytes);
-
+// What a read gave, or, when it gave nothing, the reason checked again: the file may have
+// changed since the first check; one that only could not be read says so.
+juce::Result takeRead (std::optional<juce::MemoryBlock> content, const juce::File& file, const juce::String& role,
+                       std::optional<juce::int64> maxBytes, juce::MemoryBlock& bytes)
+{
     if (! content.has_value())
     {
-        // Checked again to say what changed; a file that only could not be read says so.
         if (const auto checked = checkInputFile (file, role, maxBytes); checked.failed())
             return checked;
         return juce::Result::fail ("cannot read " + role + " " + file.getFullPathName());
@@ -38,4 +36,23 @@ juce::Result readInputFile (const juce::File& file, const juce::String& role, ju
 
     bytes = std::move (*content);
     return juce::Result::ok();
+}
+} // namespace
+
+juce::Result readInputFile (const juce::File& file, const juce::String& role, juce::int64 maxBytes,
+                            juce::MemoryBlock& bytes)
+{
+    if (const auto checked = checkInputFile (file, role, maxBytes); checked.failed())
+        return checked;
+
+    return takeRead (readRegularFile (file, maxBytes), file, role, maxBytes, bytes);
+}
+
+juce::Result readInputFileStart (const juce::File& file, const juce::String& role, size_t numBytes,
+                                 juce::MemoryBlock& bytes)
+{
+    if (const auto checked = checkInputFile (file, role, std::nullopt); checked.failed())
+        return checked;
+
+    return takeRead (readRegularFileStart (file, numBytes), file, role, std::nullopt, bytes);
 }

@@ -9,7 +9,7 @@
 #include "RenderProgress.h"
 #include "WavStreamWriter.h"
 #include "processor/HostStateBlob.h"
-#include "text/TextDecoding.h"
+#include "text/Utf8CString.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -38,9 +38,6 @@ constexpr const char* defaultOutName = "quorind-render.wav";
 
 // Without --seconds the render follows the MIDI file, but never further than this.
 constexpr double maxDefaultSeconds = 600.0;
-
-// A state blob is a few kilobytes; anything far larger is not one.
-constexpr juce::int64 maxStateFileBytes = 64 * 1024 * 1024;
 
 // The rates a WAV header can state (whole hertz from 1) and the instrument renders well.
 constexpr double minSampleRate = 1.0, maxSampleRate = 768000.0;
@@ -122,20 +119,23 @@ WorkingFolder findWorkingFolder()
         const auto error = errno;
         return { std::nullopt, "which cannot be read (" + juce::String (std::strerror (error)) + ")" };
     }
-    if (! isValidUtf8 (path.get(), std::strlen (path.get())))
+    if (! isValidUtf8CString (path.get()))
         return { std::nullopt, "whose path is not valid UTF-8" };
 
     return { juce::File (juce::String::fromUTF8 (path.get())), {} };
 }
 
-// `what` names the path in a message: the option and its value.
+// `what` names the path in a message: the option and its value. Only a path from the root
+// is absolute. The shell has already expanded any `~` it would; the framework would take
+// one left at the start for HOME, through a name it may have altered, so here it is a
+// folder name like any other.
 juce::Result resolvePath (const juce::String& what, const juce::String& text, const WorkingFolder& workingFolder,
                           juce::File& file)
 {
-    if (juce::File::isAbsolutePath (text))
+    if (text.startsWithChar ('/'))
         file = juce::File (text);
     else if (workingFolder.folder)
-        file = workingFolder.folder->getChildFile (text);
+        file = workingFolder.folder->getChildFile ("./" + text);  // after "./" no `~` reads as HOME
     else
         return juce::Result::fail (what + " is relative to the current folder, " + workingFolder.whyUnusable
                                    + "; give an absolute path");
@@ -264,13 +264,13 @@ juce::Result parseArguments (const juce::StringArray& args, const WorkingFolder&
     return juce::Result::ok();
 }
 
-// Read whole and checked as the instrument would restore it, so that a file the
-// instrument would silently ignore stops the command instead.
+// Read as far as the instrument's restore looks, and checked as it would restore it, so
+// that a file the instrument would silently ignore stops the command instead.
 juce::Result loadStateFile (const juce::File& file, juce::MemoryBlock& state)
 {
     const auto name = file.getFullPathName();
 
-    if (const auto read = readInputFile (file, "state file", maxStateFileBytes, state); read.failed())
+    if (const auto read = readInputFileStart (file, "state file", hostStateBlobBytesRead, state); read.failed())
         return read;
 
     juce::ValueTree tree;
@@ -403,7 +403,7 @@ int main (int argc, char* argv[])
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
     {
-        if (! isValidUtf8 (argv[i], std::strlen (argv[i])))
+        if (! isValidUtf8CString (argv[i]))
             return fail ("argument " + juce::String (i) + " is not valid UTF-8", exitUsage);
         args.add (juce::String::fromUTF8 (argv[i]));
     }

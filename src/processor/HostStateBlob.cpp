@@ -14,7 +14,6 @@ namespace
 {
 // The framework's mark of binary XML, read as a little-endian integer.
 constexpr juce::uint32 binaryXmlMagic = 0x21324356;
-constexpr size_t binaryXmlHeaderBytes = 8;
 
 // The parameter tree's root and its PARAM children.
 constexpr int stateNestingLevels = 2;
@@ -116,7 +115,7 @@ juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, juce::Valu
 {
     state = {};
 
-    if (data == nullptr || sizeInBytes <= binaryXmlHeaderBytes
+    if (data == nullptr || sizeInBytes <= hostStateBlobHeaderBytes
         || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
         return juce::Result::fail ("not a host state blob (no binary XML header)");
 
@@ -128,9 +127,9 @@ juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, juce::Valu
 
     // The text ends at its length, the blob's end or a zero byte, whichever comes first;
     // the search for the zero stops just past the size limit.
-    const auto* text = bytes + binaryXmlHeaderBytes;
-    const auto available = std::min (declaredLength, sizeInBytes - binaryXmlHeaderBytes);
-    const auto searched = std::min (available, maxHostStateTextBytes + 1);
+    const auto* text = bytes + hostStateBlobHeaderBytes;
+    const auto available = std::min (declaredLength, sizeInBytes - hostStateBlobHeaderBytes);
+    const auto searched = std::min (available, hostStateBlobBytesRead - hostStateBlobHeaderBytes);
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, searched));
     const auto textLength = zero != nullptr ? (size_t) (zero - text) : available;
 

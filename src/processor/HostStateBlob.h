@@ -31,6 +31,13 @@ inline constexpr size_t maxHostStateCharacterReferences = 16384;
 static_assert (maxHostStateTextBytes >= 2 * largestWrittenHostStateTextBytes);
 static_assert (maxHostStateCharacterReferences >= 2 * largestWrittenHostStateReferences);
 
+// The framework's binary XML starts with its mark ("VC2!") and the text's length, 32 bits each.
+inline constexpr size_t hostStateBlobHeaderBytes = 8;
+
+// How far into a blob the reader ever looks: the header, then the text up to one byte past
+// its limit, which shows a text over the limit. A reader of a file needs no more of it.
+inline constexpr size_t hostStateBlobBytesRead = hostStateBlobHeaderBytes + maxHostStateTextBytes + 1;
+
 // The names in the state's tree: a parameter's child is <PARAM id="..." value="..."/>; the
 // root carries the current-preset identity the instrument writes, and older states carried
 // the saver as a switch before the performance mode existed.

@@ -20,7 +20,7 @@ struct DescriptorCloser
 };
 } // namespace
 
-std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, std::optional<juce::int64> maxBytes)
+std::optional<juce::MemoryBlock> readRegularFileStart (const juce::File& file, size_t numBytes)
 {
     if (file == juce::File())
         return std::nullopt;
@@ -45,15 +45,12 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, std::o
     if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
         return std::nullopt;
 
-    // The limit is applied to what is read, not to the size reported beforehand, so a
-    // file that grows meanwhile is still refused.
-    const auto limit = maxBytes.has_value() ? (size_t) *maxBytes + 1 : std::numeric_limits<size_t>::max();
     juce::MemoryBlock content;
     size_t length = 0;
 
-    while (length < limit)
+    while (length < numBytes)
     {
-        const auto wanted = std::min ((size_t) 65536, limit - length);
+        const auto wanted = std::min ((size_t) 65536, numBytes - length);
         content.setSize (length + wanted);
         const auto got = ::read (descriptor, static_cast<char*> (content.getData()) + length, wanted);
 
@@ -71,10 +68,21 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, std::o
         length += (size_t) got;
     }
 
-    if ((maxBytes.has_value() && (juce::int64) length > *maxBytes) || length > (size_t) std::numeric_limits<int>::max())
+    content.setSize (length);
+    return content;
+}
+
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, std::optional<juce::int64> maxBytes)
+{
+    // The limit is applied to what is read, not to the size reported beforehand, so a
+    // file that grows meanwhile is still refused: one byte more than it allows is read.
+    auto content = readRegularFileStart (file, maxBytes.has_value() ? (size_t) *maxBytes + 1
+                                                                    : std::numeric_limits<size_t>::max());
+
+    if (! content.has_value() || (maxBytes.has_value() && (juce::int64) content->getSize() > *maxBytes)
+        || content->getSize() > (size_t) std::numeric_limits<int>::max())
         return std::nullopt;
 
-    content.setSize (length);
     return content;
 }
 

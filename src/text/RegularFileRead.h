@@ -11,6 +11,10 @@
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file,
                                                   std::optional<juce::int64> maxBytes = std::nullopt);
 
+// The first numBytes bytes of a regular file, or all of it when it is shorter, read as
+// above: for a reader that never looks further, so a file of any size costs no more.
+std::optional<juce::MemoryBlock> readRegularFileStart (const juce::File& file, size_t numBytes);
+
 // The whole content of a regular file (symbolic links followed) as text (decodeText: UTF-8,
 // or UTF-16 after its byte-order mark), or nothing when the file is not regular (a folder,
 // device, pipe or socket), cannot be read, would block the reader, holds more than

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,75 @@ TEST (RawUtf8StringTest, EachIllFormedSubpartReadsAsOneReplacementCharacter)
         const auto expected = juce::String::fromUTF8 (expectedBytes.data(), (int) expectedBytes.size());
         for (int limit = 0; limit <= expected.length(); ++limit)
             EXPECT_EQ (juce::String (juce::CharPointer_UTF8 (c.raw.c_str()), (size_t) limit), expected.substring (0, limit)) << limit;
+    }
+}
+
+namespace
+{
+// Every way of appending raw bytes to a String reads them as a String made of them would.
+// Each gets the text with its terminator and its exact bytes without one.
+struct RawAppend
+{
+    const char* what;
+    std::function<void (juce::String&, const std::string& raw, const std::vector<char>& exact)> append;
+};
+
+const RawAppend rawAppends[] {
+    { "operator+= (const char*)", [] (auto& text, auto& raw, auto&) { text += raw.c_str(); } },
+    { "operator<< (const char*)", [] (auto& text, auto& raw, auto&) { text << raw.c_str(); } },
+    { "operator<< (std::string)", [] (auto& text, auto& raw, auto&) { text << raw; } },
+    { "operator+ (String, const char*)", [] (auto& text, auto& raw, auto&) { text = text + raw.c_str(); } },
+    { "operator+ (String, std::string)", [] (auto& text, auto& raw, auto&) { text = text + raw; } },
+    { "appendCharPointer (UTF-8 pointer)",
+      [] (auto& text, auto& raw, auto&) { text.appendCharPointer (juce::CharPointer_UTF8 (raw.c_str())); } },
+    { "appendCharPointer (UTF-8 start and end)",
+      [] (auto& text, auto&, auto& exact)
+      { text.appendCharPointer (juce::CharPointer_UTF8 (exact.data()), juce::CharPointer_UTF8 (exact.data() + exact.size())); } },
+};
+} // namespace
+
+TEST (RawUtf8StringTest, AppendedRawBytesReadAsAStringOfThemWould)
+{
+    for (const std::string prefix : { "", "Caf\xC3\xA9 " })
+    {
+        for (const auto& c : rawCases)
+        {
+            const std::vector<char> exact (c.raw.begin(), c.raw.end());
+            const auto expectedBytes = prefix + withReplacements (c.expected);
+            const auto expected = juce::String::fromUTF8 (expectedBytes.data(), (int) expectedBytes.size());
+
+            for (const auto& way : rawAppends)
+            {
+                SCOPED_TRACE (std::string (way.what) + ", " + c.what + (prefix.empty() ? "" : ", after text"));
+                auto text = juce::String::fromUTF8 (prefix.data(), (int) prefix.size());
+                way.append (text, c.raw, exact);
+
+                EXPECT_EQ (bytesOf (text), expectedBytes);
+                expectSound (text);
+                // Stepping over a character reads no further than its bytes.
+                EXPECT_EQ (text.substring (1), expected.substring (1));
+            }
+        }
+    }
+}
+
+// A char appended alone is a whole text: a byte above 0x7F is no character by itself.
+TEST (RawUtf8StringTest, ACharAppendedAloneIsReadAsAWholeText)
+{
+    const std::pair<char, const char*> cases[] { { 'A', "xA" }, { '\x7F', "x\x7F" }, { '\x80', "x?" }, { '\xC3', "x?" }, { '\xFF', "x?" } };
+
+    for (const auto& [byte, expected] : cases)
+    {
+        SCOPED_TRACE ((int) (unsigned char) byte);
+        juce::String appended ("x"), streamed ("x");
+        appended += byte;
+        streamed << byte;
+
+        for (const auto* text : { &appended, &streamed })
+        {
+            EXPECT_EQ (bytesOf (*text), withReplacements (expected));
+            expectSound (*text);
+        }
     }
 }
 

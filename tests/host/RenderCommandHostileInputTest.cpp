@@ -952,6 +952,101 @@ TEST_F (RenderRawNamesTest, AHomeThatIsNotUtf8GetsNothingMadeOutsideIt)
     }
 }
 
+// The shell expands a `~` it would; one left at the start of a path (quoted) names a folder
+// "~" in the working folder like any other name, never HOME, not even when the framework's
+// name of HOME (U+FFFD for its invalid bytes) is a folder that exists.
+TEST_F (RenderRawNamesTest, ALeadingTildeNamesAFolderInTheWorkingFolderNeverHome)
+{
+    for (const auto& c : rawFolderCases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto parent = makeFolders (c);
+        const auto work = parent + "/work";
+        makeRawFolder (work);
+        RawLaunch launch { {}, work };
+        launch.homeFolder = parent + "/" + c.name;
+        const auto before = rawFolderTree (parent);
+
+        // Without a folder "~" there, each path is refused, named, and nothing is written.
+        const std::pair<std::vector<std::string>, std::string> refused[] {
+            { { "--out", "~/x.wav" }, "folder " + work + "/~ does not exist" },
+            { { "--out", "~nobody/x.wav" }, "folder " + work + "/~nobody does not exist" },
+            { { "--out", "out.wav", "--state-out", "~/x.state" }, "folder " + work + "/~ does not exist" },
+            { { "--out", "out.wav", "--midi", "~/song.mid" }, "MIDI file not found: " + work + "/~/song.mid" },
+            { { "--out", "out.wav", "--state-in", "~/in.state" }, "state file not found: " + work + "/~/in.state" },
+        };
+
+        for (const auto& [arguments, message] : refused)
+        {
+            SCOPED_TRACE (arguments.back());
+            launch.arguments = { "--seconds", "0.01" };
+            launch.arguments.insert (launch.arguments.end(), arguments.begin(), arguments.end());
+            const auto result = runRenderRaw (launch);
+
+            EXPECT_EQ (result.exitCode, 1) << result.output;
+            EXPECT_NE (result.output.find (message), std::string::npos) << result.output;
+            EXPECT_EQ (rawFolderTree (parent), before);
+        }
+
+        // With the folder there, every path is written into it or read from it.
+        makeRawFolder (work + "/~");
+        juce::MidiMessageSequence notes;
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        notes.addEvent (juce::MidiMessage::noteOff (1, 60), 480);
+        writeMidiFile (juce::File (work + "/~/song.mid"), { notes });
+
+        launch.arguments = { "--seconds", "0.01", "--out", "~/x.wav", "--state-out", "~/x.state" };
+        auto result = runRenderRaw (launch);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        launch.arguments = { "--seconds", "0.01", "--out", "~/y.wav", "--midi", "~/song.mid", "--state-in", "~/x.state" };
+        result = runRenderRaw (launch);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+
+        auto written = before;
+        for (const auto* name : { "work/~/", "work/~/song.mid", "work/~/x.state", "work/~/x.wav", "work/~/y.wav" })
+            written.push_back (name);
+        std::sort (written.begin(), written.end());
+        EXPECT_EQ (rawFolderTree (parent), written);
+    }
+}
+
+// Of a state file only the start the restore looks at is read, whatever the file's size: a
+// state followed by anything restores, and a text past the limit is refused as such.
+TEST_F (RenderHostileInputTest, AStateFileIsReadOnlyAsFarAsTheRestoreLooks)
+{
+    // Past the 64 MiB files were once refused at, and sparse, so that little is written.
+    constexpr juce::int64 fileBytes = 65 * 1024 * 1024;
+    const auto state = home.getChildFile ("large.state");
+    const auto wav = home.getChildFile ("out.wav");
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock start;
+        int exitCode;
+        juce::String message;
+    };
+
+    const Case cases[] {
+        { "a state, then zeros", frameAround ("<QuorindHalvoFreeParameters/>"), 0, "Wrote " + wav.getFullPathName() },
+        { "text past the limit", frameAroundBytes (std::string (hostStateBlobBytesRead, '<'), (std::uint32_t) fileBytes), 1,
+          state.getFullPathName() + " is not a Quorind Halvo state: its XML is refused: more than "
+              + juce::String ((juce::int64) maxHostStateTextBytes) + " bytes" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (state.replaceWithData (c.start.getData(), c.start.getSize()));
+        ASSERT_EQ (::truncate (state.getFullPathName().toRawUTF8(), fileBytes), 0);
+
+        const auto result = runRender ({ "--seconds", "0.01", "--out", wav.getFullPathName(), "--state-in", state.getFullPathName() }, 60);
+
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+    }
+}
+
 // An input that is regular by stat yet blocks its reader (the kernel's log) is read
 // without waiting: the command stops with a message instead of hanging on it.
 TEST_F (RenderHostileInputTest, AnInputThatWouldBlockOnReadIsNeverWaitedOn)

@@ -315,6 +315,47 @@ TEST_F (HostStateTest, StatesAtTheLimitsAreRestored)
     }
 }
 
+// A file's reader hands the restore only the blob's first hostStateBlobBytesRead bytes:
+// whatever a blob holds past them, its start reads as the whole blob does.
+TEST (HostStateBlobStartTest, TheStartOfABlobReadsAsTheWholeBlob)
+{
+    const std::string valid = "<QuorindHalvoFreeParameters currentPresetName=\"Pad\"><PARAM id=\"gain\" value=\"0.5\"/>"
+                              "</QuorindHalvoFreeParameters>";
+    const auto padded = [&valid] (size_t textBytes) { return std::string (valid).insert (valid.find ("<PARAM"), textBytes - valid.size(), ' '); };
+    const auto followedBy = [] (juce::MemoryBlock blob, size_t numBytes, char byte)
+    {
+        const std::string more (numBytes, byte);
+        blob.append (more.data(), more.size());
+        return blob;
+    };
+    const auto moreThanRead = 2 * hostStateBlobBytesRead;
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "a state, then bytes past its zero", followedBy (frameAroundBytes (valid), moreThanRead, 'x') },
+        { "text at the limit, then bytes past its zero", followedBy (frameAroundBytes (padded (maxHostStateTextBytes)), moreThanRead, 'x') },
+        { "text one byte past the limit", frameAroundBytes (padded (maxHostStateTextBytes + 1)) },
+        { "text far past the limit", frameAroundBytes (padded (moreThanRead)) },
+        { "a length past the state's zero, then bytes", followedBy (frameAroundBytes (valid, (std::uint32_t) moreThanRead), moreThanRead, 'x') },
+        { "a length that cuts the text, then bytes", followedBy (frameAroundBytes (valid, (std::uint32_t) valid.size() - 2), moreThanRead, 'x') },
+    };
+
+    const auto isParameterId = [] (std::string_view id) { return id == "gain"; };
+
+    for (const auto& [what, blob] : cases)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_GT (blob.getSize(), hostStateBlobBytesRead);
+
+        juce::ValueTree whole, start;
+        const auto fromWhole = readHostStateBlob (blob.getData(), blob.getSize(), whole, isParameterId);
+        const auto fromStart = readHostStateBlob (blob.getData(), hostStateBlobBytesRead, start, isParameterId);
+
+        EXPECT_EQ (fromStart.getErrorMessage(), fromWhole.getErrorMessage());
+        EXPECT_EQ (fromStart.wasOk(), fromWhole.wasOk());
+        EXPECT_TRUE (start.isEquivalentTo (whole));
+    }
+}
+
 TEST_F (HostStateTest, RootTagInAnyLetterCaseIsAcceptedAndKept)
 {
     setPlain (*source, "tone", 0.9f);
