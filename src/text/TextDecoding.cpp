@@ -140,7 +140,8 @@ std::optional<juce::String> decodeText (const void* data, size_t numBytes)
         numBytes -= 3;
     }
 
-    if (! isValidUtf8 (text, numBytes) || std::memchr (text, 0, numBytes) != nullptr)
+    // Empty text may come with no buffer at all, which memchr must not see.
+    if (! isValidUtf8 (text, numBytes) || (numBytes > 0 && std::memchr (text, 0, numBytes) != nullptr))
         return std::nullopt;
 
     return juce::String::fromUTF8 (text, (int) numBytes);
