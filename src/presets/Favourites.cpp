@@ -116,8 +116,8 @@ juce::Result PresetLibrary::toggleCurrentPresetFavourite()
     const auto folder = getUserPresetDirectory();
 
     if (! folder)
-        return juce::Result::fail ("Favourites cannot be saved: the path of the user preset folder, "
-                                   + PresetFileFormat::userPresetFolder().getFullPathName() + ", is not valid UTF-8.");
+        return juce::Result::fail ("Favourites cannot be saved: "
+                                   + PresetFileFormat::chooseUserPresetFolder (PresetFileFormat::userFolderFactsOfThisSystem()).whyNone);
 
     const auto file = folder->getChildFile (favouritesFileName);
     const auto onDisk = readFavouritesFile (file);

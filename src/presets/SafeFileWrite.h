@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/FileNameLimits.h"
+#include "text/FileNameLimits.h"
 
 // Replaces `target` with `content` so that a failed write never costs the old file:
 // the bytes go to a hidden temporary file beside the target (whose name matches no

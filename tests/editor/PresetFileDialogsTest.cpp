@@ -151,6 +151,63 @@ TEST_F (PresetFileDialogsTest, LongNamesOfEveryScriptAreProposedSavedAndReadBack
     EXPECT_EQ (found, stems);
 }
 
+// The framework reads a name that starts with "~" as a path from a home folder, and ".",
+// ".." and "/" as steps between folders. No name leaves the preset folder: each is proposed
+// there, saved there, and loaded and found again under the name it was saved as.
+TEST_F (PresetFileDialogsTest, NamesThatReadAsPathsStayInThePresetFolder)
+{
+    const std::pair<juce::String, juce::String> cases[] {
+        { "~Pad", "~Pad" },
+        { "?~Pad", "~Pad" },   // the "?" is left out, and "~" comes first
+        { "~", "~" },
+        { "~root", "~root" },
+        { "~/x", "~x" },
+        { "..", ".." },
+        { ".", "." },
+        { "../a/b", "..ab" },
+        { "c\\d", "cd" },
+    };
+
+    const auto folder = PresetFileDialogs::presetFolder();
+    juce::StringArray stems;
+
+    for (const auto& [name, stem] : cases)
+    {
+        const auto proposed = PresetFileDialogs::proposedSaveFile (name);
+        EXPECT_EQ (proposed.getParentDirectory(), folder) << name;
+        EXPECT_EQ (proposed.getFileName(), stem + ".adpreset") << name;
+
+        dialogs->completeSave (proposed);
+        EXPECT_TRUE (proposed.existsAsFile()) << name;
+        EXPECT_EQ (processor->currentPresetName, stem) << name;
+        stems.addIfNotAlreadyThere (stem);
+    }
+
+    // A file chosen in the folder, whose extension is replaced, stays there as well.
+    const auto inFolder = [&folder] (const juce::String& name) { return juce::File (folder.getFullPathName() + "/" + name); };
+    dialogs->completeSave (inFolder ("~Other.txt"));
+    EXPECT_TRUE (inFolder ("~Other.adpreset").existsAsFile());
+    stems.add ("~Other");
+
+    EXPECT_TRUE (failedSaves.isEmpty()) << failedSaves.joinIntoString (", ");
+    EXPECT_EQ (userPresetNames(), stems);
+
+    for (const auto& stem : stems)
+    {
+        dialogs->completeLoad (inFolder (stem + ".adpreset"));
+        EXPECT_EQ (processor->currentPresetName, stem);
+    }
+    EXPECT_EQ (userPresetNames(), stems);
+
+    QuorindHalvoAudioProcessor restarted;
+    juce::StringArray found;
+    for (const auto& preset : restarted.userPresets)
+        found.add (preset.name);
+    found.sort (false);
+    stems.sort (false);
+    EXPECT_EQ (found, stems);
+}
+
 // A name the user types is refused with what is wrong before anything is asked, written
 // or made: the system would refuse it, and "Check that the folder exists" is no help.
 TEST_F (PresetFileDialogsTest, ANameTooLongForTheSystemIsRefusedAsSuch)
