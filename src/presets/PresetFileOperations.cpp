@@ -20,16 +20,16 @@ bool PresetLibrary::loadPresetFile (const juce::File& file)
     return true;
 }
 
-bool PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
+PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
 {
     if (chosenFile == juce::File())
-        return false;
+        return PresetSaveProblem::cannotWrite;
 
     const auto target = PresetFileFormat::withPresetExtension (chosenFile);
 
     // Before any folder is made: a name the system refuses leaves nothing behind.
-    if (checkReplaceableFileName (target) != FileNameLength::fits)
-        return false;
+    if (const auto problem = checkPresetFileName (target); problem != PresetSaveProblem::none)
+        return problem;
 
     const auto stem = makeSingleLinePresetName (target.getFileNameWithoutExtension());
 
@@ -45,10 +45,10 @@ bool PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
         folder.createDirectory();
 
     if (! replaceFileSafely (target, makePresetFileContent (presetDataToValueTree (sound))))
-        return false;
+        return PresetSaveProblem::cannotWrite;
 
     addUserPresetAndMakeCurrent (sound);
-    return true;
+    return PresetSaveProblem::none;
 }
 
 void PresetLibrary::addUserPresetAndMakeCurrent (const PresetData& sound)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "presets/PresetSaveProblem.h"
 #include "sound/PresetData.h"
 
 #include <atomic>
@@ -59,7 +60,8 @@ public:
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
     bool loadPresetFile (const juce::File& file);
-    bool saveCurrentPresetToFile (const juce::File& chosenFile);
+    // Saves the current sound as the chosen file, its extension forced to the preset one.
+    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile);
     // Marks or unmarks the current preset. The list changes only when the favourites file
     // was written; otherwise nothing changes and the result says why, for the user.
     juce::Result toggleCurrentPresetFavourite();

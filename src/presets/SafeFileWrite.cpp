@@ -45,8 +45,7 @@ bool replaceFileSafely (const juce::File& target, const juce::MemoryBlock& conte
 {
     const auto folder = target.getParentDirectory();
 
-    if (target == juce::File() || ! folder.isDirectory() || target.isDirectory()
-        || checkReplaceableFileName (target) != FileNameLength::fits)
+    if (target == juce::File() || ! folder.isDirectory() || target.isDirectory())
         return false;
 
     juce::TemporaryFile temporary (target, temporarySiblingFor (target));

@@ -31,7 +31,7 @@ protected:
             if (answerReplace)
                 replace();
         };
-        dialogs->reportFailedSave = [this] (const juce::File& target, PresetFileDialogs::SaveFailure failure)
+        dialogs->reportFailedSave = [this] (const juce::File& target, PresetSaveProblem failure)
         {
             failedSaves.add (target.getFileName());
             failures.push_back (failure);
@@ -68,7 +68,7 @@ protected:
     int appliedFiles = 0;
     bool answerReplace = false;
     juce::StringArray askedAbout, failedSaves;
-    std::vector<PresetFileDialogs::SaveFailure> failures;
+    std::vector<PresetSaveProblem> failures;
 };
 } // namespace
 
@@ -212,7 +212,7 @@ TEST_F (PresetFileDialogsTest, NamesThatReadAsPathsStayInThePresetFolder)
 // or made: the system would refuse it, and "Check that the folder exists" is no help.
 TEST_F (PresetFileDialogsTest, ANameTooLongForTheSystemIsRefusedAsSuch)
 {
-    using Failure = PresetFileDialogs::SaveFailure;
+    using Failure = PresetSaveProblem;
     const auto deepFolder = juce::String::repeatedString (juce::String::repeatedString ("d", 200) + "/", 21);
 
     const std::pair<juce::String, Failure> cases[] {
@@ -311,7 +311,7 @@ TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsRepo
     dialogs->completeSave (notAFolder.getChildFile ("Inside"));
 
     EXPECT_EQ (failedSaves, juce::StringArray ("Inside.adpreset"));
-    EXPECT_EQ (failures, std::vector<PresetFileDialogs::SaveFailure> { PresetFileDialogs::SaveFailure::cannotWrite });
+    EXPECT_EQ (failures, std::vector<PresetSaveProblem> { PresetSaveProblem::cannotWrite });
     EXPECT_EQ (processor->currentPresetName, before);
     EXPECT_EQ (processor->factoryPresetIndex, indexBefore);
     EXPECT_TRUE (processor->userPresets.empty());
@@ -327,6 +327,8 @@ protected:
     {
         if (juce::FileChooser::isPlatformDialogAvailable())
             GTEST_SKIP() << "a platform file dialog would open";
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "no display to show a dialog on";
         PresetFileDialogsTest::SetUp();
         ignoreXErrors();
     }

@@ -71,7 +71,7 @@ TEST_F (PresetFileOperationsTest, SavingWritesTheCapturedSoundAndMakesItTheCurre
     Processor processor;
     const auto captured = processor.captureCurrentPresetData();
 
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("Night Pad")));
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Night Pad")), PresetSaveProblem::none);
 
     const auto file = folder.getChildFile ("Night Pad.adpreset");
     ASSERT_TRUE (file.existsAsFile());
@@ -107,7 +107,7 @@ TEST_F (PresetFileOperationsTest, SavingForcesTheExtensionAndNamesThePresetAfter
     for (const auto& [chosen, written, name] : cases)
     {
         Processor processor;
-        ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile (chosen))) << chosen;
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (chosen)), PresetSaveProblem::none) << chosen;
         EXPECT_TRUE (folder.getChildFile (written).existsAsFile()) << chosen;
         EXPECT_EQ (processor.currentPresetName, name) << chosen;
         folder.getChildFile (written).deleteFile();
@@ -119,11 +119,11 @@ TEST_F (PresetFileOperationsTest, SavingANameAgainReplacesItsEntryInPlace)
     Processor processor;
     const auto f = factoryCount (processor);
 
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("A")));
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("B")));
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("A")), PresetSaveProblem::none);
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("B")), PresetSaveProblem::none);
     EXPECT_EQ (processor.factoryPresetIndex, f + 1);
 
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("A")));
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("A")), PresetSaveProblem::none);
 
     ASSERT_EQ (processor.userPresets.size(), 2u);
     EXPECT_EQ (processor.userPresets[0].name, "A");
@@ -136,7 +136,7 @@ TEST_F (PresetFileOperationsTest, SavingIntoAMissingFolderCreatesIt)
     Processor processor;
     const auto target = home.getChildFile ("new/deeper/Saved.adpreset");
 
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (target));
+    ASSERT_EQ (processor.saveCurrentPresetToFile (target), PresetSaveProblem::none);
     EXPECT_TRUE (target.existsAsFile());
 }
 
@@ -149,9 +149,9 @@ TEST_F (PresetFileOperationsTest, AFailedSaveChangesNothing)
     const auto aFile = home.getChildFile ("a file");
     ASSERT_TRUE (aFile.replaceWithText ("x"));
 
-    EXPECT_FALSE (processor.saveCurrentPresetToFile (folder.getChildFile ("Taken")));
-    EXPECT_FALSE (processor.saveCurrentPresetToFile (aFile.getChildFile ("Inside.adpreset")));
-    EXPECT_FALSE (processor.saveCurrentPresetToFile (juce::File()));
+    EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Taken")), PresetSaveProblem::cannotWrite);
+    EXPECT_EQ (processor.saveCurrentPresetToFile (aFile.getChildFile ("Inside.adpreset")), PresetSaveProblem::cannotWrite);
+    EXPECT_EQ (processor.saveCurrentPresetToFile (juce::File()), PresetSaveProblem::cannotWrite);
 
     EXPECT_TRUE (LibraryState::of (processor) == before);
     EXPECT_TRUE (folder.getChildFile ("Taken.adpreset").isDirectory());
@@ -164,17 +164,17 @@ TEST_F (PresetFileOperationsTest, TheLongestFileNameSavesAndLongerOnesLeaveNothi
     Processor processor;
     const auto longest = juce::String::repeatedString ("a", 246); // 255 bytes with the extension
 
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile (longest)));
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (longest)), PresetSaveProblem::none);
     EXPECT_TRUE (folder.getChildFile (longest + ".adpreset").existsAsFile());
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile (longest))); // over itself
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (longest)), PresetSaveProblem::none); // over itself
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
 
     const auto before = LibraryState::of (processor);
     const auto deep = home.getChildFile ("deep");
     const auto deepPath = juce::String::repeatedString (juce::String::repeatedString ("d", 200) + "/", 21) + "Pad";
 
-    EXPECT_FALSE (processor.saveCurrentPresetToFile (folder.getChildFile (longest + "a")));
-    EXPECT_FALSE (processor.saveCurrentPresetToFile (deep.getChildFile (deepPath)));
+    EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (longest + "a")), PresetSaveProblem::nameTooLong);
+    EXPECT_EQ (processor.saveCurrentPresetToFile (deep.getChildFile (deepPath)), PresetSaveProblem::pathTooLong);
     EXPECT_FALSE (deep.exists());
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
     EXPECT_TRUE (LibraryState::of (processor) == before);
@@ -191,7 +191,7 @@ TEST_F (PresetFileOperationsTest, AWriteThatCannotFinishLeavesTheOldFileAlone)
     const auto before = LibraryState::of (processor);
 
     ASSERT_TRUE (folder.setReadOnly (true, false));
-    EXPECT_FALSE (processor.saveCurrentPresetToFile (target));
+    EXPECT_EQ (processor.saveCurrentPresetToFile (target), PresetSaveProblem::cannotWrite);
     ASSERT_TRUE (folder.setReadOnly (false, false));
 
     EXPECT_EQ (target.loadFileAsString(), "old content");
@@ -204,7 +204,7 @@ TEST_F (PresetFileOperationsTest, LoadingAddsAppliesAndMakesTheFileCurrent)
     PresetData written;
     {
         Processor saver;
-        ASSERT_TRUE (saver.saveCurrentPresetToFile (home.getChildFile ("elsewhere/Glass Rain")));
+        ASSERT_EQ (saver.saveCurrentPresetToFile (home.getChildFile ("elsewhere/Glass Rain")), PresetSaveProblem::none);
         written = saver.userPresets.front();
     }
 
@@ -307,7 +307,7 @@ TEST_F (PresetFileOperationsTest, ASavedPresetIsFoundByTheNextInstancesScan)
     PresetData saved;
     {
         Processor processor;
-        ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("Kept")));
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Kept")), PresetSaveProblem::none);
         saved = processor.userPresets.front();
     }
 

@@ -40,7 +40,7 @@ protected:
         EXPECT_FALSE (processor.isPresetFavourite (processor.currentPresetIdentity().name, true));
 
         const auto proposed = PresetFileFormat::userPresetFolder().getChildFile ("Mine.adpreset");
-        EXPECT_FALSE (processor.saveCurrentPresetToFile (proposed)) << proposed.getFullPathName();
+        EXPECT_NE (processor.saveCurrentPresetToFile (proposed), PresetSaveProblem::none) << proposed.getFullPathName();
 
         EXPECT_EQ (rawFolderTree (parent), before);
     }
