@@ -317,3 +317,70 @@ TEST_F (PresetFileOperationsTest, ASavedPresetIsFoundByTheNextInstancesScan)
     EXPECT_EQ (next.userPresets.front().category, "User");
     EXPECT_TRUE (differingSoundFields (next.userPresets.front(), saved, { "infinite", "breathe", "lfo1Target", "lfo2Target" }).isEmpty());
 }
+
+// A Mac's file system matches names without case: saving "pad" while "Pad.adpreset" exists
+// replaces that file, and the folder lists it as "pad.adpreset" from then on. The save,
+// told so, leaves one entry under the new name where the old one stood, and the star with
+// it. Here, where names keep their case, the same save writes a second file and both stay.
+TEST_F (PresetFileOperationsTest, SavingOverAFileListedUnderAnotherCaseRenamesItsEntryAndStar)
+{
+    const auto names = [] (const Processor& p)
+    {
+        juce::StringArray list;
+        for (const auto& sound : p.userPresets)
+            list.add (sound.name);
+        return list;
+    };
+
+    {
+        Processor processor;
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
+        ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Other")), PresetSaveProblem::none);
+
+        ASSERT_EQ (processor.presetLibrary.saveCurrentPresetToFile (folder.getChildFile ("pad"), juce::String ("Pad.adpreset")),
+                   PresetSaveProblem::none);
+
+        EXPECT_EQ (names (processor), juce::StringArray ("pad", "Other"));
+        EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
+        EXPECT_EQ (processor.currentPresetName, "pad");
+        EXPECT_TRUE (processor.isPresetFavourite ("pad", false));
+        EXPECT_FALSE (processor.isPresetFavourite ("Pad", false));
+        EXPECT_EQ (folder.getChildFile ("Favourites.txt").loadFileAsString(), "U:pad");
+    }
+
+    // What the rename leaves on the Mac: the next start agrees with the running instance.
+    ASSERT_TRUE (folder.getChildFile ("Pad.adpreset").deleteFile());
+    {
+        Processor next;
+        auto found = names (next);
+        found.sort (false);
+        EXPECT_EQ (found, juce::StringArray ("Other", "pad"));
+        EXPECT_TRUE (next.isPresetFavourite ("pad", false));
+
+        // Where names keep their case nothing is listed under another: two files, two entries.
+        ASSERT_EQ (next.saveCurrentPresetToFile (folder.getChildFile ("PAD")), PresetSaveProblem::none);
+        EXPECT_TRUE (folder.getChildFile ("pad.adpreset").existsAsFile());
+        EXPECT_EQ (next.userPresets.size(), 3u);
+        EXPECT_TRUE (next.isPresetFavourite ("pad", false));
+    }
+}
+
+// When the new name has an entry of its own already (a file loaded from elsewhere), the
+// entry of the replaced file goes and only that star moves.
+TEST_F (PresetFileOperationsTest, AReplacedFilesEntryGoesWhenTheNewNameHasOne)
+{
+    Processor processor;
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
+    ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+    ASSERT_TRUE (processor.loadPresetFile (write ("pad.adpreset", presetText ("name=\"pad\""))));
+    ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+
+    ASSERT_EQ (processor.presetLibrary.saveCurrentPresetToFile (folder.getChildFile ("pad"), juce::String ("Pad.adpreset")),
+               PresetSaveProblem::none);
+
+    ASSERT_EQ (processor.userPresets.size(), 1u);
+    EXPECT_EQ (processor.userPresets.front().name, "pad");
+    EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
+    EXPECT_EQ (processor.favourites, juce::StringArray ("U:pad"));
+}
