@@ -62,6 +62,17 @@ protected:
         return names;
     }
 
+    // The user presets another instance finds in the folder when it starts, sorted.
+    static juce::StringArray namesFoundAtTheNextStart()
+    {
+        QuorindHalvoAudioProcessor restarted;
+        juce::StringArray found;
+        for (const auto& preset : restarted.userPresets)
+            found.add (preset.name);
+        found.sort (false);
+        return found;
+    }
+
     juce::Component editor;
     std::unique_ptr<PresetFileDialogs> dialogs;
     juce::File elsewhere;
@@ -142,13 +153,8 @@ TEST_F (PresetFileDialogsTest, LongNamesOfEveryScriptAreProposedSavedAndReadBack
 
     // Only the presets are left in the folder, and the next start finds every one.
     EXPECT_EQ (PresetFileDialogs::presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), stems.size());
-    QuorindHalvoAudioProcessor restarted;
-    juce::StringArray found;
-    for (const auto& preset : restarted.userPresets)
-        found.add (preset.name);
-    found.sort (false);
     stems.sort (false);
-    EXPECT_EQ (found, stems);
+    EXPECT_EQ (namesFoundAtTheNextStart(), stems);
 }
 
 // The framework reads a name that starts with "~" as a path from a home folder, and ".",
@@ -199,13 +205,8 @@ TEST_F (PresetFileDialogsTest, NamesThatReadAsPathsStayInThePresetFolder)
     }
     EXPECT_EQ (userPresetNames(), stems);
 
-    QuorindHalvoAudioProcessor restarted;
-    juce::StringArray found;
-    for (const auto& preset : restarted.userPresets)
-        found.add (preset.name);
-    found.sort (false);
     stems.sort (false);
-    EXPECT_EQ (found, stems);
+    EXPECT_EQ (namesFoundAtTheNextStart(), stems);
 }
 
 // A name the user types is refused with what is wrong before anything is asked, written
