@@ -4,6 +4,7 @@
 #include "sound/SoundFieldTable.h"
 #include "sound/PresetNames.h"
 #include "text/DecimalNumberText.h"
+#include "text/UnicodeWhiteSpace.h"
 
 #include <cmath>
 #include <limits>
@@ -96,7 +97,7 @@ bool readSwitch (const juce::var* value, bool fallback)
         return (double) *value != 0.0;
 
     const auto text = value->toString();
-    const auto word = text.trim();
+    const auto word = trimUnicodeWhiteSpace (text);
     return readWholeNumberText (text) != 0 || word.equalsIgnoreCase ("true") || word.equalsIgnoreCase ("yes");
 }
 

@@ -2,6 +2,7 @@
 #include "processor/HostStateBlob.h"
 #include "sound/HostValueLimits.h"
 #include "text/DecimalNumberText.h"
+#include "text/UnicodeWhiteSpace.h"
 
 #include <algorithm>
 #include <climits>
@@ -39,10 +40,10 @@ std::vector<std::string> sortedParameterIds (const juce::AudioProcessorValueTree
 }
 
 // The framework's reading of a boolean attribute: true when its first character after
-// leading white space is 1, t, T, y or Y.
+// leading white space is 1, t, T, y or Y. The white space is the same in every locale.
 bool readsAsTrue (const juce::String& text)
 {
-    const auto first = text.trimStart()[0];
+    const auto first = trimUnicodeWhiteSpaceAtStart (text)[0];
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 

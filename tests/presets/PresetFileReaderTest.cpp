@@ -171,6 +171,10 @@ TEST_F (PresetFileReaderTest, SwitchTexts)
         EXPECT_FALSE (readWith ("chorus", text).chorus) << "\"" << text << "\"";
         EXPECT_FALSE (readWith ("reverb", text).reverb) << "\"" << text << "\"";
     }
+
+    // White space beyond ASCII trims in every locale.
+    for (const auto* text : { "true\xe3\x80\x80", "\xc2\xa0yes\xe2\x80\xa8" })
+        EXPECT_TRUE (readWith ("chorus", juce::String::fromUTF8 (text)).chorus) << "\"" << text << "\"";
 }
 
 TEST_F (PresetFileReaderTest, FieldsAFileCannotSet)

@@ -402,6 +402,8 @@ TEST_F (HostStateTest, IdentityComesFromTheRootAttributesWithFallbacks)
           { { "factoryPresetIndex", firstUser }, { "currentPresetName", "N" } }, factoryCount, "N", "Earlier", false },
         { "flag yes", { { "currentPresetIsFactory", "yes" } }, -1, "Before", "Earlier", true },
         { "flag with space and T", { { "currentPresetIsFactory", " T" } }, -1, "Before", "Earlier", true },
+        { "flag after white space of any locale",
+          { { "currentPresetIsFactory", juce::String::fromUTF8 ("\xe3\x80\x80\xc2\xa0" "1") } }, -1, "Before", "Earlier", true },
         { "flag 0", { { "currentPresetIsFactory", "0" } }, -1, "Before", "Earlier", false },
         { "flag no", { { "currentPresetIsFactory", "no" } }, -1, "Before", "Earlier", false },
         { "flag empty", { { "currentPresetIsFactory", "" } }, -1, "Before", "Earlier", false },
