@@ -558,6 +558,8 @@ TEST_F (HostStateTest, ValuesReadAsTheNumberTheirTextStartsWith)
         { "3.4028235e38", toneRange.end },     // the largest float as printed
         { "3.40282347e38", toneRange.end },
         { "-3.4028235e38", toneRange.start },
+        { "3.4028235677973366e38", toneRange.end },    // just below halfway past it: rounded once
+        { "-3.4028235677973366e38", toneRange.start },
         { "3.4028236e38", toneDefault },       // rounds past the largest float: as not a number
         { "0.5e4294967296", toneDefault },
         { "1e300", toneDefault },
