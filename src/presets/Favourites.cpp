@@ -5,6 +5,7 @@
 #include "sound/PresetNames.h"
 #include "text/RegularFileRead.h"
 #include "text/TextDecoding.h"
+#include "text/UnicodeWhiteSpace.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ juce::int64 writtenListBytes (const juce::StringArray& keys)
 
 juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory)
 {
-    return ((isFactory ? "F:" : "U:") + makeSingleLinePresetName (presetName)).trim();
+    return trimUnicodeWhiteSpace ((isFactory ? "F:" : "U:") + makeSingleLinePresetName (presetName));
 }
 
 juce::StringArray parseFavouritesText (const juce::String& text)
@@ -38,8 +39,8 @@ juce::StringArray parseFavouritesText (const juce::String& text)
     keys.ensureStorageAllocated (lines.size());
 
     for (const auto& line : lines)
-        if (line.containsNonWhitespaceChars())
-            keys.add (line.trim());
+        if (auto key = trimUnicodeWhiteSpace (line); key.isNotEmpty())
+            keys.add (std::move (key));
 
     return keys;
 }
