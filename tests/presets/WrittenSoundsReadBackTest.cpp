@@ -51,10 +51,10 @@ TEST_F (WrittenSoundsReadBackTest, EveryStateAndPresetFileSavesBackToTheByte)
         if (saveState (target) != state && ++statesDiffering <= 5)
             ADD_FAILURE() << "the state of \"" << sound.name << "\" saves back changed";
 
-        ASSERT_TRUE (source.saveCurrentPresetToFile (file));
+        ASSERT_EQ (source.saveCurrentPresetToFile (file), PresetSaveProblem::none);
         const auto written = contentOf (file);
         ASSERT_TRUE (target.loadPresetFile (file));
-        ASSERT_TRUE (target.saveCurrentPresetToFile (file));
+        ASSERT_EQ (target.saveCurrentPresetToFile (file), PresetSaveProblem::none);
         if (contentOf (file) != written && ++filesDiffering <= 5)
             ADD_FAILURE() << "the preset file of \"" << sound.name << "\" saves back changed";
     }
