@@ -3,9 +3,9 @@
 #
 #   quorind_patch_juce_module(<module> PATCH <file>... SOURCES <source>... [TARGETS <target>...])
 #
-# Each <file> is a patch for `patch -p1` from the modules folder (its paths start with
-# <module>/), applied in the order given to the module's one copy; its first lines say what
-# it mends and why. SOURCES are the module's sources, relative to its folder, that the
+# Each <file> (relative to the folder of the file that calls this) is a patch for `patch -p1`
+# from the modules folder (its paths start with <module>/), applied in the order given to
+# the module's one copy; its first lines say what it mends and why. SOURCES are the module's sources, relative to its folder, that the
 # framework's TARGETS (by default the module's own target) may compile: each one a target
 # lists is replaced by the copy's, and a target that lists none of them stops the
 # configuration. Name every platform's variant (the framework builds foo.mm instead of
@@ -32,7 +32,7 @@ function(quorind_patch_juce_module module)
     endif()
     set(patches "")
     foreach(patch IN LISTS ARG_PATCH)
-        get_filename_component(patch "${patch}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        get_filename_component(patch "${patch}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_LIST_DIR}")
         list(APPEND patches "${patch}")
     endforeach()
 
