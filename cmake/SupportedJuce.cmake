@@ -9,31 +9,38 @@
 # another installed copy when the named one differs; the package is taken in whatever
 # version it has and checked here instead. A JUCE named through JUCE_DIR, or in a prefix of
 # JUCE_ROOT or CMAKE_PREFIX_PATH (variable or environment), that is not the one taken
-# stops the configuration, and so does an unsupported version. A JUCE_DIR given anew wins
-# over the prefixes; one kept in the cache from an earlier run does not.
+# stops the configuration, and so does an unsupported version. A JUCE_DIR the user gave wins
+# over the prefixes, in later runs too; one the search found and the cache kept does not.
 
 macro(quorind_find_supported_juce versions_folder)
-    _quorind_named_juce(_quorind_named_dir _quorind_named_prefixes)
+    _quorind_named_juce(_quorind_named_dir _quorind_named_prefixes _quorind_user_named)
     find_package(JUCE CONFIG QUIET)
     _quorind_check_juce("${versions_folder}" "${_quorind_named_dir}" "${_quorind_named_prefixes}")
-    unset(_quorind_named_dir)
-    unset(_quorind_named_prefixes)
     set(QUORIND_JUCE_PATCHES "${versions_folder}/juce-${JUCE_VERSION}/Patches.cmake")
     set(QUORIND_JUCE_TAKEN_DIR "${JUCE_DIR}" CACHE INTERNAL "The JUCE package folder this build took")
+    set(QUORIND_JUCE_DIR_GIVEN ${_quorind_user_named} CACHE INTERNAL "Whether the user gave JUCE_DIR")
+    unset(_quorind_named_dir)
+    unset(_quorind_named_prefixes)
+    unset(_quorind_user_named)
     message(STATUS "JUCE ${JUCE_VERSION} from ${JUCE_DIR} (modules in ${JUCE_MODULES_DIR})")
 endmacro()
 
-# The package folder named by JUCE_DIR, and the prefixes named for JUCE or for every
-# package; none when JUCE_DIR was given anew, or what is kept from the last run might hide
-# a prefix named since.
-function(_quorind_named_juce dir_out prefixes_out)
+# The package folder named by JUCE_DIR; whether the user gave it (now, or in the run that
+# took it); and, unless so, the prefixes named for JUCE or for every package, since a
+# JUCE_DIR the search found and the cache kept would hide a prefix named since.
+function(_quorind_named_juce dir_out prefixes_out given_out)
     set(dir "")
     if(DEFINED JUCE_DIR AND NOT JUCE_DIR MATCHES "-NOTFOUND$" AND NOT JUCE_DIR STREQUAL "")
         set(dir "${JUCE_DIR}")
     endif()
+    set(given FALSE)
+    if(NOT dir STREQUAL "" AND (NOT dir STREQUAL "${QUORIND_JUCE_TAKEN_DIR}" OR QUORIND_JUCE_DIR_GIVEN))
+        set(given TRUE)
+    endif()
     set(${dir_out} "${dir}" PARENT_SCOPE)
+    set(${given_out} ${given} PARENT_SCOPE)
     set(${prefixes_out} "" PARENT_SCOPE)
-    if(NOT dir STREQUAL "" AND NOT dir STREQUAL "${QUORIND_JUCE_TAKEN_DIR}")
+    if(given)
         return()
     endif()
     set(prefixes ${JUCE_ROOT} ${CMAKE_PREFIX_PATH})
@@ -118,8 +125,8 @@ function(_quorind_check_juce versions_folder named_dir named_prefixes)
     if(holding AND NOT within)
         string(REPLACE ";" ", " holding "${holding}")
         _quorind_stop("${named_dir}" "JUCE ${JUCE_VERSION} was taken from ${JUCE_DIR}, not from the JUCE in ${holding} "
-                            "named by JUCE_ROOT or CMAKE_PREFIX_PATH (a JUCE_DIR kept in this build's cache "
-                            "wins over them). ${how}")
+                            "named by JUCE_ROOT or CMAKE_PREFIX_PATH (a JUCE_DIR this build found earlier "
+                            "and kept in its cache wins over them). ${how}")
     endif()
 
     if(NOT EXISTS "${versions_folder}/juce-${JUCE_VERSION}/Patches.cmake")
