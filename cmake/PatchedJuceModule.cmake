@@ -7,8 +7,8 @@
 # diff -u's form from the modules folder (its paths start with <module>/), applied in the
 # order given to the module's one copy with `git apply` (on every Mac with the command-line
 # tools, unlike GNU patch's options); its first lines say what it mends and why. SOURCES
-# are the module's sources, relative to its folder, that the patches change what they
-# compile; each of the framework's TARGETS (by default the module's own target) must list
+# are the module's sources, relative to its folder, whose compilation the patches change;
+# each of the framework's TARGETS (by default the module's own target) must list
 # one of them, or the configuration stops. Name every platform's variant (the framework
 # builds foo.mm instead of foo.cpp on Apple).
 #
