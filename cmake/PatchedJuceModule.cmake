@@ -136,54 +136,21 @@ function(quorind_patch_juce_module module)
 
         file(REMOVE_RECURSE "${copy_root}" "${stamp_file}")
         file(COPY "${installed}" DESTINATION "${copy_root}")
-        # Outside any repository, so that paths are the copy's whatever folder holds the build
-        # (the checkout itself, as a rule); no fuzz, as always with git apply, so a framework
-        # change near a hunk stops the build instead of moving the hunk; whitespace as it is.
-        set(apply "${CMAKE_COMMAND}" -E env --unset=GIT_DIR --unset=GIT_WORK_TREE
-                  "GIT_CEILING_DIRECTORIES=${copies}"
-                  "${GIT_EXECUTABLE}" -c core.autocrlf=false apply --whitespace=nowarn)
         set(patch_index 0)
         foreach(patch IN LISTS patches)
             message(STATUS "Patching a copy of ${module} with ${patch}")
-            set(before "")
-            foreach(name IN LISTS changed_by_${patch_index})
-                set(hash "missing")
-                if(EXISTS "${copy_root}/${name}")
-                    file(SHA256 "${copy_root}/${name}" hash)
-                endif()
-                list(APPEND before "${hash}")
-            endforeach()
-            execute_process(
-                COMMAND ${apply} "${patch}"
-                WORKING_DIRECTORY "${copy_root}"
-                RESULT_VARIABLE result
-                OUTPUT_VARIABLE output
-                ERROR_VARIABLE output)
-            if(NOT result EQUAL 0)
-                file(REMOVE_RECURSE "${copy_root}")
-                message(FATAL_ERROR "${patch} does not apply to ${installed}:\n${output}")
-            endif()
+            _quorind_hashes("${copy_root}" "${changed_by_${patch_index}}" before)
+            _quorind_git_apply("${copy_root}" "${patch} does not apply to ${installed}:" "${patch}")
             # Took, by its result: each file it names changed, and it comes out again exactly.
-            foreach(name hash IN ZIP_LISTS changed_by_${patch_index} before)
-                set(now "missing")
-                if(EXISTS "${copy_root}/${name}")
-                    file(SHA256 "${copy_root}/${name}" now)
-                endif()
+            _quorind_hashes("${copy_root}" "${changed_by_${patch_index}}" after)
+            foreach(name hash now IN ZIP_LISTS changed_by_${patch_index} before after)
                 if(now STREQUAL hash)
                     file(REMOVE_RECURSE "${copy_root}")
-                    message(FATAL_ERROR "${patch} did not take: ${GIT_EXECUTABLE} left ${name} as it was.\n${output}")
+                    message(FATAL_ERROR "${patch} did not take: ${GIT_EXECUTABLE} left ${name} as it was.")
                 endif()
             endforeach()
-            execute_process(
-                COMMAND ${apply} --reverse --check "${patch}"
-                WORKING_DIRECTORY "${copy_root}"
-                RESULT_VARIABLE result
-                OUTPUT_VARIABLE output
-                ERROR_VARIABLE output)
-            if(NOT result EQUAL 0)
-                file(REMOVE_RECURSE "${copy_root}")
-                message(FATAL_ERROR "${patch} did not take as written: it does not come out of the copy again.\n${output}")
-            endif()
+            _quorind_git_apply("${copy_root}" "${patch} did not take as written: it does not come out of the copy again."
+                               --reverse --check "${patch}")
             math(EXPR patch_index "${patch_index} + 1")
         endforeach()
         # The copy took the installed files' times (to the second): a file that came back
@@ -195,6 +162,39 @@ function(quorind_patch_juce_module module)
     # Now for the targets there are, and again for those made after this call.
     _quorind_use_patched_copy("${installed}" "${copy_root}")
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _quorind_use_patched_copy [==[${installed}]==] [==[${copy_root}]==])")
+endfunction()
+
+# The files' hashes, "missing" for one that is not there.
+function(_quorind_hashes folder names out)
+    set(hashes "")
+    foreach(name IN LISTS names)
+        set(hash "missing")
+        if(EXISTS "${folder}/${name}")
+            file(SHA256 "${folder}/${name}" hash)
+        endif()
+        list(APPEND hashes "${hash}")
+    endforeach()
+    set(${out} "${hashes}" PARENT_SCOPE)
+endfunction()
+
+# Runs git apply with the arguments given in the copy's folder, outside any repository, so
+# that paths are the copy's whatever folder holds the build (the checkout itself, as a
+# rule); no fuzz, as always with git apply, so a framework change near a hunk stops the
+# build instead of moving the hunk; whitespace as it is. A failure removes the copy and
+# stops the configuration with the message given.
+function(_quorind_git_apply copy_root failure)
+    get_filename_component(copies "${copy_root}" DIRECTORY)
+    execute_process(
+        COMMAND "${CMAKE_COMMAND}" -E env --unset=GIT_DIR --unset=GIT_WORK_TREE "GIT_CEILING_DIRECTORIES=${copies}"
+                "${GIT_EXECUTABLE}" -c core.autocrlf=false apply --whitespace=nowarn ${ARGN}
+        WORKING_DIRECTORY "${copy_root}"
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        file(REMOVE_RECURSE "${copy_root}")
+        message(FATAL_ERROR "${failure}\n${output}")
+    endif()
 endfunction()
 
 # Points every target of the current folder at the copy instead of the installed module.
