@@ -10,6 +10,7 @@ quorind_patch_juce_module(juce_audio_processors
 quorind_patch_juce_module(juce_audio_plugin_client
     PATCH juce_audio_plugin_client-lv2-parameter-values.patch
           juce_audio_plugin_client-vst3-host-values.patch
+          juce_audio_plugin_client-vst3-midi-mapping.patch
     SOURCES juce_audio_plugin_client_LV2.cpp juce_audio_plugin_client_LV2.mm
             juce_audio_plugin_client_VST3.cpp
     TARGETS juce_audio_plugin_client_LV2 juce_audio_plugin_client_VST3)
