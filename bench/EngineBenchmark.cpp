@@ -19,6 +19,7 @@
 // The instruction count per frame and voice comes from scripts/count-instructions.sh.
 // With --baseline the wide kernel forms stay off, as on a processor without AVX2.
 
+#include "FreshHome.h"
 #include "HeapInUse.h"
 #include "OfflineHost.h"
 #include "engine/WideKernels.h"
@@ -389,11 +390,9 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
 
     // Construction reads the user's preset folder: point it at an empty temporary one.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("quorind-bench-home-", "", false);
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
+    const FreshHome home ("quorind-bench-home-");
+    if (! home.confirmInUse ("EngineBenchmark"))
+        return 2;
 
     const bool wide = quorind::fastmath::chooseWideKernels (! baselineOnly);
     std::printf ("Quorind Halvo engine benchmark: the start-up sound, least time per block over %d runs, %s kernels\n\n",
@@ -413,6 +412,5 @@ int main (int argc, char** argv)
     if (! heapInUse())
         std::printf ("The heap is not measured here: this C library keeps no allocation statistics.\n");
 
-    home.deleteRecursively();
     return allMet ? 0 : 1;
 }
