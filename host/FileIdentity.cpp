@@ -85,7 +85,8 @@ bool isSameFile (const juce::File& a, const juce::File& b, NameMatching (*matchi
 
     auto firstPath = resolvedPath (a), secondPath = resolvedPath (b);
 #if JUCE_MAC
-    // Both of a Mac's file systems take a name's composed and decomposed forms for one.
+    // A Mac's file systems take a name's composed and decomposed forms for one (HFS+ stores
+    // names decomposed; APFS, as Macs format it, compares names in either form).
     firstPath = firstPath.convertToPrecomposedUnicode();
     secondPath = secondPath.convertToPrecomposedUnicode();
 #endif
