@@ -7,6 +7,7 @@
 // the program starts. There the program is started with CFFIXED_USER_HOME naming a folder
 // to use, and each run empties the instrument's folder in it after itself.
 
+#include "FileIdentity.h"
 #include "presets/PresetFileFormat.h"
 
 #include <juce_core/juce_core.h>
@@ -44,9 +45,11 @@ public:
         ::unsetenv ("XDG_CONFIG_HOME");
 
         // Everything the instrument keeps in the user's folders, named while HOME is this one's.
+        // The framework may name the home through links (a Mac's /var is /private/var).
+        const auto frameworkHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
         instrumentFolder = PresetFileFormat::userPresetFolder().getParentDirectory();
-        inUse = juce::File::getSpecialLocation (juce::File::userHomeDirectory) == folder
-             && instrumentFolder.isAChildOf (folder) && ! instrumentFolder.exists();
+        inUse = isSameFile (frameworkHome, folder) && instrumentFolder.isAChildOf (frameworkHome)
+             && ! instrumentFolder.exists();
     }
 
     ~FreshHome()
