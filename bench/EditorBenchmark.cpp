@@ -24,6 +24,7 @@
 
 #include "../tests/editor/LenientXErrors.h"
 #include "../tests/support/CollidingNames.h"
+#include "../tests/support/SystemMessageQueue.h"
 #include "FreshHome.h"
 #include "editor/PluginEditor.h"
 #include "editor/VisionCore.h"
@@ -50,12 +51,6 @@
 #include <thread>
 #include <time.h>
 #include <vector>
-
-namespace juce
-{
-// The framework's own step of its dispatch loop; this build has no modal loops to call it for us.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -110,7 +105,7 @@ void runMessagesFor (double milliseconds)
 {
     const auto end = nowMs() + milliseconds;
     while (nowMs() < end)
-        juce::dispatchNextMessageOnSystemQueue (false); // blocks until the next timer or repaint message
+        dispatchNextSystemMessage (false); // blocks until the next timer or repaint message
 }
 
 Figures measureOpening (QuorindHalvoAudioProcessor& processor)

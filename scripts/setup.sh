@@ -10,7 +10,7 @@ packages=(
     g++
     pkg-config
     ccache
-    patch                 # cmake/PatchedJuceModule.cmake
+    git                   # applies the framework patches (cmake/PatchedJuceModule.cmake)
     libfast-float-dev     # decimal number text, read exactly
     clang                 # with libc++, the standard library of Apple's toolchain:
     libc++-dev            # a test compiles the sources as the Audio Unit's build does

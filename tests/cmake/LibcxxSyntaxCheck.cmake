@@ -2,7 +2,8 @@
 # of Apple's toolchain, which lacks parts of C++17 that libstdc++ has (floating-point
 # from_chars, for one). Each source gets the include folders and definitions the real build
 # gives it, taken from that build's compile database. The sources compile in parallel,
-# through a small Ninja file in the scratch folder. Without clang or libc++ it says so and
+# through a small Ninja file in the scratch folder, JOBS at a time (2 unless given), which
+# the test tells CTest it takes. Without clang or libc++ it says so and
 # CTest counts it skipped.
 #
 # Reading the framework's headers takes most of each compilation, so the sources that
@@ -11,7 +12,7 @@
 # own, so that a standard header it forgets to include is missed as on Apple's toolchain.
 #
 #   cmake -DCOMPILE_DATABASE=.../compile_commands.json -DSOURCE_DIR=... -DSCRATCH_DIR=...
-#         -DSOURCE_FOLDERS="src;host" -P LibcxxSyntaxCheck.cmake
+#         -DSOURCE_FOLDERS="src;host" [-DJOBS=2] -P LibcxxSyntaxCheck.cmake
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -20,6 +21,13 @@ foreach(_argument IN ITEMS COMPILE_DATABASE SOURCE_DIR SCRATCH_DIR SOURCE_FOLDER
         message(FATAL_ERROR "LibcxxSyntaxCheck.cmake needs -D${_argument}=...")
     endif()
 endforeach()
+
+if(NOT DEFINED JOBS)
+    set(JOBS 2)
+endif()
+if(NOT JOBS MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "JOBS must be a count of jobs, not \"${JOBS}\"")
+endif()
 
 file(REMOVE_RECURSE "${SCRATCH_DIR}")
 file(MAKE_DIRECTORY "${SCRATCH_DIR}")
@@ -221,7 +229,7 @@ file(WRITE "${SCRATCH_DIR}/build.ninja"
      "  description = clang++ -stdlib=libc++ $in\n"
      "${_ninja_file}")
 
-execute_process(COMMAND "${_ninja}" -C "${SCRATCH_DIR}" -k 0
+execute_process(COMMAND "${_ninja}" -C "${SCRATCH_DIR}" -k 0 -j ${JOBS}
                 RESULT_VARIABLE _result
                 OUTPUT_VARIABLE _output
                 ERROR_VARIABLE _output)

@@ -37,14 +37,22 @@ function(_run step want renewal)
         message(FATAL_ERROR "${step}: the patched copy was made again:\n${output}")
     endif()
     set(_output "${output}" PARENT_SCOPE)
+    # CMake wraps a message's long lines, where a path may break them.
+    string(REGEX REPLACE "[ \n]+" " " flat "${output}")
+    set(_flat_output "${flat}" PARENT_SCOPE)
 endfunction()
 
+find_program(_git NAMES git REQUIRED NO_CACHE)
+
+# Further arguments go to the configuration.
 function(_configure step want renewal)
     _run("${step}" ${want} ${renewal}
          "${CMAKE_COMMAND}" -S "${_project}" -B "${_build}" -G Ninja
          "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DJUCE_MODULES_DIR=${_modules}"
-         "-DPATCHED_JUCE_MODULE=${SOURCE_DIR}/cmake/PatchedJuceModule.cmake")
+         "-DPATCHED_JUCE_MODULE=${SOURCE_DIR}/cmake/PatchedJuceModule.cmake"
+         "-DGIT_EXECUTABLE=${_git}" ${ARGN})
     set(_output "${_output}" PARENT_SCOPE)
+    set(_flat_output "${_flat_output}" PARENT_SCOPE)
 endfunction()
 
 # Builds (reconfiguring as the build decides) and checks what the probe prints.
@@ -108,11 +116,25 @@ _build_and_probe("Build after that configuration" NO "version 3, patches first, 
 file(REMOVE "${_copy}/version/standin_version.h")
 _build_and_probe("Build after a file of the copy was deleted" YES "version 3, patches first, second")
 
+# A patch tool that answers success and changes nothing, as an old patch program did when
+# it did not know an option.
+set(_silent_tool "${SCRATCH_DIR}/silent-tool/git")
+file(WRITE "${_silent_tool}" "#!/bin/sh\nexit 0\n")
+file(CHMOD "${_silent_tool}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(REMOVE "${_copy}/version/standin_version.h")
+_configure("Configuration with a patch tool that changes nothing" FAIL YES "-DGIT_EXECUTABLE=${_silent_tool}")
+if(NOT _flat_output MATCHES "first\\.patch did not take")
+    message(FATAL_ERROR "The configuration stopped for another reason than the patch that did not take:\n${_output}")
+endif()
+message(STATUS "A patch tool that changes nothing stops the configuration")
+_configure("Configuration with git again" OK YES)
+_build_and_probe("Build with git again" NO "version 3, patches first, second")
+
 # A change under a hunk: the patches no longer apply exactly.
 file(WRITE "${_installed}/patched/standin_patches.h"
      "// The patches applied, in their order.\n#define STANDIN_PATCHES \"moved\"\n")
 _configure("Configuration after a patched line changed" FAIL ANY)
-if(NOT _output MATCHES "first\\.patch does not apply")
+if(NOT _flat_output MATCHES "first\\.patch does not apply")
     message(FATAL_ERROR "The configuration stopped for another reason than the hunk:\n${_output}")
 endif()
 message(STATUS "A hunk that does not apply stops the configuration")

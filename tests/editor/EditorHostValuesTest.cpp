@@ -27,7 +27,7 @@ bool runMessageLoopUntilIdle (const std::string& what, int maximumDispatches)
 {
     const ScopedHangGuard guard (what, 30.0);
     for (int i = 0; i < maximumDispatches; ++i)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! dispatchNextSystemMessage (true))
             return true;
     return false;
 }

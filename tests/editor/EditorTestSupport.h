@@ -2,17 +2,12 @@
 
 #include "editor/PluginEditor.h"
 #include "support/ProcessorTest.h"
+#include "support/SystemMessageQueue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
-
-namespace juce
-{
-// The framework's own step of its dispatch loop; this build has no modal loops to call it for us.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 // Runs the message loop for a while: timers, asynchronous updates and parameter changes
 // made on other threads reach the editor's widgets here.
@@ -20,7 +15,7 @@ inline void runMessageLoop (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
     while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! dispatchNextSystemMessage (true))
             juce::Thread::sleep (1);
 }
 

@@ -436,3 +436,30 @@ TEST_F (Lv2BundleTest, TheFirstBlockReportsEveryCurrentValueOnce)
     // Reported once, not on every block.
     EXPECT_TRUE (second.empty());
 }
+
+// An empty IRI (<>) names the Turtle file itself: a host would show the file's path as
+// whatever the statement names, such as the maintainer's homepage or e-mail. The maintainer
+// keeps the name that is given.
+TEST_F (Lv2BundleTest, NoStatementNamesItsOwnFileByAnEmptyIri)
+{
+    const auto bundle = juce::File (juce::String::fromUTF8 (lv2Binary)).getParentDirectory();
+    const auto files = bundle.findChildFiles (juce::File::findFiles, false, "*.ttl");
+    ASSERT_GE (files.size(), 2) << "manifest.ttl and dsp.ttl";
+
+    for (const auto& file : files)
+    {
+        TurtleDocument document;
+        std::string error;
+        ASSERT_TRUE (document.parse (file.loadFileAsString().toStdString(), error)) << file.getFileName() << ": " << error;
+
+        for (const auto& statement : document.getStatements())
+            EXPECT_FALSE (statement.object.kind == Node::Kind::Iri && statement.object.value.empty())
+                << file.getFileName() << ": " << statement.subject << " " << statement.predicate << " <>";
+    }
+
+    const auto people = description.subjectsWith (Names::rdfType, "http://xmlns.com/foaf/0.1/Person");
+    ASSERT_EQ (people.size(), 1u);
+    const auto maintainerNames = description.objectsOf (people.front(), "http://xmlns.com/foaf/0.1/name");
+    ASSERT_EQ (maintainerNames.size(), 1u);
+    EXPECT_EQ (maintainerNames.front().value, "Bexom Audio");
+}

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -417,4 +418,52 @@ TEST_F (Vst3ModuleTest, ANaNForAMidiControllerParameterSendsNoMessage)
             ++firstDifference;
         EXPECT_EQ (firstDifference, withNaN.size()) << "a " << nan << " changes the output from sample " << firstDifference;
     }
+}
+
+// A host may ask the MIDI mapping for any channel and controller number. Those outside the
+// framework's table of 16 channels by kCountCtrlNumber controllers are refused and leave the
+// answer as it was (the framework read past the table, and crashed for channel 3000); every
+// one inside it names the MIDI controller parameter for that channel and controller, as the
+// framework always answered.
+TEST_F (Vst3ModuleTest, TheMidiMappingAnswersOnlyForChannelsAndControllersItHas)
+{
+    const auto mapping = queried<Vst::IMidiMapping> (*instance->controller, Vst::IMidiMapping_iid);
+    ASSERT_NE (mapping, nullptr);
+    constexpr Vst::ParamID untouched = 0xdeadbeef;
+
+    struct OutOfRange
+    {
+        int16 channel;
+        Vst::CtrlNumber controller;
+    };
+    const OutOfRange outOfRange[] = {
+        { 0, -1 }, { 0, Vst::kCountCtrlNumber }, { 0, 32767 }, { 15, Vst::kCountCtrlNumber },
+        { -1, 0 }, { 16, 0 }, { 16, Vst::kCountCtrlNumber }, { 3000, 0 }, { 32767, 0 }, { -32768, 0 },
+    };
+    for (const auto& query : outOfRange)
+    {
+        auto id = untouched;
+        EXPECT_EQ (mapping->getMidiControllerAssignment (0, query.channel, query.controller, id), kResultFalse)
+            << "channel " << query.channel << ", controller " << query.controller;
+        EXPECT_EQ (id, untouched) << "channel " << query.channel << ", controller " << query.controller;
+    }
+
+    std::map<Vst::ParamID, std::string> titles;
+    for (const auto& parameter : parameters)
+        titles[parameter.id] = titleOf (parameter);
+
+    int wrong = 0;
+    std::string firstWrong;
+    for (int16 channel = 0; channel < 16; ++channel)
+    {
+        for (Vst::CtrlNumber controller = 0; controller < Vst::kCountCtrlNumber; ++controller)
+        {
+            auto id = untouched;
+            const auto result = mapping->getMidiControllerAssignment (0, channel, controller, id);
+            const auto expected = "MIDI CC " + std::to_string (channel) + "|" + std::to_string (controller);
+            if ((result != kResultTrue || titles[id] != expected) && wrong++ == 0)
+                firstWrong = expected + " answers " + std::to_string (result) + " with " + titles[id];
+        }
+    }
+    EXPECT_EQ (wrong, 0) << "first " << firstWrong;
 }

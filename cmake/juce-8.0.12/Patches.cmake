@@ -1,0 +1,19 @@
+# JUCE 8.0.12's framework faults, mended in patched copies of its modules (see
+# cmake/PatchedJuceModule.cmake); each patch's first lines say what it mends and why.
+# Patch files named here are read from this folder.
+quorind_patch_juce_module(juce_core
+    PATCH juce_core-invalid-utf8.patch
+    SOURCES juce_core.cpp juce_core.mm)
+# Where JUCE 8 keeps AudioProcessorParameter, which juce_audio_processors builds on.
+quorind_patch_juce_module(juce_audio_processors_headless
+    PATCH juce_audio_processors_headless-host-values.patch
+    SOURCES juce_audio_processors_headless.cpp juce_audio_processors_headless.mm)
+# Each format's wrapper target lists every format's sources and compiles in only its own;
+# each wrapper is one file here.
+quorind_patch_juce_module(juce_audio_plugin_client
+    PATCH juce_audio_plugin_client-lv2-parameter-values.patch
+          juce_audio_plugin_client-vst3-host-values.patch
+          juce_audio_plugin_client-vst3-midi-mapping.patch
+    SOURCES juce_audio_plugin_client_LV2.cpp juce_audio_plugin_client_LV2.mm
+            juce_audio_plugin_client_VST3.cpp juce_audio_plugin_client_VST3.mm
+    TARGETS juce_audio_plugin_client_LV2 juce_audio_plugin_client_VST3)

@@ -1,0 +1,83 @@
+# Configures the stand-in project (juce-version/) against stand-in JUCE packages in a
+# scratch folder whose path holds characters a pattern would read ("+", parentheses, a
+# space), and checks which are taken and which stop the configuration:
+#
+#   cmake -DSOURCE_DIR=... -DSCRATCH_DIR=... -P JuceVersionCheck.cmake
+
+cmake_minimum_required(VERSION 3.22)
+
+foreach(_argument IN ITEMS SOURCE_DIR SCRATCH_DIR)
+    if(NOT DEFINED ${_argument})
+        message(FATAL_ERROR "JuceVersionCheck.cmake needs -D${_argument}=...")
+    endif()
+endforeach()
+
+include(CMakePackageConfigHelpers)
+
+set(_root "${SCRATCH_DIR}/c++ (checkout) 1")
+file(REMOVE_RECURSE "${SCRATCH_DIR}")
+file(MAKE_DIRECTORY "${_root}/empty")
+
+# A package as JUCE installs it: only its exact version is compatible.
+function(_stand_in_juce prefix version)
+    set(folder "${_root}/${prefix}/lib/cmake/JUCE-${version}")
+    file(WRITE "${folder}/JUCEConfig.cmake" "set(JUCE_MODULES_DIR \"\${CMAKE_CURRENT_LIST_DIR}/modules\")\n")
+    write_basic_package_version_file("${folder}/JUCEConfigVersion.cmake"
+                                     VERSION ${version} COMPATIBILITY ExactVersion)
+endfunction()
+_stand_in_juce(juce-7 7.0.5)
+_stand_in_juce(juce-8 8.0.12)
+_stand_in_juce(juce-unsupported 8.0.13)
+
+# Configures a build folder; WANT is OK or FAIL, and the output must hold SAYS.
+function(_configure step build want says)
+    execute_process(
+        COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/cmake/juce-version" -B "${_root}/${build}"
+                "-DSUPPORTED_JUCE=${SOURCE_DIR}/cmake/SupportedJuce.cmake"
+                "-DVERSIONS_FOLDER=${SOURCE_DIR}/cmake"
+                ${ARGN}
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE output)
+    if(want STREQUAL "OK" AND NOT result EQUAL 0)
+        message(FATAL_ERROR "${step}: failed:\n${output}")
+    elseif(want STREQUAL "FAIL" AND result EQUAL 0)
+        message(FATAL_ERROR "${step}: succeeded where it should stop:\n${output}")
+    endif()
+    # The messages wrap long lines.
+    string(REGEX REPLACE "[ \n]+" " " flat "${output}")
+    string(FIND "${flat}" "${says}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${step}: the output does not say \"${says}\":\n${output}")
+    endif()
+    message(STATUS "${step}: ${says}")
+endfunction()
+
+set(_juce7 "${_root}/juce-7/lib/cmake/JUCE-7.0.5")
+set(_juce8 "${_root}/juce-8/lib/cmake/JUCE-8.0.12")
+set(_unsupported "${_root}/juce-unsupported/lib/cmake/JUCE-8.0.13")
+
+_configure("A supported version named by JUCE_DIR" named-7 OK "JUCE 7.0.5 from ${_juce7}"
+           "-DJUCE_DIR=${_juce7}")
+_configure("The other supported version" named-8 OK "JUCE 8.0.12 from ${_juce8}"
+           "-DJUCE_DIR=${_juce8}")
+_configure("An unsupported version" unsupported FAIL "JUCE 8.0.13 (${_unsupported}) is not a version this project builds with"
+           "-DJUCE_DIR=${_unsupported}")
+
+# JUCE_DIR naming a folder without the package, while a prefix holds one.
+_configure("JUCE_DIR naming no package" named-none FAIL "JUCE_DIR names ${_root}/empty"
+           "-DJUCE_DIR=${_root}/empty" "-DCMAKE_PREFIX_PATH=${_root}/juce-7")
+_configure("The same build configured again" named-none FAIL "JUCE_DIR names ${_root}/empty")
+
+# A prefix named after an earlier run found another JUCE: the cached one is not taken silently.
+_configure("A JUCE found through a prefix" by-prefix OK "JUCE 7.0.5 from ${_juce7}"
+           "-DCMAKE_PREFIX_PATH=${_root}/juce-7")
+_configure("Another prefix named later" by-prefix FAIL "not from the JUCE in ${_root}/juce-8"
+           "-DCMAKE_PREFIX_PATH=${_root}/juce-8")
+_configure("That JUCE named by JUCE_DIR" by-prefix OK "JUCE 8.0.12 from ${_juce8}"
+           "-DJUCE_DIR=${_juce8}")
+# A JUCE_DIR the user gave still wins in later runs over a prefix that holds another JUCE.
+_configure("The same build configured again" by-prefix OK "JUCE 8.0.12 from ${_juce8}")
+_configure("JUCE_DIR beside a prefix with another JUCE" named-beside-prefix OK "JUCE 8.0.12 from ${_juce8}"
+           "-DJUCE_DIR=${_juce8}" "-DCMAKE_PREFIX_PATH=${_root}/juce-7")
+_configure("The same build configured again" named-beside-prefix OK "JUCE 8.0.12 from ${_juce8}")
