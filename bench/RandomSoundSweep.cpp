@@ -161,7 +161,9 @@ int main (int argc, char** argv)
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    keyscene::useFreshHome ("quorind-sweep-home-");
+    const FreshHome home ("quorind-sweep-home-");
+    if (! home.confirmInUse ("RandomSoundSweep"))
+        return 2;
 
     juce::MemoryBlock stored;
     if (! writing && ! keyscene::loadStored (file, stored))

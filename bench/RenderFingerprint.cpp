@@ -156,7 +156,9 @@ int main (int argc, char** argv)
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    keyscene::useFreshHome ("quorind-fingerprint-home-");
+    const FreshHome home ("quorind-fingerprint-home-");
+    if (! home.confirmInUse ("RenderFingerprint"))
+        return 2;
 
     juce::MemoryBlock stored;
     if (! writing && ! keyscene::loadStored (file, stored))
