@@ -13,6 +13,7 @@
 
 #include "KeyScene.h"
 #include "engine/WideKernels.h"
+#include "ArgumentFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +154,7 @@ int main (int argc, char** argv)
     const bool wide = quorind::fastmath::chooseWideKernels (! baselineOnly);
     std::printf ("kernels: %s\n", wide ? "four-wide (AVX2)" : "baseline");
     const bool writing = std::strcmp (argv[1], "write") == 0;
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+    const juce::File file = fileFromArgument (argv[2]);
 
     const juce::ScopedJuceInitialiser_GUI juce;
     const FreshHome home ("quorind-fingerprint-home-");
