@@ -279,6 +279,15 @@ protected:
         auto& modal = *juce::ModalComponentManager::getInstance();
         return modal.getNumModalComponents() == 1 ? modal.getModalComponent (0) : nullptr;
     }
+
+    // An alert window may open on a later turn of the message loop than the call that asked
+    // for it (JUCE 8 opens it there, JUCE 7 at once): runs the loop until it is up, a second at most.
+    static juce::Component* runningDialogOnceOpened()
+    {
+        for (int waited = 0; runningDialog() == nullptr && waited < 1000; waited += 5)
+            runMessageLoop (5);
+        return runningDialog();
+    }
 };
 
 TEST_F (RunningPresetFileDialogTest, OneDialogAtATimeAndClosingTheOwnerClosesIt)
@@ -336,7 +345,7 @@ TEST_F (RunningPresetFileDialogTest, TheUserIsAskedAndToldInAlertWindows)
     plain.onPresetFileApplied = [this] { ++appliedFiles; };
 
     plain.completeSave (write ("plain file", "x").getChildFile ("Inside"));
-    auto* failure = dynamic_cast<juce::AlertWindow*> (runningDialog());
+    auto* failure = dynamic_cast<juce::AlertWindow*> (runningDialogOnceOpened());
     ASSERT_NE (failure, nullptr);
     EXPECT_EQ (failure->getName(), "Preset not saved");
     failure->exitModalState (0);
@@ -346,7 +355,7 @@ TEST_F (RunningPresetFileDialogTest, TheUserIsAskedAndToldInAlertWindows)
     for (const int answer : { 0, 1 }) // Cancel, then Replace
     {
         plain.completeSave (elsewhere.getChildFile ("Warm.txt"));
-        auto* question = dynamic_cast<juce::AlertWindow*> (runningDialog());
+        auto* question = dynamic_cast<juce::AlertWindow*> (runningDialogOnceOpened());
         ASSERT_NE (question, nullptr);
         EXPECT_EQ (question->getName(), "Replace preset?");
         question->exitModalState (answer);

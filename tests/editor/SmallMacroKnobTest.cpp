@@ -70,9 +70,11 @@ TEST (SmallMacroKnob, RingGrowsClockwiseFromStraightDownAndThePointerFollows)
     EXPECT_GT (brightness (pixelAt (image, centre, 198.0f, pointer)), 500);
     EXPECT_LT (brightness (pixelAt (image, centre, 18.0f, pointer)), 250);
 
-    // At the minimum nothing of the ring is drawn and the pointer points straight down.
+    // At the minimum nothing of the ring is drawn and the pointer points straight down. The
+    // unlit track lets the body's gradient through, whose blending the framework has changed:
+    // measured against the lit ring, as the unlit part is above.
     knob.slider.setValue (0.0, juce::sendNotificationSync);
     const auto empty = paintIntoImage (knob);
-    EXPECT_LT (brightness (pixelAt (empty, centre, 90.0f + 0.2f * 360.0f, ring)), 200);
+    EXPECT_GT (brightness (lit), brightness (pixelAt (empty, centre, 90.0f + 0.2f * 360.0f, ring)) + 200);
     EXPECT_GT (brightness (pixelAt (empty, centre, 90.0f, pointer)), 500);
 }

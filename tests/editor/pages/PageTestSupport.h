@@ -140,12 +140,14 @@ inline juce::StringArray knobCaptions (const juce::Component& page)
 }
 
 // A grid page at the design size: only the faint veil in the margins and gaps, the four
-// panels' dark bodies in the grid (sampled in the strip between a panel's card and its knobs).
+// panels' dark bodies in the grid (sampled in the strip between a panel's card and its knobs,
+// near its right end). Toward a panel's top-left its body fades into the accent's faint tint,
+// as bright there as the framework's gradient blending makes it (brighter since JUCE 7.0.6).
 inline void expectVeilAndPanels (const juce::Image& page)
 {
     for (auto margin : { juce::Point<int> (5, 5), juce::Point<int> (590, 360), juce::Point<int> (1175, 715) })
         EXPECT_EQ (page.getPixelAt (margin.x, margin.y).getAlpha(), 0x14) << margin.toString();
-    for (auto inside : { juce::Point<int> (25, 190), juce::Point<int> (1155, 190), juce::Point<int> (25, 540), juce::Point<int> (1155, 540) })
+    for (auto inside : { juce::Point<int> (560, 190), juce::Point<int> (1155, 190), juce::Point<int> (560, 540), juce::Point<int> (1155, 540) })
     {
         const auto pixel = page.getPixelAt (inside.x, inside.y);
         EXPECT_GT (pixel.getAlpha(), 0x80) << inside.toString();
