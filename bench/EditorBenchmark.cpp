@@ -25,6 +25,7 @@
 #include "../tests/editor/LenientXErrors.h"
 #include "../tests/support/CollidingNames.h"
 #include "../tests/support/SystemMessageQueue.h"
+#include "FreshHome.h"
 #include "editor/PluginEditor.h"
 #include "editor/VisionCore.h"
 #include "editor/pages/EnginePage.h"
@@ -366,17 +367,13 @@ void writePresetFolder (const PresetFolderScene& scene)
     folder.getChildFile (favouritesFileName).replaceWithData (scene.favourites.getData(), scene.favourites.getSize());
 }
 
-// Start-up and editor opening over a scene's folder, in a temporary HOME.
-void reportOpeningOver (const PresetFolderScene& scene, int opens)
+// Start-up and editor opening over a scene's folder, in a temporary HOME; false when
+// there is none to be had.
+bool reportOpeningOver (const PresetFolderScene& scene, int opens)
 {
-    const auto home = juce::File::createTempFile ("-bench-home");
-    home.createDirectory();
-    // The preset folder lies under XDG_CONFIG_HOME when that is set: it must not be the user's.
-    const juce::String previousHome (std::getenv ("HOME"));
-    const char* configHome = std::getenv ("XDG_CONFIG_HOME");
-    const juce::String previousConfigHome (configHome != nullptr ? configHome : "");
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
+    const FreshHome home ("quorind-bench-home-");
+    if (! home.confirmInUse ("EditorBenchmark"))
+        return false;
 
     writePresetFolder (scene);
     {
@@ -409,18 +406,15 @@ void reportOpeningOver (const PresetFolderScene& scene, int opens)
         runMessagesFor (200);
         std::printf ("%-34s preset load %8.2f ms  restore shown %8.2f ms\n", "", loadMs, threadMs() - restoreStart);
     }
-
-    ::setenv ("HOME", previousHome.toRawUTF8(), 1);
-    if (configHome != nullptr)
-        ::setenv ("XDG_CONFIG_HOME", previousConfigHome.toRawUTF8(), 1);
-    home.deleteRecursively();
+    return true;
 }
 
 // The large folder, then folders of names that share one hash beside the same folders of
 // plain names: a lookup structure that such names defeat shows as the difference.
 void reportOpeningWithManyPresets (int opens)
 {
-    reportOpeningOver (numberedPresetsScene(), opens);
+    if (! reportOpeningOver (numberedPresetsScene(), opens))
+        return;
 
     for (const int presetCount : { 0, manyUserPresets })
         for (const bool colliding : { false, true })

@@ -8,6 +8,7 @@
 
 #include "editor/VisionCore.h"
 #include "processor/PluginProcessor.h"
+#include "ArgumentFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -71,7 +72,7 @@ int main (int argc, char** argv)
     juce::File folder;
     if (argc > 1)
     {
-        folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+        folder = fileFromArgument (argv[1]);
         folder.createDirectory();
     }
 

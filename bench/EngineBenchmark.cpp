@@ -10,7 +10,8 @@
 //             takes each new sound over (panic and sound push) is timed, in the default
 //             mode, and its median must stay under half its budget
 // Prints per scene and mode the real-time factor, the share of one core, the worst block's
-// share of its real-time budget and the heap one instance holds after prepareToPlay.
+// share of its real-time budget and the heap one instance holds after prepareToPlay (where
+// the C library keeps statistics: glibc and macOS).
 //
 // Each scene runs three times on fresh instances and every timed block counts with its
 // least time over the runs; the core share and the worst block count the rendering
@@ -18,6 +19,8 @@
 // The instruction count per frame and voice comes from scripts/count-instructions.sh.
 // With --baseline the wide kernel forms stay off, as on a processor without AVX2.
 
+#include "FreshHome.h"
+#include "HeapInUse.h"
 #include "OfflineHost.h"
 #include "engine/WideKernels.h"
 #include "processor/PluginProcessor.h"
@@ -29,7 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
+#include <optional>
 #include <vector>
 #include <time.h>
 
@@ -86,12 +89,6 @@ constexpr double idleStrikeSeconds = 1.0;
 constexpr double idleSilenceSeconds = 2.0;  // of exact zeros before the timing starts
 constexpr double idleMaxWaitSeconds = 120.0;
 
-std::size_t heapInUse()
-{
-    const auto info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 double threadSeconds()
 {
     timespec now {};
@@ -105,7 +102,7 @@ struct ModeResult
     double coreShare = 0.0;           // CPU time / audio time
     double worstBlockShare = 0.0;     // the block with most CPU time / its budget
     double worstWallBlockShare = 0.0; // the block with most wall-clock time / its budget
-    double heapBytes = 0.0;
+    std::optional<double> heapBytes;  // none where the allocator keeps no statistics
     bool reachedSilence = true;       // idle scene: the tail ended within the wait
 };
 
@@ -157,7 +154,7 @@ bool playUntilSilent (OfflineHost& host, const Scene& scene, juce::AudioBuffer<f
 }
 
 // One run of the scene on a fresh instance: every timed block's CPU and wall-clock time.
-BlockTimes runScene (const Scene& scene, int mode, double& heapBytes)
+BlockTimes runScene (const Scene& scene, int mode, std::optional<double>& heapBytes)
 {
     const auto heapBefore = heapInUse();
 
@@ -170,7 +167,8 @@ BlockTimes runScene (const Scene& scene, int mode, double& heapBytes)
     auto* performanceMode = processor.parameterState.getParameter ("performanceMode");
     performanceMode->setValueNotifyingHost (performanceMode->convertTo0to1 ((float) mode));
     host.prepare();
-    heapBytes = (double) heapInUse() - (double) heapBefore;
+    if (const auto heapAfter = heapInUse(); heapBefore && heapAfter)
+        heapBytes = (double) *heapAfter - (double) *heapBefore;
 
     juce::AudioBuffer<float> buffer (2, scene.blockSize);
     juce::MidiBuffer midi;
@@ -217,9 +215,10 @@ ModeResult runMode (const Scene& scene, int mode)
 
     for (int run = 0; run < runsPerScene; ++run)
     {
-        double heapBytes = 0.0;
+        std::optional<double> heapBytes;
         const auto times = runScene (scene, mode, heapBytes);
-        result.heapBytes = std::max (result.heapBytes, heapBytes);
+        if (heapBytes)
+            result.heapBytes = std::max (result.heapBytes.value_or (0.0), *heapBytes);
         result.reachedSilence = result.reachedSilence && times.reachedSilence;
 
         if (run == 0)
@@ -253,7 +252,7 @@ bool meets (const Targets& target, const ModeResult& result)
 {
     return (target.coreShare <= 0.0 || result.coreShare <= target.coreShare)
         && (target.worstBlock <= 0.0 || result.worstBlockShare <= target.worstBlock)
-        && result.heapBytes <= heapTarget && result.reachedSilence;
+        && result.heapBytes.value_or (0.0) <= heapTarget && result.reachedSilence;
 }
 
 void printTarget (const Targets& target)
@@ -284,8 +283,11 @@ bool runAndPrint (const Scene& scene, int onlyMode)
 
         std::printf ("%-12s %11.1fx %10.3f%%", modeNames[mode], result.realTimeFactor, 100.0 * result.coreShare);
         printTarget (scene.targets[mode]);
-        std::printf (" %11.1f%% %11.1f%% %11.2f MB%s%s\n", 100.0 * result.worstBlockShare,
-                     100.0 * result.worstWallBlockShare, result.heapBytes / (1024.0 * 1024.0),
+        char heap[32] = "not measured";
+        if (result.heapBytes)
+            std::snprintf (heap, sizeof (heap), "%.2f MB", *result.heapBytes / (1024.0 * 1024.0));
+        std::printf (" %11.1f%% %11.1f%% %14s%s%s\n", 100.0 * result.worstBlockShare,
+                     100.0 * result.worstWallBlockShare, heap,
                      result.reachedSilence ? "" : "  (never fell silent)", met ? "" : "  (target missed)");
         std::fflush (stdout);
     }
@@ -388,11 +390,9 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
 
     // Construction reads the user's preset folder: point it at an empty temporary one.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("quorind-bench-home-", "", false);
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
+    const FreshHome home ("quorind-bench-home-");
+    if (! home.confirmInUse ("EngineBenchmark"))
+        return 2;
 
     const bool wide = quorind::fastmath::chooseWideKernels (! baselineOnly);
     std::printf ("Quorind Halvo engine benchmark: the start-up sound, least time per block over %d runs, %s kernels\n\n",
@@ -409,7 +409,8 @@ int main (int argc, char** argv)
     std::printf ("Targets: standard scene: Full at most 25%% of one core with no block above 50%% of its budget,\n"
                  "Optimal and CPU Saver 2%%, Ultra Saver 0.5%%; idle scene: below 0.05%% in every mode; hand-over\n"
                  "block at most half its budget (median); at most 16 MB of heap per instance after prepareToPlay.\n");
+    if (! heapInUse())
+        std::printf ("The heap is not measured here: this C library keeps no allocation statistics.\n");
 
-    home.deleteRecursively();
     return allMet ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 // Each figure is the median of 15 runs on one processor; HOME points at a fresh
 // temporary folder, so no user presets are read.
 
+#include "FreshHome.h"
 #include "processor/HostStateBlob.h"
 #include "processor/PluginProcessor.h"
 #include "support/LargestHostState.h"
@@ -84,10 +85,9 @@ struct Case
 
 int main()
 {
-    char home[] = "/tmp/quorind-state-bench-XXXXXX";
-    if (::mkdtemp (home) == nullptr)
+    const FreshHome home ("quorind-state-bench-");
+    if (! home.confirmInUse ("HostStateBenchmark"))
         return 1;
-    ::setenv ("HOME", home, 1);
 
     {
         QuorindHalvoAudioProcessor processor;
@@ -153,6 +153,5 @@ int main()
         std::printf ("\nrestore target %.0f ms: %s\n", restoreTargetMs, allWithin ? "met" : "missed");
     }
 
-    juce::File (home).deleteRecursively();
     return 0;
 }

@@ -3,6 +3,7 @@
 // What the render-and-compare programs share: a fresh home folder, a parameter set by
 // its plain value, a scene of keys rendered block by block, and the stored output file.
 
+#include "FreshHome.h"
 #include "OfflineHost.h"
 #include "processor/PluginProcessor.h"
 
@@ -23,16 +24,6 @@ struct KeyEvent
     int key;
     int velocity;
 };
-
-// No user's presets, favourites or settings reach a render: HOME points at a new
-// temporary folder. Call with the framework initialised.
-inline void useFreshHome (const char* prefix)
-{
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, "", false);
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
-}
 
 inline void setParameter (QuorindHalvoAudioProcessor& processor, const char* id, float value)
 {

@@ -16,6 +16,7 @@
 // file holds each case's seed and compare reports a mismatch.
 
 #include "KeyScene.h"
+#include "ArgumentFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,10 +159,12 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "bad COUNT, SHARD or SHARDS\n");
         return 2;
     }
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+    const juce::File file = fileFromArgument (argv[2]);
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    keyscene::useFreshHome ("quorind-sweep-home-");
+    const FreshHome home ("quorind-sweep-home-");
+    if (! home.confirmInUse ("RandomSoundSweep"))
+        return 2;
 
     juce::MemoryBlock stored;
     if (! writing && ! keyscene::loadStored (file, stored))

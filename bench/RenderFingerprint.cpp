@@ -13,6 +13,7 @@
 
 #include "KeyScene.h"
 #include "engine/WideKernels.h"
+#include "ArgumentFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,10 +154,12 @@ int main (int argc, char** argv)
     const bool wide = quorind::fastmath::chooseWideKernels (! baselineOnly);
     std::printf ("kernels: %s\n", wide ? "four-wide (AVX2)" : "baseline");
     const bool writing = std::strcmp (argv[1], "write") == 0;
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+    const juce::File file = fileFromArgument (argv[2]);
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    keyscene::useFreshHome ("quorind-fingerprint-home-");
+    const FreshHome home ("quorind-fingerprint-home-");
+    if (! home.confirmInUse ("RenderFingerprint"))
+        return 2;
 
     juce::MemoryBlock stored;
     if (! writing && ! keyscene::loadStored (file, stored))

@@ -64,12 +64,41 @@ juce::String resolvedPath (const juce::File& file)
     return juce::String::fromUTF8 (path.c_str());
 }
 
-bool isSameFile (const juce::File& a, const juce::File& b)
+NameMatching nameMatchingIn (const juce::File& folder)
+{
+#if defined(_PC_CASE_SENSITIVE)
+    // 0 only where the file system ignores case; a file system that cannot say keeps it.
+    if (::pathconf (folder.getFullPathName().toRawUTF8(), _PC_CASE_SENSITIVE) == 0)
+        return NameMatching::ignoringCase;
+#else
+    juce::ignoreUnused (folder);
+#endif
+    return NameMatching::exact;
+}
+
+bool isSameFile (const juce::File& a, const juce::File& b, NameMatching (*matchingIn) (const juce::File& folder))
 {
     struct stat first {}, second {};
 
     if (::stat (a.getFullPathName().toRawUTF8(), &first) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0)
         return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 
-    return resolvedPath (a) == resolvedPath (b);
+    auto firstPath = resolvedPath (a), secondPath = resolvedPath (b);
+#if JUCE_MAC
+    // A Mac's file systems take a name's composed and decomposed forms for one (HFS+ stores
+    // names decomposed; APFS, as Macs format it, compares names in either form).
+    firstPath = firstPath.convertToPrecomposedUnicode();
+    secondPath = secondPath.convertToPrecomposedUnicode();
+#endif
+
+    if (firstPath == secondPath)
+        return true;
+
+    // Names that are not there yet are told apart only by their folder's file system.
+    const auto folder = firstPath.upToLastOccurrenceOf ("/", false, false);
+    const auto nameIn = [] (const juce::String& path) { return path.fromLastOccurrenceOf ("/", false, false); };
+
+    return folder == secondPath.upToLastOccurrenceOf ("/", false, false)
+        && matchingIn (juce::File (folder.isEmpty() ? "/" : folder)) == NameMatching::ignoringCase
+        && nameIn (firstPath).equalsIgnoreCase (nameIn (secondPath));
 }

@@ -161,8 +161,20 @@ juce::Result checkLength (const Settings& settings)
     return juce::Result::ok();
 }
 
-// An output must not replace an input or the other output. Two outputs that are the
-// same device or FIFO are fine: both are written into it, one after the other.
+// Whether one output would replace the other. Two outputs that are the same device or
+// FIFO are fine: both are written into it, one after the other.
+bool outputsAreOneFile (const Settings& settings)
+{
+    return settings.stateOut && isSameFile (settings.outFile, *settings.stateOut)
+        && ! OutputTarget::isWrittenInPlace (settings.outFile);
+}
+
+juce::String oneFileMessage (const Settings& settings)
+{
+    return "--out and --state-out name one file, " + settings.outFile.getFullPathName() + "; one would replace the other";
+}
+
+// An output must not replace an input or the other output.
 juce::Result checkOutputsAgainstInputs (const Settings& settings)
 {
     struct Named { const char* option; juce::File file; };
@@ -178,11 +190,7 @@ juce::Result checkOutputsAgainstInputs (const Settings& settings)
                 return juce::Result::fail (juce::String (output.option) + " " + output.file.getFullPathName() + " is the "
                                            + input.option + " file; it would be overwritten");
 
-    if (outputs.size() == 2 && isSameFile (outputs[0].file, outputs[1].file) && ! OutputTarget::isWrittenInPlace (outputs[0].file))
-        return juce::Result::fail ("--out and --state-out name one file, " + outputs[0].file.getFullPathName()
-                                   + "; one would replace the other");
-
-    return juce::Result::ok();
+    return outputsAreOneFile (settings) ? juce::Result::fail (oneFileMessage (settings)) : juce::Result::ok();
 }
 
 // Fills settings from the arguments; on a usage error returns its message.
@@ -377,6 +385,11 @@ int run (const Settings& settings)
         if (settings.stateOut)
             if (const auto written = OutputTarget::write (*settings.stateOut, host.saveState()); written.failed())
                 return fail (written.getErrorMessage());
+
+        // Two new names that the file system takes for one (a Mac's ignores the case of
+        // letters beyond ASCII and the form of accents) show only once one is there.
+        if (outputsAreOneFile (settings))
+            return fail (oneFileMessage (settings) + "; the state was written, the audio was not");
 
         if (const auto committed = output.commit(); committed.failed())
             return fail (committed.getErrorMessage());

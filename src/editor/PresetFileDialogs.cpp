@@ -3,7 +3,7 @@
 #include "editor/PresetWarning.h"
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetFileWriter.h"
-#include "presets/SafeFileWrite.h"
+#include "text/FileNameLimits.h"
 
 namespace
 {
@@ -36,7 +36,7 @@ PresetFileDialogs::PresetFileDialogs (QuorindHalvoAudioProcessor& p, juce::Compo
                                             }));
     };
 
-    reportFailedSave = [this] (const juce::File& target, SaveFailure failure)
+    reportFailedSave = [this] (const juce::File& target, PresetSaveProblem failure)
     {
         showPresetWarning ("Preset not saved", describeFailedSave (target, failure), &owner);
     };
@@ -99,19 +99,20 @@ void PresetFileDialogs::completeLoad (const juce::File& chosen)
         onPresetFileApplied();
 }
 
-juce::String PresetFileDialogs::describeFailedSave (const juce::File& target, SaveFailure failure)
+juce::String PresetFileDialogs::describeFailedSave (const juce::File& target, PresetSaveProblem failure)
 {
     switch (failure)
     {
-        case SaveFailure::nameTooLong:
+        case PresetSaveProblem::nameTooLong:
             return "The file name is too long: the system takes at most " + juce::String (maxFileNameBytes)
                  + " bytes, which is as many unaccented Latin letters or about a third as many Chinese or"
                    " Japanese characters. Choose a shorter name.";
 
-        case SaveFailure::pathTooLong:
+        case PresetSaveProblem::pathTooLong:
             return "The file's path is too long for the system. Choose a shorter name, or a folder with a shorter path.";
 
-        case SaveFailure::cannotWrite:
+        case PresetSaveProblem::cannotWrite:
+        case PresetSaveProblem::none:
             break;
     }
 
@@ -125,11 +126,11 @@ void PresetFileDialogs::completeSave (const juce::File& chosen)
 
     const auto target = saveTargetFor (chosen);
 
-    switch (checkReplaceableFileName (target))
+    // Before the user is asked anything.
+    if (const auto problem = checkPresetFileName (target); problem != PresetSaveProblem::none)
     {
-        case FileNameLength::nameTooLong: reportFailedSave (target, SaveFailure::nameTooLong); return;
-        case FileNameLength::pathTooLong: reportFailedSave (target, SaveFailure::pathTooLong); return;
-        case FileNameLength::fits:        break;
+        reportFailedSave (target, problem);
+        return;
     }
 
     // The dialog asked about the file the user confirmed; the forced extension may point
@@ -149,9 +150,9 @@ void PresetFileDialogs::completeSave (const juce::File& chosen)
 
 void PresetFileDialogs::writePresetFile (const juce::File& chosen)
 {
-    if (! processor.saveCurrentPresetToFile (chosen))
+    if (const auto problem = processor.saveCurrentPresetToFile (chosen); problem != PresetSaveProblem::none)
     {
-        reportFailedSave (saveTargetFor (chosen), SaveFailure::cannotWrite);
+        reportFailedSave (saveTargetFor (chosen), problem);
         return;
     }
 

@@ -28,22 +28,13 @@ public:
     // Runs after a file was loaded or saved and its sound became the current preset.
     std::function<void()> onPresetFileApplied;
 
-    // Why a save wrote nothing: the file could not be written, or the system takes no
-    // name or path that long (found before anything is written).
-    enum class SaveFailure
-    {
-        cannotWrite,
-        nameTooLong,
-        pathTooLong
-    };
-
     // Asks the user whether `target`, a different file from the one confirmed in the dialog,
     // may be replaced; calls `replace` only on yes. Tells the user that a save failed.
     std::function<void (const juce::File& target, std::function<void()> replace)> askBeforeReplacing;
-    std::function<void (const juce::File& target, SaveFailure)> reportFailedSave;
+    std::function<void (const juce::File& target, PresetSaveProblem)> reportFailedSave;
 
     // What the user is told when a save failed.
-    static juce::String describeFailedSave (const juce::File& target, SaveFailure);
+    static juce::String describeFailedSave (const juce::File& target, PresetSaveProblem);
 
     static juce::File presetFolder();
     // The save dialog's proposal: a preset name from a file or a host state never picks the

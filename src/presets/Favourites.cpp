@@ -5,6 +5,7 @@
 #include "sound/PresetNames.h"
 #include "text/RegularFileRead.h"
 #include "text/TextDecoding.h"
+#include "text/UnicodeWhiteSpace.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ juce::int64 writtenListBytes (const juce::StringArray& keys)
 
 juce::String makeFavouriteKey (const juce::String& presetName, bool isFactory)
 {
-    return ((isFactory ? "F:" : "U:") + makeSingleLinePresetName (presetName)).trim();
+    return trimUnicodeWhiteSpace ((isFactory ? "F:" : "U:") + makeSingleLinePresetName (presetName));
 }
 
 juce::StringArray parseFavouritesText (const juce::String& text)
@@ -38,8 +39,8 @@ juce::StringArray parseFavouritesText (const juce::String& text)
     keys.ensureStorageAllocated (lines.size());
 
     for (const auto& line : lines)
-        if (line.containsNonWhitespaceChars())
-            keys.add (line.trim());
+        if (auto key = trimUnicodeWhiteSpace (line); key.isNotEmpty())
+            keys.add (std::move (key));
 
     return keys;
 }
@@ -111,13 +112,45 @@ juce::Result PresetLibrary::toggleCurrentPresetFavourite()
         wasFavourite = favourites.contains (key);
     }
 
+    return changeFavouritesFile ([&] (juce::StringArray& keys)
+    {
+        if (wasFavourite)
+            keys.removeString (key);
+        else if (! keys.contains (key))
+            keys.add (key);
+    });
+}
+
+void PresetLibrary::renameFavourite (const juce::String& oldKey, const juce::String& newKey)
+{
+    {
+        const juce::ScopedLock listLock (presetListLock);
+
+        if (oldKey == newKey || ! favourites.contains (oldKey))
+            return;
+    }
+
+    // The star stays where the old key stood; a second star of the new key goes.
+    changeFavouritesFile ([&] (juce::StringArray& keys)
+    {
+        if (! keys.contains (oldKey))
+            return;
+
+        keys.removeString (newKey);
+        keys.set (keys.indexOf (oldKey), newKey);
+        keys.removeString (oldKey);
+    });
+}
+
+juce::Result PresetLibrary::changeFavouritesFile (const std::function<void (juce::StringArray&)>& change)
+{
     // Another instance may have changed the file since we read it: apply this one
     // change to what the file holds now, so that neither erases the other's marks.
     const auto folder = getUserPresetDirectory();
 
     if (! folder)
-        return juce::Result::fail ("Favourites cannot be saved: the path of the user preset folder, "
-                                   + PresetFileFormat::userPresetFolder().getFullPathName() + ", is not valid UTF-8.");
+        return juce::Result::fail ("Favourites cannot be saved: "
+                                   + PresetFileFormat::chooseUserPresetFolder (PresetFileFormat::userFolderFactsOfThisSystem()).whyNone);
 
     const auto file = folder->getChildFile (favouritesFileName);
     const auto onDisk = readFavouritesFile (file);
@@ -126,11 +159,7 @@ juce::Result PresetLibrary::toggleCurrentPresetFavourite()
         return juce::Result::fail (file.getFullPathName() + " could not be read, so it was left as it is.");
 
     auto changed = onDisk.exists ? onDisk.keys : favourites;
-
-    if (wasFavourite)
-        changed.removeString (key);
-    else if (! changed.contains (key))
-        changed.add (key);
+    change (changed);
 
     const auto content = makeFavouritesFileContent (changed);
 

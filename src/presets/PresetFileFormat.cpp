@@ -1,4 +1,5 @@
 #include "presets/PresetFileFormat.h"
+#include "text/ExactChildFile.h"
 #include "text/RegularFileRead.h"
 #include "text/TextDecoding.h"
 #include "text/Utf8CString.h"
@@ -9,6 +10,15 @@
 
 namespace
 {
+// juce_core's Linux file code, which the BSDs build too, names the home folder from the
+// bytes of HOME or the password database and reads ~/.config/user-dirs.dirs; a Mac's asks
+// Foundation for both folders as text.
+#if JUCE_LINUX || JUCE_BSD
+constexpr bool frameworkNamesFoldersFromBytes = true;
+#else
+constexpr bool frameworkNamesFoldersFromBytes = false;
+#endif
+
 // Far more than the few lines the file holds.
 constexpr juce::int64 maxUserDirsFileBytes = 64 * 1024;
 
@@ -21,25 +31,65 @@ const char* systemHomeFolder()
     const auto* entry = ::getpwuid (::getuid());
     return entry != nullptr ? entry->pw_dir : nullptr;
 }
+
+juce::File userDirsFileIn (const juce::File& home)
+{
+    return home.getChildFile (".config/user-dirs.dirs");
+}
 } // namespace
+
+PresetFileFormat::UserPresetFolderChoice PresetFileFormat::chooseUserPresetFolder (const UserFolderFacts& facts)
+{
+    const auto folder = userPresetFolderIn (facts.applicationData);
+
+    if (! facts.homeNamedInUtf8)
+        return { std::nullopt, "the path of the user preset folder, " + folder.getFullPathName() + ", is not valid UTF-8." };
+
+    // The framework took the folder from a line of the file only when it is not the default.
+    if (facts.readsUserDirsFile && facts.applicationData != facts.home.getChildFile (".config"))
+    {
+        const auto userDirs = userDirsFileIn (facts.home).getFullPathName();
+        const auto& bytes = facts.userDirsFile;
+
+        if (! bytes)
+            return { std::nullopt, userDirs + ", which names the folder the user preset folder is in, could not be read." };
+
+        if (! isValidUtf8 (static_cast<const char*> (bytes->getData()), bytes->getSize()))
+            return { std::nullopt, userDirs + ", which names the folder the user preset folder is in, is not valid UTF-8." };
+    }
+
+    return { folder, {} };
+}
+
+PresetFileFormat::UserFolderFacts PresetFileFormat::userFolderFactsOfThisSystem()
+{
+    UserFolderFacts facts;
+    facts.home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    facts.applicationData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    facts.readsUserDirsFile = frameworkNamesFoldersFromBytes;
+
+    if (frameworkNamesFoldersFromBytes)
+    {
+        facts.homeNamedInUtf8 = isValidUtf8CString (systemHomeFolder());
+        facts.userDirsFile = readRegularFile (userDirsFileIn (facts.home), maxUserDirsFileBytes);
+    }
+
+    return facts;
+}
 
 std::optional<juce::File> PresetFileFormat::usableUserPresetFolder()
 {
-    if (! isValidUtf8CString (systemHomeFolder()))
-        return std::nullopt;
+    return chooseUserPresetFolder (userFolderFactsOfThisSystem()).folder;
+}
 
-    // The framework takes the configuration folder from a line of this file when it names
-    // one, and reads a file that is not UTF-8 as another encoding.
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto configuration = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+juce::File PresetFileFormat::withPresetExtension (const juce::File& chosen)
+{
+    const auto name = chosen.getFileName();
 
-    if (configuration != home.getChildFile (".config"))
-    {
-        const auto userDirs = readRegularFile (home.getChildFile (".config/user-dirs.dirs"), maxUserDirsFileBytes);
+    if (name.endsWithIgnoreCase (extension))
+        return chosen;
 
-        if (! userDirs || ! isValidUtf8 (static_cast<const char*> (userDirs->getData()), userDirs->getSize()))
-            return std::nullopt;
-    }
-
-    return userPresetFolder();
+    // As the framework's withFileExtension, without reading the name as a path.
+    const auto lastDot = name.lastIndexOfChar ('.');
+    return exactSiblingFile (chosen, (lastDot >= 0 ? name.substring (0, lastDot) : name) + extension);
 }

@@ -16,24 +16,50 @@ inline constexpr const char* defaultFileStem = "Quorind Halvo - Resonant String 
 // Name of a sound saved under a file name without a stem.
 inline constexpr const char* defaultSavedName = "User Halvo";
 
-// The user preset folder's place, whether or not it exists yet.
-inline juce::File userPresetFolder()
+// The user preset folder inside an application-data folder.
+inline juce::File userPresetFolderIn (const juce::File& applicationData)
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Bexom Audio")
+    return applicationData.getChildFile ("Bexom Audio")
         .getChildFile ("Quorind Halvo - Resonant String & Pluck Synth")
         .getChildFile ("Presets");
 }
 
-// The same place, or nothing when the system names the user's folders in bytes that are not
-// UTF-8: the framework's path then names another folder, or none, and the instrument keeps
-// no user preset folder.
+// The user preset folder's place, whether or not it exists yet.
+inline juce::File userPresetFolder()
+{
+    return userPresetFolderIn (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
+}
+
+// What the framework names the user's folders from on one system.
+struct UserFolderFacts
+{
+    juce::File home;            // the framework's userHomeDirectory
+    bool homeNamedInUtf8 = true; // the system's bytes for it, where the framework reads bytes
+    juce::File applicationData; // the framework's userApplicationDataDirectory
+    // On Linux and the BSDs the framework takes the configuration folder from a line of
+    // ~/.config/user-dirs.dirs when one names it; a Mac's is ~/Library, from no file.
+    bool readsUserDirsFile = false;
+    std::optional<juce::MemoryBlock> userDirsFile; // its bytes where it is read and readable
+};
+
+// The folder the instrument keeps its presets in, or nothing and why, for the user.
+struct UserPresetFolderChoice
+{
+    std::optional<juce::File> folder;
+    juce::String whyNone;
+};
+
+// Where the system names the user's folders in bytes that are not UTF-8, the framework's
+// path names another folder, or none, and the instrument keeps no user preset folder.
+UserPresetFolderChoice chooseUserPresetFolder (const UserFolderFacts& facts);
+
+// The facts of the system the instrument runs on.
+UserFolderFacts userFolderFactsOfThisSystem();
+
+// chooseUserPresetFolder on this system's facts.
 std::optional<juce::File> usableUserPresetFolder();
 
-// The file a save writes: the chosen one, with the preset extension added unless it has it
-// in any case.
-inline juce::File withPresetExtension (const juce::File& chosen)
-{
-    return chosen.getFileName().endsWithIgnoreCase (extension) ? chosen : chosen.withFileExtension (extension);
-}
+// The file a save writes: the chosen one, with its extension replaced by the preset
+// extension unless it has it in any case.
+juce::File withPresetExtension (const juce::File& chosen);
 } // namespace PresetFileFormat

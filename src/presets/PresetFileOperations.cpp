@@ -1,11 +1,24 @@
 #include "presets/PresetLibrary.h"
+#include "presets/Favourites.h"
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetFileReader.h"
 #include "presets/PresetFileWriter.h"
 #include "presets/SafeFileWrite.h"
 #include "sound/PresetNames.h"
+#include "text/ExactChildFile.h"
+#include "text/ListedFileName.h"
 
 #include <algorithm>
+
+namespace
+{
+// The name a save gives the sound it writes as `target`.
+juce::String savedPresetNameFor (const juce::File& target)
+{
+    const auto stem = makeSingleLinePresetName (target.getFileNameWithoutExtension());
+    return stem.isNotEmpty() ? stem : juce::String (PresetFileFormat::defaultSavedName);
+}
+} // namespace
 
 bool PresetLibrary::loadPresetFile (const juce::File& file)
 {
@@ -20,21 +33,25 @@ bool PresetLibrary::loadPresetFile (const juce::File& file)
     return true;
 }
 
-bool PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
+PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
+{
+    return saveCurrentPresetToFile (chosenFile, listedNameOf (PresetFileFormat::withPresetExtension (chosenFile)));
+}
+
+PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile,
+                                                          const std::optional<juce::String>& listedTargetName)
 {
     if (chosenFile == juce::File())
-        return false;
+        return PresetSaveProblem::cannotWrite;
 
     const auto target = PresetFileFormat::withPresetExtension (chosenFile);
 
     // Before any folder is made: a name the system refuses leaves nothing behind.
-    if (checkReplaceableFileName (target) != FileNameLength::fits)
-        return false;
-
-    const auto stem = makeSingleLinePresetName (target.getFileNameWithoutExtension());
+    if (const auto problem = checkPresetFileName (target); problem != PresetSaveProblem::none)
+        return problem;
 
     auto sound = captureCurrentPresetData();
-    sound.name = stem.isNotEmpty() ? stem : juce::String (PresetFileFormat::defaultSavedName);
+    sound.name = savedPresetNameFor (target);
     sound.category = PresetFileFormat::userCategory;
 
     const auto folder = target.getParentDirectory();
@@ -45,21 +62,52 @@ bool PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
         folder.createDirectory();
 
     if (! replaceFileSafely (target, makePresetFileContent (presetDataToValueTree (sound))))
-        return false;
+        return PresetSaveProblem::cannotWrite;
 
-    addUserPresetAndMakeCurrent (sound);
-    return true;
+    // The rename put the target's name on the file that was listed under the other one.
+    juce::String replacedName;
+
+    if (listedTargetName)
+        if (const auto listed = exactChildFile (folder, *listedTargetName); listed != juce::File())
+            replacedName = savedPresetNameFor (listed);
+
+    addUserPresetAndMakeCurrent (sound, replacedName);
+
+    if (replacedName.isNotEmpty() && replacedName != sound.name)
+        renameFavourite (makeFavouriteKey (replacedName, false), makeFavouriteKey (sound.name, false));
+
+    return PresetSaveProblem::none;
 }
 
-void PresetLibrary::addUserPresetAndMakeCurrent (const PresetData& sound)
+void PresetLibrary::addUserPresetAndMakeCurrent (const PresetData& sound, const juce::String& replacedName)
 {
     int position = 0;
 
     {
         const juce::ScopedLock listLock (presetListLock);
 
-        auto existing = std::find_if (userPresets.begin(), userPresets.end(),
-                                      [&sound] (const PresetData& p) { return p.name == sound.name; });
+        const auto named = [this] (const juce::String& name)
+        {
+            return std::find_if (userPresets.begin(), userPresets.end(), [&name] (const PresetData& p) { return p.name == name; });
+        };
+
+        auto existing = named (sound.name);
+
+        // The entry of a file now under the sound's name describes no file any more: it
+        // becomes the sound's, unless the sound has an entry already.
+        if (replacedName.isNotEmpty() && replacedName != sound.name)
+        {
+            if (const auto replaced = named (replacedName); replaced != userPresets.end())
+            {
+                if (existing == userPresets.end())
+                    existing = replaced;
+                else
+                {
+                    userPresets.erase (replaced);
+                    existing = named (sound.name);
+                }
+            }
+        }
 
         if (existing != userPresets.end())
             *existing = sound;

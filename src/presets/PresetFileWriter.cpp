@@ -1,8 +1,9 @@
 #include "presets/PresetFileWriter.h"
-#include "presets/FileNameLimits.h"
 #include "presets/PresetFileFormat.h"
 #include "sound/SoundFieldTable.h"
 #include "presets/PresetLibrary.h"
+#include "text/ExactChildFile.h"
+#include "text/FileNameLimits.h"
 
 namespace
 {
@@ -63,13 +64,13 @@ juce::File presetFileForName (const juce::File& folder, const juce::String& pres
     const juce::String extension (PresetFileFormat::extension);
     auto stem = cutToUtf8Bytes (legal, maxFileNameBytes - (int) extension.getNumBytesAsUTF8());
 
-    // A cut that stops after a space or a dot drops them: no name a person gives ends so,
-    // and a name ending in white space would not match its trimmed favourites line.
+    // A cut between words drops the space or dot before it, which would end the name the
+    // preset is listed under.
     if (stem.length() < legal.length())
         stem = stem.trimCharactersAtEnd (" .\t");
 
     if (stem.trim().isEmpty())
         stem = PresetFileFormat::defaultFileStem;
 
-    return folder.getChildFile (stem + extension);
+    return exactChildFile (folder, stem + extension);
 }

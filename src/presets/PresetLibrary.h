@@ -1,10 +1,12 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "presets/PresetSaveProblem.h"
 #include "sound/PresetData.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,7 +61,12 @@ public:
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
     bool loadPresetFile (const juce::File& file);
-    bool saveCurrentPresetToFile (const juce::File& chosenFile);
+    // Saves the current sound as the chosen file, its extension forced to the preset one.
+    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile);
+    // The same, told the name under which the target's folder lists the file the target
+    // reaches, where that is another name (see listedNameOf): the save renames that file,
+    // so its entry and its star take the new name.
+    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, const std::optional<juce::String>& listedTargetName);
     // Marks or unmarks the current preset. The list changes only when the favourites file
     // was written; otherwise nothing changes and the result says why, for the user.
     juce::Result toggleCurrentPresetFavourite();
@@ -103,7 +110,13 @@ private:
     void setFloatParameter (const juce::String& parameterId, float plainValue);
     void loadFavourites();
     void scanUserPresetFolder();
-    void addUserPresetAndMakeCurrent (const PresetData& sound);
+    // Replaces the first entry of the sound's name, or else of `replacedName`, or appends.
+    void addUserPresetAndMakeCurrent (const PresetData& sound, const juce::String& replacedName = {});
+    // Moves a star to another key, when this instance shows it; the file as for a toggle.
+    void renameFavourite (const juce::String& oldKey, const juce::String& newKey);
+    // Applies a change to the keys the favourites file holds now and writes them; the
+    // list takes them only when the file was written.
+    juce::Result changeFavouritesFile (const std::function<void (juce::StringArray&)>& change);
 
     JUCE_DECLARE_NON_COPYABLE (PresetLibrary)
 };

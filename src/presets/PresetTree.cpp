@@ -4,6 +4,7 @@
 #include "sound/SoundFieldTable.h"
 #include "sound/PresetNames.h"
 #include "text/DecimalNumberText.h"
+#include "text/UnicodeWhiteSpace.h"
 
 #include <cmath>
 #include <limits>
@@ -74,17 +75,21 @@ int readInt (const juce::var* value, int fallback)
                                (std::int64_t) std::numeric_limits<int>::max(), number);
 }
 
-// Read as a host state's value is (HostValueLimits::applyToNumber): what is no finite
-// float counts as missing, since it would reach the parameters and the engine unchecked.
-// The record keeps a value past its parameter's range; applying holds it there.
+// Read as a host state's value is (HostValueLimits): what is no finite float counts as
+// missing, since it would reach the parameters and the engine unchecked. A text rounds
+// straight to the nearest float, a number set in memory from its double. The record
+// keeps a value past its parameter's range; applying holds it there.
 float readFloat (const juce::var* value, float fallback)
 {
     if (value == nullptr)
         return fallback;
 
-    const double number = holdsNumber (*value) ? (double) *value : readDecimalNumber (value->toString().toStdString());
     const HostValueLimits anyFloat { fallback, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max() };
-    return anyFloat.applyToNumber (number);
+
+    if (holdsNumber (*value))
+        return anyFloat.applyToNumber ((double) *value);
+
+    return anyFloat.apply (readDecimalFloat (value->toString().toStdString()));
 }
 
 bool readSwitch (const juce::var* value, bool fallback)
@@ -96,7 +101,7 @@ bool readSwitch (const juce::var* value, bool fallback)
         return (double) *value != 0.0;
 
     const auto text = value->toString();
-    const auto word = text.trim();
+    const auto word = trimUnicodeWhiteSpace (text);
     return readWholeNumberText (text) != 0 || word.equalsIgnoreCase ("true") || word.equalsIgnoreCase ("yes");
 }
 

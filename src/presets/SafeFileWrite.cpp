@@ -1,4 +1,5 @@
 #include "presets/SafeFileWrite.h"
+#include "text/ExactChildFile.h"
 
 #include <string>
 
@@ -16,8 +17,9 @@ constexpr int temporaryNameExtraBytes = (int) (std::char_traits<char>::length (t
 juce::File temporarySiblingFor (const juce::File& target)
 {
     // Cut so that a target of the longest name the system takes still has a temporary file.
+    // Numbered siblings keep the leading dot, so the framework reads no "~" in them.
     const auto kept = cutToUtf8Bytes (target.getFileName(), maxFileNameBytes - temporaryNameExtraBytes);
-    return target.getSiblingFile (temporaryPrefix + kept + temporarySuffix).getNonexistentSibling (false);
+    return exactSiblingFile (target, temporaryPrefix + kept + temporarySuffix).getNonexistentSibling (false);
 }
 
 bool writeAndFlush (const juce::File& file, const juce::MemoryBlock& content)
@@ -43,8 +45,7 @@ bool replaceFileSafely (const juce::File& target, const juce::MemoryBlock& conte
 {
     const auto folder = target.getParentDirectory();
 
-    if (target == juce::File() || ! folder.isDirectory() || target.isDirectory()
-        || checkReplaceableFileName (target) != FileNameLength::fits)
+    if (target == juce::File() || ! folder.isDirectory() || target.isDirectory())
         return false;
 
     juce::TemporaryFile temporary (target, temporarySiblingFor (target));

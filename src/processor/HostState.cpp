@@ -2,9 +2,11 @@
 #include "processor/HostStateBlob.h"
 #include "sound/HostValueLimits.h"
 #include "text/DecimalNumberText.h"
+#include "text/UnicodeWhiteSpace.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -39,10 +41,10 @@ std::vector<std::string> sortedParameterIds (const juce::AudioProcessorValueTree
 }
 
 // The framework's reading of a boolean attribute: true when its first character after
-// leading white space is 1, t, T, y or Y.
+// leading white space is 1, t, T, y or Y. The white space is the same in every locale.
 bool readsAsTrue (const juce::String& text)
 {
-    const auto first = text.trimStart()[0];
+    const auto first = trimUnicodeWhiteSpaceAtStart (text)[0];
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
@@ -72,15 +74,56 @@ void addChildrenForUnmentionedParameters (juce::ValueTree& tree, juce::AudioProc
     }
 }
 
-// Each value read as a preset file's is (HostValueLimits::applyToNumber): rounded to float;
-// what is no finite float takes the parameter's default (a NaN would reach the engine and
-// silence every voice), the rest is held in the parameter's range.
+// A tree skips a write within 2.2e-16 of the value it holds: written so, a denormal or a
+// -0 would stay where its cleaned value belongs. The value's place among the child's
+// properties, after the id, is kept.
+void replaceValue (juce::ValueTree& child, float value)
+{
+    child.removeProperty (valueKey, nullptr);
+    child.setProperty (valueKey, value, nullptr);
+}
+
+bool holdsExactly (const juce::ValueTree& child, float value)
+{
+    const double held = child.getProperty (valueKey);
+    const double wanted = value;
+    return std::memcmp (&held, &wanted, sizeof held) == 0;
+}
+
+// Each value read as a preset file's is (HostValueLimits): what is no finite float takes
+// the parameter's default (a NaN would reach the engine and silence every voice), the rest
+// is held in the parameter's range.
 void limitStoredValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : tree)
         if (auto* parameter = parameters.getParameter (child.getProperty (idKey).toString()))
             if (child.hasProperty (valueKey))
-                child.setProperty (valueKey, HostValueLimits::of (*parameter).applyToNumber (child.getProperty (valueKey)), nullptr);
+                replaceValue (child, HostValueLimits::of (*parameter).apply ((float) (double) child.getProperty (valueKey)));
+}
+
+// The parameter state keeps its tree's value where the parameter took one within 2.2e-16
+// of it (0 for -0, or a tiny value its range rounded), and a save would write the text
+// read instead of the value played. Only then the tree is put in place once more, holding
+// each parameter's value; no parameter changes.
+void keepTheValuesTheParametersTook (juce::AudioProcessorValueTreeState& parameters)
+{
+    auto state = parameters.copyState();
+    bool differs = false;
+
+    for (auto child : state)
+    {
+        if (auto* value = parameters.getRawParameterValue (child.getProperty (idKey).toString()))
+        {
+            if (! holdsExactly (child, value->load()))
+            {
+                replaceValue (child, value->load());
+                differs = true;
+            }
+        }
+    }
+
+    if (differs)
+        parameters.replaceState (state);
 }
 } // namespace
 
@@ -128,6 +171,7 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
     limitStoredValues (restored, parameterState);
     addChildrenForUnmentionedParameters (restored, parameterState);
     parameterState.replaceState (restored);
+    keepTheValuesTheParametersTook (parameterState);
 
     if (migrateLegacySaver)
         if (auto* mode = parameterState.getParameter (performanceModeId))

@@ -51,11 +51,12 @@ juce::String unescaped (std::string_view escaped)
 
 // A parameter's value, read here so that the framework never reads its text: the
 // framework's reader keeps the exponent in an int, and played 0.5e-4294967296 as 0.5.
-double readParameterValue (std::string_view escaped)
+// A parameter holds a float, so the text rounds straight to one.
+float readParameterValue (std::string_view escaped)
 {
     std::string text;
     appendUnescapedXmlText (escaped, text);
-    return readDecimalNumber (text);
+    return readDecimalFloat (text);
 }
 
 bool isKeptRootAttribute (std::string_view name)
@@ -102,7 +103,7 @@ juce::ValueTree buildState (const StateText& parts, const std::function<bool (st
         juce::ValueTree parameter (parameterType);
         parameter.setProperty (idKey, juce::String::fromUTF8 (id.data(), (int) id.size()), nullptr);
         if (child.value.has_value())
-            parameter.setProperty (valueKey, readParameterValue (*child.value), nullptr);
+            parameter.setProperty (valueKey, (double) readParameterValue (*child.value), nullptr);
         state.appendChild (parameter, nullptr);
     }
 

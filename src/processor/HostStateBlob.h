@@ -71,7 +71,7 @@ inline const juce::Identifier* const rootAttributes[] {
 // writes it again, and the name on one line: the one place a restored text is bounded),
 // and, for each parameter id that isParameterId accepts, the first child whose "id" names
 // it, as <PARAM id value> (value only when it had one). Everything else the blob holds is
-// left out, so a later save writes nothing foreign. A value is kept as the number its text
-// reads as (readDecimalNumber); the restore takes it as HostValueLimits::applyToNumber does.
+// left out, so a later save writes nothing foreign. A value is kept as the float its text
+// rounds to (readDecimalFloat); the restore takes it as HostValueLimits::apply does.
 juce::Result readHostStateBlob (const void* data, size_t sizeInBytes, juce::ValueTree& state,
                                 const std::function<bool (std::string_view id)>& isParameterId = nullptr);

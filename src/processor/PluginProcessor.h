@@ -75,10 +75,10 @@ public:
     // Preset files and favourites (message thread). Load and save do what the editor's
     // file dialogs complete with: on success the sound joins userPresets (replacing the
     // first of the same name), is applied and becomes the current preset; on failure
-    // nothing changes and they return false.
+    // nothing changes and they say so (the save why).
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const { return presetLibrary.presetDataToValueTree (preset); }
     bool loadPresetFile (const juce::File& file) { return presetLibrary.loadPresetFile (file); }
-    bool saveCurrentPresetToFile (const juce::File& chosenFile) { return presetLibrary.saveCurrentPresetToFile (chosenFile); }
+    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile) { return presetLibrary.saveCurrentPresetToFile (chosenFile); }
     juce::Result toggleCurrentPresetFavourite() { return presetLibrary.toggleCurrentPresetFavourite(); }
 
     // INSPIRE and EVOLVE: a new sound, named with generatedPresetCounter; applies nothing.

@@ -17,9 +17,9 @@ bool startsWithWordIgnoringCase (std::string_view text, std::string_view lowerCa
            && std::equal (lowerCaseWord.begin(), lowerCaseWord.end(), text.begin(),
                           [] (char lower, char c) { return lower == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
 }
-} // namespace
 
-double readDecimalNumber (std::string_view text)
+template <typename Number>
+Number readDecimal (std::string_view text)
 {
     size_t start = 0;
     while (start < text.size() && isSpace (text[start]))
@@ -30,26 +30,37 @@ double readDecimalNumber (std::string_view text)
         ++start;
 
     const auto rest = text.substr (start);
-    const double sign = negative ? -1.0 : 1.0;
+    const auto withSign = [negative] (Number value) { return negative ? -value : value; };
 
     if (startsWithWordIgnoringCase (rest, "nan"))
-        return std::numeric_limits<double>::quiet_NaN();
+        return std::numeric_limits<Number>::quiet_NaN();
     if (startsWithWordIgnoringCase (rest, "inf"))
-        return sign * std::numeric_limits<double>::infinity();
+        return withSign (std::numeric_limits<Number>::infinity());
 
     // The parser would take a second sign.
     if (rest.empty() || ! (isDigit (rest[0]) || rest[0] == '.'))
-        return 0.0;
+        return 0;
 
     // Not std::from_chars: Apple's standard library lacks it for floating point. Rounded
-    // correctly, as from_chars is; past either end of a double's range it gives an infinity
-    // or 0 (or the denormal the number rounds to), which later versions also flag as out of
-    // range.
-    double value = 0.0;
+    // correctly, as from_chars is; past either end of the type's range fast_float 3.9 gives
+    // an infinity or 0 (or the denormal the number rounds to), which later versions also
+    // flag as out of range.
+    Number value = 0;
     const auto result = fast_float::from_chars (rest.data(), rest.data() + rest.size(), value, fast_float::chars_format::general);
 
     if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)
-        return 0.0;
+        return 0;
 
-    return sign * value;
+    return withSign (value);
+}
+} // namespace
+
+double readDecimalNumber (std::string_view text)
+{
+    return readDecimal<double> (text);
+}
+
+float readDecimalFloat (std::string_view text)
+{
+    return readDecimal<float> (text);
 }

@@ -11,3 +11,8 @@
 // 128 MiB): the framework keeps the exponent in an int, so that "0.5e-4294967296" read
 // as 0.5.
 double readDecimalNumber (std::string_view text);
+
+// The same read rounded once, straight to the nearest float: a text within a double's
+// precision of the halfway point between two floats would otherwise round to the double
+// on that point first, then to the even float, which need not be the nearer one.
+float readDecimalFloat (std::string_view text);

@@ -288,7 +288,7 @@ TEST_F (PresetBarControllerTest, AfterAFileTheUserCategoryShowsTheCurrentPreset)
 {
     show ("Trio");
     const auto file = home.getChildFile ("Night Pad.adpreset");
-    ASSERT_TRUE (processor->saveCurrentPresetToFile (file));
+    ASSERT_EQ (processor->saveCurrentPresetToFile (file), PresetSaveProblem::none);
 
     bar->showUserCategory();
 

@@ -31,7 +31,7 @@ protected:
             if (answerReplace)
                 replace();
         };
-        dialogs->reportFailedSave = [this] (const juce::File& target, PresetFileDialogs::SaveFailure failure)
+        dialogs->reportFailedSave = [this] (const juce::File& target, PresetSaveProblem failure)
         {
             failedSaves.add (target.getFileName());
             failures.push_back (failure);
@@ -62,13 +62,24 @@ protected:
         return names;
     }
 
+    // The user presets another instance finds in the folder when it starts, sorted.
+    static juce::StringArray namesFoundAtTheNextStart()
+    {
+        QuorindHalvoAudioProcessor restarted;
+        juce::StringArray found;
+        for (const auto& preset : restarted.userPresets)
+            found.add (preset.name);
+        found.sort (false);
+        return found;
+    }
+
     juce::Component editor;
     std::unique_ptr<PresetFileDialogs> dialogs;
     juce::File elsewhere;
     int appliedFiles = 0;
     bool answerReplace = false;
     juce::StringArray askedAbout, failedSaves;
-    std::vector<PresetFileDialogs::SaveFailure> failures;
+    std::vector<PresetSaveProblem> failures;
 };
 } // namespace
 
@@ -142,20 +153,67 @@ TEST_F (PresetFileDialogsTest, LongNamesOfEveryScriptAreProposedSavedAndReadBack
 
     // Only the presets are left in the folder, and the next start finds every one.
     EXPECT_EQ (PresetFileDialogs::presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), stems.size());
-    QuorindHalvoAudioProcessor restarted;
-    juce::StringArray found;
-    for (const auto& preset : restarted.userPresets)
-        found.add (preset.name);
-    found.sort (false);
     stems.sort (false);
-    EXPECT_EQ (found, stems);
+    EXPECT_EQ (namesFoundAtTheNextStart(), stems);
+}
+
+// The framework reads a name that starts with "~" as a path from a home folder, and ".",
+// ".." and "/" as steps between folders. No name leaves the preset folder: each is proposed
+// there, saved there, and loaded and found again under the name it was saved as.
+TEST_F (PresetFileDialogsTest, NamesThatReadAsPathsStayInThePresetFolder)
+{
+    const std::pair<juce::String, juce::String> cases[] {
+        { "~Pad", "~Pad" },
+        { "?~Pad", "~Pad" },   // the "?" is left out, and "~" comes first
+        { "~", "~" },
+        { "~root", "~root" },
+        { "~/x", "~x" },
+        { "..", ".." },
+        { ".", "." },
+        { "../a/b", "..ab" },
+        { "c\\d", "cd" },
+    };
+
+    const auto folder = PresetFileDialogs::presetFolder();
+    juce::StringArray stems;
+
+    for (const auto& [name, stem] : cases)
+    {
+        const auto proposed = PresetFileDialogs::proposedSaveFile (name);
+        EXPECT_EQ (proposed.getParentDirectory(), folder) << name;
+        EXPECT_EQ (proposed.getFileName(), stem + ".adpreset") << name;
+
+        dialogs->completeSave (proposed);
+        EXPECT_TRUE (proposed.existsAsFile()) << name;
+        EXPECT_EQ (processor->currentPresetName, stem) << name;
+        stems.addIfNotAlreadyThere (stem);
+    }
+
+    // A file chosen in the folder, whose extension is replaced, stays there as well.
+    const auto inFolder = [&folder] (const juce::String& name) { return juce::File (folder.getFullPathName() + "/" + name); };
+    dialogs->completeSave (inFolder ("~Other.txt"));
+    EXPECT_TRUE (inFolder ("~Other.adpreset").existsAsFile());
+    stems.add ("~Other");
+
+    EXPECT_TRUE (failedSaves.isEmpty()) << failedSaves.joinIntoString (", ");
+    EXPECT_EQ (userPresetNames(), stems);
+
+    for (const auto& stem : stems)
+    {
+        dialogs->completeLoad (inFolder (stem + ".adpreset"));
+        EXPECT_EQ (processor->currentPresetName, stem);
+    }
+    EXPECT_EQ (userPresetNames(), stems);
+
+    stems.sort (false);
+    EXPECT_EQ (namesFoundAtTheNextStart(), stems);
 }
 
 // A name the user types is refused with what is wrong before anything is asked, written
 // or made: the system would refuse it, and "Check that the folder exists" is no help.
 TEST_F (PresetFileDialogsTest, ANameTooLongForTheSystemIsRefusedAsSuch)
 {
-    using Failure = PresetFileDialogs::SaveFailure;
+    using Failure = PresetSaveProblem;
     const auto deepFolder = juce::String::repeatedString (juce::String::repeatedString ("d", 200) + "/", 21);
 
     const std::pair<juce::String, Failure> cases[] {
@@ -254,7 +312,7 @@ TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsRepo
     dialogs->completeSave (notAFolder.getChildFile ("Inside"));
 
     EXPECT_EQ (failedSaves, juce::StringArray ("Inside.adpreset"));
-    EXPECT_EQ (failures, std::vector<PresetFileDialogs::SaveFailure> { PresetFileDialogs::SaveFailure::cannotWrite });
+    EXPECT_EQ (failures, std::vector<PresetSaveProblem> { PresetSaveProblem::cannotWrite });
     EXPECT_EQ (processor->currentPresetName, before);
     EXPECT_EQ (processor->factoryPresetIndex, indexBefore);
     EXPECT_TRUE (processor->userPresets.empty());
@@ -270,6 +328,8 @@ protected:
     {
         if (juce::FileChooser::isPlatformDialogAvailable())
             GTEST_SKIP() << "a platform file dialog would open";
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "no display to show a dialog on";
         PresetFileDialogsTest::SetUp();
         ignoreXErrors();
     }

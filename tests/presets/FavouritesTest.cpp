@@ -2,6 +2,7 @@
 
 #include "presets/Favourites.h"
 #include "processor/PluginProcessor.h"
+#include "support/ScopedLocale.h"
 #include "support/TempHome.h"
 #include "support/Utf16Text.h"
 
@@ -456,6 +457,46 @@ TEST_F (FavouritesTest, EveryNameKeepsItsStarThroughARestart)
 
         Processor processor;
         EXPECT_TRUE (processor.favourites.isEmpty());
+    }
+}
+
+// A host may set the process's locale, which decides what the framework's trim counts as
+// white space: a star set under one locale is lit under the other after a restart, and
+// the click there that unmarks it leaves no key behind.
+TEST_F (FavouritesTest, AStarSetInOneLocaleIsLitAndClearedInAnother)
+{
+    const char* endings[] { "\xe3\x80\x80", "\xe2\x80\xa8", "\xe2\x80\x80", "\xe1\x9a\x80", "\xc2\xa0" };
+    const std::pair<const char*, const char*> localeOrders[] { { "C.UTF-8", "C" }, { "C", "C.UTF-8" } };
+
+    for (const auto& [clickLocale, readLocale] : localeOrders)
+    {
+        for (const auto* ending : endings)
+        {
+            ASSERT_TRUE (! file.exists() || file.deleteFile());
+            const auto name = juce::String::fromUTF8 ("Foo") + juce::String::fromUTF8 (ending);
+            SCOPED_TRACE (std::string ("star set in ") + clickLocale + ", read in " + readLocale + ", name ending in "
+                          + juce::String::toHexString (name.getLastCharacter()).toStdString());
+            {
+                const ScopedLocale locale (clickLocale);
+                ASSERT_TRUE (locale.isSet());
+                Processor processor;
+                makeCurrent (processor, name, false);
+                EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+                EXPECT_TRUE (processor.isPresetFavourite (name, false));
+            }
+            EXPECT_EQ (fileBytes(), "U:Foo");
+
+            {
+                const ScopedLocale locale (readLocale);
+                ASSERT_TRUE (locale.isSet());
+                Processor processor;
+                EXPECT_TRUE (processor.isPresetFavourite (name, false));
+                makeCurrent (processor, name, false);
+                EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+                EXPECT_FALSE (processor.isPresetFavourite (name, false));
+            }
+            EXPECT_EQ (fileBytes(), "");
+        }
     }
 }
 

@@ -135,7 +135,7 @@ TEST_F (PresetCaptureTest, SaveLoadSaveWritesTheSameFileByteForByte)
         runBlocks (host, 4);
 
         const auto file = home.getChildFile ("Round Trip.adpreset");
-        ASSERT_TRUE (processor.saveCurrentPresetToFile (file));
+        ASSERT_EQ (processor.saveCurrentPresetToFile (file), PresetSaveProblem::none);
         juce::MemoryBlock first;
         ASSERT_TRUE (file.loadFileAsData (first));
 
@@ -143,7 +143,7 @@ TEST_F (PresetCaptureTest, SaveLoadSaveWritesTheSameFileByteForByte)
         {
             ASSERT_TRUE (processor.loadPresetFile (file));
             runBlocks (host, round % 2 == 0 ? 4 : 0);
-            ASSERT_TRUE (processor.saveCurrentPresetToFile (file));
+            ASSERT_EQ (processor.saveCurrentPresetToFile (file), PresetSaveProblem::none);
 
             juce::MemoryBlock again;
             ASSERT_TRUE (file.loadFileAsData (again));

@@ -71,7 +71,7 @@ TEST_F (PresetFileOperationsTest, SavingWritesTheCapturedSoundAndMakesItTheCurre
     Processor processor;
     const auto captured = processor.captureCurrentPresetData();
 
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("Night Pad")));
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Night Pad")), PresetSaveProblem::none);
 
     const auto file = folder.getChildFile ("Night Pad.adpreset");
     ASSERT_TRUE (file.existsAsFile());
@@ -107,7 +107,7 @@ TEST_F (PresetFileOperationsTest, SavingForcesTheExtensionAndNamesThePresetAfter
     for (const auto& [chosen, written, name] : cases)
     {
         Processor processor;
-        ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile (chosen))) << chosen;
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (chosen)), PresetSaveProblem::none) << chosen;
         EXPECT_TRUE (folder.getChildFile (written).existsAsFile()) << chosen;
         EXPECT_EQ (processor.currentPresetName, name) << chosen;
         folder.getChildFile (written).deleteFile();
@@ -119,11 +119,11 @@ TEST_F (PresetFileOperationsTest, SavingANameAgainReplacesItsEntryInPlace)
     Processor processor;
     const auto f = factoryCount (processor);
 
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("A")));
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("B")));
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("A")), PresetSaveProblem::none);
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("B")), PresetSaveProblem::none);
     EXPECT_EQ (processor.factoryPresetIndex, f + 1);
 
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("A")));
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("A")), PresetSaveProblem::none);
 
     ASSERT_EQ (processor.userPresets.size(), 2u);
     EXPECT_EQ (processor.userPresets[0].name, "A");
@@ -136,7 +136,7 @@ TEST_F (PresetFileOperationsTest, SavingIntoAMissingFolderCreatesIt)
     Processor processor;
     const auto target = home.getChildFile ("new/deeper/Saved.adpreset");
 
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (target));
+    ASSERT_EQ (processor.saveCurrentPresetToFile (target), PresetSaveProblem::none);
     EXPECT_TRUE (target.existsAsFile());
 }
 
@@ -149,9 +149,9 @@ TEST_F (PresetFileOperationsTest, AFailedSaveChangesNothing)
     const auto aFile = home.getChildFile ("a file");
     ASSERT_TRUE (aFile.replaceWithText ("x"));
 
-    EXPECT_FALSE (processor.saveCurrentPresetToFile (folder.getChildFile ("Taken")));
-    EXPECT_FALSE (processor.saveCurrentPresetToFile (aFile.getChildFile ("Inside.adpreset")));
-    EXPECT_FALSE (processor.saveCurrentPresetToFile (juce::File()));
+    EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Taken")), PresetSaveProblem::cannotWrite);
+    EXPECT_EQ (processor.saveCurrentPresetToFile (aFile.getChildFile ("Inside.adpreset")), PresetSaveProblem::cannotWrite);
+    EXPECT_EQ (processor.saveCurrentPresetToFile (juce::File()), PresetSaveProblem::cannotWrite);
 
     EXPECT_TRUE (LibraryState::of (processor) == before);
     EXPECT_TRUE (folder.getChildFile ("Taken.adpreset").isDirectory());
@@ -164,17 +164,17 @@ TEST_F (PresetFileOperationsTest, TheLongestFileNameSavesAndLongerOnesLeaveNothi
     Processor processor;
     const auto longest = juce::String::repeatedString ("a", 246); // 255 bytes with the extension
 
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile (longest)));
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (longest)), PresetSaveProblem::none);
     EXPECT_TRUE (folder.getChildFile (longest + ".adpreset").existsAsFile());
-    ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile (longest))); // over itself
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (longest)), PresetSaveProblem::none); // over itself
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
 
     const auto before = LibraryState::of (processor);
     const auto deep = home.getChildFile ("deep");
     const auto deepPath = juce::String::repeatedString (juce::String::repeatedString ("d", 200) + "/", 21) + "Pad";
 
-    EXPECT_FALSE (processor.saveCurrentPresetToFile (folder.getChildFile (longest + "a")));
-    EXPECT_FALSE (processor.saveCurrentPresetToFile (deep.getChildFile (deepPath)));
+    EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (longest + "a")), PresetSaveProblem::nameTooLong);
+    EXPECT_EQ (processor.saveCurrentPresetToFile (deep.getChildFile (deepPath)), PresetSaveProblem::pathTooLong);
     EXPECT_FALSE (deep.exists());
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
     EXPECT_TRUE (LibraryState::of (processor) == before);
@@ -191,7 +191,7 @@ TEST_F (PresetFileOperationsTest, AWriteThatCannotFinishLeavesTheOldFileAlone)
     const auto before = LibraryState::of (processor);
 
     ASSERT_TRUE (folder.setReadOnly (true, false));
-    EXPECT_FALSE (processor.saveCurrentPresetToFile (target));
+    EXPECT_EQ (processor.saveCurrentPresetToFile (target), PresetSaveProblem::cannotWrite);
     ASSERT_TRUE (folder.setReadOnly (false, false));
 
     EXPECT_EQ (target.loadFileAsString(), "old content");
@@ -204,7 +204,7 @@ TEST_F (PresetFileOperationsTest, LoadingAddsAppliesAndMakesTheFileCurrent)
     PresetData written;
     {
         Processor saver;
-        ASSERT_TRUE (saver.saveCurrentPresetToFile (home.getChildFile ("elsewhere/Glass Rain")));
+        ASSERT_EQ (saver.saveCurrentPresetToFile (home.getChildFile ("elsewhere/Glass Rain")), PresetSaveProblem::none);
         written = saver.userPresets.front();
     }
 
@@ -307,7 +307,7 @@ TEST_F (PresetFileOperationsTest, ASavedPresetIsFoundByTheNextInstancesScan)
     PresetData saved;
     {
         Processor processor;
-        ASSERT_TRUE (processor.saveCurrentPresetToFile (folder.getChildFile ("Kept")));
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Kept")), PresetSaveProblem::none);
         saved = processor.userPresets.front();
     }
 
@@ -316,4 +316,71 @@ TEST_F (PresetFileOperationsTest, ASavedPresetIsFoundByTheNextInstancesScan)
     EXPECT_EQ (next.userPresets.front().name, "Kept");
     EXPECT_EQ (next.userPresets.front().category, "User");
     EXPECT_TRUE (differingSoundFields (next.userPresets.front(), saved, { "infinite", "breathe", "lfo1Target", "lfo2Target" }).isEmpty());
+}
+
+// A Mac's file system matches names without case: saving "pad" while "Pad.adpreset" exists
+// replaces that file, and the folder lists it as "pad.adpreset" from then on. The save,
+// told so, leaves one entry under the new name where the old one stood, and the star with
+// it. Here, where names keep their case, the same save writes a second file and both stay.
+TEST_F (PresetFileOperationsTest, SavingOverAFileListedUnderAnotherCaseRenamesItsEntryAndStar)
+{
+    const auto names = [] (const Processor& p)
+    {
+        juce::StringArray list;
+        for (const auto& sound : p.userPresets)
+            list.add (sound.name);
+        return list;
+    };
+
+    {
+        Processor processor;
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
+        ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Other")), PresetSaveProblem::none);
+
+        ASSERT_EQ (processor.presetLibrary.saveCurrentPresetToFile (folder.getChildFile ("pad"), juce::String ("Pad.adpreset")),
+                   PresetSaveProblem::none);
+
+        EXPECT_EQ (names (processor), juce::StringArray ("pad", "Other"));
+        EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
+        EXPECT_EQ (processor.currentPresetName, "pad");
+        EXPECT_TRUE (processor.isPresetFavourite ("pad", false));
+        EXPECT_FALSE (processor.isPresetFavourite ("Pad", false));
+        EXPECT_EQ (folder.getChildFile ("Favourites.txt").loadFileAsString(), "U:pad");
+    }
+
+    // What the rename leaves on the Mac: the next start agrees with the running instance.
+    ASSERT_TRUE (folder.getChildFile ("Pad.adpreset").deleteFile());
+    {
+        Processor next;
+        auto found = names (next);
+        found.sort (false);
+        EXPECT_EQ (found, juce::StringArray ("Other", "pad"));
+        EXPECT_TRUE (next.isPresetFavourite ("pad", false));
+
+        // Where names keep their case nothing is listed under another: two files, two entries.
+        ASSERT_EQ (next.saveCurrentPresetToFile (folder.getChildFile ("PAD")), PresetSaveProblem::none);
+        EXPECT_TRUE (folder.getChildFile ("pad.adpreset").existsAsFile());
+        EXPECT_EQ (next.userPresets.size(), 3u);
+        EXPECT_TRUE (next.isPresetFavourite ("pad", false));
+    }
+}
+
+// When the new name has an entry of its own already (a file loaded from elsewhere), the
+// entry of the replaced file goes and only that star moves.
+TEST_F (PresetFileOperationsTest, AReplacedFilesEntryGoesWhenTheNewNameHasOne)
+{
+    Processor processor;
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
+    ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+    ASSERT_TRUE (processor.loadPresetFile (write ("pad.adpreset", presetText ("name=\"pad\""))));
+    ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+
+    ASSERT_EQ (processor.presetLibrary.saveCurrentPresetToFile (folder.getChildFile ("pad"), juce::String ("Pad.adpreset")),
+               PresetSaveProblem::none);
+
+    ASSERT_EQ (processor.userPresets.size(), 1u);
+    EXPECT_EQ (processor.userPresets.front().name, "pad");
+    EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
+    EXPECT_EQ (processor.favourites, juce::StringArray ("U:pad"));
 }

@@ -113,6 +113,9 @@ TEST_F (PresetFileReaderTest, NumbersReadLikeTheCLibraryWithDefaultsAndClamps)
         { "matrix3Amount", "nan", PresetData().matrixAmount[2] },
         { "cutoff", "3.4028235e38", std::numeric_limits<float>::max() },  // the largest float as printed
         { "cutoff", "-3.40282347e38", std::numeric_limits<float>::lowest() },
+        { "cutoff", "3.4028235677973366e38", std::numeric_limits<float>::max() },  // rounded once, not through a double
+        { "cutoff", "-3.4028235677973366e38", std::numeric_limits<float>::lowest() },
+        { "tone", "1.0000000596046447753906250000001", 1.00000011920928955078125 },
         { "cutoff", "3.4028236e38", PresetData().cutoff },  // rounds past it: as not a number
         { "cutoff", "1e300", PresetData().cutoff },
         { "tone", "1e-40", 0 },                      // a denormal float
@@ -171,6 +174,10 @@ TEST_F (PresetFileReaderTest, SwitchTexts)
         EXPECT_FALSE (readWith ("chorus", text).chorus) << "\"" << text << "\"";
         EXPECT_FALSE (readWith ("reverb", text).reverb) << "\"" << text << "\"";
     }
+
+    // White space beyond ASCII trims in every locale.
+    for (const auto* text : { "true\xe3\x80\x80", "\xc2\xa0yes\xe2\x80\xa8" })
+        EXPECT_TRUE (readWith ("chorus", juce::String::fromUTF8 (text)).chorus) << "\"" << text << "\"";
 }
 
 TEST_F (PresetFileReaderTest, FieldsAFileCannotSet)

@@ -40,7 +40,7 @@ protected:
         EXPECT_FALSE (processor.isPresetFavourite (processor.currentPresetIdentity().name, true));
 
         const auto proposed = PresetFileFormat::userPresetFolder().getChildFile ("Mine.adpreset");
-        EXPECT_FALSE (processor.saveCurrentPresetToFile (proposed)) << proposed.getFullPathName();
+        EXPECT_NE (processor.saveCurrentPresetToFile (proposed), PresetSaveProblem::none) << proposed.getFullPathName();
 
         EXPECT_EQ (rawFolderTree (parent), before);
     }
@@ -103,4 +103,86 @@ TEST_F (UnusablePresetFolderTest, AConfigurationFolderNamedInUtf8IsUsed)
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
     EXPECT_TRUE (folder.getChildFile ("Favourites.txt").existsAsFile());
+}
+
+// The framework also takes the configuration folder from a user-dirs.dirs that the
+// instrument refuses to read (here: larger than it reads). The folder is then unusable, and
+// the message says what is true of it: it could not be read, not that it is not UTF-8.
+TEST_F (UnusablePresetFolderTest, AConfigurationFileThatCannotBeReadIsReportedAsSuch)
+{
+    ASSERT_TRUE (home.getChildFile ("cfg").createDirectory().wasOk());
+    ASSERT_TRUE (home.getChildFile (".config").createDirectory().wasOk());
+    const auto userDirs = home.getChildFile (".config/user-dirs.dirs");
+    ASSERT_TRUE (userDirs.replaceWithText ("XDG_CONFIG_HOME=\"$HOME/cfg\"\n" + juce::String::repeatedString ("# padding\n", 8000)));
+
+    Processor processor;
+    EXPECT_TRUE (userPresetFolder().isAChildOf (home.getChildFile ("cfg")));
+    EXPECT_FALSE (userPresetFolder().exists());
+
+    const auto favourite = processor.toggleCurrentPresetFavourite();
+    ASSERT_TRUE (favourite.failed());
+    EXPECT_TRUE (favourite.getErrorMessage().contains (userDirs.getFullPathName() + ", which names the folder"))
+        << favourite.getErrorMessage();
+    EXPECT_TRUE (favourite.getErrorMessage().contains ("could not be read")) << favourite.getErrorMessage();
+    EXPECT_FALSE (favourite.getErrorMessage().contains ("UTF-8")) << favourite.getErrorMessage();
+}
+
+// The rule on the folders of each kind of system, a Mac's among them: its framework names
+// the application-data folder ~/Library and reads no user-dirs.dirs.
+TEST (UserPresetFolderRule, EachSystemsFoldersGiveItsPresetFolderOrSayWhyNone)
+{
+    using PresetFileFormat::UserFolderFacts;
+    const auto bytes = [] (const std::string& text) { return juce::MemoryBlock (text.data(), text.size()); };
+    const juce::String presets ("/Bexom Audio/Quorind Halvo - Resonant String & Pluck Synth/Presets");
+
+    struct Case
+    {
+        const char* what;
+        UserFolderFacts facts;
+        juce::String folder; // empty: none
+        const char* why;     // in the message when there is none
+    };
+
+    const Case cases[] {
+        { "a Mac", { juce::File ("/Users/ann"), true, juce::File ("/Users/ann/Library"), false, std::nullopt },
+          "/Users/ann/Library" + presets, "" },
+        { "Linux, the default folder, no user-dirs.dirs",
+          { juce::File ("/home/ann"), true, juce::File ("/home/ann/.config"), true, std::nullopt },
+          "/home/ann/.config" + presets, "" },
+        { "Linux, a folder named in UTF-8",
+          { juce::File ("/home/ann"), true, juce::File ("/home/ann/cfg"), true, bytes ("XDG_CONFIG_HOME=\"$HOME/cfg\"\n") },
+          "/home/ann/cfg" + presets, "" },
+        { "Linux, a folder named in a file that is not UTF-8",
+          { juce::File ("/home/ann"), true, juce::File ("/home/ann/cfg"), true, bytes ("XDG_CONFIG_HOME=\"$HOME/cfg\"\n# \xE9\n") },
+          {}, "/home/ann/.config/user-dirs.dirs, which names the folder the user preset folder is in, is not valid UTF-8." },
+        { "Linux, a folder named in a file that cannot be read",
+          { juce::File ("/home/ann"), true, juce::File ("/home/ann/cfg"), true, std::nullopt },
+          {}, "/home/ann/.config/user-dirs.dirs, which names the folder the user preset folder is in, could not be read." },
+        { "Linux, a home named in bytes that are not UTF-8",
+          { juce::File ("/home/ann"), false, juce::File ("/home/ann/.config"), true, std::nullopt },
+          {}, "is not valid UTF-8" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto choice = PresetFileFormat::chooseUserPresetFolder (c.facts);
+
+        if (c.folder.isNotEmpty())
+        {
+            ASSERT_TRUE (choice.folder.has_value());
+            EXPECT_EQ (choice.folder->getFullPathName(), c.folder);
+            EXPECT_TRUE (choice.whyNone.isEmpty());
+        }
+        else
+        {
+            EXPECT_FALSE (choice.folder.has_value());
+            EXPECT_TRUE (choice.whyNone.contains (c.why)) << choice.whyNone;
+        }
+    }
+
+    // Here, as on the BSDs, the framework reads the file; on a Mac it does not.
+#if JUCE_LINUX
+    EXPECT_TRUE (PresetFileFormat::userFolderFactsOfThisSystem().readsUserDirsFile);
+#endif
 }

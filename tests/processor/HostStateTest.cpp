@@ -402,6 +402,8 @@ TEST_F (HostStateTest, IdentityComesFromTheRootAttributesWithFallbacks)
           { { "factoryPresetIndex", firstUser }, { "currentPresetName", "N" } }, factoryCount, "N", "Earlier", false },
         { "flag yes", { { "currentPresetIsFactory", "yes" } }, -1, "Before", "Earlier", true },
         { "flag with space and T", { { "currentPresetIsFactory", " T" } }, -1, "Before", "Earlier", true },
+        { "flag after white space of any locale",
+          { { "currentPresetIsFactory", juce::String::fromUTF8 ("\xe3\x80\x80\xc2\xa0" "1") } }, -1, "Before", "Earlier", true },
         { "flag 0", { { "currentPresetIsFactory", "0" } }, -1, "Before", "Earlier", false },
         { "flag no", { { "currentPresetIsFactory", "no" } }, -1, "Before", "Earlier", false },
         { "flag empty", { { "currentPresetIsFactory", "" } }, -1, "Before", "Earlier", false },
@@ -556,6 +558,8 @@ TEST_F (HostStateTest, ValuesReadAsTheNumberTheirTextStartsWith)
         { "3.4028235e38", toneRange.end },     // the largest float as printed
         { "3.40282347e38", toneRange.end },
         { "-3.4028235e38", toneRange.start },
+        { "3.4028235677973366e38", toneRange.end },    // just below halfway past it: rounded once
+        { "-3.4028235677973366e38", toneRange.start },
         { "3.4028236e38", toneDefault },       // rounds past the largest float: as not a number
         { "0.5e4294967296", toneDefault },
         { "1e300", toneDefault },
@@ -749,3 +753,56 @@ TEST_F (HostStateTest, RestoredValuesAreSavedAsTheNumbersTheyReadAs)
     EXPECT_TRUE (again->presetApplyPending.load());
     EXPECT_EQ (saveState (*again), saved);
 }
+
+// A save after a restore writes the value each parameter took, whatever it took it from:
+// the tree skips a write within 2.2e-16 of what it holds, which kept the text of a
+// denormal, a -0 or a tiny value the parameter's step rounded to 0.
+TEST_F (HostStateTest, ASaveAfterARestoreWritesTheValuesTheParametersTook)
+{
+    struct Case
+    {
+        const char* text;
+        float value;
+        const char* saved;
+    };
+
+    const Case cases[] {
+        { "1e-40", 0.0f, "0.0" },
+        { "-1e-40", 0.0f, "0.0" },
+        { "-0", 0.0f, "0.0" },
+        { "0", 0.0f, "0.0" },
+        { "1e-30", 0.0f, "0.0" },
+        { "3.4028235677973366e38", 1.0f, "1.0" },
+        { "-3.4028235677973366e38", 0.0f, "0.0" },
+        { "0.25", 0.25f, "0.25" },
+    };
+
+    const auto savedText = textBytesOf (saveState (*source));
+    const std::string toneValue = "id=\"tone\" value=\"";
+    const auto valueStart = savedText.find (toneValue) + toneValue.size();
+    ASSERT_GT (valueStart, toneValue.size());
+
+    for (const auto& c : cases)
+    {
+        for (const auto before : { 0.0f, 0.6f })
+        {
+            SCOPED_TRACE (std::string ("\"") + c.text + "\" over " + std::to_string (before));
+            auto edited = savedText;
+            edited.replace (valueStart, edited.find ('"', valueStart) - valueStart, c.text);
+
+            setPlain (*target, "tone", before);
+            restoreState (*target, frameAroundBytes (edited));
+
+            const auto value = plainValue (*target, "tone");
+            EXPECT_TRUE (std::memcmp (&value, &c.value, sizeof value) == 0) << "the parameter holds " << value;
+
+            const auto saved = saveState (*target);
+            EXPECT_EQ (paramChild (*xmlOf (saved), "tone")->getStringAttribute ("value").toStdString(), c.saved);
+
+            auto again = std::make_unique<Processor>();
+            restoreState (*again, saved);
+            EXPECT_EQ (saveState (*again), saved);
+        }
+    }
+}
+

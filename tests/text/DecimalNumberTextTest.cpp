@@ -90,6 +90,48 @@ TEST (DecimalNumberTextTest, TextsReadAsTheNumberTheyStartWith)
     }
 }
 
+// Rounded once, straight to the float: through a double, a text just below a float's
+// halfway point lands on it and rounds to the even float, the wrong one.
+TEST (DecimalNumberTextTest, FloatTextsRoundOnceToTheNearestFloat)
+{
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const auto aboveOne = std::nextafter (1.0f, 2.0f);
+
+    const std::pair<const char*, float> cases[] {
+        { "1.0000000596046447753906250000001", aboveOne },   // just above halfway to the next float
+        { "1.000000059604644775390625", 1.0f },              // halfway: the even one
+        { "1.0000000596046447753906249999999", 1.0f },
+        { "3.4028235677973366e38", FLT_MAX },                // just below halfway past the largest float
+        { "-3.4028235677973366e38", -FLT_MAX },
+        { "3.4028235677973366163753939545814256844799e38", FLT_MAX },
+        { "340282356779733661637539395458142568448", inf },  // the halfway point itself
+        { "3.40282356779733661637539395458142568448e38", inf },
+        { "-3.40282356779733661637539395458142568448e38", -inf },
+        { "3.4028235677973366163753939545814256844801e38", inf },
+        { "3.4028235e38", FLT_MAX },
+        { "1e39", inf },
+        { "1e-46", 0.0f },
+        { "-1e-46", -0.0f },
+        { "1e-45", FLT_TRUE_MIN },
+        { "1e-40", 1e-40f },
+        { "  -0.25e1abc", -2.5f },
+        { "-0", -0.0f },
+        { "-inf", -inf },
+        { "abc", 0.0f },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        const auto value = readDecimalFloat (text);
+        std::uint32_t valueBits, expectedBits;
+        std::memcpy (&valueBits, &value, sizeof value);
+        std::memcpy (&expectedBits, &expected, sizeof expected);
+        EXPECT_EQ (valueBits, expectedBits) << text << " reads " << value;
+    }
+
+    EXPECT_TRUE (std::isnan (readDecimalFloat ("-nan")));
+}
+
 namespace
 {
 // Decimal texts in the shapes that test a reader's rounding and range: long mantissas and
@@ -144,7 +186,8 @@ private:
         return text;
     }
 
-    // A value at an edge, one of its neighbours, or the halfway point between two of them,
+    // A value at an edge, one of its neighbours, or the halfway point between two of them
+    // (a float's on either side),
     // as printf writes it: rounded to a few digits or in full (a long double holds a
     // double's halfway point exactly).
     std::string written()
@@ -163,8 +206,11 @@ private:
         }
         else if (chance (30))
         {
+            // Past the largest float, its neighbour is where the next power of two lies.
             const auto edge = floatEdges[pick (std::size (floatEdges))];
-            written = ((long double) edge + std::nextafter (edge, 0.0f)) / 2;
+            const long double neighbour = chance (50) ? std::nextafter (edge, 0.0f)
+                                          : edge == FLT_MAX ? 0x1p128L : std::nextafter (edge, FLT_MAX);
+            written = ((long double) edge + neighbour) / 2;
         }
 
         char buffer[1200];
@@ -185,8 +231,18 @@ private:
 };
 } // namespace
 
-// The C library reads decimal texts exactly, in the "C" locale as here; it also reads
-// hexadecimal and the words for infinity and not-a-number, which the table above covers.
+namespace
+{
+template <typename Number>
+bool sameBits (Number a, Number b)
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+// The C library reads decimal texts exactly, in the "C" locale as here, to a double
+// (strtod) and straight to a float (strtof); it also reads hexadecimal and the words for
+// infinity and not-a-number, which the tables above cover.
 TEST (DecimalNumberTextTest, DecimalTextsReadAsTheCLibraryReadsThem)
 {
     const auto cLocale = newlocale (LC_ALL_MASK, "C", nullptr);
@@ -195,22 +251,26 @@ TEST (DecimalNumberTextTest, DecimalTextsReadAsTheCLibraryReadsThem)
     DecimalTextMaker maker;
     int differences = 0;
 
+    const auto report = [&differences] (const std::string& text, const char* reader, double value, double expected)
+    {
+        if (++differences > 10)
+            return;
+        char numbers[100];
+        std::snprintf (numbers, sizeof numbers, " reads %a as a %s, the C library %a", value, reader, expected);
+        ADD_FAILURE() << "\"" << text.substr (0, 80) << (text.size() > 80 ? "...\"" : "\"") << numbers;
+    };
+
     for (int i = 0; i < 30000; ++i)
     {
         const auto text = maker.next();
+
         const auto expected = strtod_l (text.c_str(), nullptr, cLocale);
-        const auto value = readDecimalNumber (text);
+        if (const auto value = readDecimalNumber (text); ! sameBits (value, expected))
+            report (text, "double", value, expected);
 
-        std::uint64_t valueBits, expectedBits;
-        std::memcpy (&valueBits, &value, sizeof value);
-        std::memcpy (&expectedBits, &expected, sizeof expected);
-
-        if (valueBits != expectedBits && ++differences <= 10)
-        {
-            char numbers[80];
-            std::snprintf (numbers, sizeof numbers, " reads %a, the C library %a", value, expected);
-            ADD_FAILURE() << "\"" << text.substr (0, 80) << (text.size() > 80 ? "...\"" : "\"") << numbers;
-        }
+        const auto expectedFloat = strtof_l (text.c_str(), nullptr, cLocale);
+        if (const auto value = readDecimalFloat (text); ! sameBits (value, expectedFloat))
+            report (text, "float", value, expectedFloat);
     }
 
     freelocale (cLocale);

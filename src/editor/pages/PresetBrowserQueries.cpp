@@ -1,5 +1,6 @@
 #include "editor/pages/PresetBrowserQueries.h"
 #include "presets/PresetBrowseIndex.h"
+#include "text/UnicodeWhiteSpace.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ bool isSpecificCategory (const juce::String& trimmedCategoryText)
 
 std::vector<int> factoryIdeaCandidates (const QuorindHalvoAudioProcessor& processor, const juce::String& categoryText)
 {
-    const auto text = categoryText.trim();
+    const auto text = trimUnicodeWhiteSpace (categoryText);
     const bool specific = isSpecificCategory (text);
     const auto query = specific ? text : juce::String ("All Sounds");
 

@@ -6,6 +6,7 @@
 #include "editor/pages/PageControlBinding.h"
 #include "editor/pages/PresetCardText.h"
 #include "processor/PluginProcessor.h"
+#include "text/UnicodeWhiteSpace.h"
 
 namespace
 {
@@ -315,7 +316,7 @@ void PresetsPage::createInspiredPreset (bool evolve, bool factoryIdea)
 
     if (factoryIdea)
     {
-        const auto category = categoryFilterBox.getText().trim();
+        const auto category = trimUnicodeWhiteSpace (categoryFilterBox.getText());
         const auto candidates = factoryIdeaCandidates (processor, category);
 
         if (! candidates.empty())

@@ -1,4 +1,4 @@
-#include "presets/FileNameLimits.h"
+#include "text/FileNameLimits.h"
 
 FileNameLength checkFileNameLength (const juce::File& file, int pathRoom)
 {
