@@ -478,3 +478,45 @@ TEST_F (RunningPresetFileDialogTest, FileNamesThatAreNotUtf8AreLeftOutOfTheList)
     for (const auto& name : invalidNames)
         EXPECT_EQ (::unlink (pathOf (name).c_str()), 0);
 }
+
+// The framework's dialog reads its file-name box and its list with a leading "~" as a home
+// folder: a name that begins with one saves in the preset folder and loads back under it.
+TEST_F (RunningPresetFileDialogTest, ANameBeginningWithATildeSavesAndLoadsBackThroughTheDialog)
+{
+    const auto folder = PresetFileDialogs::presetFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto pressInDialog = [] (const juce::String& buttonText)
+    {
+        auto* dialog = runningDialog();
+        ASSERT_NE (dialog, nullptr);
+        auto* button = findChild<juce::TextButton> (*dialog, [&] (juce::TextButton& b) { return b.getButtonText() == buttonText; });
+        ASSERT_NE (button, nullptr);
+        button->onClick();
+        runMessageLoop (20);
+    };
+
+    processor->currentPresetName = "~Pad";
+    dialogs->startSave();
+    pressInDialog ("Save");
+    EXPECT_TRUE (juce::File (folder.getFullPathName() + "/~Pad.adpreset").existsAsFile());
+    EXPECT_EQ (namesFoundAtTheNextStart(), juce::StringArray ("~Pad"));
+
+    ASSERT_TRUE (processor->applyPresetAt (0));
+    ASSERT_NE (processor->currentPresetIdentity().name, "~Pad");
+
+    dialogs->startLoad();
+    auto* dialog = runningDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto* listing = findChild<juce::FileListComponent> (*dialog);
+    ASSERT_NE (listing, nullptr);
+    const auto& contents = listing->directoryContentsList;
+    for (int waited = 0; contents.isStillLoading() && waited < 10000; waited += 20)
+        runMessageLoop (20);
+    ASSERT_EQ (contents.getNumFiles(), 1);
+    listing->selectRow (0);
+    pressInDialog ("Open");
+
+    EXPECT_EQ (processor->currentPresetIdentity().name, "~Pad");
+    EXPECT_EQ (userPresetNames(), juce::StringArray ("~Pad"));
+    EXPECT_EQ (appliedFiles, 2);
+}
