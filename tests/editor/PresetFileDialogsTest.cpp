@@ -339,6 +339,19 @@ protected:
         auto& modal = *juce::ModalComponentManager::getInstance();
         return modal.getNumModalComponents() == 1 ? modal.getModalComponent (0) : nullptr;
     }
+
+    // Starts the load dialog and waits until its list has read the folder.
+    juce::FileListComponent* startLoadAndWaitForTheList()
+    {
+        dialogs->startLoad();
+        auto* dialog = runningDialog();
+        auto* listing = dialog != nullptr ? findChild<juce::FileListComponent> (*dialog) : nullptr;
+        if (listing != nullptr)
+            for (int waited = 0; listing->directoryContentsList.isStillLoading() && waited < 10000; waited += 20)
+                runMessageLoop (20);
+        runMessageLoop (20); // the rows follow the contents a message later
+        return listing;
+    }
 };
 
 TEST_F (RunningPresetFileDialogTest, OneDialogAtATimeAndClosingTheOwnerClosesIt)
@@ -448,15 +461,10 @@ TEST_F (RunningPresetFileDialogTest, FileNamesThatAreNotUtf8AreLeftOutOfTheList)
             std::fclose (stream);
         }
 
-    dialogs->startLoad();
-    auto* dialog = runningDialog();
-    ASSERT_NE (dialog, nullptr);
-    auto* listing = findChild<juce::FileListComponent> (*dialog);
+    auto* listing = startLoadAndWaitForTheList();
     ASSERT_NE (listing, nullptr);
-
+    auto* dialog = runningDialog();
     const auto& contents = listing->directoryContentsList;
-    for (int waited = 0; contents.isStillLoading() && waited < 10000; waited += 20)
-        runMessageLoop (20);
     ASSERT_FALSE (contents.isStillLoading());
 
     juce::StringArray listed;
@@ -504,15 +512,9 @@ TEST_F (RunningPresetFileDialogTest, ANameBeginningWithATildeSavesAndLoadsBackTh
     ASSERT_TRUE (processor->applyPresetAt (0));
     ASSERT_NE (processor->currentPresetIdentity().name, "~Pad");
 
-    dialogs->startLoad();
-    auto* dialog = runningDialog();
-    ASSERT_NE (dialog, nullptr);
-    auto* listing = findChild<juce::FileListComponent> (*dialog);
+    auto* listing = startLoadAndWaitForTheList();
     ASSERT_NE (listing, nullptr);
-    const auto& contents = listing->directoryContentsList;
-    for (int waited = 0; contents.isStillLoading() && waited < 10000; waited += 20)
-        runMessageLoop (20);
-    ASSERT_EQ (contents.getNumFiles(), 1);
+    ASSERT_EQ (listing->directoryContentsList.getNumFiles(), 1);
     listing->selectRow (0);
     pressInDialog ("Open");
 
