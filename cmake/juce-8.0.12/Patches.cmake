@@ -17,3 +17,6 @@ quorind_patch_juce_module(juce_audio_plugin_client
     SOURCES juce_audio_plugin_client_LV2.cpp juce_audio_plugin_client_LV2.mm
             juce_audio_plugin_client_VST3.cpp juce_audio_plugin_client_VST3.mm
     TARGETS juce_audio_plugin_client_LV2 juce_audio_plugin_client_VST3)
+quorind_patch_juce_module(juce_gui_basics
+    PATCH juce_gui_basics-exact-child-names.patch
+    SOURCES juce_gui_basics.cpp juce_gui_basics.mm)

@@ -201,6 +201,8 @@ TEST_F (EditorTest, ClosingTheEditorClosesItsFileDialog)
 {
     if (juce::FileChooser::isPlatformDialogAvailable())
         GTEST_SKIP() << "a platform file dialog would open";
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display to show a dialog on";
     ignoreXErrors();
 
     auto& modal = *juce::ModalComponentManager::getInstance();

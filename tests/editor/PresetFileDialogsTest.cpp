@@ -348,6 +348,19 @@ protected:
             runMessageLoop (5);
         return runningDialog();
     }
+
+    // Starts the load dialog and waits until its list has read the folder.
+    juce::FileListComponent* startLoadAndWaitForTheList()
+    {
+        dialogs->startLoad();
+        auto* dialog = runningDialog();
+        auto* listing = dialog != nullptr ? findChild<juce::FileListComponent> (*dialog) : nullptr;
+        if (listing != nullptr)
+            for (int waited = 0; listing->directoryContentsList.isStillLoading() && waited < 10000; waited += 20)
+                runMessageLoop (20);
+        runMessageLoop (20); // the rows follow the contents a message later
+        return listing;
+    }
 };
 
 TEST_F (RunningPresetFileDialogTest, OneDialogAtATimeAndClosingTheOwnerClosesIt)
@@ -457,15 +470,10 @@ TEST_F (RunningPresetFileDialogTest, FileNamesThatAreNotUtf8AreLeftOutOfTheList)
             std::fclose (stream);
         }
 
-    dialogs->startLoad();
-    auto* dialog = runningDialog();
-    ASSERT_NE (dialog, nullptr);
-    auto* listing = findChild<juce::FileListComponent> (*dialog);
+    auto* listing = startLoadAndWaitForTheList();
     ASSERT_NE (listing, nullptr);
-
+    auto* dialog = runningDialog();
     const auto& contents = listing->directoryContentsList;
-    for (int waited = 0; contents.isStillLoading() && waited < 10000; waited += 20)
-        runMessageLoop (20);
     ASSERT_FALSE (contents.isStillLoading());
 
     juce::StringArray listed;
@@ -486,4 +494,40 @@ TEST_F (RunningPresetFileDialogTest, FileNamesThatAreNotUtf8AreLeftOutOfTheList)
     // HOME's clean-up lists the folder through the framework as well.
     for (const auto& name : invalidNames)
         EXPECT_EQ (::unlink (pathOf (name).c_str()), 0);
+}
+
+// The framework's dialog reads its file-name box and its list with a leading "~" as a home
+// folder: a name that begins with one saves in the preset folder and loads back under it.
+TEST_F (RunningPresetFileDialogTest, ANameBeginningWithATildeSavesAndLoadsBackThroughTheDialog)
+{
+    const auto folder = PresetFileDialogs::presetFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto pressInDialog = [] (const juce::String& buttonText)
+    {
+        auto* dialog = runningDialog();
+        ASSERT_NE (dialog, nullptr);
+        auto* button = findChild<juce::TextButton> (*dialog, [&] (juce::TextButton& b) { return b.getButtonText() == buttonText; });
+        ASSERT_NE (button, nullptr);
+        button->onClick();
+        runMessageLoop (20);
+    };
+
+    processor->currentPresetName = "~Pad";
+    dialogs->startSave();
+    pressInDialog ("Save");
+    EXPECT_TRUE (juce::File (folder.getFullPathName() + "/~Pad.adpreset").existsAsFile());
+    EXPECT_EQ (namesFoundAtTheNextStart(), juce::StringArray ("~Pad"));
+
+    ASSERT_TRUE (processor->applyPresetAt (0));
+    ASSERT_NE (processor->currentPresetIdentity().name, "~Pad");
+
+    auto* listing = startLoadAndWaitForTheList();
+    ASSERT_NE (listing, nullptr);
+    ASSERT_EQ (listing->directoryContentsList.getNumFiles(), 1);
+    listing->selectRow (0);
+    pressInDialog ("Open");
+
+    EXPECT_EQ (processor->currentPresetIdentity().name, "~Pad");
+    EXPECT_EQ (userPresetNames(), juce::StringArray ("~Pad"));
+    EXPECT_EQ (appliedFiles, 2);
 }
