@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,11 +85,15 @@ void replaceValue (juce::ValueTree& child, float value)
     child.setProperty (valueKey, value, nullptr);
 }
 
-bool holdsExactly (const juce::ValueTree& child, float value)
+// The tree skipped the parameter's write: the two differ, but by no more than the tree's
+// own threshold (so -0 against 0, or a value the range rounded to 0). A larger difference
+// is the framework's to write back, and is left to it.
+bool treeSkippedTheWrite (const juce::ValueTree& child, float value)
 {
     const double held = child.getProperty (valueKey);
-    const double wanted = value;
-    return std::memcmp (&held, &wanted, sizeof held) == 0;
+    const double taken = value;
+    return std::memcmp (&held, &taken, sizeof held) != 0
+        && std::abs (held - taken) <= std::numeric_limits<double>::epsilon();
 }
 
 // Each value read as a preset file's is (HostValueLimits): what is no finite float takes
@@ -114,7 +120,7 @@ void keepTheValuesTheParametersTook (juce::AudioProcessorValueTreeState& paramet
     {
         if (auto* value = parameters.getRawParameterValue (child.getProperty (idKey).toString()))
         {
-            if (! holdsExactly (child, value->load()))
+            if (treeSkippedTheWrite (child, value->load()))
             {
                 replaceValue (child, value->load());
                 differs = true;
