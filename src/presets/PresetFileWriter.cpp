@@ -2,6 +2,7 @@
 #include "presets/PresetFileFormat.h"
 #include "sound/SoundFieldTable.h"
 #include "presets/PresetLibrary.h"
+#include "text/UnicodeWhiteSpace.h"
 #include "text/ExactChildFile.h"
 #include "text/FileNameLimits.h"
 
@@ -69,7 +70,8 @@ juce::File presetFileForName (const juce::File& folder, const juce::String& pres
     if (stem.length() < legal.length())
         stem = stem.trimCharactersAtEnd (" .\t");
 
-    if (stem.trim().isEmpty())
+    // White space as every other name check counts it, whatever the process's locale.
+    if (trimUnicodeWhiteSpace (stem).isEmpty())
         stem = PresetFileFormat::defaultFileStem;
 
     return exactChildFile (folder, stem + extension);

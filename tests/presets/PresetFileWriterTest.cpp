@@ -3,6 +3,7 @@
 #include "presets/PresetFileWriter.h"
 #include "processor/PluginProcessor.h"
 #include "support/ProcessorTest.h"
+#include "support/ScopedLocale.h"
 
 #include <limits>
 
@@ -122,4 +123,8 @@ TEST_F (PresetFileWriterTest, FileNamesFromPresetNamesNeverChooseAPath)
     EXPECT_EQ (presetFileForName (folder, ""), folder.getChildFile ("Quorind Halvo - Resonant String & Pluck Synth Preset.adpreset"));
     EXPECT_EQ (presetFileForName (folder, "///"), folder.getChildFile ("Quorind Halvo - Resonant String & Pluck Synth Preset.adpreset"));
     EXPECT_FALSE (presetFileForName (folder, "Two\r\nLines").getFileName().containsAnyOf ("\r\n"));
+    // Only white space, counted alike in every locale ("C" does not count U+3000 as space).
+    const ScopedLocale plainC ("C");
+    EXPECT_EQ (presetFileForName (folder, juce::String::fromUTF8 ("\xe3\x80\x80\xe3\x80\x80")),
+               folder.getChildFile ("Quorind Halvo - Resonant String & Pluck Synth Preset.adpreset"));
 }
