@@ -6,10 +6,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
-#include <cstring>
 #include <cstdlib>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,17 +82,6 @@ void replaceValue (juce::ValueTree& child, float value)
     child.setProperty (valueKey, value, nullptr);
 }
 
-// The tree skipped the parameter's write: the two differ, but by no more than the tree's
-// own threshold (so -0 against 0, or a value the range rounded to 0). A larger difference
-// is the framework's to write back, and is left to it.
-bool treeSkippedTheWrite (const juce::ValueTree& child, float value)
-{
-    const double held = child.getProperty (valueKey);
-    const double taken = value;
-    return std::memcmp (&held, &taken, sizeof held) != 0
-        && std::abs (held - taken) <= std::numeric_limits<double>::epsilon();
-}
-
 // Each value read as a preset file's is (HostValueLimits): what is no finite float takes
 // the parameter's default (a NaN would reach the engine and silence every voice), the rest
 // is held in the parameter's range.
@@ -107,29 +93,16 @@ void limitStoredValues (juce::ValueTree& tree, const juce::AudioProcessorValueTr
                 replaceValue (child, HostValueLimits::of (*parameter).apply ((float) (double) child.getProperty (valueKey)));
 }
 
-// The parameter state keeps its tree's value where the parameter took one within 2.2e-16
-// of it (0 for -0, or a tiny value its range rounded), and a save would write the text
-// read instead of the value played. Only then the tree is put in place once more, holding
-// each parameter's value; no parameter changes.
-void keepTheValuesTheParametersTook (juce::AudioProcessorValueTreeState& parameters)
+// The parameter state may keep its tree's text where the parameter took a value it counts
+// as equal (within 2.2e-16 on JUCE 7, one float step on JUCE 8): a state written from the
+// tree would say what was read, not what plays. It is written from the parameters instead,
+// into the copy alone, so the same sound saves the same text on either framework.
+void writeTheValuesTheParametersPlay (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
 {
-    auto state = parameters.copyState();
-    bool differs = false;
-
     for (auto child : state)
-    {
         if (auto* value = parameters.getRawParameterValue (child.getProperty (idKey).toString()))
-        {
-            if (treeSkippedTheWrite (child, value->load()))
-            {
+            if (child.hasProperty (valueKey))
                 replaceValue (child, value->load());
-                differs = true;
-            }
-        }
-    }
-
-    if (differs)
-        parameters.replaceState (state);
 }
 } // namespace
 
@@ -138,6 +111,8 @@ void QuorindHalvoAudioProcessor::getStateInformation (juce::MemoryBlock& destDat
     auto state = parameterState.copyState();
     if (! state.isValid())
         return;
+
+    writeTheValuesTheParametersPlay (state, parameterState);
 
     {
         const juce::ScopedLock identityLock (presetListLock);
@@ -177,7 +152,6 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
     limitStoredValues (restored, parameterState);
     addChildrenForUnmentionedParameters (restored, parameterState);
     parameterState.replaceState (restored);
-    keepTheValuesTheParametersTook (parameterState);
 
     if (migrateLegacySaver)
         if (auto* mode = parameterState.getParameter (performanceModeId))

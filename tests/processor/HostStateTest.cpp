@@ -806,3 +806,84 @@ TEST_F (HostStateTest, ASaveAfterARestoreWritesTheValuesTheParametersTook)
     }
 }
 
+
+// What a state says of a value is what the parameter plays after it is restored, printed as
+// the framework prints a float, the same on every framework version: a parameter's range
+// moves a value read onto its grid, and a value one float step from the current one lands
+// where it was, which one framework version leaves in its tree as it was read.
+TEST_F (HostStateTest, ASaveAfterARestoreSaysWhatEachParameterPlays)
+{
+    struct Case
+    {
+        const char* id;
+        float before;
+        const char* text;
+        float plays;
+        const char* saved;
+    };
+
+    const Case cases[] {
+        { "aether", 0.35f, "0.862", 0.862000048f, "0.862000048160553" },
+        { "gain", 1.0f, "1.0000000596046447753906250000001", 1.0f, "1.0" },
+        { "gain", 0.5f, "1.0000000596046447753906250000001", 1.0f, "1.0" },
+        { "tone", 0.6f, "0.6000000834465027", 0.6f, "0.6000000238418579" },
+        { "tone", 0.6f, "0.5999999642372131", 0.6f, "0.6000000238418579" },
+        { "lfo1Rate", 0.08f, "0.080000005662441254", 0.08f, "0.07999999821186066" },
+        { "lfo1Rate", 0.08f, "0.07999999076128006", 0.08f, "0.07999999821186066" },
+        { "lfo1Rate", 2.5f, "2.5000002384185791", 2.5f, "2.5" },
+    };
+
+    const auto savedText = textBytesOf (saveState (*source));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + " = \"" + c.text + "\" over " + std::to_string (c.before));
+        const auto key = std::string ("id=\"") + c.id + "\" value=\"";
+        const auto valueStart = savedText.find (key) + key.size();
+        ASSERT_GT (valueStart, key.size());
+        auto edited = savedText;
+        edited.replace (valueStart, edited.find ('"', valueStart) - valueStart, c.text);
+
+        setPlain (*target, c.id, c.before);
+        restoreState (*target, frameAroundBytes (edited));
+
+        const auto plays = plainValue (*target, c.id);
+        EXPECT_TRUE (std::memcmp (&plays, &c.plays, sizeof plays) == 0) << "plays " << juce::String (plays, 9);
+
+        const auto saved = saveState (*target);
+        EXPECT_EQ (paramChild (*xmlOf (saved), c.id)->getStringAttribute ("value").toStdString(), c.saved);
+
+        auto again = std::make_unique<Processor>();
+        restoreState (*again, saved);
+        EXPECT_EQ (saveState (*again), saved);
+    }
+}
+
+// A restore puts the parameter tree in place once: a second time would set back whatever a
+// host automated in between, from inside the restore.
+TEST_F (HostStateTest, ARestorePutsTheParameterTreeInPlaceOnce)
+{
+    struct Redirections : juce::ValueTree::Listener
+    {
+        void valueTreeRedirected (juce::ValueTree&) override { ++count; }
+        int count = 0;
+    };
+
+    const auto savedText = textBytesOf (saveState (*source));
+    const std::string key = "id=\"tone\" value=\"";
+    const auto valueStart = savedText.find (key) + key.size();
+    ASSERT_GT (valueStart, key.size());
+
+    for (const auto* text : { "0.25", "-0", "1e-40" })
+    {
+        SCOPED_TRACE (text);
+        auto edited = savedText;
+        edited.replace (valueStart, edited.find ('"', valueStart) - valueStart, text);
+
+        Redirections redirections;
+        target->parameterState.state.addListener (&redirections);
+        restoreState (*target, frameAroundBytes (edited));
+        target->parameterState.state.removeListener (&redirections);
+        EXPECT_EQ (redirections.count, 1);
+    }
+}
