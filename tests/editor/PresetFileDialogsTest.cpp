@@ -3,6 +3,8 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/LenientXErrors.h"
 #include "editor/PresetFileDialogs.h"
+#include "support/WhiteSpaceCharacters.h"
+#include "text/ExactChildFile.h"
 
 #include <cstdio>
 #include <memory>
@@ -91,6 +93,9 @@ TEST_F (PresetFileDialogsTest, TheSaveDialogProposesALegalNameInThePresetFolder)
         { "../../.config/autostart/x", ".....configautostartx.adpreset" },
         { "///", "Quorind Halvo - Resonant String & Pluck Synth Preset.adpreset" },
         { "Warm.Pad", "Warm.Pad.adpreset" },
+        { juce::String::fromUTF8 ("Night Pad\xc2\xa0"), "Night Pad.adpreset" },
+        { " \t", "User Halvo.adpreset" },
+        { ".hidden", ".hidden.adpreset" },
     };
 
     for (const auto& [name, fileName] : cases)
@@ -283,6 +288,45 @@ TEST_F (PresetFileDialogsTest, SavingWritesReplacesAndAppends)
     EXPECT_EQ (appliedFiles, 3);
     EXPECT_TRUE (askedAbout.isEmpty());
     EXPECT_TRUE (failedSaves.isEmpty());
+}
+
+// A name typed in the dialog and the same name proposed as the current preset's save as
+// one preset: white space at the ends (of any of Unicode's kinds) is no part of it, only
+// white space saves as "User Halvo", and a name that is all extension is kept whole.
+TEST_F (PresetFileDialogsTest, TypedAndProposedNamesSaveAsTheSamePreset)
+{
+    const auto folder = PresetFileDialogs::presetFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    answerReplace = true;
+
+    std::vector<std::pair<juce::String, juce::String>> cases {
+        { " ", "User Halvo" },
+        { juce::String::fromUTF8 ("\xe3\x80\x80\t"), "User Halvo" },
+        { ".hidden", ".hidden" },
+        { " .hidden ", ".hidden" },
+    };
+    for (const auto c : whiteSpaceCharacters)
+        cases.push_back ({ "Pad" + juce::String::charToString (c), "Pad" });
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& [name, saved] = cases[i];
+        SCOPED_TRACE ("case " + std::to_string (i));
+
+        for (const auto& chosen : { exactChildFile (folder, name), PresetFileDialogs::proposedSaveFile (name) })
+        {
+            dialogs->completeSave (chosen);
+            EXPECT_EQ (processor->currentPresetName, saved);
+        }
+    }
+
+    EXPECT_TRUE (failedSaves.isEmpty()) << failedSaves.joinIntoString (", ");
+    EXPECT_EQ (userPresetNames(), juce::StringArray ("User Halvo", ".hidden", "Pad"));
+    juce::StringArray files;
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        files.add (file.getFileName());
+    files.sort (false);
+    EXPECT_EQ (files, juce::StringArray (".hidden.adpreset", "Pad.adpreset", "User Halvo.adpreset"));
 }
 
 TEST_F (PresetFileDialogsTest, AnotherExistingTargetIsReplacedOnlyWhenTheUserAgrees)
