@@ -40,7 +40,8 @@ public:
     // The save dialog's proposal: a preset name from a file or a host state never picks the
     // folder, and a long one is cut to a file name the system takes.
     static juce::File proposedSaveFile (const juce::String& presetName);
-    // The file a save writes: the chosen one with its extension forced to the preset extension.
+    // The file a save writes: the chosen one with its extension forced to the preset
+    // extension and its stem trimmed (see PresetFileFormat::withPresetExtension).
     static juce::File saveTargetFor (const juce::File& chosen);
 
     static const juce::String loadTitle;

@@ -2,9 +2,11 @@
 #include "text/ExactChildFile.h"
 #include "text/RegularFileRead.h"
 #include "text/TextDecoding.h"
+#include "text/UnicodeWhiteSpace.h"
 #include "text/Utf8CString.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -82,14 +84,26 @@ std::optional<juce::File> PresetFileFormat::usableUserPresetFolder()
     return chooseUserPresetFolder (userFolderFactsOfThisSystem()).folder;
 }
 
+juce::String PresetFileFormat::savedPresetStem (const juce::String& chosenFileName)
+{
+    const auto name = trimUnicodeWhiteSpace (chosenFileName.replaceCharacters ("\r\n", "  "));
+    auto stemEnd = name.length();
+
+    if (name.endsWithIgnoreCase (extension))
+        stemEnd -= (int) std::strlen (extension);
+    else if (const auto lastDot = name.lastIndexOfChar ('.'); lastDot > 0) // ".hidden" is all stem
+        stemEnd = lastDot;
+
+    const auto stem = trimUnicodeWhiteSpace (name.substring (0, stemEnd));
+    return stem.isNotEmpty() ? stem : juce::String (defaultSavedName);
+}
+
 juce::File PresetFileFormat::withPresetExtension (const juce::File& chosen)
 {
     const auto name = chosen.getFileName();
-
-    if (name.endsWithIgnoreCase (extension))
-        return chosen;
+    const auto chosenExtension = name.getLastCharacters ((int) std::strlen (extension));
+    const auto target = savedPresetStem (name) + (chosenExtension.equalsIgnoreCase (extension) ? chosenExtension : juce::String (extension));
 
     // As the framework's withFileExtension, without reading the name as a path.
-    const auto lastDot = name.lastIndexOfChar ('.');
-    return exactSiblingFile (chosen, (lastDot >= 0 ? name.substring (0, lastDot) : name) + extension);
+    return target == name ? chosen : exactSiblingFile (chosen, target);
 }

@@ -59,7 +59,15 @@ UserFolderFacts userFolderFactsOfThisSystem();
 // chooseUserPresetFolder on this system's facts.
 std::optional<juce::File> usableUserPresetFolder();
 
-// The file a save writes: the chosen one, with its extension replaced by the preset
-// extension unless it has it in any case.
+// The stem of the file a save writes for a chosen file name, which is also the name of the
+// sound saved and of its star: the name without its extension (the preset extension in any
+// case, else the text after the last dot, unless nothing stands before that dot), as one
+// line, trimmed of white space with the one set (UnicodeWhiteSpace), or defaultSavedName
+// where nothing is left. So names that differ only in white space at their ends save as
+// one preset, and no save writes a file named only by the extension.
+juce::String savedPresetStem (const juce::String& chosenFileName);
+
+// The file a save writes: the chosen one, named by savedPresetStem and the preset
+// extension (kept in the case it was chosen in).
 juce::File withPresetExtension (const juce::File& chosen);
 } // namespace PresetFileFormat

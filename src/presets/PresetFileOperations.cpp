@@ -15,8 +15,7 @@ namespace
 // The name a save gives the sound it writes as `target`.
 juce::String savedPresetNameFor (const juce::File& target)
 {
-    const auto stem = makeSingleLinePresetName (target.getFileNameWithoutExtension());
-    return stem.isNotEmpty() ? stem : juce::String (PresetFileFormat::defaultSavedName);
+    return makeSingleLinePresetName (PresetFileFormat::savedPresetStem (target.getFileName()));
 }
 } // namespace
 

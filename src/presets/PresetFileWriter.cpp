@@ -2,7 +2,6 @@
 #include "presets/PresetFileFormat.h"
 #include "sound/SoundFieldTable.h"
 #include "presets/PresetLibrary.h"
-#include "text/UnicodeWhiteSpace.h"
 #include "text/ExactChildFile.h"
 #include "text/FileNameLimits.h"
 
@@ -70,9 +69,9 @@ juce::File presetFileForName (const juce::File& folder, const juce::String& pres
     if (stem.length() < legal.length())
         stem = stem.trimCharactersAtEnd (" .\t");
 
-    // White space as every other name check counts it, whatever the process's locale.
-    if (trimUnicodeWhiteSpace (stem).isEmpty())
+    if (stem.isEmpty())
         stem = PresetFileFormat::defaultFileStem;
 
-    return exactChildFile (folder, stem + extension);
+    // The file the save of this proposal writes, so that the dialog asks about that one.
+    return exactChildFile (folder, PresetFileFormat::savedPresetStem (stem + extension) + extension);
 }

@@ -100,9 +100,9 @@ bool readSwitch (const juce::var* value, bool fallback)
     if (holdsNumber (*value))
         return (double) *value != 0.0;
 
-    const auto text = value->toString();
-    const auto word = trimUnicodeWhiteSpace (text);
-    return readWholeNumberText (text) != 0 || word.equalsIgnoreCase ("true") || word.equalsIgnoreCase ("yes");
+    // Digits after the same white space as the words, the one set.
+    const auto word = trimUnicodeWhiteSpace (value->toString());
+    return readWholeNumberText (word) != 0 || word.equalsIgnoreCase ("true") || word.equalsIgnoreCase ("yes");
 }
 
 std::int64_t readSeed (const juce::var* value, std::int64_t fallback)

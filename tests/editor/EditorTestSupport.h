@@ -19,6 +19,33 @@ inline void runMessageLoop (int milliseconds)
             juce::Thread::sleep (1);
 }
 
+// Runs the message loop until `condition` holds, and says whether it does. The deadline
+// only keeps a condition that never comes from hanging the run: no machine, however
+// loaded, comes near it.
+inline bool runMessageLoopUntil (const std::function<bool()>& condition, double timeoutSeconds = 120.0)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutSeconds * 1000.0;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+        if (! dispatchNextSystemMessage (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+// Runs the message loop until the messages posted before this call have been handled
+// (the queue keeps their order): what they had left to do is done.
+inline bool runPostedMessages()
+{
+    auto markerRan = std::make_shared<bool> (false);
+    return juce::MessageManager::callAsync ([markerRan] { *markerRan = true; })
+        && runMessageLoopUntil ([markerRan] { return *markerRan; });
+}
+
 // The first component of a type under a component, at any depth, that matches.
 template <typename Type>
 Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& matches = [] (Type&) { return true; })

@@ -3,6 +3,8 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/LenientXErrors.h"
 #include "editor/PresetFileDialogs.h"
+#include "support/WhiteSpaceCharacters.h"
+#include "text/ExactChildFile.h"
 
 #include <cstdio>
 #include <memory>
@@ -43,7 +45,7 @@ protected:
     void TearDown() override
     {
         dialogs.reset();
-        runMessageLoop (20);
+        runPostedMessages();
         ProcessorTest::TearDown();
     }
 
@@ -91,6 +93,9 @@ TEST_F (PresetFileDialogsTest, TheSaveDialogProposesALegalNameInThePresetFolder)
         { "../../.config/autostart/x", ".....configautostartx.adpreset" },
         { "///", "Quorind Halvo - Resonant String & Pluck Synth Preset.adpreset" },
         { "Warm.Pad", "Warm.Pad.adpreset" },
+        { juce::String::fromUTF8 ("Night Pad\xc2\xa0"), "Night Pad.adpreset" },
+        { " \t", "User Halvo.adpreset" },
+        { ".hidden", ".hidden.adpreset" },
     };
 
     for (const auto& [name, fileName] : cases)
@@ -285,6 +290,45 @@ TEST_F (PresetFileDialogsTest, SavingWritesReplacesAndAppends)
     EXPECT_TRUE (failedSaves.isEmpty());
 }
 
+// A name typed in the dialog and the same name proposed as the current preset's save as
+// one preset: white space at the ends (of any of Unicode's kinds) is no part of it, only
+// white space saves as "User Halvo", and a name that is all extension is kept whole.
+TEST_F (PresetFileDialogsTest, TypedAndProposedNamesSaveAsTheSamePreset)
+{
+    const auto folder = PresetFileDialogs::presetFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    answerReplace = true;
+
+    std::vector<std::pair<juce::String, juce::String>> cases {
+        { " ", "User Halvo" },
+        { juce::String::fromUTF8 ("\xe3\x80\x80\t"), "User Halvo" },
+        { ".hidden", ".hidden" },
+        { " .hidden ", ".hidden" },
+    };
+    for (const auto c : whiteSpaceCharacters)
+        cases.push_back ({ "Pad" + juce::String::charToString (c), "Pad" });
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& [name, saved] = cases[i];
+        SCOPED_TRACE ("case " + std::to_string (i));
+
+        for (const auto& chosen : { exactChildFile (folder, name), PresetFileDialogs::proposedSaveFile (name) })
+        {
+            dialogs->completeSave (chosen);
+            EXPECT_EQ (processor->currentPresetName, saved);
+        }
+    }
+
+    EXPECT_TRUE (failedSaves.isEmpty()) << failedSaves.joinIntoString (", ");
+    EXPECT_EQ (userPresetNames(), juce::StringArray ("User Halvo", ".hidden", "Pad"));
+    juce::StringArray files;
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        files.add (file.getFileName());
+    files.sort (false);
+    EXPECT_EQ (files, juce::StringArray (".hidden.adpreset", "Pad.adpreset", "User Halvo.adpreset"));
+}
+
 TEST_F (PresetFileDialogsTest, AnotherExistingTargetIsReplacedOnlyWhenTheUserAgrees)
 {
     const auto target = write ("Warm.adpreset", "old content");
@@ -341,12 +385,27 @@ protected:
     }
 
     // An alert window may open on a later turn of the message loop than the call that asked
-    // for it (JUCE 8 opens it there, JUCE 7 at once): runs the loop until it is up, a second at most.
+    // for it (JUCE 8 opens it there, JUCE 7 at once).
     static juce::Component* runningDialogOnceOpened()
     {
-        for (int waited = 0; runningDialog() == nullptr && waited < 1000; waited += 5)
-            runMessageLoop (5);
+        runMessageLoopUntil ([] { return runningDialog() != nullptr; });
         return runningDialog();
+    }
+
+    // Answers an alert window and waits until its answer has been acted on: the framework
+    // deletes the window once it has called back with it.
+    static void answerAlert (juce::Component& alert, int answer)
+    {
+        const juce::Component::SafePointer<juce::Component> window (&alert);
+        alert.exitModalState (answer);
+        EXPECT_TRUE (runMessageLoopUntil ([&window] { return window == nullptr; }));
+    }
+
+    // The dialog calls back on a later turn of the message loop, and closes in the call
+    // that completes it.
+    void waitForTheDialogToComplete()
+    {
+        EXPECT_TRUE (runMessageLoopUntil ([this] { return ! dialogs->isOpen(); }));
     }
 
     // Starts the load dialog and waits until its list has read the folder.
@@ -356,10 +415,20 @@ protected:
         auto* dialog = runningDialog();
         auto* listing = dialog != nullptr ? findChild<juce::FileListComponent> (*dialog) : nullptr;
         if (listing != nullptr)
-            for (int waited = 0; listing->directoryContentsList.isStillLoading() && waited < 10000; waited += 20)
-                runMessageLoop (20);
-        runMessageLoop (20); // the rows follow the contents a message later
+        {
+            EXPECT_TRUE (runMessageLoopUntil ([listing] { return ! listing->directoryContentsList.isStillLoading(); }));
+        }
         return listing;
+    }
+
+    // The rows follow the list's contents a message later: selects a row once it is shown.
+    static bool selectRowOnceShown (juce::FileListComponent& listing, int row)
+    {
+        return runMessageLoopUntil ([&listing, row]
+        {
+            listing.selectRow (row);
+            return listing.isRowSelected (row);
+        });
     }
 };
 
@@ -376,7 +445,7 @@ TEST_F (RunningPresetFileDialogTest, OneDialogAtATimeAndClosingTheOwnerClosesIt)
     EXPECT_EQ (runningDialog()->getName(), PresetFileDialogs::loadTitle);
 
     dialogs.reset();
-    runMessageLoop (20);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_TRUE (processor->userPresets.empty());
     EXPECT_EQ (appliedFiles, 0);
@@ -397,7 +466,7 @@ TEST_F (RunningPresetFileDialogTest, TheChosenFileReachesTheCompletion)
 
     browser->setFileName (file.getFullPathName());
     openButton->onClick();
-    runMessageLoop (20);
+    waitForTheDialogToComplete();
 
     EXPECT_FALSE (dialogs->isOpen());
     EXPECT_EQ (userPresetNames(), juce::StringArray ("Chosen"));
@@ -407,8 +476,7 @@ TEST_F (RunningPresetFileDialogTest, TheChosenFileReachesTheCompletion)
     dialogs->startSave();
     ASSERT_NE (runningDialog(), nullptr);
     runningDialog()->exitModalState (0);
-    runMessageLoop (20);
-    EXPECT_FALSE (dialogs->isOpen());
+    waitForTheDialogToComplete();
     EXPECT_EQ (processor->userPresets.size(), 1u);
 }
 
@@ -421,8 +489,7 @@ TEST_F (RunningPresetFileDialogTest, TheUserIsAskedAndToldInAlertWindows)
     auto* failure = dynamic_cast<juce::AlertWindow*> (runningDialogOnceOpened());
     ASSERT_NE (failure, nullptr);
     EXPECT_EQ (failure->getName(), "Preset not saved");
-    failure->exitModalState (0);
-    runMessageLoop (20);
+    answerAlert (*failure, 0);
 
     const auto target = write ("Warm.adpreset", "old content");
     for (const int answer : { 0, 1 }) // Cancel, then Replace
@@ -431,8 +498,7 @@ TEST_F (RunningPresetFileDialogTest, TheUserIsAskedAndToldInAlertWindows)
         auto* question = dynamic_cast<juce::AlertWindow*> (runningDialogOnceOpened());
         ASSERT_NE (question, nullptr);
         EXPECT_EQ (question->getName(), "Replace preset?");
-        question->exitModalState (answer);
-        runMessageLoop (20);
+        answerAlert (*question, answer);
 
         EXPECT_EQ (target.loadFileAsString() == "old content", answer == 0);
         EXPECT_EQ (appliedFiles, answer);
@@ -488,7 +554,7 @@ TEST_F (RunningPresetFileDialogTest, FileNamesThatAreNotUtf8AreLeftOutOfTheList)
     ASSERT_NE (openButton, nullptr);
     browser->setFileName (folder.getChildFile ("PadA.adpreset").getFullPathName());
     openButton->onClick();
-    runMessageLoop (20);
+    waitForTheDialogToComplete();
     EXPECT_EQ (userPresetNames(), juce::StringArray ("PadA"));
 
     // HOME's clean-up lists the folder through the framework as well.
@@ -502,14 +568,14 @@ TEST_F (RunningPresetFileDialogTest, ANameBeginningWithATildeSavesAndLoadsBackTh
 {
     const auto folder = PresetFileDialogs::presetFolder();
     ASSERT_TRUE (folder.createDirectory().wasOk());
-    const auto pressInDialog = [] (const juce::String& buttonText)
+    const auto pressInDialog = [this] (const juce::String& buttonText)
     {
         auto* dialog = runningDialog();
         ASSERT_NE (dialog, nullptr);
         auto* button = findChild<juce::TextButton> (*dialog, [&] (juce::TextButton& b) { return b.getButtonText() == buttonText; });
         ASSERT_NE (button, nullptr);
         button->onClick();
-        runMessageLoop (20);
+        waitForTheDialogToComplete();
     };
 
     processor->currentPresetName = "~Pad";
@@ -524,7 +590,7 @@ TEST_F (RunningPresetFileDialogTest, ANameBeginningWithATildeSavesAndLoadsBackTh
     auto* listing = startLoadAndWaitForTheList();
     ASSERT_NE (listing, nullptr);
     ASSERT_EQ (listing->directoryContentsList.getNumFiles(), 1);
-    listing->selectRow (0);
+    ASSERT_TRUE (selectRowOnceShown (*listing, 0));
     pressInDialog ("Open");
 
     EXPECT_EQ (processor->currentPresetIdentity().name, "~Pad");

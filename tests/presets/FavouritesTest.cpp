@@ -465,6 +465,9 @@ TEST_F (FavouritesTest, EveryNameKeepsItsStarThroughARestart)
 // the click there that unmarks it leaves no key behind.
 TEST_F (FavouritesTest, AStarSetInOneLocaleIsLitAndClearedInAnother)
 {
+    if (! ScopedLocale::exists ("C.UTF-8"))
+        GTEST_SKIP() << "no C.UTF-8 locale on this system";
+
     const char* endings[] { "\xe3\x80\x80", "\xe2\x80\xa8", "\xe2\x80\x80", "\xe1\x9a\x80", "\xc2\xa0" };
     const std::pair<const char*, const char*> localeOrders[] { { "C.UTF-8", "C" }, { "C", "C.UTF-8" } };
 

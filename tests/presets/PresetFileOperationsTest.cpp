@@ -4,6 +4,8 @@
 #include "processor/PluginProcessor.h"
 #include "support/SoundRecordDiff.h"
 #include "support/TempHome.h"
+#include "support/WhiteSpaceCharacters.h"
+#include "text/ExactChildFile.h"
 
 #include <unistd.h>
 
@@ -98,20 +100,62 @@ TEST_F (PresetFileOperationsTest, SavingWritesTheCapturedSoundAndMakesItTheCurre
 
 TEST_F (PresetFileOperationsTest, SavingForcesTheExtensionAndNamesThePresetAfterTheFile)
 {
-    const std::tuple<const char*, const char*, const char*> cases[] {
+    const std::tuple<juce::String, juce::String, juce::String> cases[] {
         { "Warm.Pad", "Warm.adpreset", "Warm" },
+        { "v1.2", "v1.adpreset", "v1" },
         { "Bright.ADPRESET", "Bright.ADPRESET", "Bright" },
         { "Plain", "Plain.adpreset", "Plain" },
+        // Nothing before the last dot: the whole name is the stem, never a hidden ".adpreset".
+        { ".hidden", ".hidden.adpreset", ".hidden" },
+        { ".adpreset", "User Halvo.adpreset", "User Halvo" },
+        // White space at the ends is no part of the name, of the file's or of the sound's.
+        { " Pad .adpreset", "Pad.adpreset", "Pad" },
+        { "Pad .v1", "Pad.adpreset", "Pad" },
+        { juce::String::fromUTF8 ("\xe3\x80\x80.hidden\xc2\xa0"), ".hidden.adpreset", ".hidden" },
+        { "Two\nLines", "Two Lines.adpreset", "Two Lines" },
+        // Only white space is no name.
+        { " ", "User Halvo.adpreset", "User Halvo" },
+        { juce::String::fromUTF8 ("\t\xe3\x80\x80.adpreset"), "User Halvo.adpreset", "User Halvo" },
     };
 
     for (const auto& [chosen, written, name] : cases)
     {
         Processor processor;
-        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (chosen)), PresetSaveProblem::none) << chosen;
-        EXPECT_TRUE (folder.getChildFile (written).existsAsFile()) << chosen;
+        ASSERT_EQ (processor.saveCurrentPresetToFile (exactChildFile (folder, chosen)), PresetSaveProblem::none) << chosen;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"),
+                   juce::Array<juce::File> (folder.getChildFile (written))) << chosen;
         EXPECT_EQ (processor.currentPresetName, name) << chosen;
         folder.getChildFile (written).deleteFile();
     }
+}
+
+// A name that differs from a saved one only by white space at its ends, of any of
+// Unicode's kinds, is that preset: its file, its entry and its star.
+TEST_F (PresetFileOperationsTest, ANameEndingInWhiteSpaceSavesAsThePresetWithoutIt)
+{
+    Processor processor;
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
+    ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+
+    for (const auto c : whiteSpaceCharacters)
+    {
+        const auto space = juce::String::charToString (c);
+        SCOPED_TRACE ("U+" + juce::String::toHexString ((int) c).toStdString());
+
+        for (const auto& chosen : { "Pad" + space, space + "Pad", "Pad" + space + ".adpreset" })
+        {
+            ASSERT_EQ (processor.saveCurrentPresetToFile (exactChildFile (folder, chosen)), PresetSaveProblem::none);
+            EXPECT_EQ (processor.currentPresetName, "Pad");
+            EXPECT_EQ (processor.userPresets.size(), 1u);
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.adpreset"),
+                       juce::Array<juce::File> (folder.getChildFile ("Pad.adpreset")));
+            EXPECT_TRUE (processor.isPresetFavourite (processor.currentPresetName, false));
+        }
+    }
+
+    // One star, so one click takes it off.
+    ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+    EXPECT_TRUE (processor.favourites.isEmpty());
 }
 
 TEST_F (PresetFileOperationsTest, SavingANameAgainReplacesItsEntryInPlace)

@@ -175,9 +175,10 @@ TEST_F (PresetFileReaderTest, SwitchTexts)
         EXPECT_FALSE (readWith ("reverb", text).reverb) << "\"" << text << "\"";
     }
 
-    // White space beyond ASCII trims in every locale.
-    for (const auto* text : { "true\xe3\x80\x80", "\xc2\xa0yes\xe2\x80\xa8" })
+    // White space beyond ASCII trims in every locale, before digits as around words.
+    for (const auto* text : { "true\xe3\x80\x80", "\xc2\xa0yes\xe2\x80\xa8", "\xe3\x80\x80" "1", "\xe2\x80\xa8 -1" })
         EXPECT_TRUE (readWith ("chorus", juce::String::fromUTF8 (text)).chorus) << "\"" << text << "\"";
+    EXPECT_FALSE (readWith ("reverb", juce::String::fromUTF8 ("\xe3\x80\x80" "0")).reverb);
 }
 
 TEST_F (PresetFileReaderTest, FieldsAFileCannotSet)

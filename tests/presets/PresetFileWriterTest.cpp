@@ -123,8 +123,9 @@ TEST_F (PresetFileWriterTest, FileNamesFromPresetNamesNeverChooseAPath)
     EXPECT_EQ (presetFileForName (folder, ""), folder.getChildFile ("Quorind Halvo - Resonant String & Pluck Synth Preset.adpreset"));
     EXPECT_EQ (presetFileForName (folder, "///"), folder.getChildFile ("Quorind Halvo - Resonant String & Pluck Synth Preset.adpreset"));
     EXPECT_FALSE (presetFileForName (folder, "Two\r\nLines").getFileName().containsAnyOf ("\r\n"));
-    // Only white space, counted alike in every locale ("C" does not count U+3000 as space).
+    // White space, counted alike in every locale ("C" does not count U+3000 as space), is
+    // trimmed as a save trims it: only white space is saved as "User Halvo".
     const ScopedLocale plainC ("C");
-    EXPECT_EQ (presetFileForName (folder, juce::String::fromUTF8 ("\xe3\x80\x80\xe3\x80\x80")),
-               folder.getChildFile ("Quorind Halvo - Resonant String & Pluck Synth Preset.adpreset"));
+    EXPECT_EQ (presetFileForName (folder, juce::String::fromUTF8 ("\xe3\x80\x80\xe3\x80\x80")), folder.getChildFile ("User Halvo.adpreset"));
+    EXPECT_EQ (presetFileForName (folder, juce::String::fromUTF8 ("\xe3\x80\x80Pad\xe3\x80\x80")), folder.getChildFile ("Pad.adpreset"));
 }

@@ -127,6 +127,27 @@ TEST_F (UnusablePresetFolderTest, AConfigurationFileThatCannotBeReadIsReportedAs
     EXPECT_FALSE (favourite.getErrorMessage().contains ("UTF-8")) << favourite.getErrorMessage();
 }
 
+// The facts gathered on this system say what its framework does: they say it reads
+// user-dirs.dirs exactly where it takes the configuration folder from a line of the file,
+// and then hold the file's bytes for the rule to check.
+TEST_F (UnusablePresetFolderTest, ThisSystemsFactsSayWhetherItsFrameworkReadsTheUserDirsFile)
+{
+    ASSERT_TRUE (home.getChildFile ("cfg").createDirectory().wasOk());
+    ASSERT_TRUE (home.getChildFile (".config").createDirectory().wasOk());
+    const std::string line = "XDG_CONFIG_HOME=\"$HOME/cfg\"\n";
+    ASSERT_TRUE (home.getChildFile (".config/user-dirs.dirs").replaceWithData (line.data(), line.size()));
+
+    const auto facts = PresetFileFormat::userFolderFactsOfThisSystem();
+    EXPECT_EQ (facts.home, home);
+    EXPECT_EQ (facts.readsUserDirsFile, facts.applicationData == home.getChildFile ("cfg"));
+
+    if (facts.readsUserDirsFile)
+    {
+        ASSERT_TRUE (facts.userDirsFile.has_value());
+        EXPECT_TRUE (*facts.userDirsFile == juce::MemoryBlock (line.data(), line.size()));
+    }
+}
+
 // The rule on the folders of each kind of system, a Mac's among them: its framework names
 // the application-data folder ~/Library and reads no user-dirs.dirs.
 TEST (UserPresetFolderRule, EachSystemsFoldersGiveItsPresetFolderOrSayWhyNone)
@@ -180,9 +201,4 @@ TEST (UserPresetFolderRule, EachSystemsFoldersGiveItsPresetFolderOrSayWhyNone)
             EXPECT_TRUE (choice.whyNone.contains (c.why)) << choice.whyNone;
         }
     }
-
-    // Here, as on the BSDs, the framework reads the file; on a Mac it does not.
-#if JUCE_LINUX
-    EXPECT_TRUE (PresetFileFormat::userFolderFactsOfThisSystem().readsUserDirsFile);
-#endif
 }

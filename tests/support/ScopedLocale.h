@@ -21,6 +21,9 @@ public:
 
     bool isSet() const { return set; }
 
+    // Whether the system has the locale: some, such as C.UTF-8 on older glibc, may be missing.
+    static bool exists (const char* name) { return ScopedLocale (name).isSet(); }
+
 private:
     std::string previous;
     bool set;
