@@ -86,8 +86,9 @@ PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chos
 
     addUserPresetAndMakeCurrent (sound, replacedName);
 
-    if (replacedName.isNotEmpty() && replacedName != sound.name)
-        renameFavourite (makeFavouriteKey (replacedName, false), makeFavouriteKey (sound.name, false));
+    if (replacedName.isNotEmpty() && replacedName != sound.name
+        && renameFavourite (makeFavouriteKey (replacedName, false), makeFavouriteKey (sound.name, false)).failed())
+        return PresetSaveProblem::starNotMoved;
 
     return PresetSaveProblem::none;
 }

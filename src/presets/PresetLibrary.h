@@ -118,7 +118,7 @@ private:
     // the folder's scan names it; empty where there is none. Read before a save replaces it.
     juce::String entryNameOfFileReachedBy (const juce::File& target) const;
     // Moves a star to another key, when this instance shows it; the file as for a toggle.
-    void renameFavourite (const juce::String& oldKey, const juce::String& newKey);
+    juce::Result renameFavourite (const juce::String& oldKey, const juce::String& newKey);
     // Applies a change to the keys the favourites file holds now and writes them; the
     // list takes them only when the file was written.
     juce::Result changeFavouritesFile (const std::function<void (juce::StringArray&)>& change);

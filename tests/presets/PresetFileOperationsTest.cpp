@@ -445,3 +445,60 @@ TEST_F (PresetFileOperationsTest, ASaveOverACaseVariantRenamesOnlyTheReplacedFil
         EXPECT_EQ (processor.currentPresetName, "pad");
     }
 }
+
+// The preset is saved and becomes current; only its star stays on the old name, the
+// favourites file as it was, and the save says so, as a star click that failed does.
+TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePreset)
+{
+    const auto favouritesFile = folder.getChildFile ("Favourites.txt");
+    const auto bytesOf = [] (const juce::File& f) { juce::MemoryBlock b; f.loadFileAsData (b); return b; };
+
+    struct Case
+    {
+        const char* what;
+        bool permissionsOnly; // the super-user reads and writes past permission bits
+        std::function<bool()> spoil, undo;
+    };
+
+    const Case cases[] {
+        { "a NUL in the file", false,
+          [&] { return favouritesFile.replaceWithData ("U:Pad\0", 6); }, [] { return true; } },
+        { "a file over its size limit", false,
+          [&] { return favouritesFile.replaceWithText ("U:Pad\r\n" + juce::String::repeatedString ("x", (int) maxFavouritesFileBytes)); },
+          [] { return true; } },
+        { "a folder in its place", false,
+          [&] { return favouritesFile.deleteFile() && favouritesFile.createDirectory().wasOk(); },
+          [&] { return favouritesFile.deleteRecursively(); } },
+        { "an unreadable file", true,
+          [&] { return ::chmod (favouritesFile.getFullPathName().toRawUTF8(), 0) == 0; },
+          [&] { return ::chmod (favouritesFile.getFullPathName().toRawUTF8(), 0644) == 0; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (c.permissionsOnly && ::geteuid() == 0)
+        {
+            std::printf ("  skipped \"%s\": permissions do not bind the super-user\n", c.what);
+            continue;
+        }
+
+        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
+        Processor processor;
+        processor.presetLibrary.folderNaming = CaseInsensitiveFolder::naming();
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
+        ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+        ASSERT_TRUE (c.spoil());
+        const auto before = bytesOf (favouritesFile);
+
+        EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::starNotMoved);
+
+        EXPECT_TRUE (folder.getChildFile ("pad.adpreset").existsAsFile());
+        EXPECT_EQ (names (processor), juce::StringArray ("pad"));
+        EXPECT_EQ (processor.currentPresetName, "pad");
+        EXPECT_EQ (processor.favourites, juce::StringArray ("U:Pad"));
+        ASSERT_TRUE (c.undo());
+        EXPECT_TRUE (bytesOf (favouritesFile) == before); // a folder reads as nothing, before and after
+    }
+}
