@@ -25,14 +25,14 @@ std::optional<juce::String> utf8Name (const char* name, size_t length)
 }
 
 #if JUCE_MAC
-// getattrlist's answer for ATTR_CMN_NAME: a name takes at most NAME_MAX UTF-16 units, each
-// at most three bytes of UTF-8, and its NUL.
+// getattrlist's answer for ATTR_CMN_NAME, its fields all four-byte aligned: a name takes at
+// most NAME_MAX UTF-16 units, each at most three bytes of UTF-8, and its NUL.
 struct NameAttribute
 {
     u_int32_t length;
     attrreference_t name;
     char bytes[NAME_MAX * 3 + 1];
-} __attribute__ ((aligned (4), packed));
+};
 
 std::optional<juce::String> nameOfEntry (const char* path)
 {
