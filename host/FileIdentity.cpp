@@ -64,18 +64,6 @@ juce::String resolvedPath (const juce::File& file)
     return juce::String::fromUTF8 (path.c_str());
 }
 
-NameMatching nameMatchingIn (const juce::File& folder)
-{
-#if defined(_PC_CASE_SENSITIVE)
-    // 0 only where the file system ignores case; a file system that cannot say keeps it.
-    if (::pathconf (folder.getFullPathName().toRawUTF8(), _PC_CASE_SENSITIVE) == 0)
-        return NameMatching::ignoringCase;
-#else
-    juce::ignoreUnused (folder);
-#endif
-    return NameMatching::exact;
-}
-
 bool isSameFile (const juce::File& a, const juce::File& b, NameMatching (*matchingIn) (const juce::File& folder))
 {
     struct stat first {}, second {};

@@ -2,13 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-// How a folder's file system matches names: byte for byte, or ignoring the case of
-// letters (a Mac's by default).
-enum class NameMatching { exact, ignoringCase };
-
-// What the system says of the folder's file system (macOS does, through pathconf);
-// exact where it cannot say.
-NameMatching nameMatchingIn (const juce::File& folder);
+#include "text/NameMatching.h"
 
 // Whether two paths lead to one file: the same device and inode where both exist,
 // otherwise the same absolute path once the symbolic links along each are followed,

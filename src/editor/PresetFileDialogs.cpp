@@ -1,6 +1,7 @@
 #include "editor/PresetFileDialogs.h"
 
 #include "editor/PresetWarning.h"
+#include "presets/Favourites.h"
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetFileWriter.h"
 #include "text/FileNameLimits.h"
@@ -38,7 +39,8 @@ PresetFileDialogs::PresetFileDialogs (QuorindHalvoAudioProcessor& p, juce::Compo
 
     reportFailedSave = [this] (const juce::File& target, PresetSaveProblem failure)
     {
-        showPresetWarning ("Preset not saved", describeFailedSave (target, failure), &owner);
+        showPresetWarning (presetWasSaved (failure) ? "Favourite not moved" : "Preset not saved",
+                           describeFailedSave (target, failure), &owner);
     };
 }
 
@@ -111,6 +113,11 @@ juce::String PresetFileDialogs::describeFailedSave (const juce::File& target, Pr
         case PresetSaveProblem::pathTooLong:
             return "The file's path is too long for the system. Choose a shorter name, or a folder with a shorter path.";
 
+        case PresetSaveProblem::starNotMoved:
+            return target.getFileName() + " was saved, but its favourite star stays on the name the file had before: "
+                 + presetFolder().getChildFile (favouritesFileName).getFullPathName()
+                 + " could not be changed. Check that it can be read and written.";
+
         case PresetSaveProblem::cannotWrite:
         case PresetSaveProblem::none:
             break;
@@ -150,12 +157,11 @@ void PresetFileDialogs::completeSave (const juce::File& chosen)
 
 void PresetFileDialogs::writePresetFile (const juce::File& chosen)
 {
-    if (const auto problem = processor.saveCurrentPresetToFile (chosen); problem != PresetSaveProblem::none)
-    {
-        reportFailedSave (saveTargetFor (chosen), problem);
-        return;
-    }
+    const auto problem = processor.saveCurrentPresetToFile (chosen);
 
-    if (onPresetFileApplied != nullptr)
+    if (problem != PresetSaveProblem::none)
+        reportFailedSave (saveTargetFor (chosen), problem);
+
+    if (presetWasSaved (problem) && onPresetFileApplied != nullptr)
         onPresetFileApplied();
 }

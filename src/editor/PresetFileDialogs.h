@@ -29,7 +29,8 @@ public:
     std::function<void()> onPresetFileApplied;
 
     // Asks the user whether `target`, a different file from the one confirmed in the dialog,
-    // may be replaced; calls `replace` only on yes. Tells the user that a save failed.
+    // may be replaced; calls `replace` only on yes. Tells the user that a save failed, or that
+    // it saved the preset but could not move its star.
     std::function<void (const juce::File& target, std::function<void()> replace)> askBeforeReplacing;
     std::function<void (const juce::File& target, PresetSaveProblem)> reportFailedSave;
 

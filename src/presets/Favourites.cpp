@@ -121,17 +121,17 @@ juce::Result PresetLibrary::toggleCurrentPresetFavourite()
     });
 }
 
-void PresetLibrary::renameFavourite (const juce::String& oldKey, const juce::String& newKey)
+juce::Result PresetLibrary::renameFavourite (const juce::String& oldKey, const juce::String& newKey)
 {
     {
         const juce::ScopedLock listLock (presetListLock);
 
         if (oldKey == newKey || ! favourites.contains (oldKey))
-            return;
+            return juce::Result::ok();
     }
 
     // The star stays where the old key stood; a second star of the new key goes.
-    changeFavouritesFile ([&] (juce::StringArray& keys)
+    return changeFavouritesFile ([&] (juce::StringArray& keys)
     {
         if (! keys.contains (oldKey))
             return;

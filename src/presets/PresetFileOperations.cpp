@@ -32,13 +32,30 @@ bool PresetLibrary::loadPresetFile (const juce::File& file)
     return true;
 }
 
-PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
+juce::String PresetLibrary::entryNameOfFileReachedBy (const juce::File& target) const
 {
-    return saveCurrentPresetToFile (chosenFile, listedNameOf (PresetFileFormat::withPresetExtension (chosenFile)));
+    const auto listed = listedNameOf (target, folderNaming);
+
+    if (! listed)
+        return {};
+
+    // Named as the scan names it: from the name the file holds, else from its own.
+    const auto file = exactChildFile (target.getParentDirectory(), *listed);
+
+    if (! hasPresetFileExtension (file))
+        return {};
+
+    const auto tree = readPresetTreeFromFile (file);
+
+    if (! tree.isValid())
+        return {};
+
+    auto sound = valueTreeToPresetData (tree);
+    completeNameAndCategoryFromFile (sound, file);
+    return sound.name;
 }
 
-PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile,
-                                                          const std::optional<juce::String>& listedTargetName)
+PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
 {
     if (chosenFile == juce::File())
         return PresetSaveProblem::cannotWrite;
@@ -60,20 +77,17 @@ PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chos
     if (! folder.isDirectory() && PresetFileFormat::usableUserPresetFolder())
         folder.createDirectory();
 
+    // The write puts the target's name on the file listed under the other one.
+    const auto replacedName = entryNameOfFileReachedBy (target);
+
     if (! replaceFileSafely (target, makePresetFileContent (presetDataToValueTree (sound))))
         return PresetSaveProblem::cannotWrite;
 
-    // The rename put the target's name on the file that was listed under the other one.
-    juce::String replacedName;
-
-    if (listedTargetName)
-        if (const auto listed = exactChildFile (folder, *listedTargetName); listed != juce::File())
-            replacedName = savedPresetNameFor (listed);
-
     addUserPresetAndMakeCurrent (sound, replacedName);
 
-    if (replacedName.isNotEmpty() && replacedName != sound.name)
-        renameFavourite (makeFavouriteKey (replacedName, false), makeFavouriteKey (sound.name, false));
+    if (replacedName.isNotEmpty() && replacedName != sound.name
+        && renameFavourite (makeFavouriteKey (replacedName, false), makeFavouriteKey (sound.name, false)).failed())
+        return PresetSaveProblem::starNotMoved;
 
     return PresetSaveProblem::none;
 }

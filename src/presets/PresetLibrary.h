@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "presets/PresetSaveProblem.h"
 #include "sound/PresetData.h"
+#include "text/ListedFileName.h"
 
 #include <atomic>
 #include <cstdint>
@@ -62,11 +63,9 @@ public:
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
     bool loadPresetFile (const juce::File& file);
     // Saves the current sound as the chosen file, its extension forced to the preset one.
+    // Where the folder lists the file the target reaches under another name (see
+    // listedNameOf), the save renames that file, so its entry and its star take the new name.
     PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile);
-    // The same, told the name under which the target's folder lists the file the target
-    // reaches, where that is another name (see listedNameOf): the save renames that file,
-    // so its entry and its star take the new name.
-    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, const std::optional<juce::String>& listedTargetName);
     // Marks or unmarks the current preset. The list changes only when the favourites file
     // was written; otherwise nothing changes and the result says why, for the user.
     juce::Result toggleCurrentPresetFavourite();
@@ -94,6 +93,9 @@ public:
     // an open editor can notice one by polling and show the restored preset.
     std::atomic<std::uint32_t> stateRestoreCount { 0 };
 
+    // What a save asks the system about the folder it writes into; a test sets stand-ins.
+    FolderNaming folderNaming;
+
     int generatedPresetCounter = 1;
     // Randomly seeded source of INSPIRE and EVOLVE; message thread only.
     juce::Random presetGeneratorRandom;
@@ -112,8 +114,11 @@ private:
     void scanUserPresetFolder();
     // Replaces the first entry of the sound's name, or else of `replacedName`, or appends.
     void addUserPresetAndMakeCurrent (const PresetData& sound, const juce::String& replacedName = {});
+    // The name of the entry that describes the file `target` reaches under another name, as
+    // the folder's scan names it; empty where there is none. Read before a save replaces it.
+    juce::String entryNameOfFileReachedBy (const juce::File& target) const;
     // Moves a star to another key, when this instance shows it; the file as for a toggle.
-    void renameFavourite (const juce::String& oldKey, const juce::String& newKey);
+    juce::Result renameFavourite (const juce::String& oldKey, const juce::String& newKey);
     // Applies a change to the keys the favourites file holds now and writes them; the
     // list takes them only when the file was written.
     juce::Result changeFavouritesFile (const std::function<void (juce::StringArray&)>& change);

@@ -12,3 +12,8 @@ PresetSaveProblem checkPresetFileName (const juce::File& target)
 
     return PresetSaveProblem::none;
 }
+
+bool presetWasSaved (PresetSaveProblem problem)
+{
+    return problem == PresetSaveProblem::none || problem == PresetSaveProblem::starNotMoved;
+}

@@ -3,9 +3,23 @@
 #include <juce_core/juce_core.h>
 #include <optional>
 
-// The name under which the folder lists the entry that `file` reaches, when the folder
-// has no entry of exactly the file's name: on a file system that matches names without
-// case or Unicode normalisation (a Mac's, by default) "pad" reaches "Pad". Nothing when
-// the file reaches no entry or the folder lists its own name, or the entry's name is
-// not valid UTF-8.
-std::optional<juce::String> listedNameOf (const juce::File& file);
+#include "text/NameMatching.h"
+
+// The name under which the folder stores the entry that `file` reaches, as the file system
+// tells it (on a Mac getattrlist's ATTR_CMN_NAME; elsewhere the folder's one entry that is
+// this file), never by comparing names. Nothing when `file` reaches no entry, the stored
+// name is not valid UTF-8, or the file has several names (hard links): which of them a path
+// reaches cannot be told then, and a replacement leaves the others with the old content.
+std::optional<juce::String> storedEntryName (const juce::File& file);
+
+// What a look-up of a listed name asks the system, each answer an input a test can set.
+struct FolderNaming
+{
+    NameMatching (*matchingIn) (const juce::File& folder) = nameMatchingIn;
+    std::optional<juce::String> (*storedNameOf) (const juce::File& file) = storedEntryName;
+};
+
+// The name under which the folder lists the entry that `file` reaches, where that is
+// another name than the file's own: only a folder that ignores case has one ("pad" reaches
+// "Pad" there), and only there is the system asked.
+std::optional<juce::String> listedNameOf (const juce::File& file, const FolderNaming& naming = {});

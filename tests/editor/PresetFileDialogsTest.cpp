@@ -3,6 +3,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/LenientXErrors.h"
 #include "editor/PresetFileDialogs.h"
+#include "support/CaseInsensitiveFolder.h"
 #include "support/WhiteSpaceCharacters.h"
 #include "text/ExactChildFile.h"
 
@@ -362,6 +363,29 @@ TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsRepo
     EXPECT_TRUE (processor->userPresets.empty());
     EXPECT_EQ (appliedFiles, 0);
     EXPECT_EQ (notAFolder.loadFileAsString(), "x");
+}
+
+// A save over a case variant whose star cannot move: the preset is saved and shown, and the
+// user is told about the star.
+TEST_F (PresetFileDialogsTest, ASavedPresetWhoseStarCouldNotMoveIsShownAndReported)
+{
+    processor->presetLibrary.folderNaming = CaseInsensitiveFolder::naming();
+    const auto folder = PresetFileDialogs::presetFolder();
+    dialogs->completeSave (folder.getChildFile ("Pad"));
+    ASSERT_TRUE (processor->toggleCurrentPresetFavourite().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("Favourites.txt").replaceWithData ("U:Pad\0", 6));
+
+    dialogs->completeSave (folder.getChildFile ("pad"));
+
+    EXPECT_EQ (failedSaves, juce::StringArray ("pad.adpreset"));
+    EXPECT_EQ (failures, std::vector<PresetSaveProblem> { PresetSaveProblem::starNotMoved });
+    EXPECT_EQ (appliedFiles, 2);
+    EXPECT_EQ (processor->currentPresetName, "pad");
+    EXPECT_EQ (userPresetNames(), juce::StringArray ("pad"));
+
+    const auto message = PresetFileDialogs::describeFailedSave (folder.getChildFile ("pad.adpreset"), PresetSaveProblem::starNotMoved);
+    EXPECT_TRUE (message.startsWith ("pad.adpreset was saved")) << message;
+    EXPECT_TRUE (message.contains (folder.getChildFile ("Favourites.txt").getFullPathName())) << message;
 }
 
 // The remaining tests drive the framework's own dialog, which it uses where the platform has none.

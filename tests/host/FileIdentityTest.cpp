@@ -54,3 +54,17 @@ TEST_F (FileIdentityTest, NamesInOneFolderAreMatchedAsItsFileSystemMatchesThem)
         EXPECT_EQ (isSameFile (folder.getChildFile (c.second), folder.getChildFile (c.first), c.matching), c.expected);
     }
 }
+
+// quorind-render's check of --out against --state-out, before anything is rendered: on Linux
+// a folder made with `chattr +F` answers through its inode flags, as a Mac's through pathconf.
+TEST_F (FileIdentityTest, ACaseFoldingFolderOnLinuxMakesTwoNewNamesOneFile)
+{
+    const auto casefoldedOnLinux = [] (const juce::File&) { return nameMatchingFrom ({ std::nullopt, casefoldInodeFlag }); };
+    const auto caseInsensitiveOnAMac = [] (const juce::File&) { return nameMatchingFrom ({ 0L, std::nullopt }); };
+    const auto plainExt4 = [] (const juce::File&) { return nameMatchingFrom ({ std::nullopt, 0x80000L }); };
+
+    const auto out = folder.getChildFile ("a/OUT.wav"), stateOut = folder.getChildFile ("a/out.wav");
+    EXPECT_TRUE (isSameFile (out, stateOut, casefoldedOnLinux));
+    EXPECT_TRUE (isSameFile (out, stateOut, caseInsensitiveOnAMac));
+    EXPECT_FALSE (isSameFile (out, stateOut, plainExt4));
+}

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "presets/Favourites.h"
 #include "presets/PresetFileWriter.h"
 #include "processor/PluginProcessor.h"
+#include "support/CaseInsensitiveFolder.h"
 #include "support/SoundRecordDiff.h"
 #include "support/TempHome.h"
 #include "support/WhiteSpaceCharacters.h"
 #include "text/ExactChildFile.h"
 
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -63,6 +69,14 @@ protected:
     }
 
     int factoryCount (const Processor& p) const { return (int) p.factoryPresets.size(); }
+
+    static juce::StringArray names (const Processor& p)
+    {
+        juce::StringArray list;
+        for (const auto& sound : p.userPresets)
+            list.add (sound.name);
+        return list;
+    }
 
     juce::File folder;
 };
@@ -363,27 +377,19 @@ TEST_F (PresetFileOperationsTest, ASavedPresetIsFoundByTheNextInstancesScan)
 }
 
 // A Mac's file system matches names without case: saving "pad" while "Pad.adpreset" exists
-// replaces that file, and the folder lists it as "pad.adpreset" from then on. The save,
-// told so, leaves one entry under the new name where the old one stood, and the star with
-// it. Here, where names keep their case, the same save writes a second file and both stay.
+// replaces that file, and the folder lists it as "pad.adpreset" from then on. The save
+// leaves one entry under the new name where the old one stood, and the star with it. Here,
+// where names keep their case, the same save writes a second file and both stay.
 TEST_F (PresetFileOperationsTest, SavingOverAFileListedUnderAnotherCaseRenamesItsEntryAndStar)
 {
-    const auto names = [] (const Processor& p)
-    {
-        juce::StringArray list;
-        for (const auto& sound : p.userPresets)
-            list.add (sound.name);
-        return list;
-    };
-
     {
         Processor processor;
+        processor.presetLibrary.folderNaming = CaseInsensitiveFolder::naming();
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
         ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Other")), PresetSaveProblem::none);
 
-        ASSERT_EQ (processor.presetLibrary.saveCurrentPresetToFile (folder.getChildFile ("pad"), juce::String ("Pad.adpreset")),
-                   PresetSaveProblem::none);
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
 
         EXPECT_EQ (names (processor), juce::StringArray ("pad", "Other"));
         EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
@@ -415,16 +421,128 @@ TEST_F (PresetFileOperationsTest, SavingOverAFileListedUnderAnotherCaseRenamesIt
 TEST_F (PresetFileOperationsTest, AReplacedFilesEntryGoesWhenTheNewNameHasOne)
 {
     Processor processor;
+    processor.presetLibrary.folderNaming = CaseInsensitiveFolder::naming();
     ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
     ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
     ASSERT_TRUE (processor.loadPresetFile (write ("pad.adpreset", presetText ("name=\"pad\""))));
     ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
 
-    ASSERT_EQ (processor.presetLibrary.saveCurrentPresetToFile (folder.getChildFile ("pad"), juce::String ("Pad.adpreset")),
-               PresetSaveProblem::none);
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
 
     ASSERT_EQ (processor.userPresets.size(), 1u);
     EXPECT_EQ (processor.userPresets.front().name, "pad");
     EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
     EXPECT_EQ (processor.favourites, juce::StringArray ("U:pad"));
+}
+
+// Entries are named from the name a file holds, not from its file name: the save over a
+// case variant renames the entry of the file it replaces and no other file's, and a file of
+// several names (hard links) keeps its entries, as its other names keep its content.
+TEST_F (PresetFileOperationsTest, ASaveOverACaseVariantRenamesOnlyTheReplacedFilesEntry)
+{
+    struct Entry { const char* name; const char* storedName; const char* linkedTo; };
+    struct Case
+    {
+        const char* what;
+        std::vector<Entry> files;
+        juce::StringArray namesAfter, starsAfter; // sorted
+    };
+
+    const Case cases[] {
+        { "a file holding another name, beside a file holding its stem",
+          { { "Pad.adpreset", "Warm Pad", nullptr }, { "Keep.adpreset", "Pad", nullptr } },
+          { "Pad", "pad" }, { "U:Pad", "U:pad" } },
+        { "a file holding no name", { { "Pad.adpreset", "", nullptr }, { "Keep.adpreset", "Warm Pad", nullptr } },
+          { "Warm Pad", "pad" }, { "U:Warm Pad", "U:pad" } },
+        { "a file of two names", { { "Pad.adpreset", "Warm Pad", nullptr }, { "Other.adpreset", nullptr, "Pad.adpreset" } },
+          { "Warm Pad", "Warm Pad", "pad" }, { "U:Pad", "U:Warm Pad" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
+
+        for (const auto& file : c.files)
+        {
+            const auto path = folder.getChildFile (file.name);
+            if (file.linkedTo != nullptr)
+            {
+                ASSERT_EQ (::link (folder.getChildFile (file.linkedTo).getFullPathName().toRawUTF8(), path.getFullPathName().toRawUTF8()), 0);
+            }
+            else
+            {
+                ASSERT_TRUE (path.replaceWithText (presetText (juce::String ("name=\"") + file.storedName + "\"")));
+            }
+        }
+        ASSERT_TRUE (folder.getChildFile ("Favourites.txt").replaceWithText ("U:Pad\r\nU:Warm Pad"));
+
+        Processor processor;
+        processor.presetLibrary.folderNaming = CaseInsensitiveFolder::naming();
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
+
+        auto found = names (processor), stars = processor.favourites;
+        found.sort (false);
+        stars.sort (false);
+        EXPECT_EQ (found, c.namesAfter);
+        EXPECT_EQ (stars, c.starsAfter);
+        EXPECT_EQ (processor.currentPresetName, "pad");
+    }
+}
+
+// The preset is saved and becomes current; only its star stays on the old name, the
+// favourites file as it was, and the save says so, as a star click that failed does.
+TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePreset)
+{
+    const auto favouritesFile = folder.getChildFile ("Favourites.txt");
+    const auto bytesOf = [] (const juce::File& f) { juce::MemoryBlock b; f.loadFileAsData (b); return b; };
+
+    struct Case
+    {
+        const char* what;
+        bool permissionsOnly; // the super-user reads and writes past permission bits
+        std::function<bool()> spoil, undo;
+    };
+
+    const Case cases[] {
+        { "a NUL in the file", false,
+          [&] { return favouritesFile.replaceWithData ("U:Pad\0", 6); }, [] { return true; } },
+        { "a file over its size limit", false,
+          [&] { return favouritesFile.replaceWithText ("U:Pad\r\n" + juce::String::repeatedString ("x", (int) maxFavouritesFileBytes)); },
+          [] { return true; } },
+        { "a folder in its place", false,
+          [&] { return favouritesFile.deleteFile() && favouritesFile.createDirectory().wasOk(); },
+          [&] { return favouritesFile.deleteRecursively(); } },
+        { "an unreadable file", true,
+          [&] { return ::chmod (favouritesFile.getFullPathName().toRawUTF8(), 0) == 0; },
+          [&] { return ::chmod (favouritesFile.getFullPathName().toRawUTF8(), 0644) == 0; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (c.permissionsOnly && ::geteuid() == 0)
+        {
+            std::printf ("  skipped \"%s\": permissions do not bind the super-user\n", c.what);
+            continue;
+        }
+
+        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
+        Processor processor;
+        processor.presetLibrary.folderNaming = CaseInsensitiveFolder::naming();
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
+        ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+        ASSERT_TRUE (c.spoil());
+        const auto before = bytesOf (favouritesFile);
+
+        EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::starNotMoved);
+
+        EXPECT_TRUE (folder.getChildFile ("pad.adpreset").existsAsFile());
+        EXPECT_EQ (names (processor), juce::StringArray ("pad"));
+        EXPECT_EQ (processor.currentPresetName, "pad");
+        EXPECT_EQ (processor.favourites, juce::StringArray ("U:Pad"));
+        ASSERT_TRUE (c.undo());
+        EXPECT_TRUE (bytesOf (favouritesFile) == before); // a folder reads as nothing, before and after
+    }
 }
