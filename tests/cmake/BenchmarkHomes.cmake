@@ -8,11 +8,8 @@
 
 cmake_minimum_required(VERSION 3.22)
 
-foreach(_argument IN ITEMS BENCH_DIR PROGRAMS SCRATCH_DIR)
-    if(NOT DEFINED ${_argument})
-        message(FATAL_ERROR "BenchmarkHomes.cmake needs -D${_argument}=...")
-    endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/RequiredArguments.cmake")
+quorind_require_arguments(BenchmarkHomes.cmake BENCH_DIR PROGRAMS SCRATCH_DIR)
 
 # Program, the exit code of its run in an empty home, and its arguments: its quickest run,
 # or where a whole one takes too long for the suite, a path that stops early once its home

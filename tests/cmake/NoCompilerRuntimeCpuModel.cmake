@@ -6,11 +6,8 @@
 
 cmake_minimum_required(VERSION 3.22)
 
-foreach(_argument IN ITEMS NM LIBRARIES)
-    if(NOT DEFINED ${_argument} OR "${${_argument}}" STREQUAL "")
-        message(FATAL_ERROR "NoCompilerRuntimeCpuModel.cmake needs -D${_argument}=...")
-    endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/RequiredArguments.cmake")
+quorind_require_arguments(NoCompilerRuntimeCpuModel.cmake NM LIBRARIES)
 
 set(_found "")
 foreach(_library IN LISTS LIBRARIES)
