@@ -367,7 +367,8 @@ void writePresetFolder (const PresetFolderScene& scene)
     folder.getChildFile (favouritesFileName).replaceWithData (scene.favourites.getData(), scene.favourites.getSize());
 }
 
-// Start-up and editor opening over a scene's folder, written into the run's home emptied.
+// Start-up and editor opening over a scene's folder, in the run's home with its instrument
+// folder emptied first.
 void reportOpeningOver (const FreshHome& home, const PresetFolderScene& scene, int opens)
 {
     home.emptyInstrumentFolder();
