@@ -12,7 +12,7 @@
 //  5. opening again over a user preset folder of 20,000 presets and a 1.5 MiB favourites file,
 //     then over 18,724 favourites with and without 20,000 presets of those names, once with
 //     plain names and once with names that all share one hash of the framework's strings,
-//     each in a temporary HOME, with a preset load and a state restore shown in the open
+//     each in the run's home emptied first, with a preset load and a state restore shown in the open
 //     editor (EditorBenchmark presets [opens] runs only these, with `opens` opens each
 //     instead of 5).
 // Two narrower runs serve instruction counting under callgrind, where timings mean nothing:
@@ -25,7 +25,6 @@
 #include "../tests/editor/LenientXErrors.h"
 #include "../tests/support/CollidingNames.h"
 #include "../tests/support/SystemMessageQueue.h"
-#include "FreshHome.h"
 #include "editor/PluginEditor.h"
 #include "editor/VisionCore.h"
 #include "editor/pages/EnginePage.h"
@@ -38,6 +37,7 @@
 #include "presets/Favourites.h"
 #include "presets/PresetFileFormat.h"
 #include "processor/PluginProcessor.h"
+#include "support/FreshHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -367,14 +367,11 @@ void writePresetFolder (const PresetFolderScene& scene)
     folder.getChildFile (favouritesFileName).replaceWithData (scene.favourites.getData(), scene.favourites.getSize());
 }
 
-// Start-up and editor opening over a scene's folder, in a temporary HOME; false when
-// there is none to be had.
-bool reportOpeningOver (const PresetFolderScene& scene, int opens)
+// Start-up and editor opening over a scene's folder, in the run's home with its instrument
+// folder emptied first.
+void reportOpeningOver (const FreshHome& home, const PresetFolderScene& scene, int opens)
 {
-    const FreshHome home ("quorind-bench-home-");
-    if (! home.confirmInUse ("EditorBenchmark"))
-        return false;
-
+    home.emptyInstrumentFolder();
     writePresetFolder (scene);
     {
         const auto start = nowMs();
@@ -406,39 +403,40 @@ bool reportOpeningOver (const PresetFolderScene& scene, int opens)
         runMessagesFor (200);
         std::printf ("%-34s preset load %8.2f ms  restore shown %8.2f ms\n", "", loadMs, threadMs() - restoreStart);
     }
-    return true;
 }
 
 // The large folder, then folders of names that share one hash beside the same folders of
 // plain names: a lookup structure that such names defeat shows as the difference.
-void reportOpeningWithManyPresets (int opens)
+void reportOpeningWithManyPresets (const FreshHome& home, int opens)
 {
-    if (! reportOpeningOver (numberedPresetsScene(), opens))
-        return;
-
+    reportOpeningOver (home, numberedPresetsScene(), opens);
     for (const int presetCount : { 0, manyUserPresets })
         for (const bool colliding : { false, true })
-            reportOpeningOver (namedScene (presetCount, colliding), opens);
+            reportOpeningOver (home, namedScene (presetCount, colliding), opens);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
+    const FreshHome home ("quorind-bench-home-");
+    if (! home.confirmInUse ("EditorBenchmark"))
+        return 1;
+
     const juce::ScopedJuceInitialiser_GUI gui;
-    auto processor = std::make_unique<QuorindHalvoAudioProcessor>();
     const juce::String mode (argc > 1 ? argv[1] : "");
 
+    if (mode == "presets")
+    {
+        reportOpeningWithManyPresets (home, argc > 2 ? std::max (1, juce::String (argv[2]).getIntValue()) : 5);
+        return 0;
+    }
+
+    auto processor = std::make_unique<QuorindHalvoAudioProcessor>();
     if (mode == "idle")
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
         const bool silent = argc > 3 && juce::String (argv[3]) == "silent";
         reportIdle (*processor, *editor, argc > 2 ? juce::String (argv[2]).getDoubleValue() : idleSeconds, ! silent);
-        return 0;
-    }
-
-    if (mode == "presets")
-    {
-        reportOpeningWithManyPresets (argc > 2 ? std::max (1, juce::String (argv[2]).getIntValue()) : 5);
         return 0;
     }
 
@@ -474,7 +472,8 @@ int main (int argc, char** argv)
 
     reportIdle (*processor, *editor, idleSeconds, true);
     editor.reset();
+    processor.reset();
 
-    reportOpeningWithManyPresets (5);
+    reportOpeningWithManyPresets (home, 5);
     return 0;
 }

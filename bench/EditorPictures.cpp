@@ -9,6 +9,7 @@
 #include "editor/VisionCore.h"
 #include "processor/PluginProcessor.h"
 #include "ArgumentFile.h"
+#include "support/FreshHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -68,6 +69,10 @@ struct Size
 
 int main (int argc, char** argv)
 {
+    const FreshHome home ("quorind-pictures-home-");
+    if (! home.confirmInUse ("EditorPictures"))
+        return 1;
+
     const juce::ScopedJuceInitialiser_GUI gui;
     juce::File folder;
     if (argc > 1)

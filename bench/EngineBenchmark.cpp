@@ -19,7 +19,7 @@
 // The instruction count per frame and voice comes from scripts/count-instructions.sh.
 // With --baseline the wide kernel forms stay off, as on a processor without AVX2.
 
-#include "FreshHome.h"
+#include "support/FreshHome.h"
 #include "HeapInUse.h"
 #include "OfflineHost.h"
 #include "engine/WideKernels.h"
@@ -364,6 +364,10 @@ bool runAndPrintHandOvers()
 // scene alone (e.g. "EngineBenchmark 0 idle" under a profiler); without them, everything.
 int main (int argc, char** argv)
 {
+    const FreshHome home ("quorind-bench-home-");
+    if (! home.confirmInUse ("EngineBenchmark"))
+        return 2;
+
     int onlyMode = -1;
     const char* onlyScene = nullptr;
     bool baselineOnly = false;
@@ -388,11 +392,6 @@ int main (int argc, char** argv)
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
-
-    // Construction reads the user's preset folder: point it at an empty temporary one.
-    const FreshHome home ("quorind-bench-home-");
-    if (! home.confirmInUse ("EngineBenchmark"))
-        return 2;
 
     const bool wide = quorind::fastmath::chooseWideKernels (! baselineOnly);
     std::printf ("Quorind Halvo engine benchmark: the start-up sound, least time per block over %d runs, %s kernels\n\n",

@@ -6,9 +6,9 @@
 // Each figure is the median of 15 runs on one processor; HOME points at a fresh
 // temporary folder, so no user presets are read.
 
-#include "FreshHome.h"
 #include "processor/HostStateBlob.h"
 #include "processor/PluginProcessor.h"
+#include "support/FreshHome.h"
 #include "support/LargestHostState.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // What the render-and-compare programs share: a fresh home folder, a parameter set by
 // its plain value, a scene of keys rendered block by block, and the stored output file.
 
-#include "FreshHome.h"
+#include "support/FreshHome.h"
 #include "OfflineHost.h"
 #include "processor/PluginProcessor.h"
 

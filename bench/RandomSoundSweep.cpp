@@ -142,6 +142,10 @@ Difference differenceOver (const float* a, const float* b, size_t from, size_t t
 
 int main (int argc, char** argv)
 {
+    const FreshHome home ("quorind-sweep-home-");
+    if (! home.confirmInUse ("RandomSoundSweep"))
+        return 2;
+
     const bool everyReverb = argc > 3 && std::strcmp (argv[argc - 1], "--every-reverb") == 0;
     if (everyReverb)
         --argc;
@@ -162,9 +166,6 @@ int main (int argc, char** argv)
     const juce::File file = fileFromArgument (argv[2]);
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    const FreshHome home ("quorind-sweep-home-");
-    if (! home.confirmInUse ("RandomSoundSweep"))
-        return 2;
 
     juce::MemoryBlock stored;
     if (! writing && ! keyscene::loadStored (file, stored))

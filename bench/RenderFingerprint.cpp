@@ -145,6 +145,10 @@ std::vector<float> renderCase (const Case& c)
 
 int main (int argc, char** argv)
 {
+    const FreshHome home ("quorind-fingerprint-home-");
+    if (! home.confirmInUse ("RenderFingerprint"))
+        return 2;
+
     const bool baselineOnly = argc == 4 && std::strcmp (argv[3], "--baseline") == 0;
     if ((argc != 3 && ! baselineOnly) || (std::strcmp (argv[1], "write") != 0 && std::strcmp (argv[1], "compare") != 0))
     {
@@ -157,9 +161,6 @@ int main (int argc, char** argv)
     const juce::File file = fileFromArgument (argv[2]);
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    const FreshHome home ("quorind-fingerprint-home-");
-    if (! home.confirmInUse ("RenderFingerprint"))
-        return 2;
 
     juce::MemoryBlock stored;
     if (! writing && ! keyscene::loadStored (file, stored))

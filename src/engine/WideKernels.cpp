@@ -1,6 +1,7 @@
 #include "engine/WideKernels.h"
 
 #include "engine/FastMath.h"
+#include "engine/ProcessorFacts.h"
 #include "engine/TanhOfQuad.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -17,26 +18,12 @@
 // baseline path.
 namespace quorind::fastmath
 {
-namespace
-{
-bool processorHasAvx2() noexcept
-{
-#if QUORIND_HAS_WIDE_KERNELS
-    __builtin_cpu_init();
-    // Also false when the operating system does not save the wide registers.
-    return __builtin_cpu_supports ("avx2");
-#else
-    return false;
-#endif
-}
-} // namespace
-
 // Chosen once, before main; zero (baseline) until then.
 std::atomic<bool> detail::wideKernelsOn { wideKernelsAvailable() };
 
 bool wideKernelsAvailable() noexcept
 {
-    static const bool available = processorHasAvx2();
+    static const bool available = QUORIND_HAS_WIDE_KERNELS && ProcessorFacts::ofThisProcessor().runsFourWideKernels();
     return available;
 }
 

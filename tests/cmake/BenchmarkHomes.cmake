@@ -1,0 +1,94 @@
+# Runs every benchmark program briefly with HOME naming an empty folder, and again with
+# CFFIXED_USER_HOME (a Mac's way to move the user's folders, honoured here too) naming a
+# folder that already holds the instrument's folder. The first leaves HOME empty; the
+# second refuses with a non-zero exit and leaves that folder as it was. Either way the
+# program's own home is gone from TMPDIR afterwards:
+#
+#   cmake -DBENCH_DIR=... "-DPROGRAMS=EditorBenchmark;..." -DSCRATCH_DIR=... -P BenchmarkHomes.cmake
+
+cmake_minimum_required(VERSION 3.22)
+
+include("${CMAKE_CURRENT_LIST_DIR}/RequiredArguments.cmake")
+quorind_require_arguments(BenchmarkHomes.cmake BENCH_DIR PROGRAMS SCRATCH_DIR)
+
+# Program, the exit code of its run in an empty home, and its arguments: its quickest run,
+# or where a whole one takes too long for the suite, a path that stops early once its home
+# is in place (EditorPictures stops at its first picture, which it cannot write under a
+# file; EngineBenchmark and RenderFingerprint stop at an unknown scene or a missing file).
+# HostStateBenchmark has no short run; it is checked only refusing.
+set(_runs
+    "EditorBenchmark|0|frames|2"
+    "EditorPictures|1|/dev/null/pictures"
+    "EngineBenchmark|2|no-such-scene"
+    "HostStateBenchmark|refuses"
+    "RandomSoundSweep|0|write|@SCRATCH@/sweep.bin|1"
+    "RenderFingerprint|2|compare|@SCRATCH@/no-such-fingerprint.bin")
+
+# The instrument's folder where the framework puts it on Linux.
+set(_instrumentFolder ".config/Bexom Audio/Quorind Halvo - Resonant String & Pluck Synth")
+
+set(_failures "")
+foreach(_program IN LISTS PROGRAMS)
+    if(NOT _runs MATCHES "(^|;)${_program}\\|")
+        string(APPEND _failures "\n${_program}: no run of it listed here")
+    endif()
+endforeach()
+
+# Every file and folder below a folder, relative to it.
+function(_contents folder out)
+    file(GLOB_RECURSE _found LIST_DIRECTORIES true RELATIVE "${folder}" "${folder}/*" "${folder}/.*")
+    list(SORT _found)
+    set(${out} "${_found}" PARENT_SCOPE)
+endfunction()
+
+function(_expect_empty what folder)
+    _contents("${folder}" _found)
+    if(_found)
+        list(JOIN _found ", " _list)
+        set(_failures "${_failures}\n${what}: left ${_list}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+foreach(_run IN LISTS _runs)
+    string(REPLACE "@SCRATCH@" "${SCRATCH_DIR}" _run "${_run}")
+    string(REPLACE "|" ";" _run "${_run}")
+    list(POP_FRONT _run _program _wanted)
+    set(_home "${SCRATCH_DIR}/${_program}/home")
+    set(_tmp "${SCRATCH_DIR}/${_program}/tmp")
+    set(_fixed "${SCRATCH_DIR}/${_program}/fixed")
+    file(REMOVE_RECURSE "${SCRATCH_DIR}/${_program}")
+    file(MAKE_DIRECTORY "${_home}" "${_tmp}" "${_fixed}/${_instrumentFolder}")
+    file(WRITE "${_fixed}/${_instrumentFolder}/Presets/Mine.adpreset" "a user's preset")
+    _contents("${_fixed}" _fixedBefore)
+
+    if(NOT _wanted STREQUAL "refuses")
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=CFFIXED_USER_HOME "HOME=${_home}" "TMPDIR=${_tmp}"
+                                "${BENCH_DIR}/${_program}" ${_run}
+                        RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+        if(NOT _result STREQUAL _wanted)
+            string(APPEND _failures "\n${_program} ${_run}: exit ${_result}, not ${_wanted}:\n${_output}")
+        endif()
+        _expect_empty("${_program} in an empty HOME" "${_home}")
+        _expect_empty("${_program}'s TMPDIR" "${_tmp}")
+    endif()
+
+    file(REMOVE_RECURSE "${_home}" "${_tmp}")
+    file(MAKE_DIRECTORY "${_home}" "${_tmp}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${_home}" "TMPDIR=${_tmp}" "CFFIXED_USER_HOME=${_fixed}"
+                            "${BENCH_DIR}/${_program}" ${_run}
+                    RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+    if(_result EQUAL 0 OR NOT _output MATCHES "CFFIXED_USER_HOME")
+        string(APPEND _failures "\n${_program} over a home holding the instrument's folder: exit ${_result}:\n${_output}")
+    endif()
+    _contents("${_fixed}" _fixedAfter)
+    if(NOT _fixedAfter STREQUAL _fixedBefore)
+        string(APPEND _failures "\n${_program} changed the home it refused: ${_fixedAfter}")
+    endif()
+    _expect_empty("${_program} refusing, in HOME" "${_home}")
+    _expect_empty("${_program} refusing, in TMPDIR" "${_tmp}")
+endforeach()
+
+if(_failures)
+    message(FATAL_ERROR "Benchmark homes:${_failures}")
+endif()
+message(STATUS "Every benchmark ran in a home of its own")

@@ -1,0 +1,130 @@
+#pragma once
+
+// A home folder of the run's own, for the benchmark programs and the tests alike, so that
+// nothing they run reads the user's presets, favourites or settings or writes into them.
+// It must stand before the first processor: the processor's constructor makes its folder.
+//
+// On Linux the framework names the home from HOME, and the application-data folder from
+// the XDG_CONFIG_HOME line of ~/.config/user-dirs.dirs in that home (not from the
+// environment variable of that name); the run gets a new folder under TMPDIR and HOME
+// names it. Libraries the editor loads (fontconfig, GTK) do read the XDG_*_HOME variables,
+// so those are cleared. A Mac's framework takes the home from the account
+// (NSHomeDirectory), which HOME does not move; only CFFIXED_USER_HOME does, read once as
+// the program starts. There the program is started with CFFIXED_USER_HOME naming a folder
+// to use; that folder is taken here too, wherever the variable is set, so a test takes a
+// Mac's way on Linux. The run refuses a home whose instrument folder is already there, and
+// empties that folder after itself.
+
+#include "FileIdentity.h"
+#include "presets/PresetFileFormat.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+class FreshHome
+{
+public:
+    explicit FreshHome (const char* prefix)
+    {
+        const char* fixed = std::getenv ("CFFIXED_USER_HOME");
+        ownsFolder = fixed == nullptr || fixed[0] != '/';
+        if (ownsFolder)
+            home = makeTemporaryFolder (prefix);
+        else
+            home = juce::File (juce::String::fromUTF8 (fixed));
+
+        for (size_t i = 0; i < std::size (variablesSet); ++i)
+            if (const char* value = std::getenv (variablesSet[i]))
+                previousValues[i] = value;
+
+        if (home == juce::File())
+            return;
+
+        ::setenv (variablesSet[0], home.getFullPathName().toRawUTF8(), 1);
+        for (size_t i = 1; i < std::size (variablesSet); ++i)
+            ::unsetenv (variablesSet[i]);
+
+        // Everything the instrument keeps in the user's folders, named while HOME is this one's.
+        // The framework may name the home through links (a Mac's /var is /private/var).
+        const auto frameworkHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        instrumentFolder = PresetFileFormat::userPresetFolder().getParentDirectory();
+        inUse = isSameFile (frameworkHome, home) && instrumentFolder.isAChildOf (frameworkHome)
+             && ! instrumentFolder.exists();
+    }
+
+    ~FreshHome()
+    {
+        if (ownsFolder && home != juce::File())
+            home.deleteRecursively();
+        else if (! ownsFolder)
+            emptyInstrumentFolder();
+
+        for (size_t i = 0; i < std::size (variablesSet); ++i)
+            if (previousValues[i])
+                ::setenv (variablesSet[i], previousValues[i]->c_str(), 1);
+            else
+                ::unsetenv (variablesSet[i]);
+    }
+
+    // False, saying why, when the framework's user folders are elsewhere (a Mac started
+    // without CFFIXED_USER_HOME) or the instrument's folder is already there: the run must
+    // not go on.
+    bool confirmInUse (const char* program) const
+    {
+        if (inUse)
+            return true;
+
+        const auto frameworkHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        if (home != juce::File() && isSameFile (frameworkHome, home))
+            std::fprintf (stderr,
+                          "%s: %s already holds the instrument's folder: start it with CFFIXED_USER_HOME naming an\n"
+                          "empty folder, e.g. CFFIXED_USER_HOME=\"$(mktemp -d)\" %s\n",
+                          program, home.getFullPathName().toRawUTF8(), program);
+        else
+            std::fprintf (stderr,
+                          "%s: the user's folders are in %s, not in a folder of this run's own: on macOS start it with\n"
+                          "CFFIXED_USER_HOME naming an empty folder, e.g. CFFIXED_USER_HOME=\"$(mktemp -d)\" %s\n",
+                          program, frameworkHome.getFullPathName().toRawUTF8(), program);
+        return false;
+    }
+
+    const juce::File& folder() const { return home; }
+
+    // Leaves the home as a first start finds it, for a run that starts the instrument again.
+    void emptyInstrumentFolder() const
+    {
+        if (inUse)
+            instrumentFolder.deleteRecursively();
+    }
+
+private:
+    // A new folder of its own under TMPDIR, never one another process picks at the same time;
+    // none when it cannot be made.
+    static juce::File makeTemporaryFolder (const char* prefix)
+    {
+        const char* tmpdir = std::getenv ("TMPDIR");
+        std::string base = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        std::string pattern = base + "/" + prefix + "XXXXXX";
+        if (::mkdtemp (pattern.data()) == nullptr)
+            return {};
+        return juce::File (juce::String::fromUTF8 (pattern.c_str()));
+    }
+
+    // HOME first, then the ones cleared.
+    static constexpr const char* variablesSet[] { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" };
+
+    juce::File home, instrumentFolder;
+    bool ownsFolder = true;
+    bool inUse = false;
+    std::optional<std::string> previousValues[std::size (variablesSet)];
+
+    JUCE_DECLARE_NON_COPYABLE (FreshHome)
+};
