@@ -7,40 +7,43 @@
 # version's framework patches, and QUORIND_JUCE_PATCHES is set to it. JUCE's package
 # accepts only its own exact version, so asking for one version would silently take
 # another installed copy when the named one differs; the package is taken in whatever
-# version it has and checked here instead. A JUCE named through JUCE_DIR, or in a prefix of
-# JUCE_ROOT or CMAKE_PREFIX_PATH (variable or environment), that is not the one taken
-# stops the configuration, and so does an unsupported version. A JUCE_DIR the user gave wins
-# over the prefixes, in later runs too; one the search found and the cache kept does not.
+# version it has and checked here instead.
+#
+# A JUCE_DIR in the cache is one the user gave (on this command line or an earlier one) and
+# wins over every prefix: the folder a search found is kept out of the cache, so each
+# configuration searches again. Without it, the prefixes of JUCE_ROOT and CMAKE_PREFIX_PATH
+# (variable or environment) must between them hold exactly the JUCE taken, if any: more
+# than one JUCE there, a JUCE there that is not the one taken, a JUCE_DIR naming no package
+# and an unsupported version each stop the configuration.
 
 macro(quorind_find_supported_juce versions_folder)
-    _quorind_named_juce(_quorind_named_dir _quorind_named_prefixes _quorind_user_named)
+    _quorind_named_juce(_quorind_named_dir _quorind_named_prefixes)
     find_package(JUCE CONFIG QUIET)
     _quorind_check_juce("${versions_folder}" "${_quorind_named_dir}" "${_quorind_named_prefixes}")
     set(QUORIND_JUCE_PATCHES "${versions_folder}/juce-${JUCE_VERSION}/Patches.cmake")
-    set(QUORIND_JUCE_TAKEN_DIR "${JUCE_DIR}" CACHE INTERNAL "The JUCE package folder this build took")
-    set(QUORIND_JUCE_DIR_GIVEN ${_quorind_user_named} CACHE INTERNAL "Whether the user gave JUCE_DIR")
+    # Found by the search: kept for this run only, so that the next one knows a JUCE_DIR in
+    # its cache for the user's.
+    if(_quorind_named_dir STREQUAL "")
+        set(_quorind_found_dir "${JUCE_DIR}")
+        unset(JUCE_DIR CACHE)
+        set(JUCE_DIR "${_quorind_found_dir}")
+        unset(_quorind_found_dir)
+    endif()
     unset(_quorind_named_dir)
     unset(_quorind_named_prefixes)
-    unset(_quorind_user_named)
     message(STATUS "JUCE ${JUCE_VERSION} from ${JUCE_DIR} (modules in ${JUCE_MODULES_DIR})")
 endmacro()
 
-# The package folder named by JUCE_DIR; whether the user gave it (now, or in the run that
-# took it); and, unless so, the prefixes named for JUCE or for every package, since a
-# JUCE_DIR the search found and the cache kept would hide a prefix named since.
-function(_quorind_named_juce dir_out prefixes_out given_out)
+# The package folder the user named by JUCE_DIR, if any, and otherwise the prefixes named
+# for JUCE or for every package.
+function(_quorind_named_juce dir_out prefixes_out)
     set(dir "")
     if(DEFINED JUCE_DIR AND NOT JUCE_DIR MATCHES "-NOTFOUND$" AND NOT JUCE_DIR STREQUAL "")
         set(dir "${JUCE_DIR}")
     endif()
-    set(given FALSE)
-    if(NOT dir STREQUAL "" AND (NOT dir STREQUAL "${QUORIND_JUCE_TAKEN_DIR}" OR QUORIND_JUCE_DIR_GIVEN))
-        set(given TRUE)
-    endif()
     set(${dir_out} "${dir}" PARENT_SCOPE)
-    set(${given_out} ${given} PARENT_SCOPE)
     set(${prefixes_out} "" PARENT_SCOPE)
-    if(given)
+    if(NOT dir STREQUAL "")
         return()
     endif()
     set(prefixes ${JUCE_ROOT} ${CMAKE_PREFIX_PATH})
@@ -54,17 +57,18 @@ function(_quorind_named_juce dir_out prefixes_out given_out)
     set(${prefixes_out} "${prefixes}" PARENT_SCOPE)
 endfunction()
 
-# Whether path lies in folder, both resolved: compared as text, since paths may hold any
-# character a pattern gives a meaning.
-function(_quorind_path_within path folder out)
-    file(REAL_PATH "${path}" path)
-    file(REAL_PATH "${folder}" folder)
-    string(FIND "${path}/" "${folder}/" at)
-    if(at EQUAL 0)
-        set(${out} TRUE PARENT_SCOPE)
-    else()
-        set(${out} FALSE PARENT_SCOPE)
-    endif()
+# A path as a file(GLOB) pattern that matches it alone: brackets, "*" and "?" as themselves.
+function(_quorind_glob_literal path out)
+    string(REGEX REPLACE "([][*?])" "[\\1]" path "${path}")
+    set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+# The JUCE package configurations in a prefix, where CMake's search looks.
+function(_quorind_juce_configs_in prefix out)
+    _quorind_glob_literal("${prefix}" literal)
+    file(GLOB configs "${literal}/JUCEConfig.cmake" "${literal}/cmake/JUCEConfig.cmake"
+                      "${literal}/*/cmake/JUCE*/JUCEConfig.cmake" "${literal}/*/*/cmake/JUCE*/JUCEConfig.cmake")
+    set(${out} "${configs}" PARENT_SCOPE)
 endfunction()
 
 # Stops the configuration, keeping what was named in the cache so that the next run stops
@@ -80,7 +84,8 @@ function(_quorind_stop named_dir)
 endfunction()
 
 function(_quorind_check_juce versions_folder named_dir named_prefixes)
-    file(GLOB supported_files RELATIVE "${versions_folder}" "${versions_folder}/juce-*/Patches.cmake")
+    _quorind_glob_literal("${versions_folder}" versions_pattern)
+    file(GLOB supported_files RELATIVE "${versions_folder}" "${versions_pattern}/juce-*/Patches.cmake")
     string(REGEX REPLACE "juce-([^/;]+)/Patches\\.cmake" "\\1" supported "${supported_files}")
     list(SORT supported COMPARE NATURAL)
     string(REPLACE ";" " or " supported "${supported}")
@@ -106,27 +111,29 @@ function(_quorind_check_juce versions_folder named_dir named_prefixes)
         endif()
     endif()
 
-    # A prefix that holds a JUCE must be where the one taken comes from.
-    set(holding "")
+    # The prefixes named must hold no JUCE but the one taken: with two, which one CMake takes
+    # depends on the order of the prefixes and its sort settings, a guess.
+    set(held "")
     foreach(prefix IN LISTS named_prefixes)
-        file(GLOB configs "${prefix}/JUCEConfig.cmake" "${prefix}/*/cmake/JUCE*/JUCEConfig.cmake"
-                          "${prefix}/*/*/cmake/JUCE*/JUCEConfig.cmake" "${prefix}/cmake/JUCEConfig.cmake")
-        if(configs)
-            list(APPEND holding "${prefix}")
-        endif()
+        _quorind_juce_configs_in("${prefix}" configs)
+        foreach(config IN LISTS configs)
+            get_filename_component(folder "${config}" DIRECTORY)
+            file(REAL_PATH "${folder}" folder)
+            list(APPEND held "${folder}")
+        endforeach()
     endforeach()
-    set(within FALSE)
-    foreach(prefix IN LISTS holding)
-        _quorind_path_within("${JUCE_DIR}" "${prefix}" within)
-        if(within)
-            break()
-        endif()
-    endforeach()
-    if(holding AND NOT within)
-        string(REPLACE ";" ", " holding "${holding}")
-        _quorind_stop("${named_dir}" "JUCE ${JUCE_VERSION} was taken from ${JUCE_DIR}, not from the JUCE in ${holding} "
-                            "named by JUCE_ROOT or CMAKE_PREFIX_PATH (a JUCE_DIR this build found earlier "
-                            "and kept in its cache wins over them). ${how}")
+    list(REMOVE_DUPLICATES held)
+    list(LENGTH held held_count)
+    string(REPLACE ";" ", " held_listing "${held}")
+    if(held_count GREATER 1)
+        _quorind_stop("${named_dir}" "The prefixes named by JUCE_ROOT or CMAKE_PREFIX_PATH hold ${held_count} JUCE "
+                            "packages (${held_listing}): which one a search takes is not for the build to guess. "
+                            "${how}")
+    endif()
+    file(REAL_PATH "${JUCE_DIR}" taken_real)
+    if(held_count EQUAL 1 AND NOT held STREQUAL taken_real)
+        _quorind_stop("${named_dir}" "JUCE ${JUCE_VERSION} was taken from ${JUCE_DIR}, not from the JUCE in "
+                            "${held_listing} named by JUCE_ROOT or CMAKE_PREFIX_PATH. ${how}")
     endif()
 
     if(NOT EXISTS "${versions_folder}/juce-${JUCE_VERSION}/Patches.cmake")

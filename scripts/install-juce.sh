@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Installs JUCE from a source tarball (JUCE-<version>/... inside) into a folder, after
-# checking the tarball's SHA-256, and prints the folder of its CMake package:
+# Installs JUCE from a source tarball (JUCE-<version>/... inside) into a prefix of its own,
+# after checking the tarball's SHA-256, and prints the folder of its CMake package:
 #
 #   bash scripts/install-juce.sh TARBALL SHA256 PREFIX
 #
-# Does nothing but print that folder when PREFIX already holds an install of the same
-# tarball.
+# A prefix holds one JUCE. When PREFIX holds this tarball's install, complete (every file the
+# install wrote, unchanged), this only prints that folder; an unfinished install of it is
+# done again; another JUCE there stops it. Runs into one prefix take turns, under a lock the
+# system lets go of when a run ends however it ends; each builds in a work folder of its own.
 set -euo pipefail
 
 if [[ $# -ne 3 ]]; then
     echo "usage: install-juce.sh TARBALL SHA256 PREFIX" >&2
     exit 2
 fi
-tarball="$1"
+tarball="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 wanted="$2"
 prefix="$3"
 mkdir -p "$prefix"
@@ -20,10 +22,11 @@ prefix="$(cd "$prefix" && pwd)"
 jobs="$(getconf _NPROCESSORS_ONLN)"
 
 if command -v sha256sum > /dev/null; then
-    actual="$(sha256sum "$tarball" | cut -d ' ' -f 1)"
+    sha256=(sha256sum)
 else
-    actual="$(shasum -a 256 "$tarball" | cut -d ' ' -f 1)"
+    sha256=(shasum -a 256)
 fi
+actual="$("${sha256[@]}" "$tarball" | cut -d ' ' -f 1)"
 if [[ "$actual" != "$wanted" ]]; then
     echo "install-juce: $tarball has SHA-256 $actual, not $wanted" >&2
     exit 1
@@ -31,16 +34,55 @@ fi
 
 name="$(basename "$tarball" .tar.gz)"       # JUCE-<version>
 package="$prefix/lib/cmake/$name"
-stamp="$prefix/.installed-from"
-if [[ -f "$stamp" && "$(cat "$stamp")" == "$actual" && -f "$package/JUCEConfig.cmake" ]]; then
+stamp="$prefix/.installed-from"             # the tarball's SHA-256 and name, written last
+files="$prefix/.installed-files"            # the SHA-256 of each file the install wrote
+
+# The rest runs holding the prefix's lock: perl's flock (on every Mac and Debian) holds it
+# for as long as this script's second run lives.
+if [[ "${QUORIND_INSTALL_JUCE_LOCKED:-}" != "$prefix" ]]; then
+    QUORIND_INSTALL_JUCE_LOCKED="$prefix" exec perl -MFcntl=:flock -e '
+        my $lock = shift;
+        open(my $handle, ">>", $lock) or die "install-juce: cannot open $lock: $!\n";
+        if (! flock($handle, LOCK_EX | LOCK_NB)) {
+            print STDERR "install-juce: waiting for another install into the same prefix to end\n";
+            flock($handle, LOCK_EX) or die "install-juce: cannot lock $lock: $!\n";
+        }
+        system(@ARGV);
+        exit($? & 127 ? 128 + ($? & 127) : $? >> 8);
+    ' "$prefix/.install-lock" bash "${BASH_SOURCE[0]}" "$@"
+fi
+
+complete() {
+    [[ -f "$stamp" && -f "$files" && "$(cat "$stamp")" == "$actual $name" ]] \
+        && (cd "$prefix" && "${sha256[@]}" -c "$files" > /dev/null 2>&1)
+}
+
+if complete; then
     echo "$package"
     exit 0
 fi
 
-# The source and JUCE's own build lie beside the install, all under one build folder.
-work="$(dirname "$prefix")/$name-work"
-rm -rf "$work" "$stamp"
-mkdir -p "$work"
+# Another JUCE, recorded or not, stays as it is: two in one prefix leave the choice between
+# them to CMake's search order.
+installed_from=""
+if [[ -f "$stamp" ]]; then
+    installed_from="$(cat "$stamp")"
+fi
+others=()
+for folder in "$prefix"/lib/cmake/JUCE-*; do
+    if [[ -d "$folder" && "$(basename "$folder")" != "$name" ]]; then
+        others+=("$folder")
+    fi
+done
+if [[ ( -n "$installed_from" && "$installed_from" != "$actual $name" ) || ${#others[@]} -gt 0 ]]; then
+    echo "install-juce: $prefix already holds another JUCE (${others[*]:-$installed_from});" \
+         "install $name into a prefix of its own, or empty that one first" >&2
+    exit 1
+fi
+
+rm -f "$stamp" "$files"
+work="$(mktemp -d "$(dirname "$prefix")/.$(basename "$prefix")-$name-work.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
 tar -xzf "$tarball" -C "$work"
 {
     cmake -S "$work/$name" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -51,6 +93,14 @@ if [[ ! -f "$package/JUCEConfig.cmake" ]]; then
     echo "install-juce: the install holds no $package/JUCEConfig.cmake" >&2
     exit 1
 fi
-rm -rf "$work"
-echo "$actual" > "$stamp"
+
+# Every file the install wrote, by its path in the prefix (the list ends without a newline).
+installed=()
+while IFS= read -r path || [[ -n "$path" ]]; do
+    installed+=("${path#"$prefix"/}")
+done < "$work/build/install_manifest.txt"
+(cd "$prefix" && "${sha256[@]}" "${installed[@]}") > "$files.new"
+mv "$files.new" "$files"
+echo "$actual $name" > "$stamp.new"
+mv "$stamp.new" "$stamp"
 echo "$package"

@@ -1,6 +1,7 @@
 # Configures the stand-in project (juce-version/) against stand-in JUCE packages in a
 # scratch folder whose path holds characters a pattern would read ("+", parentheses, a
-# space), and checks which are taken and which stop the configuration:
+# space; one prefix's brackets, "*" and "?" too), and checks which are taken and which stop
+# the configuration:
 #
 #   cmake -DSOURCE_DIR=... -DSCRATCH_DIR=... -P JuceVersionCheck.cmake
 
@@ -28,6 +29,11 @@ endfunction()
 _stand_in_juce(juce-7 7.0.5)
 _stand_in_juce(juce-8 8.0.12)
 _stand_in_juce(juce-unsupported 8.0.13)
+# One prefix with both supported versions, under a name that is a pattern to file(GLOB).
+set(_both "both [7]*?")
+_stand_in_juce("${_both}" 7.0.5)
+_stand_in_juce("${_both}" 8.0.12)
+_stand_in_juce("juce-8 [1]" 8.0.12)
 
 # Configures a build folder; WANT is OK or FAIL, and the output must hold SAYS.
 function(_configure step build want says)
@@ -69,15 +75,35 @@ _configure("JUCE_DIR naming no package" named-none FAIL "JUCE_DIR names ${_root}
            "-DJUCE_DIR=${_root}/empty" "-DCMAKE_PREFIX_PATH=${_root}/juce-7")
 _configure("The same build configured again" named-none FAIL "JUCE_DIR names ${_root}/empty")
 
-# A prefix named after an earlier run found another JUCE: the cached one is not taken silently.
+# A prefix named after an earlier run found another JUCE: each run searches again, the
+# JUCE found by an earlier one is not kept.
 _configure("A JUCE found through a prefix" by-prefix OK "JUCE 7.0.5 from ${_juce7}"
            "-DCMAKE_PREFIX_PATH=${_root}/juce-7")
-_configure("Another prefix named later" by-prefix FAIL "not from the JUCE in ${_root}/juce-8"
+_configure("Another prefix named later" by-prefix OK "JUCE 8.0.12 from ${_juce8}"
            "-DCMAKE_PREFIX_PATH=${_root}/juce-8")
-_configure("That JUCE named by JUCE_DIR" by-prefix OK "JUCE 8.0.12 from ${_juce8}"
-           "-DJUCE_DIR=${_juce8}")
+_configure("A JUCE found through a prefix" by-bracketed-prefix OK "JUCE 7.0.5 from ${_juce7}"
+           "-DCMAKE_PREFIX_PATH=${_root}/juce-7")
+_configure("A prefix with brackets named later" by-bracketed-prefix OK
+           "JUCE 8.0.12 from ${_root}/juce-8 [1]/lib/cmake/JUCE-8.0.12"
+           "-DCMAKE_PREFIX_PATH=${_root}/juce-8 [1]")
+# A JUCE_DIR given naming what the search found before is the user's all the same.
+_configure("The found JUCE then named, another prefix beside it" by-prefix OK "JUCE 8.0.12 from ${_juce8}"
+           "-DJUCE_DIR=${_juce8}" "-DCMAKE_PREFIX_PATH=${_root}/juce-7")
 # A JUCE_DIR the user gave still wins in later runs over a prefix that holds another JUCE.
 _configure("The same build configured again" by-prefix OK "JUCE 8.0.12 from ${_juce8}")
 _configure("JUCE_DIR beside a prefix with another JUCE" named-beside-prefix OK "JUCE 8.0.12 from ${_juce8}"
            "-DJUCE_DIR=${_juce8}" "-DCMAKE_PREFIX_PATH=${_root}/juce-7")
 _configure("The same build configured again" named-beside-prefix OK "JUCE 8.0.12 from ${_juce8}")
+
+# Two JUCE versions in the prefixes named, and no JUCE_DIR: which one CMake takes depends on
+# its sort settings, so neither is.
+_configure("A prefix holding both versions" both FAIL "hold 2 JUCE packages"
+           "-DCMAKE_PREFIX_PATH=${_root}/${_both}")
+_configure("The same build configured again" both FAIL "hold 2 JUCE packages")
+_configure("One of them named by JUCE_DIR" both OK "JUCE 8.0.12 from ${_root}/${_both}/lib/cmake/JUCE-8.0.12"
+           "-DJUCE_DIR=${_root}/${_both}/lib/cmake/JUCE-8.0.12")
+_configure("Two prefixes, one version each" two-prefixes FAIL "hold 2 JUCE packages"
+           "-DCMAKE_PREFIX_PATH=${_root}/juce-7\\;${_root}/juce-8")
+# JUCE_ROOT comes first in the search, CMAKE_PREFIX_PATH's other JUCE is seen all the same.
+_configure("JUCE_ROOT and a prefix with others" root-beside-prefix FAIL "hold 3 JUCE packages"
+           "-DJUCE_ROOT=${_root}/juce-7" "-DCMAKE_PREFIX_PATH=${_root}/${_both}")

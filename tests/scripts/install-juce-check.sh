@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Runs scripts/install-juce.sh on stand-in JUCE tarballs (a small CMake project that
+# installs a package configuration and a few module files) in a scratch folder, and checks:
+# two runs at once into one prefix both end with one complete install; a complete install
+# is only reported again; an unfinished one is done again; another version into the same
+# prefix stops and leaves the first as it was.
+#
+#   bash install-juce-check.sh SOURCE_DIR SCRATCH_DIR
+#
+# The stand-in's build waits at a gate (a file this test creates), so that a run is known to
+# be inside its build while the other starts.
+set -euo pipefail
+
+source_dir="$1"
+scratch="$2"
+install="$source_dir/scripts/install-juce.sh"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+gate="$scratch/gate-open"
+at_gate="$scratch/at-gate"      # written by a build when it reaches the gate
+deadline=120     # seconds; far beyond what any step here takes
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# A tarball JUCE-<version>.tar.gz whose build waits for the gate.
+stand_in_tarball() {
+    local version="$1" folder="$scratch/source/JUCE-$1"
+    mkdir -p "$folder/modules/juce_stand_in"
+    echo "// stand-in module" > "$folder/modules/juce_stand_in/juce_stand_in.h"
+    echo "set(JUCE_VERSION $version)" > "$folder/JUCEConfig.cmake"
+    cat > "$folder/wait-for-gate.cmake" <<EOF
+file(TOUCH "$at_gate")
+string(TIMESTAMP start "%s")
+while(NOT EXISTS "$gate")
+    string(TIMESTAMP now "%s")
+    math(EXPR waited "\${now} - \${start}")
+    if(waited GREATER $deadline)
+        message(FATAL_ERROR "the gate never opened")
+    endif()
+    execute_process(COMMAND "\${CMAKE_COMMAND}" -E sleep 0.05)
+endwhile()
+EOF
+    cat > "$folder/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.22)
+project(JUCE VERSION $version LANGUAGES NONE)
+add_custom_target(gate ALL COMMAND "\${CMAKE_COMMAND}" -P "\${CMAKE_CURRENT_SOURCE_DIR}/wait-for-gate.cmake")
+install(FILES JUCEConfig.cmake DESTINATION lib/cmake/JUCE-$version)
+install(DIRECTORY modules DESTINATION include/JUCE-$version)
+EOF
+    tar -czf "$scratch/JUCE-$version.tar.gz" -C "$scratch/source" "JUCE-$version"
+}
+
+sha256_of() {
+    if command -v sha256sum > /dev/null; then
+        sha256sum "$1" | cut -d ' ' -f 1
+    else
+        shasum -a 256 "$1" | cut -d ' ' -f 1
+    fi
+}
+
+# Waits until the file exists and, if a text is given, holds it, or the process has ended.
+wait_for_file_or_end() {
+    local file="$1" text="$2" pid="$3" waited=0
+    until [[ -e "$file" ]] && grep -qF "$text" "$file" 2> /dev/null || [[ -e "$file" && -z "$text" ]] \
+          || ! kill -0 "$pid" 2> /dev/null; do
+        sleep 0.05
+        waited=$((waited + 1))
+        if ((waited > deadline * 20)); then
+            return 1
+        fi
+    done
+}
+
+stand_in_tarball 9.9.9
+stand_in_tarball 9.9.10
+tarball="$scratch/JUCE-9.9.9.tar.gz"
+sum="$(sha256_of "$tarball")"
+prefix="$scratch/prefix"
+package="$prefix/lib/cmake/JUCE-9.9.9"
+
+# Two runs at once: the first is held inside its build until the second has started and
+# either waits for it or has ended.
+bash "$install" "$tarball" "$sum" "$prefix" > "$scratch/first.out" 2> "$scratch/first.err" &
+first=$!
+wait_for_file_or_end "$at_gate" "" "$first" || fail "the first run never reached its build"
+bash "$install" "$tarball" "$sum" "$prefix" > "$scratch/second.out" 2> "$scratch/second.err" &
+second=$!
+if ! wait_for_file_or_end "$scratch/second.err" "waiting for another install" "$second"; then
+    touch "$gate"
+    fail "the second of two runs at once neither waited for the first nor ended: $(cat "$scratch/second.err")"
+fi
+touch "$gate"
+first_status=0
+wait "$first" || first_status=$?
+second_status=0
+wait "$second" || second_status=$?
+[[ $first_status -eq 0 && $second_status -eq 0 ]] \
+    || fail "two runs at once: exit statuses $first_status and $second_status:
+$(cat "$scratch/first.err" "$scratch/second.err")"
+[[ "$(cat "$scratch/first.out")" == "$package" && "$(cat "$scratch/second.out")" == "$package" ]] \
+    || fail "two runs at once print $(cat "$scratch/first.out") and $(cat "$scratch/second.out"), not $package"
+[[ -f "$package/JUCEConfig.cmake" && -f "$prefix/include/JUCE-9.9.9/modules/juce_stand_in/juce_stand_in.h" ]] \
+    || fail "two runs at once leave no complete install in $prefix"
+if compgen -G "$scratch/.prefix-*-work.*" > /dev/null; then
+    fail "a work folder is left behind: $(compgen -G "$scratch/.prefix-*-work.*")"
+fi
+echo "Two runs at once: one complete install, both print $package"
+
+# Complete: reported without building (the gate is shut, so a build would not end).
+rm "$gate"
+[[ "$(bash "$install" "$tarball" "$sum" "$prefix" 2> "$scratch/again.err")" == "$package" ]] \
+    || fail "a complete install is not reported again: $(cat "$scratch/again.err")"
+echo "A complete install is reported again without building"
+
+# Unfinished (a file of it missing): done again.
+rm "$prefix/include/JUCE-9.9.9/modules/juce_stand_in/juce_stand_in.h"
+touch "$gate"
+[[ "$(bash "$install" "$tarball" "$sum" "$prefix" 2> "$scratch/redo.err")" == "$package" ]] \
+    || fail "an unfinished install is not done again: $(cat "$scratch/redo.err")"
+[[ -f "$prefix/include/JUCE-9.9.9/modules/juce_stand_in/juce_stand_in.h" ]] \
+    || fail "an install with a file missing counts as complete"
+echo "An install with a file missing is done again"
+
+# Another version into the same prefix: stops, the first stays complete.
+other="$scratch/JUCE-9.9.10.tar.gz"
+if bash "$install" "$other" "$(sha256_of "$other")" "$prefix" > /dev/null 2> "$scratch/other.err"; then
+    fail "a second version is installed into the prefix of the first"
+fi
+grep -qF "already holds another JUCE" "$scratch/other.err" \
+    || fail "a second version does not say why it stops: $(cat "$scratch/other.err")"
+[[ ! -e "$prefix/lib/cmake/JUCE-9.9.10" ]] || fail "a second version is left half installed"
+rm "$gate"
+[[ "$(bash "$install" "$tarball" "$sum" "$prefix" 2> "$scratch/after.err")" == "$package" ]] \
+    || fail "the first version is no longer complete after a second was refused"
+echo "Another version into the same prefix stops; the first stays complete"
