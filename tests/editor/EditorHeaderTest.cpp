@@ -4,11 +4,7 @@
 #include "editor/LenientXErrors.h"
 #include "editor/QuorindButtonLookAndFeel.h"
 #include "editor/QuorindComboLookAndFeel.h"
-
-namespace
-{
-const auto hollowStar = juce::String::fromUTF8 ("\xe2\x98\x86");
-} // namespace
+#include "editor/StarMarks.h"
 
 TEST_F (EditorTest, HeaderButtonsCarryTheirTextsIdsAndLooks)
 {
@@ -113,7 +109,7 @@ TEST_F (EditorTest, PresetBarIsFilledAndItsButtonsStepThroughTheCategory)
     EXPECT_EQ (processor->currentPresetName, names[names.size() - 1]);
 
     Access::favouriteButton (*editor).onClick();
-    EXPECT_EQ (Access::favouriteButton (*editor).getButtonText(), juce::String::fromUTF8 ("\xe2\x98\x85"));
+    EXPECT_EQ (Access::favouriteButton (*editor).getButtonText(), filledStar);
     EXPECT_EQ (presets.getSelectedId(), 1);
 }
 

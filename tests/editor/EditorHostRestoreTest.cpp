@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/EditorTestSupport.h"
+#include "editor/StarMarks.h"
 
 #include <atomic>
 #include <thread>
@@ -8,9 +9,6 @@
 
 namespace
 {
-const auto star = juce::String::fromUTF8 ("\xe2\x98\x85");
-const auto hollowStar = juce::String::fromUTF8 ("\xe2\x98\x86");
-
 juce::MemoryBlock savedState (QuorindHalvoAudioProcessor& processor)
 {
     juce::MemoryBlock blob;
@@ -55,7 +53,7 @@ TEST_F (EditorHostRestoreTest, ThePresetBarFollowsEachRestoredState)
 
     applyFactoryPreset ("Blade Hammer Strike");
     ASSERT_TRUE (processor->toggleCurrentPresetFavourite().wasOk());
-    cases.push_back ({ "favourite factory", "Metal Instruments", star + " Blade Hammer Strike", star, savedState (*processor) });
+    cases.push_back ({ "favourite factory", "Metal Instruments", filledStar + " Blade Hammer Strike", filledStar, savedState (*processor) });
 
     applyFactoryPreset ("Cedar Finger Pluck");
     cases.push_back ({ "factory", "Wood Instruments", hollowStar + " Cedar Finger Pluck", hollowStar, savedState (*processor) });

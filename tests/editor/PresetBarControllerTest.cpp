@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "editor/PresetBarController.h"
+#include "editor/StarMarks.h"
 #include "support/ProcessorTest.h"
 
 #include <memory>
 
 namespace
 {
-const auto star = juce::String::fromUTF8 ("\xe2\x98\x85");
-const auto hollowStar = juce::String::fromUTF8 ("\xe2\x98\x86");
 
 // Three user presets A, B, C in a category of their own and a lone D, beside the factory bank.
 class PresetBarControllerTest : public ProcessorTest
@@ -206,23 +205,23 @@ TEST_F (PresetBarControllerTest, TheStarMovesThePresetToTheHeadAndAppliesNothing
     forgetApplied();
     bar->toggleFavourite();
     EXPECT_FALSE (applied());
-    EXPECT_EQ (favouriteButton.getButtonText(), star);
-    EXPECT_EQ (items(), juce::StringArray (star + " B", hollowStar + " A", hollowStar + " C"));
-    EXPECT_EQ (presetBox.getText(), star + " B");
+    EXPECT_EQ (favouriteButton.getButtonText(), filledStar);
+    EXPECT_EQ (items(), juce::StringArray (filledStar + " B", hollowStar + " A", hollowStar + " C"));
+    EXPECT_EQ (presetBox.getText(), filledStar + " B");
     EXPECT_TRUE (processor->isPresetFavourite ("B", false));
 
     apply ("Trio", "C");
     bar->toggleFavourite();
     apply ("Trio", "B");
     show ("Favourites");
-    EXPECT_EQ (items(), juce::StringArray (star + " B", star + " C"));
+    EXPECT_EQ (items(), juce::StringArray (filledStar + " B", filledStar + " C"));
 
     // Unmarked in Favourites: gone from the list, the next favourite shown but not applied.
     forgetApplied();
     bar->toggleFavourite();
     EXPECT_FALSE (applied());
-    EXPECT_EQ (items(), juce::StringArray (star + " C"));
-    EXPECT_EQ (presetBox.getText(), star + " C");
+    EXPECT_EQ (items(), juce::StringArray (filledStar + " C"));
+    EXPECT_EQ (presetBox.getText(), filledStar + " C");
     EXPECT_EQ (processor->currentPresetName, "B");
     EXPECT_EQ (favouriteButton.getButtonText(), hollowStar);
 
@@ -324,6 +323,6 @@ TEST_F (PresetBarControllerTest, AStarThatCouldNotBeSavedChangesNothingAndSaysSo
 
     ASSERT_TRUE (favouritesFile.deleteRecursively());
     bar->toggleFavourite();
-    EXPECT_EQ (favouriteButton.getButtonText(), star);
+    EXPECT_EQ (favouriteButton.getButtonText(), filledStar);
     EXPECT_EQ (reports.size(), 2);
 }

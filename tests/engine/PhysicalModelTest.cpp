@@ -20,8 +20,6 @@ using namespace quorind;
 
 namespace
 {
-const VoiceModulation noModulation {};
-
 // Every halvo model field of a sound set to one value.
 void setAllModelValues (PresetData& sound, float value)
 {

@@ -12,7 +12,6 @@ using namespace quorind;
 
 namespace
 {
-const VoiceModulation noModulation {};
 constexpr int numTestVoices = 4;
 constexpr int numSamples = 3000;
 constexpr int notes[numTestVoices] { 40, 57, 64, 83 };

@@ -12,8 +12,6 @@
 
 namespace
 {
-const VoiceModulation noModulation {};
-
 double phaseOfSample (double index) { return quorind::twoPi * index / MorphWavetableBank::tableLength; }
 
 // Renders a voice through the engine for a while; returns the largest |resonanceOutput|

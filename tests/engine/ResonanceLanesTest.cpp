@@ -1,6 +1,7 @@
 #include "engine/ResonanceLanes.h"
 #include "engine/EngineMath.h"
 #include "engine/WideKernels.h"
+#include "support/KernelChoiceGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,6 @@ namespace fastmath = quorind::fastmath;
 
 namespace
 {
-// Puts the processor's own choice back however the test ends.
-struct KernelChoiceGuard
-{
-    ~KernelChoiceGuard() { fastmath::chooseWideKernels (true); }
-};
-
 // The baseline path, and the wide one where the processor has it.
 std::vector<bool> paths()
 {

@@ -12,8 +12,6 @@
 
 namespace
 {
-const VoiceModulation noModulation {};
-
 // Kellet's economy pink filter as a plain reference.
 float pinkStep (std::array<float, 3>& b, float u)
 {

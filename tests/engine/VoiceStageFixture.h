@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+// The modulation of a voice whose routes are all idle.
+inline const VoiceModulation noModulation {};
+
 // One render call's context for driving a single voice stage directly: a sound, its macro
 // frame and the call's flags, all editable before context() is taken.
 struct VoiceStageCall

@@ -1,6 +1,4 @@
-#include "support/TempHome.h"
-
-#include "processor/PluginProcessor.h"
+#include "support/ProcessorTest.h"
 
 #include <map>
 #include <vector>
@@ -44,12 +42,6 @@ private:
 float plainValue (QuorindHalvoAudioProcessor& processor, const char* id)
 {
     return processor.parameterState.getRawParameterValue (id)->load();
-}
-
-void setPlainValue (QuorindHalvoAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameterState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 using PresetApplyTest = TempHomeTest;

@@ -1,18 +1,11 @@
-#include "support/TempHome.h"
+#include "support/ProcessorTest.h"
 
 #include "OfflineHost.h"
-#include "processor/PluginProcessor.h"
 
 #include <map>
 
 namespace
 {
-void setPlainValue (QuorindHalvoAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameterState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 // A block with a few notes, so that the engine has played the sound and rewritten its
 // working copy through the safety step.
 void runBlocks (OfflineHost& host, int count)

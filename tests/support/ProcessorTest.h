@@ -24,6 +24,13 @@ inline bool renderedBlockWithKeysIsFinite (QuorindHalvoAudioProcessor& processor
     return true;
 }
 
+// Sets a parameter to a plain value through the host's path, as automation would.
+inline void setPlainValue (QuorindHalvoAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameterState.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
 // A fresh processor per test, built and destroyed while HOME points at a temporary folder.
 class ProcessorTest : public TempHomeTest
 {
