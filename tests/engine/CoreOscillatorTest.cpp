@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr double twoPi = quorind::twoPi;
+using quorind::twoPi;
 
 // An increment as semitones above the voice's frequency.
 double semitonesOf (double increment, double frequency, double sampleRate)

@@ -10,14 +10,14 @@
 
 namespace
 {
-constexpr int keys[] { 48, 55, 64 };
+constexpr int chordKeys[] { 48, 55, 64 };
 constexpr int heldBlocks = 60;         // about 0.3 s at 48 kHz in 256-sample blocks
 constexpr int maxTailBlocks = 6000;    // 32 s: every sound's tail ends well before
 constexpr int silentBlocksWanted = 40; // of exact zeros before the switches move
 
 void addKeys (juce::MidiBuffer& midi, bool on, int position)
 {
-    for (int key : keys)
+    for (int key : chordKeys)
     {
         const juce::uint8 bytes[] { (juce::uint8) (on ? 0x90 : 0x80), (juce::uint8) key, (juce::uint8) (on ? 100 : 0) };
         midi.addEvent (bytes, 3, position);

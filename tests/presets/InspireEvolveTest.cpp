@@ -38,8 +38,8 @@ const ArchetypeProfile* archetypeNamed (const juce::String& name)
     return nullptr;
 }
 
-// Every parameter's plain value: what a generator must leave alone.
-std::vector<float> parameterValues (QuorindHalvoAudioProcessor& processor)
+// Every parameter's normalised value: what a generator must leave alone.
+std::vector<float> normalisedValues (QuorindHalvoAudioProcessor& processor)
 {
     std::vector<float> values;
     for (auto* parameter : processor.getParameters())
@@ -174,7 +174,7 @@ TEST_F (RandomSoundGenerator, ValuesStayInsideTheirArchetypeOverManySeeds)
 TEST_F (InspireEvolveTest, InspireAndEvolveShareOneCounterAndApplyNothing)
 {
     auto& p = *processor;
-    const auto parametersBefore = parameterValues (p);
+    const auto parametersBefore = normalisedValues (p);
     const auto identityBefore = std::make_tuple (p.factoryPresetIndex, p.currentPresetIsFactory, p.currentPresetName,
                                                  p.currentPresetCategory, p.pendingPresetSeed.load(), p.presetApplyPending.load());
     const auto captured = p.captureCurrentPresetData();
@@ -192,7 +192,7 @@ TEST_F (InspireEvolveTest, InspireAndEvolveShareOneCounterAndApplyNothing)
     EXPECT_EQ (p.generatedPresetCounter, 4);
     EXPECT_NE (first.seed, third.seed);
 
-    EXPECT_EQ (parameterValues (p), parametersBefore);
+    EXPECT_EQ (normalisedValues (p), parametersBefore);
     EXPECT_EQ (std::make_tuple (p.factoryPresetIndex, p.currentPresetIsFactory, p.currentPresetName,
                                 p.currentPresetCategory, p.pendingPresetSeed.load(), p.presetApplyPending.load()),
                identityBefore);

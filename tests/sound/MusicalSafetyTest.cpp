@@ -25,14 +25,14 @@ float fieldValue (const PresetData& sound, const char* identifier)
     return field != nullptr ? field->floatIn (sound) : -12345.0f;
 }
 
-struct Expected
+struct ExpectedField
 {
     const char* identifier;
     float value;
     float tolerance;
 };
 
-void expectValues (const PresetData& sound, std::initializer_list<Expected> expectations, const char* context)
+void expectValues (const PresetData& sound, std::initializer_list<ExpectedField> expectations, const char* context)
 {
     for (const auto& e : expectations)
         EXPECT_NEAR (fieldValue (sound, e.identifier), e.value, e.tolerance) << context << ": " << e.identifier;

@@ -10,7 +10,7 @@ class FxPageTest : public PageTest<FxPage>
 {
 };
 
-struct Expected
+struct ExpectedState
 {
     bool enabled;
     float alpha;
@@ -64,7 +64,7 @@ TEST_F (FxPageTest, BuildsThirtyTwoKnobsThenSixTogglesEachBoundToItsParameter)
 TEST_F (FxPageTest, PerformanceModeRestrictsSectionsAsTheModeTableSays)
 {
     // Per mode: the saver sections, the reverb toggle and level knobs, the reverb type knob.
-    struct ModeCase { int mode; Expected saver, reverbLevel, reverbType; };
+    struct ModeCase { int mode; ExpectedState saver, reverbLevel, reverbType; };
     const std::vector<ModeCase> cases {
         { 2, { false, 0.3f }, { true, 1.0f }, { true, 1.0f } },
         { 3, { false, 0.3f }, { true, 0.68f }, { false, 0.3f } },
@@ -73,7 +73,7 @@ TEST_F (FxPageTest, PerformanceModeRestrictsSectionsAsTheModeTableSays)
         { 1, { true, 1.0f }, { true, 1.0f }, { true, 1.0f } }, // back from ultra saver: everything open again
     };
 
-    const auto expectState = [] (const juce::Component& control, Expected expected, const juce::String& what)
+    const auto expectState = [] (const juce::Component& control, ExpectedState expected, const juce::String& what)
     {
         EXPECT_EQ (control.isEnabled(), expected.enabled) << what;
         EXPECT_NEAR (control.getAlpha(), expected.alpha, 1.0f / 255.0f) << what; // stored in eight bits
