@@ -28,6 +28,8 @@
 # does not apply exactly (no fuzz), or a patch that leaves a file it names unchanged or
 # cannot be taken back out afterwards, stops the configuration.
 
+include("${CMAKE_CURRENT_LIST_DIR}/GlobLiteral.cmake")
+
 function(quorind_patch_juce_module module)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "PATCH;SOURCES;TARGETS")
     if(NOT ARG_PATCH OR NOT ARG_SOURCES OR ARG_UNPARSED_ARGUMENTS)
@@ -89,7 +91,8 @@ function(quorind_patch_juce_module module)
     # a patch or an installed file becomes newer, or when a folder of the module changes its
     # entries: a package update renames each new file into place with the package's own,
     # older time, which only its folder's time shows.
-    file(GLOB_RECURSE module_files LIST_DIRECTORIES FALSE RELATIVE "${installed}" "${installed}/*")
+    quorind_glob_literal("${installed}" installed_pattern)
+    file(GLOB_RECURSE module_files LIST_DIRECTORIES FALSE RELATIVE "${installed}" "${installed_pattern}/*")
     list(SORT module_files)
     set(key "")
     foreach(patch IN LISTS patches)

@@ -16,6 +16,8 @@
 # than one JUCE there, a JUCE there that is not the one taken, a JUCE_DIR naming no package
 # and an unsupported version each stop the configuration.
 
+include("${CMAKE_CURRENT_LIST_DIR}/GlobLiteral.cmake")
+
 macro(quorind_find_supported_juce versions_folder)
     _quorind_named_juce(_quorind_named_dir _quorind_named_prefixes)
     find_package(JUCE CONFIG QUIET)
@@ -57,15 +59,9 @@ function(_quorind_named_juce dir_out prefixes_out)
     set(${prefixes_out} "${prefixes}" PARENT_SCOPE)
 endfunction()
 
-# A path as a file(GLOB) pattern that matches it alone: brackets, "*" and "?" as themselves.
-function(_quorind_glob_literal path out)
-    string(REGEX REPLACE "([][*?])" "[\\1]" path "${path}")
-    set(${out} "${path}" PARENT_SCOPE)
-endfunction()
-
 # The JUCE package configurations in a prefix, where CMake's search looks.
 function(_quorind_juce_configs_in prefix out)
-    _quorind_glob_literal("${prefix}" literal)
+    quorind_glob_literal("${prefix}" literal)
     file(GLOB configs "${literal}/JUCEConfig.cmake" "${literal}/cmake/JUCEConfig.cmake"
                       "${literal}/*/cmake/JUCE*/JUCEConfig.cmake" "${literal}/*/*/cmake/JUCE*/JUCEConfig.cmake")
     set(${out} "${configs}" PARENT_SCOPE)
@@ -84,7 +80,7 @@ function(_quorind_stop named_dir)
 endfunction()
 
 function(_quorind_check_juce versions_folder named_dir named_prefixes)
-    _quorind_glob_literal("${versions_folder}" versions_pattern)
+    quorind_glob_literal("${versions_folder}" versions_pattern)
     file(GLOB supported_files RELATIVE "${versions_folder}" "${versions_pattern}/juce-*/Patches.cmake")
     string(REGEX REPLACE "juce-([^/;]+)/Patches\\.cmake" "\\1" supported "${supported_files}")
     list(SORT supported COMPARE NATURAL)

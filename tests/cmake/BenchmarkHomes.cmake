@@ -9,6 +9,7 @@
 cmake_minimum_required(VERSION 3.22)
 
 include("${CMAKE_CURRENT_LIST_DIR}/RequiredArguments.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/GlobLiteral.cmake")
 quorind_require_arguments(BenchmarkHomes.cmake BENCH_DIR PROGRAMS SCRATCH_DIR)
 
 # Program, the exit code of its run in an empty home, and its arguments: its quickest run,
@@ -36,7 +37,8 @@ endforeach()
 
 # Every file and folder below a folder, relative to it.
 function(_contents folder out)
-    file(GLOB_RECURSE _found LIST_DIRECTORIES true RELATIVE "${folder}" "${folder}/*" "${folder}/.*")
+    quorind_glob_literal("${folder}" _pattern)
+    file(GLOB_RECURSE _found LIST_DIRECTORIES true RELATIVE "${folder}" "${_pattern}/*" "${_pattern}/.*")
     list(SORT _found)
     set(${out} "${_found}" PARENT_SCOPE)
 endfunction()
