@@ -37,10 +37,10 @@ PresetFileDialogs::PresetFileDialogs (QuorindHalvoAudioProcessor& p, juce::Compo
                                             }));
     };
 
-    reportFailedSave = [this] (const juce::File& target, PresetSaveProblem failure)
+    reportFailedSave = [this] (const juce::File& target, PresetSaveProblem failure, const juce::String& whyStarNotMoved)
     {
         showPresetWarning (presetWasSaved (failure) ? "Favourite not moved" : "Preset not saved",
-                           describeFailedSave (target, failure), &owner);
+                           describeFailedSave (target, failure, whyStarNotMoved), &owner);
     };
 }
 
@@ -101,7 +101,8 @@ void PresetFileDialogs::completeLoad (const juce::File& chosen)
         onPresetFileApplied();
 }
 
-juce::String PresetFileDialogs::describeFailedSave (const juce::File& target, PresetSaveProblem failure)
+juce::String PresetFileDialogs::describeFailedSave (const juce::File& target, PresetSaveProblem failure,
+                                                   const juce::String& whyStarNotMoved)
 {
     switch (failure)
     {
@@ -114,9 +115,10 @@ juce::String PresetFileDialogs::describeFailedSave (const juce::File& target, Pr
             return "The file's path is too long for the system. Choose a shorter name, or a folder with a shorter path.";
 
         case PresetSaveProblem::starNotMoved:
-            return target.getFileName() + " was saved, but its favourite star stays on the name the file had before: "
-                 + presetFolder().getChildFile (favouritesFileName).getFullPathName()
-                 + " could not be changed. Check that it can be read and written.";
+            return target.getFileName() + " was saved, but its favourite star stays on the name the file had before. "
+                 + (whyStarNotMoved.isNotEmpty() ? whyStarNotMoved
+                                                 : presetFolder().getChildFile (favouritesFileName).getFullPathName()
+                                                       + " could not be changed.");
 
         case PresetSaveProblem::cannotWrite:
         case PresetSaveProblem::none:
@@ -136,7 +138,7 @@ void PresetFileDialogs::completeSave (const juce::File& chosen)
     // Before the user is asked anything.
     if (const auto problem = checkPresetFileName (target); problem != PresetSaveProblem::none)
     {
-        reportFailedSave (target, problem);
+        reportFailedSave (target, problem, {});
         return;
     }
 
@@ -157,10 +159,11 @@ void PresetFileDialogs::completeSave (const juce::File& chosen)
 
 void PresetFileDialogs::writePresetFile (const juce::File& chosen)
 {
-    const auto problem = processor.saveCurrentPresetToFile (chosen);
+    juce::String whyStarNotMoved;
+    const auto problem = processor.saveCurrentPresetToFile (chosen, &whyStarNotMoved);
 
     if (problem != PresetSaveProblem::none)
-        reportFailedSave (saveTargetFor (chosen), problem);
+        reportFailedSave (saveTargetFor (chosen), problem, whyStarNotMoved);
 
     if (presetWasSaved (problem) && onPresetFileApplied != nullptr)
         onPresetFileApplied();

@@ -121,7 +121,7 @@ juce::Result PresetLibrary::toggleCurrentPresetFavourite()
     });
 }
 
-juce::Result PresetLibrary::renameFavourite (const juce::String& oldKey, const juce::String& newKey)
+juce::Result PresetLibrary::moveFavourite (const juce::String& oldKey, const juce::String& newKey, bool keepOld)
 {
     {
         const juce::ScopedLock listLock (presetListLock);
@@ -130,11 +130,17 @@ juce::Result PresetLibrary::renameFavourite (const juce::String& oldKey, const j
             return juce::Result::ok();
     }
 
-    // The star stays where the old key stood; a second star of the new key goes.
+    // A moved star stays where the old key stood; a second star of the new key goes.
     return changeFavouritesFile ([&] (juce::StringArray& keys)
     {
         if (! keys.contains (oldKey))
             return;
+
+        if (keepOld)
+        {
+            keys.addIfNotAlreadyThere (newKey);
+            return;
+        }
 
         keys.removeString (newKey);
         keys.set (keys.indexOf (oldKey), newKey);

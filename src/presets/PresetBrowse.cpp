@@ -15,8 +15,10 @@ PresetData PresetLibrary::getPresetData (int combinedIndex) const
     if (combinedIndex < 0 || combinedIndex >= numFactory + numUser)
         return {};
 
-    return combinedIndex < numFactory ? factoryPresets[(size_t) combinedIndex]
-                                      : userPresets[(size_t) (combinedIndex - numFactory)];
+    if (combinedIndex < numFactory)
+        return factoryPresets[(size_t) combinedIndex];
+
+    return userPresets[(size_t) (combinedIndex - numFactory)];
 }
 
 juce::StringArray PresetLibrary::getFactoryCategories() const

@@ -28,7 +28,8 @@ PresetBrowseIndex::PresetBrowseIndex (const PresetLibrary& lib)
     user = indexList (library.userPresets);
 }
 
-PresetBrowseIndex::ListIndex PresetBrowseIndex::indexList (const std::vector<PresetData>& presets)
+template <typename Preset>
+PresetBrowseIndex::ListIndex PresetBrowseIndex::indexList (const std::vector<Preset>& presets)
 {
     const auto count = (int) presets.size();
     const auto presetAt = [&presets] (int i) -> const PresetData& { return presets[(size_t) i]; };
@@ -65,7 +66,7 @@ juce::StringArray PresetBrowseIndex::presetNames (const juce::String& category) 
 {
     juce::StringArray favouritesFirst, rest;
 
-    auto collect = [&] (const std::vector<PresetData>& presets, bool isFactory)
+    auto collect = [&] (const auto& presets, bool isFactory)
     {
         for (const auto& preset : presets)
         {

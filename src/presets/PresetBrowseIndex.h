@@ -29,7 +29,8 @@ private:
         FirstPositionByKey<Utf8TextPair> byNameInCategory; // name, then category
     };
 
-    static ListIndex indexList (const std::vector<PresetData>& presets);
+    template <typename Preset>
+    static ListIndex indexList (const std::vector<Preset>& presets);
     static int lookUp (const ListIndex& list, const juce::String& category, const juce::String& presetName, bool byNameAlone);
 
     const PresetLibrary& library;

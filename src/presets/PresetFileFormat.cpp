@@ -101,8 +101,7 @@ juce::String PresetFileFormat::savedPresetStem (const juce::String& chosenFileNa
 juce::File PresetFileFormat::withPresetExtension (const juce::File& chosen)
 {
     const auto name = chosen.getFileName();
-    const auto chosenExtension = name.getLastCharacters ((int) std::strlen (extension));
-    const auto target = savedPresetStem (name) + (chosenExtension.equalsIgnoreCase (extension) ? chosenExtension : juce::String (extension));
+    const auto target = savedPresetStem (name) + extension;
 
     // As the framework's withFileExtension, without reading the name as a path.
     return target == name ? chosen : exactSiblingFile (chosen, target);

@@ -68,6 +68,7 @@ std::optional<juce::File> usableUserPresetFolder();
 juce::String savedPresetStem (const juce::String& chosenFileName);
 
 // The file a save writes: the chosen one, named by savedPresetStem and the preset
-// extension (kept in the case it was chosen in).
+// extension, always in its own letter case. So "Dup.ADPRESET" names the file "Dup" saves
+// as, and a save never writes a second file beside it where names keep their case.
 juce::File withPresetExtension (const juce::File& chosen);
 } // namespace PresetFileFormat

@@ -6,7 +6,7 @@
 #include "presets/SafeFileWrite.h"
 #include "sound/PresetNames.h"
 #include "text/ExactChildFile.h"
-#include "text/ListedFileName.h"
+#include "text/FileId.h"
 
 #include <algorithm>
 
@@ -28,34 +28,27 @@ bool PresetLibrary::loadPresetFile (const juce::File& file)
 
     auto sound = valueTreeToPresetData (tree);
     completeNameAndCategoryFromFile (sound, file);
-    addUserPresetAndMakeCurrent (sound);
+    addUserPresetAndMakeCurrent (UserPreset (sound, file), entriesReadFrom (file));
     return true;
 }
 
-juce::String PresetLibrary::entryNameOfFileReachedBy (const juce::File& target) const
+std::vector<size_t> PresetLibrary::entriesReadFrom (const juce::File& written) const
 {
-    const auto listed = listedNameOf (target, folderNaming);
+    std::vector<size_t> positions;
+    const auto writtenId = fileIdOfPath (written);
 
-    if (! listed)
-        return {};
+    if (! writtenId)
+        return positions;
 
-    // Named as the scan names it: from the name the file holds, else from its own.
-    const auto file = exactChildFile (target.getParentDirectory(), *listed);
+    // Only the message thread changes the list, so reading it here needs no lock.
+    for (size_t i = 0; i < userPresets.size(); ++i)
+        if (userPresets[i].file != juce::File() && fileIdOfPath (userPresets[i].file) == writtenId)
+            positions.push_back (i);
 
-    if (! hasPresetFileExtension (file))
-        return {};
-
-    const auto tree = readPresetTreeFromFile (file);
-
-    if (! tree.isValid())
-        return {};
-
-    auto sound = valueTreeToPresetData (tree);
-    completeNameAndCategoryFromFile (sound, file);
-    return sound.name;
+    return positions;
 }
 
-PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile)
+PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved)
 {
     if (chosenFile == juce::File())
         return PresetSaveProblem::cannotWrite;
@@ -71,71 +64,86 @@ PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chos
     sound.category = PresetFileFormat::userCategory;
 
     const auto folder = target.getParentDirectory();
+    const auto userFolder = PresetFileFormat::usableUserPresetFolder();
 
     // Without a usable user preset folder the framework's paths may name another folder,
     // such as the one the dialog proposes: none is made then.
-    if (! folder.isDirectory() && PresetFileFormat::usableUserPresetFolder())
+    if (! folder.isDirectory() && userFolder)
         folder.createDirectory();
-
-    // The write puts the target's name on the file listed under the other one.
-    const auto replacedName = entryNameOfFileReachedBy (target);
 
     if (! replaceFileSafely (target, makePresetFileContent (presetDataToValueTree (sound))))
         return PresetSaveProblem::cannotWrite;
 
-    addUserPresetAndMakeCurrent (sound, replacedName);
+    // Asked after the write: another hard link of the old file keeps the old sound, and a
+    // link the write replaced leads nowhere else any more; every other name of the file
+    // written (a case variant, another normalisation, a link to it) now reaches the sound.
+    const auto replacedNames = addUserPresetAndMakeCurrent (UserPreset (sound, target), entriesReadFrom (target));
 
-    if (replacedName.isNotEmpty() && replacedName != sound.name
-        && renameFavourite (makeFavouriteKey (replacedName, false), makeFavouriteKey (sound.name, false)).failed())
-        return PresetSaveProblem::starNotMoved;
+    // Stars belong to the user preset folder's files: a save elsewhere moves none.
+    const auto folderId = fileIdOf (folder);
+
+    if (! userFolder || ! folderId || folderId != fileIdOf (*userFolder))
+        return PresetSaveProblem::none;
+
+    const auto newKey = makeFavouriteKey (sound.name, false);
+
+    for (const auto& oldName : replacedNames)
+    {
+        // A star also marks every other listed preset of its name: there it stays.
+        const bool stillListed = std::any_of (userPresets.begin(), userPresets.end(),
+                                              [&oldName] (const UserPreset& p) { return p.name == oldName; });
+
+        if (const auto moved = moveFavourite (makeFavouriteKey (oldName, false), newKey, stillListed); moved.failed())
+        {
+            if (whyStarNotMoved != nullptr)
+                *whyStarNotMoved = moved.getErrorMessage();
+
+            return PresetSaveProblem::starNotMoved;
+        }
+    }
 
     return PresetSaveProblem::none;
 }
 
-void PresetLibrary::addUserPresetAndMakeCurrent (const PresetData& sound, const juce::String& replacedName)
+juce::StringArray PresetLibrary::addUserPresetAndMakeCurrent (const UserPreset& preset, const std::vector<size_t>& replaced)
 {
-    int position = 0;
+    juce::StringArray replacedNames;
+    size_t position = 0;
 
     {
         const juce::ScopedLock listLock (presetListLock);
 
-        const auto named = [this] (const juce::String& name)
+        if (! replaced.empty())
         {
-            return std::find_if (userPresets.begin(), userPresets.end(), [&name] (const PresetData& p) { return p.name == name; });
-        };
-
-        auto existing = named (sound.name);
-
-        // The entry of a file now under the sound's name describes no file any more: it
-        // becomes the sound's, unless the sound has an entry already.
-        if (replacedName.isNotEmpty() && replacedName != sound.name)
-        {
-            if (const auto replaced = named (replacedName); replaced != userPresets.end())
+            // Each entry keeps the path it was read by, which still reaches the file.
+            for (const auto i : replaced)
             {
-                if (existing == userPresets.end())
-                    existing = replaced;
-                else
-                {
-                    userPresets.erase (replaced);
-                    existing = named (sound.name);
-                }
+                replacedNames.addIfNotAlreadyThere (userPresets[i].name);
+                userPresets[i] = UserPreset (preset, userPresets[i].file);
             }
+
+            position = replaced.front();
         }
-
-        if (existing != userPresets.end())
-            *existing = sound;
         else
-            existing = userPresets.insert (userPresets.end(), sound);
+        {
+            const auto existing = std::find_if (userPresets.begin(), userPresets.end(),
+                                                [&preset] (const UserPreset& p) { return p.name == preset.name; });
+            position = (size_t) std::distance (userPresets.begin(), existing);
 
-        position = (int) std::distance (userPresets.begin(), existing);
+            if (existing != userPresets.end())
+                *existing = preset;
+            else
+                userPresets.push_back (preset);
+        }
     }
 
     // Outside the lock: setting parameters calls into the host.
-    applyPresetData (sound);
+    applyPresetData (preset);
 
     const juce::ScopedLock identityLock (presetListLock);
-    factoryPresetIndex = (int) factoryPresets.size() + position;
+    factoryPresetIndex = (int) factoryPresets.size() + (int) position;
     currentPresetIsFactory = false;
-    currentPresetName = sound.name;
-    currentPresetCategory = sound.category;
+    currentPresetName = preset.name;
+    currentPresetCategory = preset.category;
+    return replacedNames;
 }

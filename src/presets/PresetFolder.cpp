@@ -38,6 +38,6 @@ void PresetLibrary::scanUserPresetFolder()
 
         auto sound = valueTreeToPresetData (tree);
         completeNameAndCategoryFromFile (sound, file);
-        userPresets.push_back (std::move (sound));
+        userPresets.emplace_back (sound, file);
     }
 }

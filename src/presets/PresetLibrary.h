@@ -2,8 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "presets/PresetSaveProblem.h"
-#include "sound/PresetData.h"
-#include "text/ListedFileName.h"
+#include "presets/UserPreset.h"
+#include "text/FileId.h"
 
 #include <atomic>
 #include <cstdint>
@@ -62,10 +62,12 @@ public:
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
     bool loadPresetFile (const juce::File& file);
-    // Saves the current sound as the chosen file, its extension forced to the preset one.
-    // Where the folder lists the file the target reaches under another name (see
-    // listedNameOf), the save renames that file, so its entry and its star take the new name.
-    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile);
+    // Saves the current sound as the chosen file, named as PresetFileFormat::withPresetExtension
+    // says. The entries read from the file written (on a folder that ignores case, "pad" may
+    // write the file listed as "Pad") take the sound; a file in the user preset folder takes
+    // its star to the new name too. Where the star could not follow, `whyStarNotMoved` gets
+    // the favourites file's reason, for the user.
+    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved = nullptr);
     // Marks or unmarks the current preset. The list changes only when the favourites file
     // was written; otherwise nothing changes and the result says why, for the user.
     juce::Result toggleCurrentPresetFavourite();
@@ -76,7 +78,7 @@ public:
 
     //==============================================================================
     mutable std::vector<PresetData> factoryPresets;
-    std::vector<PresetData> userPresets;
+    std::vector<UserPreset> userPresets;
     juce::StringArray favourites;
 
     // The current-preset identity, saved with the host state.
@@ -93,8 +95,8 @@ public:
     // an open editor can notice one by polling and show the restored preset.
     std::atomic<std::uint32_t> stateRestoreCount { 0 };
 
-    // What a save asks the system about the folder it writes into; a test sets stand-ins.
-    FolderNaming folderNaming;
+    // Which file a path reaches, as a save asks it; a test stands in a folder that ignores case.
+    std::optional<FileId> (*fileIdOfPath) (const juce::File&) = fileIdOf;
 
     int generatedPresetCounter = 1;
     // Randomly seeded source of INSPIRE and EVOLVE; message thread only.
@@ -112,13 +114,17 @@ private:
     void setFloatParameter (const juce::String& parameterId, float plainValue);
     void loadFavourites();
     void scanUserPresetFolder();
-    // Replaces the first entry of the sound's name, or else of `replacedName`, or appends.
-    void addUserPresetAndMakeCurrent (const PresetData& sound, const juce::String& replacedName = {});
-    // The name of the entry that describes the file `target` reaches under another name, as
-    // the folder's scan names it; empty where there is none. Read before a save replaces it.
-    juce::String entryNameOfFileReachedBy (const juce::File& target) const;
-    // Moves a star to another key, when this instance shows it; the file as for a toggle.
-    juce::Result renameFavourite (const juce::String& oldKey, const juce::String& newKey);
+    // Makes `preset` the current preset and puts it in the list: in place of the entries at
+    // `replaced` (positions, ascending, of the entries read from the preset's file), where
+    // there are any; else of the first entry of its name; else at the end. Returns the names
+    // the entries at `replaced` had.
+    juce::StringArray addUserPresetAndMakeCurrent (const UserPreset& preset, const std::vector<size_t>& replaced = {});
+    // The positions of the entries whose files are the file `written` (symbolic links and
+    // other names of it included), ascending.
+    std::vector<size_t> entriesReadFrom (const juce::File& written) const;
+    // Gives a star of `oldKey` to `newKey` too, when this instance shows it, and takes it from
+    // `oldKey` unless `keepOld`; the file as for a toggle.
+    juce::Result moveFavourite (const juce::String& oldKey, const juce::String& newKey, bool keepOld);
     // Applies a change to the keys the favourites file holds now and writes them; the
     // list takes them only when the file was written.
     juce::Result changeFavouritesFile (const std::function<void (juce::StringArray&)>& change);

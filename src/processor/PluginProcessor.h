@@ -78,7 +78,10 @@ public:
     // nothing changes and they say so (the save why).
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const { return presetLibrary.presetDataToValueTree (preset); }
     bool loadPresetFile (const juce::File& file) { return presetLibrary.loadPresetFile (file); }
-    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile) { return presetLibrary.saveCurrentPresetToFile (chosenFile); }
+    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved = nullptr)
+    {
+        return presetLibrary.saveCurrentPresetToFile (chosenFile, whyStarNotMoved);
+    }
     juce::Result toggleCurrentPresetFavourite() { return presetLibrary.toggleCurrentPresetFavourite(); }
 
     // INSPIRE and EVOLVE: a new sound, named with generatedPresetCounter; applies nothing.
@@ -113,7 +116,7 @@ public:
 
     // The library's state under the names the editor and the host state use.
     std::vector<PresetData>& factoryPresets = presetLibrary.factoryPresets;
-    std::vector<PresetData>& userPresets = presetLibrary.userPresets;
+    std::vector<UserPreset>& userPresets = presetLibrary.userPresets;
     juce::StringArray& favourites = presetLibrary.favourites;
     int& factoryPresetIndex = presetLibrary.factoryPresetIndex;
     bool& currentPresetIsFactory = presetLibrary.currentPresetIsFactory;

@@ -34,10 +34,11 @@ protected:
             if (answerReplace)
                 replace();
         };
-        dialogs->reportFailedSave = [this] (const juce::File& target, PresetSaveProblem failure)
+        dialogs->reportFailedSave = [this] (const juce::File& target, PresetSaveProblem failure, const juce::String& why)
         {
             failedSaves.add (target.getFileName());
             failures.push_back (failure);
+            whyStarsStayed.add (why);
         };
         elsewhere = home.getChildFile ("elsewhere");
         ASSERT_TRUE (elsewhere.createDirectory().wasOk());
@@ -81,7 +82,7 @@ protected:
     juce::File elsewhere;
     int appliedFiles = 0;
     bool answerReplace = false;
-    juce::StringArray askedAbout, failedSaves;
+    juce::StringArray askedAbout, failedSaves, whyStarsStayed;
     std::vector<PresetSaveProblem> failures;
 };
 } // namespace
@@ -330,22 +331,32 @@ TEST_F (PresetFileDialogsTest, TypedAndProposedNamesSaveAsTheSamePreset)
     EXPECT_EQ (files, juce::StringArray (".hidden.adpreset", "Pad.adpreset", "User Halvo.adpreset"));
 }
 
+// The file a save writes always ends in the extension as the instrument spells it, so
+// another spelling never writes a second file beside it, and the user is asked first.
 TEST_F (PresetFileDialogsTest, AnotherExistingTargetIsReplacedOnlyWhenTheUserAgrees)
 {
-    const auto target = write ("Warm.adpreset", "old content");
-
-    for (const bool agree : { false, true })
+    for (const auto* chosenName : { "Warm.txt", "Warm.ADPRESET" })
     {
-        answerReplace = agree;
-        dialogs->completeSave (elsewhere.getChildFile ("Warm.txt"));
+        SCOPED_TRACE (chosenName);
+        ASSERT_TRUE (elsewhere.deleteRecursively() && elsewhere.createDirectory().wasOk());
+        processor->userPresets.clear();
+        askedAbout.clear();
+        appliedFiles = 0;
+        const auto target = write ("Warm.adpreset", "old content");
 
-        EXPECT_EQ (askedAbout.size(), agree ? 2 : 1);
-        EXPECT_EQ (askedAbout[0], "Warm.adpreset");
-        EXPECT_EQ (target.loadFileAsString() == "old content", ! agree) << agree;
-        EXPECT_EQ (processor->userPresets.size(), agree ? 1u : 0u) << agree;
-        EXPECT_EQ (appliedFiles, agree ? 1 : 0) << agree;
+        for (const bool agree : { false, true })
+        {
+            answerReplace = agree;
+            dialogs->completeSave (elsewhere.getChildFile (chosenName));
+
+            EXPECT_EQ (askedAbout.size(), agree ? 2 : 1);
+            EXPECT_EQ (askedAbout[0], "Warm.adpreset");
+            EXPECT_EQ (target.loadFileAsString() == "old content", ! agree) << agree;
+            EXPECT_EQ (processor->userPresets.size(), agree ? 1u : 0u) << agree;
+            EXPECT_EQ (appliedFiles, agree ? 1 : 0) << agree;
+        }
+        EXPECT_EQ (elsewhere.findChildFiles (juce::File::findFilesAndDirectories, false, "*"), juce::Array<juce::File> (target));
     }
-    EXPECT_FALSE (elsewhere.getChildFile ("Warm.txt").exists());
 }
 
 TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsReported)
@@ -366,14 +377,15 @@ TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsRepo
 }
 
 // A save over a case variant whose star cannot move: the preset is saved and shown, and the
-// user is told about the star.
+// user is told about the star, with the reason the favourites file gave.
 TEST_F (PresetFileDialogsTest, ASavedPresetWhoseStarCouldNotMoveIsShownAndReported)
 {
-    processor->presetLibrary.folderNaming = CaseInsensitiveFolder::naming();
+    processor->presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
     const auto folder = PresetFileDialogs::presetFolder();
+    const auto favouritesFile = folder.getChildFile ("Favourites.txt");
     dialogs->completeSave (folder.getChildFile ("Pad"));
     ASSERT_TRUE (processor->toggleCurrentPresetFavourite().wasOk());
-    ASSERT_TRUE (folder.getChildFile ("Favourites.txt").replaceWithData ("U:Pad\0", 6));
+    ASSERT_TRUE (favouritesFile.replaceWithData ("U:Pad\0", 6));
 
     dialogs->completeSave (folder.getChildFile ("pad"));
 
@@ -383,9 +395,12 @@ TEST_F (PresetFileDialogsTest, ASavedPresetWhoseStarCouldNotMoveIsShownAndReport
     EXPECT_EQ (processor->currentPresetName, "pad");
     EXPECT_EQ (userPresetNames(), juce::StringArray ("pad"));
 
-    const auto message = PresetFileDialogs::describeFailedSave (folder.getChildFile ("pad.adpreset"), PresetSaveProblem::starNotMoved);
+    const auto why = favouritesFile.getFullPathName() + " could not be read, so it was left as it is.";
+    EXPECT_EQ (whyStarsStayed, juce::StringArray (why));
+
+    const auto message = PresetFileDialogs::describeFailedSave (folder.getChildFile ("pad.adpreset"), PresetSaveProblem::starNotMoved, why);
     EXPECT_TRUE (message.startsWith ("pad.adpreset was saved")) << message;
-    EXPECT_TRUE (message.contains (folder.getChildFile ("Favourites.txt").getFullPathName())) << message;
+    EXPECT_TRUE (message.endsWith (why)) << message;
 }
 
 // The remaining tests drive the framework's own dialog, which it uses where the platform has none.

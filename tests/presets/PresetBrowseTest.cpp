@@ -70,20 +70,29 @@ bool scanFavourite (const QuorindHalvoAudioProcessor& p, const juce::String& nam
     return false;
 }
 
+// Every preset of the combined list in its order, and whether it is a factory preset.
+std::vector<std::pair<const PresetData*, bool>> combinedPresetList (const QuorindHalvoAudioProcessor& p)
+{
+    std::vector<std::pair<const PresetData*, bool>> presets;
+    for (const auto& preset : p.factoryPresets)
+        presets.emplace_back (&preset, true);
+    for (const auto& preset : p.userPresets)
+        presets.emplace_back (&preset, false);
+    return presets;
+}
+
 juce::StringArray scanPresetNames (const QuorindHalvoAudioProcessor& p, const juce::String& category)
 {
     juce::StringArray favouritesFirst, rest;
-    for (const auto& list : { &p.factoryPresets, &p.userPresets })
-        for (const auto& entry : *list)
-        {
-            const bool isFactory = list == &p.factoryPresets;
-            const bool favourite = scanFavourite (p, entry.name, isFactory);
-            const bool listed = category == "All Sounds" || (category == "Favourites" ? favourite
-                                : category == "User" ? (! isFactory || entry.category == "User")
-                                                     : entry.category == category);
-            if (listed)
-                (favourite ? favouritesFirst : rest).add (entry.name);
-        }
+    for (const auto& [entry, isFactory] : combinedPresetList (p))
+    {
+        const bool favourite = scanFavourite (p, entry->name, isFactory);
+        const bool listed = category == "All Sounds" || (category == "Favourites" ? favourite
+                            : category == "User" ? (! isFactory || entry->category == "User")
+                                                 : entry->category == category);
+        if (listed)
+            (favourite ? favouritesFirst : rest).add (entry->name);
+    }
     favouritesFirst.addArray (rest);
     return favouritesFirst;
 }
@@ -94,9 +103,8 @@ void expectIndexAnswersAsScans (const QuorindHalvoAudioProcessor& p, juce::Strin
 {
     const PresetBrowseIndex index (p.presetLibrary);
 
-    for (const auto& list : { &p.factoryPresets, &p.userPresets })
-        for (const auto& entry : *list)
-            names.addIfNotAlreadyThere (entry.name);
+    for (const auto& listed : combinedPresetList (p))
+        names.addIfNotAlreadyThere (listed.first->name);
 
     auto categories = index.categories();
     categories.add ("Nobody's");

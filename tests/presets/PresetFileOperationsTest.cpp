@@ -117,7 +117,7 @@ TEST_F (PresetFileOperationsTest, SavingForcesTheExtensionAndNamesThePresetAfter
     const std::tuple<juce::String, juce::String, juce::String> cases[] {
         { "Warm.Pad", "Warm.adpreset", "Warm" },
         { "v1.2", "v1.adpreset", "v1" },
-        { "Bright.ADPRESET", "Bright.ADPRESET", "Bright" },
+        { "Bright.ADPRESET", "Bright.adpreset", "Bright" },
         { "Plain", "Plain.adpreset", "Plain" },
         // Nothing before the last dot: the whole name is the stem, never a hidden ".adpreset".
         { ".hidden", ".hidden.adpreset", ".hidden" },
@@ -384,7 +384,7 @@ TEST_F (PresetFileOperationsTest, SavingOverAFileListedUnderAnotherCaseRenamesIt
 {
     {
         Processor processor;
-        processor.presetLibrary.folderNaming = CaseInsensitiveFolder::naming();
+        processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
         ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Other")), PresetSaveProblem::none);
@@ -416,28 +416,31 @@ TEST_F (PresetFileOperationsTest, SavingOverAFileListedUnderAnotherCaseRenamesIt
     }
 }
 
-// When the new name has an entry of its own already (a file loaded from elsewhere), the
-// entry of the replaced file goes and only that star moves.
-TEST_F (PresetFileOperationsTest, AReplacedFilesEntryGoesWhenTheNewNameHasOne)
+// An entry loaded from elsewhere describes its own file: a save over a case variant in the
+// user preset folder takes the star of the file it replaced, and leaves the loaded entry.
+TEST_F (PresetFileOperationsTest, AnEntryLoadedFromElsewhereStaysWithItsFile)
 {
     Processor processor;
-    processor.presetLibrary.folderNaming = CaseInsensitiveFolder::naming();
+    processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
     ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
     ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
-    ASSERT_TRUE (processor.loadPresetFile (write ("pad.adpreset", presetText ("name=\"pad\""))));
+    const auto loaded = write ("pad.adpreset", presetText ("name=\"pad\""));
+    ASSERT_TRUE (processor.loadPresetFile (loaded));
     ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
 
     ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
 
-    ASSERT_EQ (processor.userPresets.size(), 1u);
-    EXPECT_EQ (processor.userPresets.front().name, "pad");
+    ASSERT_EQ (names (processor), juce::StringArray ("pad", "pad"));
+    EXPECT_EQ (processor.userPresets[1].file, loaded);
     EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
     EXPECT_EQ (processor.favourites, juce::StringArray ("U:pad"));
 }
 
 // Entries are named from the name a file holds, not from its file name: the save over a
-// case variant renames the entry of the file it replaces and no other file's, and a file of
-// several names (hard links) keeps its entries, as its other names keep its content.
+// case variant gives the sound to the entry read from the file it wrote, wherever that
+// entry stands in the list, and to no other. A star moves with it unless another listed
+// preset still holds the old name; a file of several names (hard links) keeps its other
+// names' entries, as they keep its old content.
 TEST_F (PresetFileOperationsTest, ASaveOverACaseVariantRenamesOnlyTheReplacedFilesEntry)
 {
     struct Entry { const char* name; const char* storedName; const char* linkedTo; };
@@ -454,40 +457,77 @@ TEST_F (PresetFileOperationsTest, ASaveOverACaseVariantRenamesOnlyTheReplacedFil
           { "Pad", "pad" }, { "U:Pad", "U:pad" } },
         { "a file holding no name", { { "Pad.adpreset", "", nullptr }, { "Keep.adpreset", "Warm Pad", nullptr } },
           { "Warm Pad", "pad" }, { "U:Warm Pad", "U:pad" } },
+        { "two files holding one name", { { "Pad.adpreset", "Pad", nullptr }, { "Zed.adpreset", "Pad", nullptr } },
+          { "Pad", "pad" }, { "U:Pad", "U:Warm Pad", "U:pad" } },
         { "a file of two names", { { "Pad.adpreset", "Warm Pad", nullptr }, { "Other.adpreset", nullptr, "Pad.adpreset" } },
-          { "Warm Pad", "Warm Pad", "pad" }, { "U:Pad", "U:Warm Pad" } },
+          { "Warm Pad", "pad" }, { "U:Pad", "U:Warm Pad", "U:pad" } },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.what);
-        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
-
-        for (const auto& file : c.files)
+        for (const bool reversed : { false, true })
         {
-            const auto path = folder.getChildFile (file.name);
-            if (file.linkedTo != nullptr)
+            SCOPED_TRACE (juce::String (c.what) + (reversed ? ", listed the other way round" : ""));
+            ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
+
+            for (const auto& file : c.files)
             {
-                ASSERT_EQ (::link (folder.getChildFile (file.linkedTo).getFullPathName().toRawUTF8(), path.getFullPathName().toRawUTF8()), 0);
+                const auto path = folder.getChildFile (file.name);
+                if (file.linkedTo != nullptr)
+                {
+                    ASSERT_EQ (::link (folder.getChildFile (file.linkedTo).getFullPathName().toRawUTF8(), path.getFullPathName().toRawUTF8()), 0);
+                }
+                else
+                {
+                    ASSERT_TRUE (path.replaceWithText (presetText (juce::String ("name=\"") + file.storedName + "\"")));
+                }
             }
-            else
+            ASSERT_TRUE (folder.getChildFile ("Favourites.txt").replaceWithText ("U:Pad\r\nU:Warm Pad"));
+
+            const auto sorted = [] (juce::StringArray list) { list.sort (false); return list; };
+
             {
-                ASSERT_TRUE (path.replaceWithText (presetText (juce::String ("name=\"") + file.storedName + "\"")));
+                Processor processor;
+                processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+                std::sort (processor.userPresets.begin(), processor.userPresets.end(),
+                           [reversed] (const UserPreset& a, const UserPreset& b)
+                           { return (a.file.getFileName() < b.file.getFileName()) != reversed; });
+
+                ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
+
+                EXPECT_EQ (sorted (names (processor)), c.namesAfter);
+                EXPECT_EQ (sorted (processor.favourites), c.starsAfter);
+                EXPECT_EQ (processor.currentPresetName, "pad");
             }
+
+            // What the write leaves on a Mac, where "pad" took the place of "Pad": the next
+            // start lists and stars what the running instance did.
+            ASSERT_TRUE (folder.getChildFile ("Pad.adpreset").deleteFile());
+            Processor next;
+            EXPECT_EQ (sorted (names (next)), c.namesAfter);
+            EXPECT_EQ (sorted (next.favourites), c.starsAfter);
+            EXPECT_TRUE (next.isPresetFavourite ("pad", false));
         }
-        ASSERT_TRUE (folder.getChildFile ("Favourites.txt").replaceWithText ("U:Pad\r\nU:Warm Pad"));
-
-        Processor processor;
-        processor.presetLibrary.folderNaming = CaseInsensitiveFolder::naming();
-        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
-
-        auto found = names (processor), stars = processor.favourites;
-        found.sort (false);
-        stars.sort (false);
-        EXPECT_EQ (found, c.namesAfter);
-        EXPECT_EQ (stars, c.starsAfter);
-        EXPECT_EQ (processor.currentPresetName, "pad");
     }
+}
+
+// Only the user preset folder's files have entries and stars to follow: a save over a case
+// variant elsewhere leaves the folder's preset of that name as it was.
+TEST_F (PresetFileOperationsTest, ASaveElsewhereMovesNoEntryNorStarOfThePresetFolder)
+{
+    Processor processor;
+    processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+    ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
+    ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+    write ("Pad.adpreset", presetText ("name=\"Pad\""));
+
+    ASSERT_EQ (processor.saveCurrentPresetToFile (home.getChildFile ("elsewhere/pad")), PresetSaveProblem::none);
+
+    EXPECT_EQ (names (processor), juce::StringArray ("Pad", "pad"));
+    EXPECT_EQ (processor.userPresets[0].file, folder.getChildFile ("Pad.adpreset"));
+    EXPECT_EQ (processor.currentPresetName, "pad");
+    EXPECT_EQ (processor.favourites, juce::StringArray ("U:Pad"));
+    EXPECT_EQ (folder.getChildFile ("Favourites.txt").loadFileAsString(), "U:Pad");
 }
 
 // The preset is saved and becomes current; only its star stays on the old name, the
@@ -530,13 +570,15 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
 
         ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
         Processor processor;
-        processor.presetLibrary.folderNaming = CaseInsensitiveFolder::naming();
+        processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
         ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
         ASSERT_TRUE (c.spoil());
         const auto before = bytesOf (favouritesFile);
 
-        EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::starNotMoved);
+        juce::String why;
+        EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad"), &why), PresetSaveProblem::starNotMoved);
+        EXPECT_EQ (why, favouritesFile.getFullPathName() + " could not be read, so it was left as it is.");
 
         EXPECT_TRUE (folder.getChildFile ("pad.adpreset").existsAsFile());
         EXPECT_EQ (names (processor), juce::StringArray ("pad"));
@@ -545,4 +587,18 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
         ASSERT_TRUE (c.undo());
         EXPECT_TRUE (bytesOf (favouritesFile) == before); // a folder reads as nothing, before and after
     }
+
+    // A list with no room for the longer key: the reason is the list's, not the file's.
+    ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("Pad.adpreset").replaceWithText (presetText ("name=\"P\"")));
+    ASSERT_TRUE (favouritesFile.replaceWithText ("U:P\r\n" + juce::String::repeatedString ("x", (int) maxFavouritesListBytes - 5)));
+    Processor processor;
+    processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+    ASSERT_TRUE (processor.isPresetFavourite ("P", false));
+
+    juce::String why;
+    EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad"), &why), PresetSaveProblem::starNotMoved);
+    EXPECT_TRUE (why.startsWith ("The favourites list is full")) << why;
+    EXPECT_EQ (names (processor), juce::StringArray ("pad"));
+    EXPECT_TRUE (processor.isPresetFavourite ("P", false));
 }

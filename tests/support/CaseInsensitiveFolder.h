@@ -1,26 +1,35 @@
 #pragma once
 
-#include "text/ListedFileName.h"
+#include "text/FileId.h"
 
-// A stand-in for a folder whose file system ignores case, as a Mac's does: a name reaches
-// its own entry, or else the one it matches but for case, and the system's own answer
-// tells that entry's stored name. Here, where names keep their case, a save of "pad" beside
-// "Pad" writes a second file; deleting the first leaves what the Mac's rename leaves.
+#include <functional>
+#include <string>
+
+// A stand-in for a folder whose file system ignores case, as a Mac's does: every name that
+// matches another of its folder but for case reaches one file, and the names of one file
+// in other folders, or of other case, are other files. Here, where names keep their case, a
+// save of "pad" beside "Pad" writes a second file; deleting the first leaves what the Mac's
+// write leaves.
 struct CaseInsensitiveFolder
 {
-    static NameMatching matching (const juce::File&) { return NameMatching::ignoringCase; }
-
-    static std::optional<juce::String> storedName (const juce::File& file)
+    static std::optional<FileId> fileId (const juce::File& file)
     {
-        if (file.exists())
-            return storedEntryName (file);
+        const auto folder = fileIdOf (file.getParentDirectory());
+        const auto name = file.getFileName();
 
-        for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-            if (entry.getFileName().equalsIgnoreCase (file.getFileName()))
-                return storedEntryName (entry);
+        if (! folder || ! (file.exists() || hasCaseVariant (file)))
+            return std::nullopt;
 
-        return std::nullopt;
+        return FileId { folder->inode, std::hash<std::string> {} (name.toLowerCase().toStdString()) };
     }
 
-    static FolderNaming naming() { return { matching, storedName }; }
+private:
+    static bool hasCaseVariant (const juce::File& file)
+    {
+        for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            if (entry.getFileName().equalsIgnoreCase (file.getFileName()))
+                return true;
+
+        return false;
+    }
 };

@@ -7,8 +7,10 @@ namespace
 // The listed preset at a combined index the index found, without copying the record.
 const PresetData& presetAt (const QuorindHalvoAudioProcessor& processor, int combinedIndex, int factoryCount)
 {
-    return combinedIndex < factoryCount ? processor.factoryPresets[(size_t) combinedIndex]
-                                        : processor.userPresets[(size_t) (combinedIndex - factoryCount)];
+    if (combinedIndex < factoryCount)
+        return processor.factoryPresets[(size_t) combinedIndex];
+
+    return processor.userPresets[(size_t) (combinedIndex - factoryCount)];
 }
 } // namespace
 
