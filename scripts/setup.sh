@@ -19,6 +19,8 @@ packages=(
     xvfb
     xauth                 # xvfb-run needs it; only recommended by xvfb
     valgrind              # scripts/count-instructions.sh
+    exfatprogs            # a folder that ignores case, for the preset save tests
+    exfat-fuse
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "sound/PresetNames.h"
 #include "text/ExactChildFile.h"
 #include "text/FileId.h"
+#include "text/RegularFileRead.h"
 
 #include <algorithm>
 
@@ -16,6 +17,17 @@ namespace
 juce::String savedPresetNameFor (const juce::File& target)
 {
     return makeSingleLinePresetName (PresetFileFormat::savedPresetStem (target.getFileName()));
+}
+
+// The names of a folder's regular files (and links to them), exactly as the folder lists them.
+juce::StringArray namesListedIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& file : listRegularFilesIn (folder))
+        names.add (file.getFileName());
+
+    return names;
 }
 } // namespace
 
@@ -32,7 +44,7 @@ bool PresetLibrary::loadPresetFile (const juce::File& file)
     return true;
 }
 
-std::vector<size_t> PresetLibrary::entriesReadFrom (const juce::File& written) const
+std::vector<size_t> PresetLibrary::entriesReadFrom (const juce::File& written, const juce::StringArray& namesTakenOver) const
 {
     std::vector<size_t> positions;
     const auto writtenId = fileIdOfPath (written);
@@ -40,10 +52,20 @@ std::vector<size_t> PresetLibrary::entriesReadFrom (const juce::File& written) c
     if (! writtenId)
         return positions;
 
+    const auto folder = written.getParentDirectory();
+
     // Only the message thread changes the list, so reading it here needs no lock.
     for (size_t i = 0; i < userPresets.size(); ++i)
-        if (userPresets[i].file != juce::File() && fileIdOfPath (userPresets[i].file) == writtenId)
+    {
+        const auto& file = userPresets[i].file;
+
+        if (file == juce::File())
+            continue;
+
+        if (fileIdOfPath (file) == writtenId
+            || (file.getParentDirectory() == folder && namesTakenOver.contains (file.getFileName())))
             positions.push_back (i);
+    }
 
     return positions;
 }
@@ -71,13 +93,31 @@ PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chos
     if (! folder.isDirectory() && userFolder)
         folder.createDirectory();
 
+    // A target that reaches a file listed under another name (in a folder that ignores case
+    // or normalisation) takes that name's place: the names the write unlists are the ones it
+    // took over. Some file systems (FUSE ones) number each name of a file on its own and may
+    // answer for the old name from their cache for a while, so the listing tells it there.
+    const auto listedBefore = target.exists() ? namesListedIn (folder) : juce::StringArray();
+    const bool reachesAnotherName = ! listedBefore.isEmpty() && ! listedBefore.contains (target.getFileName());
+
     if (! replaceFileSafely (target, makePresetFileContent (presetDataToValueTree (sound))))
         return PresetSaveProblem::cannotWrite;
+
+    juce::StringArray namesTakenOver;
+
+    if (reachesAnotherName)
+    {
+        const auto listedAfter = namesListedIn (folder);
+
+        for (const auto& name : listedBefore)
+            if (! listedAfter.contains (name))
+                namesTakenOver.add (name);
+    }
 
     // Asked after the write: another hard link of the old file keeps the old sound, and a
     // link the write replaced leads nowhere else any more; every other name of the file
     // written (a case variant, another normalisation, a link to it) now reaches the sound.
-    const auto replacedNames = addUserPresetAndMakeCurrent (UserPreset (sound, target), entriesReadFrom (target));
+    const auto replacedNames = addUserPresetAndMakeCurrent (UserPreset (sound, target), entriesReadFrom (target, namesTakenOver));
 
     // Stars belong to the user preset folder's files: a save elsewhere moves none.
     const auto folderId = fileIdOf (folder);

@@ -120,8 +120,9 @@ private:
     // the entries at `replaced` had.
     juce::StringArray addUserPresetAndMakeCurrent (const UserPreset& preset, const std::vector<size_t>& replaced = {});
     // The positions of the entries whose files are the file `written` (symbolic links and
-    // other names of it included), ascending.
-    std::vector<size_t> entriesReadFrom (const juce::File& written) const;
+    // other names of it included), and of those in its folder named by `namesTakenOver`, the
+    // names a write over another name unlisted; ascending.
+    std::vector<size_t> entriesReadFrom (const juce::File& written, const juce::StringArray& namesTakenOver = {}) const;
     // Gives a star of `oldKey` to `newKey` too, when this instance shows it, and takes it from
     // `oldKey` unless `keepOld`; the file as for a toggle.
     juce::Result moveFavourite (const juce::String& oldKey, const juce::String& newKey, bool keepOld);

@@ -2,6 +2,7 @@
 #include "text/ExactChildFile.h"
 
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -45,7 +46,13 @@ bool replaceFileSafely (const juce::File& target, const juce::MemoryBlock& conte
 {
     const auto folder = target.getParentDirectory();
 
-    if (target == juce::File() || ! folder.isDirectory() || target.isDirectory())
+    if (target == juce::File() || ! folder.isDirectory())
+        return false;
+
+    // Only a regular file, or a link to one, is replaced: a folder, pipe or device that the
+    // name leads to stays as it is.
+    struct stat status {};
+    if (::stat (target.getFullPathName().toRawUTF8(), &status) == 0 && ! S_ISREG (status.st_mode))
         return false;
 
     juce::TemporaryFile temporary (target, temporarySiblingFor (target));

@@ -207,12 +207,18 @@ TEST_F (PresetFileOperationsTest, AFailedSaveChangesNothing)
     const auto aFile = home.getChildFile ("a file");
     ASSERT_TRUE (aFile.replaceWithText ("x"));
 
+    const auto pipe = folder.getChildFile ("Pipe.adpreset");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
     EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Taken")), PresetSaveProblem::cannotWrite);
     EXPECT_EQ (processor.saveCurrentPresetToFile (aFile.getChildFile ("Inside.adpreset")), PresetSaveProblem::cannotWrite);
     EXPECT_EQ (processor.saveCurrentPresetToFile (juce::File()), PresetSaveProblem::cannotWrite);
+    EXPECT_EQ (processor.saveCurrentPresetToFile (pipe), PresetSaveProblem::cannotWrite);
 
     EXPECT_TRUE (LibraryState::of (processor) == before);
     EXPECT_TRUE (folder.getChildFile ("Taken.adpreset").isDirectory());
+    struct stat status {};
+    EXPECT_TRUE (::lstat (pipe.getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO (status.st_mode));
 }
 
 // The file is written beside the target under a longer name first: the longest name the
