@@ -36,6 +36,12 @@ anchors() {
     prose "$1" | sed -n 's/^#\{1,6\} \{1,\}//p' | tr 'A-Z' 'a-z' | sed -e 's/[^a-z0-9 _-]//g' -e 's/ /-/g'
 }
 
+# Each page's anchors, one a line, read once.
+declare -A page_anchors
+for page in "${pages[@]}"; do
+    page_anchors["$page"]="$(anchors "$page")"
+done
+
 for page in "${pages[@]}"; do
     folder="$(dirname "$page")"
     while IFS= read -r target; do
@@ -50,11 +56,21 @@ for page in "${pages[@]}"; do
         file="$page"
         if [[ -n "$path" ]]; then
             file="$folder/$path"
+            if [[ "$folder" == "." ]]; then
+                file="$path"
+            fi
         fi
         if [[ ! -e "$file" ]]; then
             fail "$page: the link ($target) names $file, which is not there"
-        elif [[ -n "$anchor" ]] && ! anchors "$file" | grep -qxF -- "$anchor"; then
-            fail "$page: the link ($target) names no heading of $file"
+        elif [[ -n "$anchor" ]]; then
+            if [[ "$file" != *.md ]]; then
+                fail "$page: the link ($target) names a heading in $file, which is no page"
+            elif [[ -z "${page_anchors[$file]+set}" ]]; then
+                page_anchors["$file"]="$(anchors "$file")"
+            fi
+            if [[ $'\n'"${page_anchors[$file]:-}"$'\n' != *$'\n'"$anchor"$'\n'* ]]; then
+                fail "$page: the link ($target) names no heading of $file"
+            fi
         fi
     done < <(prose "$page" | grep -oE '\]\([^)]+\)' | sed -e 's/^](//' -e 's/)$//')
 
