@@ -6,8 +6,9 @@
 #
 # A prefix holds one JUCE. When PREFIX holds this tarball's install, complete (every file the
 # install wrote, unchanged), this only prints that folder; an unfinished install of it is
-# done again; another JUCE there stops it. Runs into one prefix take turns, under a lock the
-# system lets go of when a run ends however it ends; each builds in a work folder of its own.
+# done again; another JUCE there stops it. Runs into one prefix take turns, under a lock that
+# whatever installs holds until it ends, however it ends; each builds in a work folder of its
+# own.
 set -euo pipefail
 
 if [[ $# -ne 3 ]]; then
@@ -37,18 +38,19 @@ package="$prefix/lib/cmake/$name"
 stamp="$prefix/.installed-from"             # the tarball's SHA-256 and name, written last
 files="$prefix/.installed-files"            # the SHA-256 of each file the install wrote
 
-# The rest runs holding the prefix's lock: perl's flock (on every Mac and Debian) holds it
-# for as long as this script's second run lives.
+# perl (on every Mac and Debian) takes the lock, then becomes the rest of this script with the
+# locked descriptor left open: the install and every process it starts inherit it, so the
+# lock is let go of when the last of them ends, not when the process the caller knows does.
 if [[ "${QUORIND_INSTALL_JUCE_LOCKED:-}" != "$prefix" ]]; then
-    QUORIND_INSTALL_JUCE_LOCKED="$prefix" exec perl -MFcntl=:flock -e '
+    QUORIND_INSTALL_JUCE_LOCKED="$prefix" exec perl -MFcntl=:DEFAULT,:flock -e '
         my $lock = shift;
         open(my $handle, ">>", $lock) or die "install-juce: cannot open $lock: $!\n";
         if (! flock($handle, LOCK_EX | LOCK_NB)) {
             print STDERR "install-juce: waiting for another install into the same prefix to end\n";
             flock($handle, LOCK_EX) or die "install-juce: cannot lock $lock: $!\n";
         }
-        system(@ARGV);
-        exit($? & 127 ? 128 + ($? & 127) : $? >> 8);
+        fcntl($handle, F_SETFD, 0) or die "install-juce: cannot pass on the lock: $!\n";
+        exec { $ARGV[0] } @ARGV or die "install-juce: cannot run $ARGV[0]: $!\n";
     ' "$prefix/.install-lock" bash "${BASH_SOURCE[0]}" "$@"
 fi
 

@@ -3,7 +3,8 @@
 # installs a package configuration and a few module files) in a scratch folder, and checks:
 # two runs at once into one prefix both end with one complete install; a complete install
 # is only reported again; an unfinished one is done again; another version into the same
-# prefix stops and leaves the first as it was.
+# prefix stops and leaves the first as it was; a run killed by its PID keeps the lock until
+# its install ends.
 #
 #   bash install-juce-check.sh SOURCE_DIR SCRATCH_DIR
 #
@@ -59,6 +60,19 @@ sha256_of() {
     else
         shasum -a 256 "$1" | cut -d ' ' -f 1
     fi
+}
+
+# Waits until the command succeeds.
+wait_until() {
+    local what="$1" waited=0
+    shift
+    until "$@"; do
+        sleep 0.05
+        waited=$((waited + 1))
+        if ((waited > deadline * 20)); then
+            fail "waited $deadline seconds for $what"
+        fi
+    done
 }
 
 # Waits until the file exists and, if a text is given, holds it, or the process has ended.
@@ -136,3 +150,41 @@ rm "$gate"
 [[ "$(bash "$install" "$tarball" "$sum" "$prefix" 2> "$scratch/after.err")" == "$package" ]] \
     || fail "the first version is no longer complete after a second was refused"
 echo "Another version into the same prefix stops; the first stays complete"
+
+# The prefix must hold this tarball's install, complete: reported again without building.
+expect_complete() {
+    local prefix="$1" step="$2"
+    rm -f "$gate"
+    [[ "$(bash "$install" "$tarball" "$sum" "$prefix" 2> "$scratch/check.err")" == "$prefix/lib/cmake/JUCE-9.9.9" ]] \
+        || fail "$step: no complete install: $(cat "$scratch/check.err")"
+    touch "$gate"
+}
+
+# A run killed by its PID inside its build (a CI step's timeout, `kill $!`): its build goes
+# on without it, and a run started meanwhile waits for that build to end.
+rm -f "$at_gate" "$gate"
+killed_prefix="$scratch/killed"
+bash "$install" "$tarball" "$sum" "$killed_prefix" > /dev/null 2> "$scratch/killed.err" &
+killed=$!
+wait_for_file_or_end "$at_gate" "" "$killed" || fail "the run to be killed never reached its build"
+kill "$killed"
+wait "$killed" || true
+rm "$at_gate"
+bash "$install" "$tarball" "$sum" "$killed_prefix" > "$scratch/after-kill.out" 2> "$scratch/after-kill.err" &
+after_kill=$!
+waits_or_builds_or_ended() {
+    grep -qF "waiting for another install" "$scratch/after-kill.err" || [[ -e "$at_gate" ]] \
+        || ! kill -0 "$after_kill" 2> /dev/null
+}
+wait_until "the run after a killed one to wait, build or end" waits_or_builds_or_ended
+if ! grep -qF "waiting for another install" "$scratch/after-kill.err"; then
+    touch "$gate"
+    fail "a run started while a killed run's build goes on did not wait for it: $(cat "$scratch/after-kill.err")"
+fi
+touch "$gate"
+after_kill_status=0
+wait "$after_kill" || after_kill_status=$?
+[[ $after_kill_status -eq 0 && "$(cat "$scratch/after-kill.out")" == "$killed_prefix/lib/cmake/JUCE-9.9.9" ]] \
+    || fail "the run after a killed one: exit status $after_kill_status: $(cat "$scratch/after-kill.err")"
+expect_complete "$killed_prefix" "the run after a killed one"
+echo "A run killed by its PID keeps the prefix locked until its build ends"
