@@ -6,9 +6,12 @@
 #
 # A prefix holds one JUCE. When PREFIX holds this tarball's install, complete (every file the
 # install wrote, unchanged), this only prints that folder; an unfinished install of it is
-# done again; another JUCE there stops it. Runs into one prefix take turns, under a lock that
-# whatever installs holds until it ends, however it ends; each builds in a work folder of its
-# own.
+# done again; another JUCE there stops it.
+#
+# Runs into one prefix take turns under a lock that whatever installs holds until it ends,
+# however it ends. Each run builds in a work folder named after the prefix's device and
+# inode under TMPDIR (JUCE's build fails in a path with brackets, which a prefix may have);
+# what a killed run left there, or beside the prefix in earlier versions, the next run removes.
 set -euo pipefail
 
 if [[ $# -ne 3 ]]; then
@@ -54,6 +57,27 @@ if [[ "${QUORIND_INSTALL_JUCE_LOCKED:-}" != "$prefix" ]]; then
     ' "$prefix/.install-lock" bash "${BASH_SOURCE[0]}" "$@"
 fi
 
+identity="$(perl -e 'my @s = stat($ARGV[0]) or die "install-juce: $ARGV[0]: $!\n"; print "$s[0]-$s[1]"' "$prefix")"
+temporary="${TMPDIR:-/tmp}"
+work="${temporary%/}/quorind-install-juce-$(id -u)-$identity"
+
+# Under the lock nothing else installs into this prefix: a work folder of it is a dead run's.
+parent="${prefix%/*}"
+parent="${parent:-/}"
+rm -rf "$work"
+for left in "$parent/.${prefix##*/}-$name-work."??????; do
+    if [[ -d "$left" ]]; then
+        rm -rf "$left"
+    fi
+done
+# The oldest version's work folder, by its name alone a folder someone may have made; taken
+# when it holds nothing but what that version put there.
+old_work="$parent/$name-work"
+if [[ -d "$old_work" && ! -L "$old_work" ]] \
+   && [[ -z "$(find "$old_work" -mindepth 1 -maxdepth 1 ! -name "$name" ! -name build)" ]]; then
+    rm -rf "$old_work"
+fi
+
 complete() {
     [[ -f "$stamp" && -f "$files" && "$(cat "$stamp")" == "$actual $name" ]] \
         && (cd "$prefix" && "${sha256[@]}" -c "$files" > /dev/null 2>&1)
@@ -83,7 +107,7 @@ if [[ ( -n "$installed_from" && "$installed_from" != "$actual $name" ) || ${#oth
 fi
 
 rm -f "$stamp" "$files"
-work="$(mktemp -d "$(dirname "$prefix")/.$(basename "$prefix")-$name-work.XXXXXX")"
+mkdir -m 700 "$work"
 trap 'rm -rf "$work"' EXIT
 tar -xzf "$tarball" -C "$work"
 {

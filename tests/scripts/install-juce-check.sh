@@ -4,12 +4,14 @@
 # two runs at once into one prefix both end with one complete install; a complete install
 # is only reported again; an unfinished one is done again; another version into the same
 # prefix stops and leaves the first as it was; a run killed by its PID keeps the lock until
-# its install ends.
+# its install ends; what a run killed with its session left, the next run removes; a prefix
+# with brackets installs.
 #
 #   bash install-juce-check.sh SOURCE_DIR SCRATCH_DIR
 #
 # The stand-in's build waits at a gate (a file this test creates), so that a run is known to
-# be inside its build while the other starts.
+# be inside its build while the other starts; like JUCE's, it fails in a folder whose path
+# has brackets.
 set -euo pipefail
 
 source_dir="$1"
@@ -20,6 +22,9 @@ mkdir -p "$scratch"
 gate="$scratch/gate-open"
 at_gate="$scratch/at-gate"      # written by a build when it reaches the gate
 deadline=120     # seconds; far beyond what any step here takes
+# The runs' work folders, where this test can see them.
+export TMPDIR="$scratch/tmp"
+mkdir "$TMPDIR"
 
 fail() {
     echo "FAILED: $*" >&2
@@ -47,6 +52,9 @@ EOF
     cat > "$folder/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.22)
 project(JUCE VERSION $version LANGUAGES NONE)
+if(CMAKE_CURRENT_BINARY_DIR MATCHES "\\\\[|\\\\]")
+    message(FATAL_ERROR "Failed to build in a folder with brackets in its path")
+endif()
 add_custom_target(gate ALL COMMAND "\${CMAKE_COMMAND}" -P "\${CMAKE_CURRENT_SOURCE_DIR}/wait-for-gate.cmake")
 install(FILES JUCEConfig.cmake DESTINATION lib/cmake/JUCE-$version)
 install(DIRECTORY modules DESTINATION include/JUCE-$version)
@@ -73,6 +81,13 @@ wait_until() {
             fail "waited $deadline seconds for $what"
         fi
     done
+}
+
+# The work folders left: under TMPDIR, and beside a prefix where earlier versions made them.
+work_folders_left() {
+    compgen -G "$TMPDIR/quorind-install-juce-*" || true
+    compgen -G "$scratch/.*-work.*" || true
+    compgen -G "$scratch/JUCE-*-work" || true
 }
 
 # Waits until the file exists and, if a text is given, holds it, or the process has ended.
@@ -118,9 +133,7 @@ $(cat "$scratch/first.err" "$scratch/second.err")"
     || fail "two runs at once print $(cat "$scratch/first.out") and $(cat "$scratch/second.out"), not $package"
 [[ -f "$package/JUCEConfig.cmake" && -f "$prefix/include/JUCE-9.9.9/modules/juce_stand_in/juce_stand_in.h" ]] \
     || fail "two runs at once leave no complete install in $prefix"
-if compgen -G "$scratch/.prefix-*-work.*" > /dev/null; then
-    fail "a work folder is left behind: $(compgen -G "$scratch/.prefix-*-work.*")"
-fi
+[[ -z "$(work_folders_left)" ]] || fail "a work folder is left behind: $(work_folders_left)"
 echo "Two runs at once: one complete install, both print $package"
 
 # Complete: reported without building (the gate is shut, so a build would not end).
@@ -186,5 +199,39 @@ after_kill_status=0
 wait "$after_kill" || after_kill_status=$?
 [[ $after_kill_status -eq 0 && "$(cat "$scratch/after-kill.out")" == "$killed_prefix/lib/cmake/JUCE-9.9.9" ]] \
     || fail "the run after a killed one: exit status $after_kill_status: $(cat "$scratch/after-kill.err")"
+[[ -z "$(work_folders_left)" ]] || fail "a work folder is left after a killed run: $(work_folders_left)"
 expect_complete "$killed_prefix" "the run after a killed one"
 echo "A run killed by its PID keeps the prefix locked until its build ends"
+
+# A run killed with its whole session inside its build leaves its work folder; the next run
+# removes it, and those earlier versions of the script left beside the prefix.
+rm -f "$at_gate" "$gate"
+session_prefix="$scratch/session"
+perl -MPOSIX -e 'POSIX::setsid() or die "setsid: $!\n"; exec @ARGV' \
+    bash "$install" "$tarball" "$sum" "$session_prefix" > /dev/null 2>&1 &
+session=$!
+wait_for_file_or_end "$at_gate" "" "$session" || fail "the run to be killed never reached its build"
+{ kill -KILL -- "-$session"; wait "$session"; } 2> /dev/null || true
+[[ -n "$(work_folders_left)" ]] || fail "a run killed with its session left no work folder to remove"
+mkdir -p "$scratch/.session-JUCE-9.9.9-work.x1Y2z3/build" "$scratch/JUCE-9.9.9-work/JUCE-9.9.9" \
+         "$scratch/JUCE-9.9.9-work/build"
+touch "$gate"
+[[ "$(bash "$install" "$tarball" "$sum" "$session_prefix" 2> "$scratch/after-session.err")" \
+   == "$session_prefix/lib/cmake/JUCE-9.9.9" ]] \
+    || fail "the run after one killed with its session: $(cat "$scratch/after-session.err")"
+[[ -z "$(work_folders_left)" ]] || fail "what a killed run left stays: $(work_folders_left)"
+# A folder of that name holding anything else is someone's own.
+mkdir "$scratch/JUCE-9.9.9-work"
+touch "$scratch/JUCE-9.9.9-work/notes.txt"
+expect_complete "$session_prefix" "a folder beside the prefix named as a work folder"
+[[ -f "$scratch/JUCE-9.9.9-work/notes.txt" ]] || fail "a folder named as a work folder but holding more is removed"
+rm -r "$scratch/JUCE-9.9.9-work"
+echo "The run after one killed with its session removes its work folder"
+
+# Brackets in the prefix's name or its folder's: the build is not in a folder named after it.
+for bracketed in "$scratch/x2[1]" "$scratch/p [2]/juce"; do
+    [[ "$(bash "$install" "$tarball" "$sum" "$bracketed" 2> "$scratch/brackets.err")" \
+       == "$bracketed/lib/cmake/JUCE-9.9.9" ]] \
+        || fail "an install into $bracketed: $(cat "$scratch/brackets.err")"
+done
+echo "Prefixes with brackets install"
