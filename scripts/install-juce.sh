@@ -5,8 +5,11 @@
 #   bash scripts/install-juce.sh TARBALL SHA256 PREFIX
 #
 # A prefix holds one JUCE. When PREFIX holds this tarball's install, complete (every file the
-# install wrote, unchanged), this only prints that folder; an unfinished install of it is
-# done again; another JUCE there stops it.
+# install wrote, unchanged), this only prints that folder; an unfinished install of it, or one
+# recorded without its files by an earlier version of this script, is done again. Another
+# JUCE there stops it: a package in any layout CMake's search takes one from
+# (cmake/JucePackages.cmake, as the configuration sees them), or the recorded install of
+# another tarball with files of it left.
 #
 # Runs into one prefix take turns under a lock that whatever installs holds until it ends,
 # however it ends. Each run builds in a work folder named after the prefix's device and
@@ -18,6 +21,8 @@ if [[ $# -ne 3 ]]; then
     echo "usage: install-juce.sh TARBALL SHA256 PREFIX" >&2
     exit 2
 fi
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+packages_module="$here/../cmake/JucePackages.cmake"
 tarball="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 wanted="$2"
 prefix="$3"
@@ -78,8 +83,35 @@ if [[ -d "$old_work" && ! -L "$old_work" ]] \
     rm -rf "$old_work"
 fi
 
+recorded=""
+if [[ -f "$stamp" ]]; then
+    recorded="$(cat "$stamp")"
+fi
+
+# Another JUCE, in a layout CMake's search takes a package from.
+others="$(cmake -DPREFIX="$prefix" -DEXCEPT="$package" -P "$packages_module")"
+if [[ -n "$others" ]]; then
+    while IFS= read -r other; do
+        echo "install-juce: $prefix already holds another JUCE: $other." >&2
+    done <<< "$others"
+    echo "install-juce: install $name into a prefix of its own, or remove that JUCE first" >&2
+    exit 1
+fi
+
+# The recorded install of another tarball, as long as a file of it is left.
+if [[ -n "$recorded" && "$recorded" != "$actual $name" && "$recorded" != "$actual" && -f "$files" ]]; then
+    while IFS= read -r line; do
+        if [[ -e "$prefix/${line#*  }" ]]; then
+            echo "install-juce: $prefix already holds another JUCE: the install of ${recorded#* }" \
+                 "(SHA-256 ${recorded%% *}), its files listed in $files. Install $name into a" \
+                 "prefix of its own, or empty that one first (its hidden .installed-* files too)" >&2
+            exit 1
+        fi
+    done < "$files"
+fi
+
 complete() {
-    [[ -f "$stamp" && -f "$files" && "$(cat "$stamp")" == "$actual $name" ]] \
+    [[ "$recorded" == "$actual $name" && -f "$files" ]] \
         && (cd "$prefix" && "${sha256[@]}" -c "$files" > /dev/null 2>&1)
 }
 
@@ -87,23 +119,9 @@ if complete; then
     echo "$package"
     exit 0
 fi
-
-# Another JUCE, recorded or not, stays as it is: two in one prefix leave the choice between
-# them to CMake's search order.
-installed_from=""
-if [[ -f "$stamp" ]]; then
-    installed_from="$(cat "$stamp")"
-fi
-others=()
-for folder in "$prefix"/lib/cmake/JUCE-*; do
-    if [[ -d "$folder" && "$(basename "$folder")" != "$name" ]]; then
-        others+=("$folder")
-    fi
-done
-if [[ ( -n "$installed_from" && "$installed_from" != "$actual $name" ) || ${#others[@]} -gt 0 ]]; then
-    echo "install-juce: $prefix already holds another JUCE (${others[*]:-$installed_from});" \
-         "install $name into a prefix of its own, or empty that one first" >&2
-    exit 1
+if [[ "$recorded" == "$actual" ]]; then
+    echo "install-juce: $prefix holds $name as an earlier install-juce.sh recorded it, without" \
+         "the list of its files to check it by: installing it again" >&2
 fi
 
 rm -f "$stamp" "$files"

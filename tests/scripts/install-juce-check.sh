@@ -2,10 +2,11 @@
 # Runs scripts/install-juce.sh on stand-in JUCE tarballs (a small CMake project that
 # installs a package configuration and a few module files) in a scratch folder, and checks:
 # two runs at once into one prefix both end with one complete install; a complete install
-# is only reported again; an unfinished one is done again; another version into the same
-# prefix stops and leaves the first as it was; a run killed by its PID keeps the lock until
-# its install ends; what a run killed with its session left, the next run removes; a prefix
-# with brackets installs.
+# is only reported again; an unfinished one, or one an earlier version of the script
+# recorded, is done again; another JUCE in the prefix, in any layout CMake's search takes,
+# stops it and stays as it was; a run killed by its PID keeps the lock until its install
+# ends; what a run killed with its session left, the next run removes; a prefix with
+# brackets installs.
 #
 #   bash install-juce-check.sh SOURCE_DIR SCRATCH_DIR
 #
@@ -37,6 +38,7 @@ stand_in_tarball() {
     mkdir -p "$folder/modules/juce_stand_in"
     echo "// stand-in module" > "$folder/modules/juce_stand_in/juce_stand_in.h"
     echo "set(JUCE_VERSION $version)" > "$folder/JUCEConfig.cmake"
+    echo "set(PACKAGE_VERSION \"$version\")" > "$folder/JUCEConfigVersion.cmake"
     cat > "$folder/wait-for-gate.cmake" <<EOF
 file(TOUCH "$at_gate")
 string(TIMESTAMP start "%s")
@@ -56,7 +58,7 @@ if(CMAKE_CURRENT_BINARY_DIR MATCHES "\\\\[|\\\\]")
     message(FATAL_ERROR "Failed to build in a folder with brackets in its path")
 endif()
 add_custom_target(gate ALL COMMAND "\${CMAKE_COMMAND}" -P "\${CMAKE_CURRENT_SOURCE_DIR}/wait-for-gate.cmake")
-install(FILES JUCEConfig.cmake DESTINATION lib/cmake/JUCE-$version)
+install(FILES JUCEConfig.cmake JUCEConfigVersion.cmake DESTINATION lib/cmake/JUCE-$version)
 install(DIRECTORY modules DESTINATION include/JUCE-$version)
 EOF
     tar -czf "$scratch/JUCE-$version.tar.gz" -C "$scratch/source" "JUCE-$version"
@@ -156,7 +158,7 @@ other="$scratch/JUCE-9.9.10.tar.gz"
 if bash "$install" "$other" "$(sha256_of "$other")" "$prefix" > /dev/null 2> "$scratch/other.err"; then
     fail "a second version is installed into the prefix of the first"
 fi
-grep -qF "already holds another JUCE" "$scratch/other.err" \
+grep -qF "already holds another JUCE: JUCE 9.9.9 (" "$scratch/other.err" \
     || fail "a second version does not say why it stops: $(cat "$scratch/other.err")"
 [[ ! -e "$prefix/lib/cmake/JUCE-9.9.10" ]] || fail "a second version is left half installed"
 rm "$gate"
@@ -227,6 +229,89 @@ expect_complete "$session_prefix" "a folder beside the prefix named as a work fo
 [[ -f "$scratch/JUCE-9.9.9-work/notes.txt" ]] || fail "a folder named as a work folder but holding more is removed"
 rm -r "$scratch/JUCE-9.9.9-work"
 echo "The run after one killed with its session removes its work folder"
+
+# Earlier records of an install. Each case: what is done to the prefix, holding this
+# tarball's complete install, then whether the run installs (OK) or stops (FAIL, saying what).
+from_earlier_script() {     # the SHA-256 alone, no list of files
+    echo "$sum" > "$1/.installed-from"
+    rm "$1/.installed-files"
+}
+emptied_from_earlier_script() {     # `rm -rf prefix/*` keeps the hidden record
+    from_earlier_script "$1"
+    rm -rf "${1:?}"/*
+}
+another_emptied() {
+    echo "0123abcd JUCE-9.9.10" > "$1/.installed-from"
+    printf '0123abcd  include/JUCE-9.9.10/gone.h\n' > "$1/.installed-files"
+}
+another_with_a_file_left() {
+    another_emptied "$1"
+    mkdir -p "$1/include/JUCE-9.9.10"
+    touch "$1/include/JUCE-9.9.10/gone.h"
+}
+records=(
+    "an install the earlier script recorded|from_earlier_script|OK|"
+    "its prefix emptied but for that record|emptied_from_earlier_script|OK|"
+    "another tarball's record, none of its files left|another_emptied|OK|"
+    "another tarball's record, a file of it left|another_with_a_file_left|FAIL|the install of JUCE-9.9.10"
+)
+touch "$gate"
+for row in "${records[@]}"; do
+    IFS='|' read -r step change want says <<< "$row"
+    record_prefix="$scratch/record"
+    rm -rf "$record_prefix"
+    bash "$install" "$tarball" "$sum" "$record_prefix" > /dev/null 2> "$scratch/record.err" \
+        || fail "$step: the first install: $(cat "$scratch/record.err")"
+    "$change" "$record_prefix"
+    status=0
+    bash "$install" "$tarball" "$sum" "$record_prefix" > /dev/null 2> "$scratch/record.err" || status=$?
+    if [[ "$want" == OK ]]; then
+        [[ $status -eq 0 ]] || fail "$step: refused: $(cat "$scratch/record.err")"
+        expect_complete "$record_prefix" "$step"
+    else
+        [[ $status -ne 0 ]] || fail "$step: installed"
+        grep -qF "$says" "$scratch/record.err" || fail "$step: does not say \"$says\": $(cat "$scratch/record.err")"
+        [[ -e "$record_prefix/include/JUCE-9.9.10/gone.h" ]] || fail "$step: the other install is touched"
+    fi
+    echo "$step: $want"
+done
+
+# Another JUCE in each layout CMake's search takes a package from stops the install, naming
+# its version and folder. The rows run at once, a prefix each.
+layouts=()
+while read -r config _; do
+    if [[ -n "$config" && "$config" != "#"* ]]; then
+        layouts+=("$config")
+    fi
+done < "$source_dir/tests/cmake/juce-package-layouts.txt"
+layout_runs=()
+for row in "${!layouts[@]}"; do
+    config="${layouts[$row]}"
+    layout_prefix="$scratch/layout-$row"
+    folder="$layout_prefix/$(dirname "$config")"
+    mkdir -p "$folder"
+    touch "$layout_prefix/$config"
+    if [[ "$config" == *-config.cmake ]]; then
+        version_file="juce-config-version.cmake"
+    else
+        version_file="JUCEConfigVersion.cmake"
+    fi
+    echo 'set(PACKAGE_VERSION "7.0.5")' > "$folder/$version_file"
+    bash "$install" "$tarball" "$sum" "$layout_prefix" > /dev/null 2> "$scratch/layout-$row.err" &
+    layout_runs+=($!)
+done
+for row in "${!layouts[@]}"; do
+    config="${layouts[$row]}"
+    layout_prefix="$scratch/layout-$row"
+    if wait "${layout_runs[$row]}"; then
+        fail "JUCE 9.9.9 installed beside a JUCE 7.0.5 in $config"
+    fi
+    says="already holds another JUCE: JUCE 7.0.5 ($(cd "$layout_prefix/$(dirname "$config")" && pwd -P))"
+    grep -qF "$says" "$scratch/layout-$row.err" \
+        || fail "$config: does not say \"$says\": $(cat "$scratch/layout-$row.err")"
+    [[ ! -e "$layout_prefix/lib/cmake/JUCE-9.9.9" ]] || fail "$config: JUCE 9.9.9 half installed beside it"
+done
+echo "Another JUCE in each of ${#layouts[@]} layouts of CMake's search stops the install"
 
 # Brackets in the prefix's name or its folder's: the build is not in a folder named after it.
 for bracketed in "$scratch/x2[1]" "$scratch/p [2]/juce"; do
