@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs JUCE from a source tarball (JUCE-<version>/... inside) into a prefix of its own,
-# after checking the tarball's SHA-256, and prints the folder of its CMake package:
+# Installs JUCE from a source tarball (JUCE-<version>.tar.gz, JUCE-<version>/... inside) into a
+# prefix of its own, after checking the tarball's SHA-256, and prints the folder of its CMake
+# package:
 #
 #   bash scripts/install-juce.sh TARBALL SHA256 PREFIX
 #
@@ -16,6 +17,7 @@
 # inode under TMPDIR (JUCE's build fails in a path with brackets, which a prefix may have);
 # what a killed run left there, or beside the prefix in earlier versions, the next run removes.
 set -euo pipefail
+unset CDPATH
 
 if [[ $# -ne 3 ]]; then
     echo "usage: install-juce.sh TARBALL SHA256 PREFIX" >&2
@@ -23,34 +25,56 @@ if [[ $# -ne 3 ]]; then
 fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 packages_module="$here/../cmake/JucePackages.cmake"
-tarball="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+
+if [[ ! -f "$1" ]]; then
+    echo "install-juce: no tarball $1" >&2
+    exit 1
+fi
+name="${1##*/}"
+name="${name%.tar.gz}"
+if [[ ! "$name" =~ ^JUCE-[0-9][0-9A-Za-z.+-]*$ ]]; then
+    echo "install-juce: $1 is not named JUCE-<version>.tar.gz" >&2
+    exit 1
+fi
+tarball_folder=.
+if [[ "$1" == */* ]]; then
+    tarball_folder="${1%/*}/"
+fi
+tarball="$(cd "$tarball_folder" && pwd)/${1##*/}"
 wanted="$2"
+
+# CMake reads ";" in a path as a list separator, and the install's file list is one path a
+# line: such a prefix is refused before anything is made.
 prefix="$3"
-mkdir -p "$prefix"
-prefix="$(cd "$prefix" && pwd)"
-jobs="$(getconf _NPROCESSORS_ONLN)"
+if [[ "$prefix" != /* ]]; then
+    prefix="$PWD/$prefix"
+fi
+if [[ "$3" == "" || "$prefix" == *";"* || "$prefix" == *$'\n'* ]]; then
+    echo "install-juce: a prefix path must be given and hold neither \";\" nor a line break" >&2
+    exit 1
+fi
 
 if command -v sha256sum > /dev/null; then
     sha256=(sha256sum)
 else
     sha256=(shasum -a 256)
 fi
-actual="$("${sha256[@]}" "$tarball" | cut -d ' ' -f 1)"
+# From standard input: a name with a line break would change the line printed.
+actual="$("${sha256[@]}" < "$tarball" | cut -d ' ' -f 1)"
 if [[ "$actual" != "$wanted" ]]; then
     echo "install-juce: $tarball has SHA-256 $actual, not $wanted" >&2
     exit 1
 fi
 
-name="$(basename "$tarball" .tar.gz)"       # JUCE-<version>
-package="$prefix/lib/cmake/$name"
-stamp="$prefix/.installed-from"             # the tarball's SHA-256 and name, written last
-files="$prefix/.installed-files"            # the SHA-256 of each file the install wrote
+mkdir -p -- "$prefix"
+prefix="$(cd "$prefix" && pwd)"
+lock="$prefix/.install-lock"
 
 # perl (on every Mac and Debian) takes the lock, then becomes the rest of this script with the
 # locked descriptor left open: the install and every process it starts inherit it, so the
 # lock is let go of when the last of them ends, not when the process the caller knows does.
-if [[ "${QUORIND_INSTALL_JUCE_LOCKED:-}" != "$prefix" ]]; then
-    QUORIND_INSTALL_JUCE_LOCKED="$prefix" exec perl -MFcntl=:DEFAULT,:flock -e '
+if [[ "${QUORIND_INSTALL_JUCE_LOCKED:-}" != "$lock" ]]; then
+    QUORIND_INSTALL_JUCE_LOCKED="$lock" exec perl -MFcntl=:DEFAULT,:flock -e '
         my $lock = shift;
         open(my $handle, ">>", $lock) or die "install-juce: cannot open $lock: $!\n";
         if (! flock($handle, LOCK_EX | LOCK_NB)) {
@@ -59,9 +83,13 @@ if [[ "${QUORIND_INSTALL_JUCE_LOCKED:-}" != "$prefix" ]]; then
         }
         fcntl($handle, F_SETFD, 0) or die "install-juce: cannot pass on the lock: $!\n";
         exec { $ARGV[0] } @ARGV or die "install-juce: cannot run $ARGV[0]: $!\n";
-    ' "$prefix/.install-lock" bash "${BASH_SOURCE[0]}" "$@"
+    ' "$lock" bash "${BASH_SOURCE[0]}" "$@"
 fi
 
+jobs="$(getconf _NPROCESSORS_ONLN)"
+package="$prefix/lib/cmake/$name"
+stamp="$prefix/.installed-from"             # the tarball's SHA-256 and name, written last
+files="$prefix/.installed-files"            # the SHA-256 of each file the install wrote
 identity="$(perl -e 'my @s = stat($ARGV[0]) or die "install-juce: $ARGV[0]: $!\n"; print "$s[0]-$s[1]"' "$prefix")"
 temporary="${TMPDIR:-/tmp}"
 work="${temporary%/}/quorind-install-juce-$(id -u)-$identity"
@@ -128,6 +156,10 @@ rm -f "$stamp" "$files"
 mkdir -m 700 "$work"
 trap 'rm -rf "$work"' EXIT
 tar -xzf "$tarball" -C "$work"
+if [[ ! -d "$work/$name" ]]; then
+    echo "install-juce: $tarball holds no $name/ folder" >&2
+    exit 1
+fi
 {
     cmake -S "$work/$name" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
           -DCMAKE_INSTALL_PREFIX="$prefix"

@@ -6,7 +6,7 @@
 # recorded, is done again; another JUCE in the prefix, in any layout CMake's search takes,
 # stops it and stays as it was; a run killed by its PID keeps the lock until its install
 # ends; what a run killed with its session left, the next run removes; a prefix with
-# brackets installs.
+# brackets installs; bad arguments stop it before it makes anything.
 #
 #   bash install-juce-check.sh SOURCE_DIR SCRATCH_DIR
 #
@@ -320,3 +320,25 @@ for bracketed in "$scratch/x2[1]" "$scratch/p [2]/juce"; do
         || fail "an install into $bracketed: $(cat "$scratch/brackets.err")"
 done
 echo "Prefixes with brackets install"
+
+# Bad arguments stop the run before it makes anything. Each case: tarball, SHA-256, prefix,
+# and what the run must say.
+newline_prefix="$scratch/newline"$'\n'
+cp "$tarball" "$scratch/juce-latest.tar.gz"
+bad_arguments=(
+    "$tarball|0000|$scratch/wrong-sha|has SHA-256 $sum, not 0000"
+    "$scratch/no-such-folder/JUCE-9.9.9.tar.gz|$sum|$scratch/missing|no tarball $scratch/no-such-folder/JUCE-9.9.9.tar.gz"
+    "$scratch/juce-latest.tar.gz|$sum|$scratch/misnamed|is not named JUCE-<version>.tar.gz"
+    "$tarball|$sum|$newline_prefix|neither \";\" nor a line break"
+    "$tarball|$sum|$scratch/semi;colon|neither \";\" nor a line break"
+)
+for row in "${bad_arguments[@]}"; do
+    IFS='|' read -r -d '' bad_tarball bad_sum bad_prefix says < <(printf '%s\0' "$row") || true
+    if bash "$install" "$bad_tarball" "$bad_sum" "$bad_prefix" > /dev/null 2> "$scratch/bad.err"; then
+        fail "an install with $bad_tarball, $bad_sum into $bad_prefix ran"
+    fi
+    grep -qF "$says" "$scratch/bad.err" || fail "$bad_prefix: does not say \"$says\": $(cat "$scratch/bad.err")"
+    [[ ! -e "$bad_prefix" ]] || fail "a refused run into $bad_prefix made it"
+done
+[[ ! -e "$scratch/newline" ]] || fail "a refused run into a prefix with a line break made $scratch/newline"
+echo "Bad arguments stop the run before it makes anything"
