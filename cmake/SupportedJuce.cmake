@@ -16,7 +16,7 @@
 # than one JUCE there, a JUCE there that is not the one taken, a JUCE_DIR naming no package
 # and an unsupported version each stop the configuration.
 
-include("${CMAKE_CURRENT_LIST_DIR}/GlobLiteral.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/JucePackages.cmake")
 
 macro(quorind_find_supported_juce versions_folder)
     _quorind_named_juce(_quorind_named_dir _quorind_named_prefixes)
@@ -57,14 +57,6 @@ function(_quorind_named_juce dir_out prefixes_out)
         endif()
     endforeach()
     set(${prefixes_out} "${prefixes}" PARENT_SCOPE)
-endfunction()
-
-# The JUCE package configurations in a prefix, where CMake's search looks.
-function(_quorind_juce_configs_in prefix out)
-    quorind_glob_literal("${prefix}" literal)
-    file(GLOB configs "${literal}/JUCEConfig.cmake" "${literal}/cmake/JUCEConfig.cmake"
-                      "${literal}/*/cmake/JUCE*/JUCEConfig.cmake" "${literal}/*/*/cmake/JUCE*/JUCEConfig.cmake")
-    set(${out} "${configs}" PARENT_SCOPE)
 endfunction()
 
 # Stops the configuration, keeping what was named in the cache so that the next run stops
@@ -111,12 +103,8 @@ function(_quorind_check_juce versions_folder named_dir named_prefixes)
     # depends on the order of the prefixes and its sort settings, a guess.
     set(held "")
     foreach(prefix IN LISTS named_prefixes)
-        _quorind_juce_configs_in("${prefix}" configs)
-        foreach(config IN LISTS configs)
-            get_filename_component(folder "${config}" DIRECTORY)
-            file(REAL_PATH "${folder}" folder)
-            list(APPEND held "${folder}")
-        endforeach()
+        quorind_juce_packages_in("${prefix}" packages)
+        list(APPEND held ${packages})
     endforeach()
     list(REMOVE_DUPLICATES held)
     list(LENGTH held held_count)

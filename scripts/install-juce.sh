@@ -1,59 +1,145 @@
 #!/usr/bin/env bash
-# Installs JUCE from a source tarball (JUCE-<version>/... inside) into a prefix of its own,
-# after checking the tarball's SHA-256, and prints the folder of its CMake package:
+# Installs JUCE from a source tarball (JUCE-<version>.tar.gz, JUCE-<version>/... inside) into a
+# prefix of its own, after checking the tarball's SHA-256, and prints the folder of its CMake
+# package:
 #
 #   bash scripts/install-juce.sh TARBALL SHA256 PREFIX
 #
 # A prefix holds one JUCE. When PREFIX holds this tarball's install, complete (every file the
-# install wrote, unchanged), this only prints that folder; an unfinished install of it is
-# done again; another JUCE there stops it. Runs into one prefix take turns, under a lock the
-# system lets go of when a run ends however it ends; each builds in a work folder of its own.
+# install wrote, unchanged), this only prints that folder; an unfinished install of it, or one
+# recorded without its files by an earlier version of this script, is done again. Another
+# JUCE there stops it: a package in any layout CMake's search takes one from
+# (cmake/JucePackages.cmake, as the configuration sees them), or the recorded install of
+# another tarball with files of it left.
+#
+# Runs into one prefix take turns under a lock that whatever installs holds until it ends,
+# however it ends. Each run builds in a work folder named after the prefix's device and
+# inode under TMPDIR (JUCE's build fails in a path with brackets, which a prefix may have);
+# what a killed run left there, or beside the prefix in earlier versions, the next run removes.
 set -euo pipefail
+unset CDPATH
 
 if [[ $# -ne 3 ]]; then
     echo "usage: install-juce.sh TARBALL SHA256 PREFIX" >&2
     exit 2
 fi
-tarball="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+packages_module="$here/../cmake/JucePackages.cmake"
+
+if [[ ! -f "$1" ]]; then
+    echo "install-juce: no tarball $1" >&2
+    exit 1
+fi
+name="${1##*/}"
+name="${name%.tar.gz}"
+if [[ ! "$name" =~ ^JUCE-[0-9][0-9A-Za-z.+-]*$ ]]; then
+    echo "install-juce: $1 is not named JUCE-<version>.tar.gz" >&2
+    exit 1
+fi
+tarball_folder=.
+if [[ "$1" == */* ]]; then
+    tarball_folder="${1%/*}/"
+fi
+tarball="$(cd "$tarball_folder" && pwd)/${1##*/}"
 wanted="$2"
+
+# CMake reads ";" in a path as a list separator, and the install's file list is one path a
+# line: such a prefix is refused before anything is made.
 prefix="$3"
-mkdir -p "$prefix"
-prefix="$(cd "$prefix" && pwd)"
-jobs="$(getconf _NPROCESSORS_ONLN)"
+if [[ "$prefix" != /* ]]; then
+    prefix="$PWD/$prefix"
+fi
+if [[ "$3" == "" || "$prefix" == *";"* || "$prefix" == *$'\n'* ]]; then
+    echo "install-juce: a prefix path must be given and hold neither \";\" nor a line break" >&2
+    exit 1
+fi
 
 if command -v sha256sum > /dev/null; then
     sha256=(sha256sum)
 else
     sha256=(shasum -a 256)
 fi
-actual="$("${sha256[@]}" "$tarball" | cut -d ' ' -f 1)"
+# From standard input: a name with a line break would change the line printed.
+actual="$("${sha256[@]}" < "$tarball" | cut -d ' ' -f 1)"
 if [[ "$actual" != "$wanted" ]]; then
     echo "install-juce: $tarball has SHA-256 $actual, not $wanted" >&2
     exit 1
 fi
 
-name="$(basename "$tarball" .tar.gz)"       # JUCE-<version>
-package="$prefix/lib/cmake/$name"
-stamp="$prefix/.installed-from"             # the tarball's SHA-256 and name, written last
-files="$prefix/.installed-files"            # the SHA-256 of each file the install wrote
+mkdir -p -- "$prefix"
+prefix="$(cd "$prefix" && pwd)"
+lock="$prefix/.install-lock"
 
-# The rest runs holding the prefix's lock: perl's flock (on every Mac and Debian) holds it
-# for as long as this script's second run lives.
-if [[ "${QUORIND_INSTALL_JUCE_LOCKED:-}" != "$prefix" ]]; then
-    QUORIND_INSTALL_JUCE_LOCKED="$prefix" exec perl -MFcntl=:flock -e '
+# perl (on every Mac and Debian) takes the lock, then becomes the rest of this script with the
+# locked descriptor left open: the install and every process it starts inherit it, so the
+# lock is let go of when the last of them ends, not when the process the caller knows does.
+if [[ "${QUORIND_INSTALL_JUCE_LOCKED:-}" != "$lock" ]]; then
+    QUORIND_INSTALL_JUCE_LOCKED="$lock" exec perl -MFcntl=:DEFAULT,:flock -e '
         my $lock = shift;
         open(my $handle, ">>", $lock) or die "install-juce: cannot open $lock: $!\n";
         if (! flock($handle, LOCK_EX | LOCK_NB)) {
             print STDERR "install-juce: waiting for another install into the same prefix to end\n";
             flock($handle, LOCK_EX) or die "install-juce: cannot lock $lock: $!\n";
         }
-        system(@ARGV);
-        exit($? & 127 ? 128 + ($? & 127) : $? >> 8);
-    ' "$prefix/.install-lock" bash "${BASH_SOURCE[0]}" "$@"
+        fcntl($handle, F_SETFD, 0) or die "install-juce: cannot pass on the lock: $!\n";
+        exec { $ARGV[0] } @ARGV or die "install-juce: cannot run $ARGV[0]: $!\n";
+    ' "$lock" bash "${BASH_SOURCE[0]}" "$@"
+fi
+
+jobs="$(getconf _NPROCESSORS_ONLN)"
+package="$prefix/lib/cmake/$name"
+stamp="$prefix/.installed-from"             # the tarball's SHA-256 and name, written last
+files="$prefix/.installed-files"            # the SHA-256 of each file the install wrote
+identity="$(perl -e 'my @s = stat($ARGV[0]) or die "install-juce: $ARGV[0]: $!\n"; print "$s[0]-$s[1]"' "$prefix")"
+temporary="${TMPDIR:-/tmp}"
+work="${temporary%/}/quorind-install-juce-$(id -u)-$identity"
+
+# Under the lock nothing else installs into this prefix: a work folder of it is a dead run's.
+parent="${prefix%/*}"
+parent="${parent:-/}"
+rm -rf "$work"
+for left in "$parent/.${prefix##*/}-$name-work."??????; do
+    if [[ -d "$left" ]]; then
+        rm -rf "$left"
+    fi
+done
+# The oldest version's work folder, by its name alone a folder someone may have made; taken
+# when it holds nothing but what that version put there.
+old_work="$parent/$name-work"
+if [[ -d "$old_work" && ! -L "$old_work" ]] \
+   && [[ -z "$(find "$old_work" -mindepth 1 -maxdepth 1 ! -name "$name" ! -name build)" ]]; then
+    rm -rf "$old_work"
+fi
+
+recorded=""
+if [[ -f "$stamp" ]]; then
+    recorded="$(cat "$stamp")"
+fi
+
+# Another JUCE, in a layout CMake's search takes a package from.
+others="$(cmake -DPREFIX="$prefix" -DEXCEPT="$package" -P "$packages_module")"
+if [[ -n "$others" ]]; then
+    while IFS= read -r other; do
+        echo "install-juce: $prefix already holds another JUCE: $other." >&2
+    done <<< "$others"
+    echo "install-juce: install $name into a prefix of its own, or remove that JUCE first" >&2
+    exit 1
+fi
+
+# The recorded install of another tarball, as long as a file of it is left.
+if [[ -n "$recorded" && "$recorded" != "$actual $name" && "$recorded" != "$actual" && -f "$files" ]]; then
+    while IFS= read -r line; do
+        if [[ -e "$prefix/${line#*  }" ]]; then
+            echo "install-juce: $prefix already holds another JUCE: the install of ${recorded#* }" \
+                 "(SHA-256 ${recorded%% *}), its files listed in $files. Install $name into a" \
+                 "prefix of its own, or empty that one first (its hidden .installed-* files too)" >&2
+            exit 1
+        fi
+    done < "$files"
 fi
 
 complete() {
-    [[ -f "$stamp" && -f "$files" && "$(cat "$stamp")" == "$actual $name" ]] \
+    [[ "$recorded" == "$actual $name" && -f "$files" ]] \
         && (cd "$prefix" && "${sha256[@]}" -c "$files" > /dev/null 2>&1)
 }
 
@@ -61,29 +147,19 @@ if complete; then
     echo "$package"
     exit 0
 fi
-
-# Another JUCE, recorded or not, stays as it is: two in one prefix leave the choice between
-# them to CMake's search order.
-installed_from=""
-if [[ -f "$stamp" ]]; then
-    installed_from="$(cat "$stamp")"
-fi
-others=()
-for folder in "$prefix"/lib/cmake/JUCE-*; do
-    if [[ -d "$folder" && "$(basename "$folder")" != "$name" ]]; then
-        others+=("$folder")
-    fi
-done
-if [[ ( -n "$installed_from" && "$installed_from" != "$actual $name" ) || ${#others[@]} -gt 0 ]]; then
-    echo "install-juce: $prefix already holds another JUCE (${others[*]:-$installed_from});" \
-         "install $name into a prefix of its own, or empty that one first" >&2
-    exit 1
+if [[ "$recorded" == "$actual" ]]; then
+    echo "install-juce: $prefix holds $name as an earlier install-juce.sh recorded it, without" \
+         "the list of its files to check it by: installing it again" >&2
 fi
 
 rm -f "$stamp" "$files"
-work="$(mktemp -d "$(dirname "$prefix")/.$(basename "$prefix")-$name-work.XXXXXX")"
+mkdir -m 700 "$work"
 trap 'rm -rf "$work"' EXIT
 tar -xzf "$tarball" -C "$work"
+if [[ ! -d "$work/$name" ]]; then
+    echo "install-juce: $tarball holds no $name/ folder" >&2
+    exit 1
+fi
 {
     cmake -S "$work/$name" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
           -DCMAKE_INSTALL_PREFIX="$prefix"

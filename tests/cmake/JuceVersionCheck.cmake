@@ -107,3 +107,35 @@ _configure("Two prefixes, one version each" two-prefixes FAIL "hold 2 JUCE packa
 # JUCE_ROOT comes first in the search, CMAKE_PREFIX_PATH's other JUCE is seen all the same.
 _configure("JUCE_ROOT and a prefix with others" root-beside-prefix FAIL "hold 3 JUCE packages"
            "-DJUCE_ROOT=${_root}/juce-7" "-DCMAKE_PREFIX_PATH=${_root}/${_both}")
+
+# A second JUCE in each layout CMake's search takes a package from: alone in its prefix it
+# is taken (so the layout is one CMake searches, under the settings given), beside JUCE
+# 8.0.12 in lib/cmake it stops the configuration, whichever of the two a search would take.
+file(STRINGS "${SOURCE_DIR}/tests/cmake/juce-package-layouts.txt" _layouts REGEX "^[^#]")
+set(_row 0)
+foreach(_layout IN LISTS _layouts)
+    math(EXPR _row "${_row} + 1")
+    string(REGEX MATCH "^([^ ]+) *(.*)$" _ "${_layout}")
+    set(_config "${CMAKE_MATCH_1}")
+    string(REPLACE "|" ";" _settings "${CMAKE_MATCH_2}")
+    list(TRANSFORM _settings PREPEND "-D")
+    get_filename_component(_folder "${_config}" DIRECTORY)
+    get_filename_component(_file "${_config}" NAME)
+    string(REGEX REPLACE "[Cc]onfig\\.cmake$" "" _stem "${_file}")
+    if(_stem MATCHES "-$")
+        set(_version_file "${_stem}config-version.cmake")
+    else()
+        set(_version_file "${_stem}ConfigVersion.cmake")
+    endif()
+    foreach(_prefix IN ITEMS "layout ${_row} alone" "layout ${_row} beside")
+        set(_package "${_root}/${_prefix}/${_folder}")
+        file(WRITE "${_package}/${_file}" "set(JUCE_MODULES_DIR \"\${CMAKE_CURRENT_LIST_DIR}/modules\")\n")
+        write_basic_package_version_file("${_package}/${_version_file}" VERSION 7.0.5 COMPATIBILITY ExactVersion)
+    endforeach()
+    _stand_in_juce("layout ${_row} beside" 8.0.12)
+    file(REAL_PATH "${_root}/layout ${_row} alone/${_folder}" _taken)
+    _configure("${_config} alone" "layout-${_row}-alone" OK "JUCE 7.0.5 from ${_taken}"
+               "-DCMAKE_PREFIX_PATH=${_root}/layout ${_row} alone" ${_settings})
+    _configure("${_config} beside 8.0.12" "layout-${_row}-beside" FAIL "hold 2 JUCE packages"
+               "-DCMAKE_PREFIX_PATH=${_root}/layout ${_row} beside" ${_settings})
+endforeach()

@@ -2,13 +2,17 @@
 # Runs scripts/install-juce.sh on stand-in JUCE tarballs (a small CMake project that
 # installs a package configuration and a few module files) in a scratch folder, and checks:
 # two runs at once into one prefix both end with one complete install; a complete install
-# is only reported again; an unfinished one is done again; another version into the same
-# prefix stops and leaves the first as it was.
+# is only reported again; an unfinished one, or one an earlier version of the script
+# recorded, is done again; another JUCE in the prefix, in any layout CMake's search takes,
+# stops it and stays as it was; a run killed by its PID keeps the lock until its install
+# ends; what a run killed with its session left, the next run removes; a prefix with
+# brackets installs; bad arguments stop it before it makes anything.
 #
 #   bash install-juce-check.sh SOURCE_DIR SCRATCH_DIR
 #
 # The stand-in's build waits at a gate (a file this test creates), so that a run is known to
-# be inside its build while the other starts.
+# be inside its build while the other starts; like JUCE's, it fails in a folder whose path
+# has brackets.
 set -euo pipefail
 
 source_dir="$1"
@@ -19,6 +23,9 @@ mkdir -p "$scratch"
 gate="$scratch/gate-open"
 at_gate="$scratch/at-gate"      # written by a build when it reaches the gate
 deadline=120     # seconds; far beyond what any step here takes
+# The runs' work folders, where this test can see them.
+export TMPDIR="$scratch/tmp"
+mkdir "$TMPDIR"
 
 fail() {
     echo "FAILED: $*" >&2
@@ -31,6 +38,7 @@ stand_in_tarball() {
     mkdir -p "$folder/modules/juce_stand_in"
     echo "// stand-in module" > "$folder/modules/juce_stand_in/juce_stand_in.h"
     echo "set(JUCE_VERSION $version)" > "$folder/JUCEConfig.cmake"
+    echo "set(PACKAGE_VERSION \"$version\")" > "$folder/JUCEConfigVersion.cmake"
     cat > "$folder/wait-for-gate.cmake" <<EOF
 file(TOUCH "$at_gate")
 string(TIMESTAMP start "%s")
@@ -46,8 +54,11 @@ EOF
     cat > "$folder/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.22)
 project(JUCE VERSION $version LANGUAGES NONE)
+if(CMAKE_CURRENT_BINARY_DIR MATCHES "\\\\[|\\\\]")
+    message(FATAL_ERROR "Failed to build in a folder with brackets in its path")
+endif()
 add_custom_target(gate ALL COMMAND "\${CMAKE_COMMAND}" -P "\${CMAKE_CURRENT_SOURCE_DIR}/wait-for-gate.cmake")
-install(FILES JUCEConfig.cmake DESTINATION lib/cmake/JUCE-$version)
+install(FILES JUCEConfig.cmake JUCEConfigVersion.cmake DESTINATION lib/cmake/JUCE-$version)
 install(DIRECTORY modules DESTINATION include/JUCE-$version)
 EOF
     tar -czf "$scratch/JUCE-$version.tar.gz" -C "$scratch/source" "JUCE-$version"
@@ -59,6 +70,26 @@ sha256_of() {
     else
         shasum -a 256 "$1" | cut -d ' ' -f 1
     fi
+}
+
+# Waits until the command succeeds.
+wait_until() {
+    local what="$1" waited=0
+    shift
+    until "$@"; do
+        sleep 0.05
+        waited=$((waited + 1))
+        if ((waited > deadline * 20)); then
+            fail "waited $deadline seconds for $what"
+        fi
+    done
+}
+
+# The work folders left: under TMPDIR, and beside a prefix where earlier versions made them.
+work_folders_left() {
+    compgen -G "$TMPDIR/quorind-install-juce-*" || true
+    compgen -G "$scratch/.*-work.*" || true
+    compgen -G "$scratch/JUCE-*-work" || true
 }
 
 # Waits until the file exists and, if a text is given, holds it, or the process has ended.
@@ -104,9 +135,7 @@ $(cat "$scratch/first.err" "$scratch/second.err")"
     || fail "two runs at once print $(cat "$scratch/first.out") and $(cat "$scratch/second.out"), not $package"
 [[ -f "$package/JUCEConfig.cmake" && -f "$prefix/include/JUCE-9.9.9/modules/juce_stand_in/juce_stand_in.h" ]] \
     || fail "two runs at once leave no complete install in $prefix"
-if compgen -G "$scratch/.prefix-*-work.*" > /dev/null; then
-    fail "a work folder is left behind: $(compgen -G "$scratch/.prefix-*-work.*")"
-fi
+[[ -z "$(work_folders_left)" ]] || fail "a work folder is left behind: $(work_folders_left)"
 echo "Two runs at once: one complete install, both print $package"
 
 # Complete: reported without building (the gate is shut, so a build would not end).
@@ -129,10 +158,187 @@ other="$scratch/JUCE-9.9.10.tar.gz"
 if bash "$install" "$other" "$(sha256_of "$other")" "$prefix" > /dev/null 2> "$scratch/other.err"; then
     fail "a second version is installed into the prefix of the first"
 fi
-grep -qF "already holds another JUCE" "$scratch/other.err" \
+grep -qF "already holds another JUCE: JUCE 9.9.9 (" "$scratch/other.err" \
     || fail "a second version does not say why it stops: $(cat "$scratch/other.err")"
 [[ ! -e "$prefix/lib/cmake/JUCE-9.9.10" ]] || fail "a second version is left half installed"
 rm "$gate"
 [[ "$(bash "$install" "$tarball" "$sum" "$prefix" 2> "$scratch/after.err")" == "$package" ]] \
     || fail "the first version is no longer complete after a second was refused"
 echo "Another version into the same prefix stops; the first stays complete"
+
+# The prefix must hold this tarball's install, complete: reported again without building.
+expect_complete() {
+    local prefix="$1" step="$2"
+    rm -f "$gate"
+    [[ "$(bash "$install" "$tarball" "$sum" "$prefix" 2> "$scratch/check.err")" == "$prefix/lib/cmake/JUCE-9.9.9" ]] \
+        || fail "$step: no complete install: $(cat "$scratch/check.err")"
+    touch "$gate"
+}
+
+# A run killed by its PID inside its build (a CI step's timeout, `kill $!`): its build goes
+# on without it, and a run started meanwhile waits for that build to end.
+rm -f "$at_gate" "$gate"
+killed_prefix="$scratch/killed"
+bash "$install" "$tarball" "$sum" "$killed_prefix" > /dev/null 2> "$scratch/killed.err" &
+killed=$!
+wait_for_file_or_end "$at_gate" "" "$killed" || fail "the run to be killed never reached its build"
+kill "$killed"
+wait "$killed" || true
+rm "$at_gate"
+bash "$install" "$tarball" "$sum" "$killed_prefix" > "$scratch/after-kill.out" 2> "$scratch/after-kill.err" &
+after_kill=$!
+waits_or_builds_or_ended() {
+    grep -qF "waiting for another install" "$scratch/after-kill.err" || [[ -e "$at_gate" ]] \
+        || ! kill -0 "$after_kill" 2> /dev/null
+}
+wait_until "the run after a killed one to wait, build or end" waits_or_builds_or_ended
+if ! grep -qF "waiting for another install" "$scratch/after-kill.err"; then
+    touch "$gate"
+    fail "a run started while a killed run's build goes on did not wait for it: $(cat "$scratch/after-kill.err")"
+fi
+touch "$gate"
+after_kill_status=0
+wait "$after_kill" || after_kill_status=$?
+[[ $after_kill_status -eq 0 && "$(cat "$scratch/after-kill.out")" == "$killed_prefix/lib/cmake/JUCE-9.9.9" ]] \
+    || fail "the run after a killed one: exit status $after_kill_status: $(cat "$scratch/after-kill.err")"
+[[ -z "$(work_folders_left)" ]] || fail "a work folder is left after a killed run: $(work_folders_left)"
+expect_complete "$killed_prefix" "the run after a killed one"
+echo "A run killed by its PID keeps the prefix locked until its build ends"
+
+# A run killed with its whole session inside its build leaves its work folder; the next run
+# removes it, and those earlier versions of the script left beside the prefix.
+rm -f "$at_gate" "$gate"
+session_prefix="$scratch/session"
+perl -MPOSIX -e 'POSIX::setsid() or die "setsid: $!\n"; exec @ARGV' \
+    bash "$install" "$tarball" "$sum" "$session_prefix" > /dev/null 2>&1 &
+session=$!
+wait_for_file_or_end "$at_gate" "" "$session" || fail "the run to be killed never reached its build"
+{ kill -KILL -- "-$session"; wait "$session"; } 2> /dev/null || true
+[[ -n "$(work_folders_left)" ]] || fail "a run killed with its session left no work folder to remove"
+mkdir -p "$scratch/.session-JUCE-9.9.9-work.x1Y2z3/build" "$scratch/JUCE-9.9.9-work/JUCE-9.9.9" \
+         "$scratch/JUCE-9.9.9-work/build"
+touch "$gate"
+[[ "$(bash "$install" "$tarball" "$sum" "$session_prefix" 2> "$scratch/after-session.err")" \
+   == "$session_prefix/lib/cmake/JUCE-9.9.9" ]] \
+    || fail "the run after one killed with its session: $(cat "$scratch/after-session.err")"
+[[ -z "$(work_folders_left)" ]] || fail "what a killed run left stays: $(work_folders_left)"
+# A folder of that name holding anything else is someone's own.
+mkdir "$scratch/JUCE-9.9.9-work"
+touch "$scratch/JUCE-9.9.9-work/notes.txt"
+expect_complete "$session_prefix" "a folder beside the prefix named as a work folder"
+[[ -f "$scratch/JUCE-9.9.9-work/notes.txt" ]] || fail "a folder named as a work folder but holding more is removed"
+rm -r "$scratch/JUCE-9.9.9-work"
+echo "The run after one killed with its session removes its work folder"
+
+# Earlier records of an install. Each case: what is done to the prefix, holding this
+# tarball's complete install, then whether the run installs (OK) or stops (FAIL, saying what).
+from_earlier_script() {     # the SHA-256 alone, no list of files
+    echo "$sum" > "$1/.installed-from"
+    rm "$1/.installed-files"
+}
+emptied_from_earlier_script() {     # `rm -rf prefix/*` keeps the hidden record
+    from_earlier_script "$1"
+    rm -rf "${1:?}"/*
+}
+another_emptied() {
+    echo "0123abcd JUCE-9.9.10" > "$1/.installed-from"
+    printf '0123abcd  include/JUCE-9.9.10/gone.h\n' > "$1/.installed-files"
+}
+another_with_a_file_left() {
+    another_emptied "$1"
+    mkdir -p "$1/include/JUCE-9.9.10"
+    touch "$1/include/JUCE-9.9.10/gone.h"
+}
+records=(
+    "an install the earlier script recorded|from_earlier_script|OK|"
+    "its prefix emptied but for that record|emptied_from_earlier_script|OK|"
+    "another tarball's record, none of its files left|another_emptied|OK|"
+    "another tarball's record, a file of it left|another_with_a_file_left|FAIL|the install of JUCE-9.9.10"
+)
+touch "$gate"
+for row in "${records[@]}"; do
+    IFS='|' read -r step change want says <<< "$row"
+    record_prefix="$scratch/record"
+    rm -rf "$record_prefix"
+    bash "$install" "$tarball" "$sum" "$record_prefix" > /dev/null 2> "$scratch/record.err" \
+        || fail "$step: the first install: $(cat "$scratch/record.err")"
+    "$change" "$record_prefix"
+    status=0
+    bash "$install" "$tarball" "$sum" "$record_prefix" > /dev/null 2> "$scratch/record.err" || status=$?
+    if [[ "$want" == OK ]]; then
+        [[ $status -eq 0 ]] || fail "$step: refused: $(cat "$scratch/record.err")"
+        expect_complete "$record_prefix" "$step"
+    else
+        [[ $status -ne 0 ]] || fail "$step: installed"
+        grep -qF "$says" "$scratch/record.err" || fail "$step: does not say \"$says\": $(cat "$scratch/record.err")"
+        [[ -e "$record_prefix/include/JUCE-9.9.10/gone.h" ]] || fail "$step: the other install is touched"
+    fi
+    echo "$step: $want"
+done
+
+# Another JUCE in each layout CMake's search takes a package from stops the install, naming
+# its version and folder. The rows run at once, a prefix each.
+layouts=()
+while read -r config _; do
+    if [[ -n "$config" && "$config" != "#"* ]]; then
+        layouts+=("$config")
+    fi
+done < "$source_dir/tests/cmake/juce-package-layouts.txt"
+layout_runs=()
+for row in "${!layouts[@]}"; do
+    config="${layouts[$row]}"
+    layout_prefix="$scratch/layout-$row"
+    folder="$layout_prefix/$(dirname "$config")"
+    mkdir -p "$folder"
+    touch "$layout_prefix/$config"
+    if [[ "$config" == *-config.cmake ]]; then
+        version_file="juce-config-version.cmake"
+    else
+        version_file="JUCEConfigVersion.cmake"
+    fi
+    echo 'set(PACKAGE_VERSION "7.0.5")' > "$folder/$version_file"
+    bash "$install" "$tarball" "$sum" "$layout_prefix" > /dev/null 2> "$scratch/layout-$row.err" &
+    layout_runs+=($!)
+done
+for row in "${!layouts[@]}"; do
+    config="${layouts[$row]}"
+    layout_prefix="$scratch/layout-$row"
+    if wait "${layout_runs[$row]}"; then
+        fail "JUCE 9.9.9 installed beside a JUCE 7.0.5 in $config"
+    fi
+    says="already holds another JUCE: JUCE 7.0.5 ($(cd "$layout_prefix/$(dirname "$config")" && pwd -P))"
+    grep -qF "$says" "$scratch/layout-$row.err" \
+        || fail "$config: does not say \"$says\": $(cat "$scratch/layout-$row.err")"
+    [[ ! -e "$layout_prefix/lib/cmake/JUCE-9.9.9" ]] || fail "$config: JUCE 9.9.9 half installed beside it"
+done
+echo "Another JUCE in each of ${#layouts[@]} layouts of CMake's search stops the install"
+
+# Brackets in the prefix's name or its folder's: the build is not in a folder named after it.
+for bracketed in "$scratch/x2[1]" "$scratch/p [2]/juce"; do
+    [[ "$(bash "$install" "$tarball" "$sum" "$bracketed" 2> "$scratch/brackets.err")" \
+       == "$bracketed/lib/cmake/JUCE-9.9.9" ]] \
+        || fail "an install into $bracketed: $(cat "$scratch/brackets.err")"
+done
+echo "Prefixes with brackets install"
+
+# Bad arguments stop the run before it makes anything. Each case: tarball, SHA-256, prefix,
+# and what the run must say.
+newline_prefix="$scratch/newline"$'\n'
+cp "$tarball" "$scratch/juce-latest.tar.gz"
+bad_arguments=(
+    "$tarball|0000|$scratch/wrong-sha|has SHA-256 $sum, not 0000"
+    "$scratch/no-such-folder/JUCE-9.9.9.tar.gz|$sum|$scratch/missing|no tarball $scratch/no-such-folder/JUCE-9.9.9.tar.gz"
+    "$scratch/juce-latest.tar.gz|$sum|$scratch/misnamed|is not named JUCE-<version>.tar.gz"
+    "$tarball|$sum|$newline_prefix|neither \";\" nor a line break"
+    "$tarball|$sum|$scratch/semi;colon|neither \";\" nor a line break"
+)
+for row in "${bad_arguments[@]}"; do
+    IFS='|' read -r -d '' bad_tarball bad_sum bad_prefix says < <(printf '%s\0' "$row") || true
+    if bash "$install" "$bad_tarball" "$bad_sum" "$bad_prefix" > /dev/null 2> "$scratch/bad.err"; then
+        fail "an install with $bad_tarball, $bad_sum into $bad_prefix ran"
+    fi
+    grep -qF "$says" "$scratch/bad.err" || fail "$bad_prefix: does not say \"$says\": $(cat "$scratch/bad.err")"
+    [[ ! -e "$bad_prefix" ]] || fail "a refused run into $bad_prefix made it"
+done
+[[ ! -e "$scratch/newline" ]] || fail "a refused run into a prefix with a line break made $scratch/newline"
+echo "Bad arguments stop the run before it makes anything"
