@@ -4,6 +4,7 @@
 #include "presets/PresetFileWriter.h"
 #include "processor/PluginProcessor.h"
 #include "support/CaseInsensitiveFolder.h"
+#include "support/FileBytes.h"
 #include "support/SoundRecordDiff.h"
 #include "support/TempHome.h"
 #include "support/WhiteSpaceCharacters.h"
@@ -495,7 +496,6 @@ TEST_F (PresetFileOperationsTest, ASaveOverACaseVariantRenamesOnlyTheReplacedFil
 TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePreset)
 {
     const auto favouritesFile = folder.getChildFile ("Favourites.txt");
-    const auto bytesOf = [] (const juce::File& f) { juce::MemoryBlock b; f.loadFileAsData (b); return b; };
 
     struct Case
     {
@@ -534,7 +534,7 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
         ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
         ASSERT_TRUE (c.spoil());
-        const auto before = bytesOf (favouritesFile);
+        const auto before = bytesOfFile (favouritesFile);
 
         EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::starNotMoved);
 
@@ -543,6 +543,6 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
         EXPECT_EQ (processor.currentPresetName, "pad");
         EXPECT_EQ (processor.favourites, juce::StringArray ("U:Pad"));
         ASSERT_TRUE (c.undo());
-        EXPECT_TRUE (bytesOf (favouritesFile) == before); // a folder reads as nothing, before and after
+        EXPECT_TRUE (bytesOfFile (favouritesFile) == before); // a folder reads as nothing, before and after
     }
 }
