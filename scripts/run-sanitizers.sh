@@ -2,11 +2,16 @@
 # Builds the test suite with sanitizers and runs it. Run by hand; CI runs scripts/run-tests.sh.
 #   run-sanitizers.sh [address]  AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitizers/
 #   run-sanitizers.sh thread     ThreadSanitizer, in build-tsan/
-# Further arguments go to ctest (for example -R PresetFileDialogs).
+# Further arguments go to ctest (for example -R PresetFileDialogs). QUORIND_SANITIZER_JOBS
+# caps the compilers and tests run at once (every core by default).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc)"
+jobs="${QUORIND_SANITIZER_JOBS:-$(nproc)}"
+if [[ ! "$jobs" =~ ^[1-9][0-9]{0,3}$ ]]; then
+    echo "$0: QUORIND_SANITIZER_JOBS must be a count from 1, not '$jobs'" >&2
+    exit 2
+fi
 
 mode="address"
 if [[ $# -gt 0 && "$1" != -* ]]; then
@@ -38,7 +43,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" \
       -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=$sanitizers"
-cmake --build "$build" --parallel "$jobs" --target quorind-tests quorind-render
+# Everything the build makes without the plug-in formats is something the suite runs: the
+# test program, the render host and the benchmark programs a test starts.
+cmake --build "$build" --parallel "$jobs"
 
 cd "$build"
 

@@ -1,8 +1,10 @@
-# Runs every benchmark program briefly with HOME naming an empty folder, and again with
-# CFFIXED_USER_HOME (a Mac's way to move the user's folders, honoured here too) naming a
-# folder that already holds the instrument's folder. The first leaves HOME empty; the
-# second refuses with a non-zero exit and leaves that folder as it was. Either way the
-# program's own home is gone from TMPDIR afterwards:
+# Runs every benchmark program briefly with HOME naming an empty folder; with TMPDIR naming
+# no folder; with CFFIXED_USER_HOME (a Mac's way to move the user's folders, honoured here
+# too) naming an empty folder; and with it naming a folder that already holds the
+# instrument's folder. The first leaves HOME empty. The second refuses with a non-zero exit,
+# saying TMPDIR is at fault. The third leaves that folder empty, as it found it: nothing of
+# the folders the instrument's folder is made in stays. The last refuses and leaves that
+# folder as it was. Every time the program's own home is gone from TMPDIR afterwards:
 #
 #   cmake -DBENCH_DIR=... "-DPROGRAMS=EditorBenchmark;..." -DSCRATCH_DIR=... -P BenchmarkHomes.cmake
 
@@ -58,8 +60,10 @@ foreach(_run IN LISTS _runs)
     set(_home "${SCRATCH_DIR}/${_program}/home")
     set(_tmp "${SCRATCH_DIR}/${_program}/tmp")
     set(_fixed "${SCRATCH_DIR}/${_program}/fixed")
+    set(_emptyFixed "${SCRATCH_DIR}/${_program}/empty-fixed")
+    set(_noFolder "${SCRATCH_DIR}/${_program}/no-such-folder")
     file(REMOVE_RECURSE "${SCRATCH_DIR}/${_program}")
-    file(MAKE_DIRECTORY "${_home}" "${_tmp}" "${_fixed}/${_instrumentFolder}")
+    file(MAKE_DIRECTORY "${_home}" "${_tmp}" "${_emptyFixed}" "${_fixed}/${_instrumentFolder}")
     file(WRITE "${_fixed}/${_instrumentFolder}/Presets/Mine.adpreset" "a user's preset")
     _contents("${_fixed}" _fixedBefore)
 
@@ -72,7 +76,30 @@ foreach(_run IN LISTS _runs)
         endif()
         _expect_empty("${_program} in an empty HOME" "${_home}")
         _expect_empty("${_program}'s TMPDIR" "${_tmp}")
+
+        # GTK, which the editor loads on Linux, would leave dconf's flag file in .cache of the
+        # home; a Mac has none of that, and settings kept in memory keep it out.
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${_home}" "TMPDIR=${_tmp}" "CFFIXED_USER_HOME=${_emptyFixed}"
+                                GSETTINGS_BACKEND=memory "${BENCH_DIR}/${_program}" ${_run}
+                        RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+        if(NOT _result STREQUAL _wanted)
+            string(APPEND _failures "\n${_program} ${_run} in an empty CFFIXED_USER_HOME: exit ${_result}, not ${_wanted}:\n${_output}")
+        endif()
+        _expect_empty("${_program} in an empty CFFIXED_USER_HOME" "${_emptyFixed}")
+        _expect_empty("${_program} in an empty CFFIXED_USER_HOME, in HOME" "${_home}")
+        _expect_empty("${_program} in an empty CFFIXED_USER_HOME, in TMPDIR" "${_tmp}")
     endif()
+
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=CFFIXED_USER_HOME "HOME=${_home}" "TMPDIR=${_noFolder}"
+                            "${BENCH_DIR}/${_program}" ${_run}
+                    RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+    if(_result EQUAL 0 OR NOT _output MATCHES "TMPDIR" OR _output MATCHES "CFFIXED_USER_HOME")
+        string(APPEND _failures "\n${_program} with TMPDIR naming no folder: exit ${_result}, not a refusal naming TMPDIR:\n${_output}")
+    endif()
+    if(EXISTS "${_noFolder}")
+        string(APPEND _failures "\n${_program} made the folder TMPDIR named")
+    endif()
+    _expect_empty("${_program} with TMPDIR naming no folder, in HOME" "${_home}")
 
     file(REMOVE_RECURSE "${_home}" "${_tmp}")
     file(MAKE_DIRECTORY "${_home}" "${_tmp}")

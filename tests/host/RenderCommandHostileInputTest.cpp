@@ -3,6 +3,7 @@
 #include "RenderProgress.h"
 #include "processor/HostStateBlob.h"
 #include "support/BlockingRegularFile.h"
+#include "support/FileBytes.h"
 #include "support/HostileStateBlobs.h"
 #include "support/RawFolderTree.h"
 #include "support/RenderCommand.h"
@@ -121,20 +122,12 @@ juce::MemoryBlock midiFileWithTrack (const juce::MemoryBlock& track, int numTrac
                      juce::MemoryBlock ("MTrk", 4), bytesOf ({ size >> 24, size >> 16, size >> 8, size }), track });
 }
 
-// Every file in the folder with its bytes, so a test sees any change to any of them. The
-// bytes are kept as strings: comparing two empty MemoryBlocks hands memcmp a null pointer.
+// Every file in the folder with its bytes, so a test sees any change to any of them.
 std::map<juce::String, std::string> contentsOf (const juce::File& folder)
 {
     std::map<juce::String, std::string> contents;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-    {
-        juce::MemoryBlock bytes;
-        if (! entry.getFile().loadFileAsData (bytes))
-            bytes.reset();
-        auto& kept = contents[entry.getFile().getRelativePathFrom (folder)];
-        if (bytes.getSize() > 0)
-            kept.assign (static_cast<const char*> (bytes.getData()), bytes.getSize());
-    }
+        contents[entry.getFile().getRelativePathFrom (folder)] = bytesOfFile (entry.getFile());
     return contents;
 }
 // Runs the command with raw bytes where the framework would alter them: in the arguments,

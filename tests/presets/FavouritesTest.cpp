@@ -2,6 +2,7 @@
 
 #include "presets/Favourites.h"
 #include "processor/PluginProcessor.h"
+#include "support/FileBytes.h"
 #include "support/ScopedLocale.h"
 #include "support/TempHome.h"
 #include "support/Utf16Text.h"
@@ -29,12 +30,7 @@ protected:
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     }
 
-    std::string fileBytes() const
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        return { static_cast<const char*> (data.getData()), data.getSize() };
-    }
+    std::string fileBytes() const { return bytesOfFile (file); }
 
     static void makeCurrent (Processor& p, const juce::String& name, bool isFactory)
     {

@@ -4,6 +4,7 @@
 #include "presets/PresetFileWriter.h"
 #include "processor/PluginProcessor.h"
 #include "support/CaseInsensitiveFolder.h"
+#include "support/FileBytes.h"
 #include "support/SoundRecordDiff.h"
 #include "support/TempHome.h"
 #include "support/WhiteSpaceCharacters.h"
@@ -541,7 +542,6 @@ TEST_F (PresetFileOperationsTest, ASaveElsewhereMovesNoEntryNorStarOfThePresetFo
 TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePreset)
 {
     const auto favouritesFile = folder.getChildFile ("Favourites.txt");
-    const auto bytesOf = [] (const juce::File& f) { juce::MemoryBlock b; f.loadFileAsData (b); return b; };
 
     struct Case
     {
@@ -580,7 +580,7 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
         ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
         ASSERT_TRUE (c.spoil());
-        const auto before = bytesOf (favouritesFile);
+        const auto before = bytesOfFile (favouritesFile);
 
         juce::String why;
         EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad"), &why), PresetSaveProblem::starNotMoved);
@@ -591,7 +591,7 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
         EXPECT_EQ (processor.currentPresetName, "pad");
         EXPECT_EQ (processor.favourites, juce::StringArray ("U:Pad"));
         ASSERT_TRUE (c.undo());
-        EXPECT_TRUE (bytesOf (favouritesFile) == before); // a folder reads as nothing, before and after
+        EXPECT_TRUE (bytesOfFile (favouritesFile) == before); // a folder reads as nothing, before and after
     }
 
     // A list with no room for the longer key: the reason is the list's, not the file's.

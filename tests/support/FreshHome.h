@@ -13,7 +13,8 @@
 // the program starts. There the program is started with CFFIXED_USER_HOME naming a folder
 // to use; that folder is taken here too, wherever the variable is set, so a test takes a
 // Mac's way on Linux. The run refuses a home whose instrument folder is already there, and
-// empties that folder after itself.
+// afterwards removes that folder and the folders above it that it made (.config/Bexom Audio
+// on Linux, Library/Application Support/Bexom Audio on a Mac), leaving the home as it was.
 
 #include "FileIdentity.h"
 #include "presets/PresetFileFormat.h"
@@ -35,7 +36,7 @@ public:
         const char* fixed = std::getenv ("CFFIXED_USER_HOME");
         ownsFolder = fixed == nullptr || fixed[0] != '/';
         if (ownsFolder)
-            home = makeTemporaryFolder (prefix);
+            home = makeTemporaryFolder (prefix, temporaryBase);
         else
             home = juce::File (juce::String::fromUTF8 (fixed));
 
@@ -56,6 +57,11 @@ public:
         instrumentFolder = PresetFileFormat::userPresetFolder().getParentDirectory();
         inUse = isSameFile (frameworkHome, home) && instrumentFolder.isAChildOf (frameworkHome)
              && ! instrumentFolder.exists();
+
+        if (inUse && ! ownsFolder)
+            for (auto folder = instrumentFolder.getParentDirectory();
+                 folder.isAChildOf (frameworkHome) && ! folder.exists(); folder = folder.getParentDirectory())
+                foldersAboveToMake.add (folder);
     }
 
     ~FreshHome()
@@ -63,7 +69,7 @@ public:
         if (ownsFolder && home != juce::File())
             home.deleteRecursively();
         else if (! ownsFolder)
-            emptyInstrumentFolder();
+            removeWhatTheRunMade();
 
         for (size_t i = 0; i < std::size (variablesSet); ++i)
             if (previousValues[i])
@@ -72,13 +78,22 @@ public:
                 ::unsetenv (variablesSet[i]);
     }
 
-    // False, saying why, when the framework's user folders are elsewhere (a Mac started
-    // without CFFIXED_USER_HOME) or the instrument's folder is already there: the run must
-    // not go on.
+    // False, saying why, when the run has no home of its own (TMPDIR names no folder it can
+    // write in), the framework's user folders are elsewhere (a Mac started without
+    // CFFIXED_USER_HOME) or the instrument's folder is already there: the run must not go on.
     bool confirmInUse (const char* program) const
     {
         if (inUse)
             return true;
+
+        if (ownsFolder && home == juce::File())
+        {
+            std::fprintf (stderr,
+                          "%s: could not make a home of its own in %s: TMPDIR must name a folder it can write in\n"
+                          "(without an absolute TMPDIR, /tmp)\n",
+                          program, temporaryBase.c_str());
+            return false;
+        }
 
         const auto frameworkHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
         if (home != juce::File() && isSameFile (frameworkHome, home))
@@ -104,12 +119,22 @@ public:
     }
 
 private:
+    // The instrument's folder, then the folders above it that the run made, deepest first, each
+    // only while empty: whatever else came into one keeps it and the folders above.
+    void removeWhatTheRunMade() const
+    {
+        emptyInstrumentFolder();
+        for (const auto& folder : foldersAboveToMake)
+            if (::rmdir (folder.getFullPathName().toRawUTF8()) != 0)
+                return;
+    }
+
     // A new folder of its own under TMPDIR, never one another process picks at the same time;
-    // none when it cannot be made.
-    static juce::File makeTemporaryFolder (const char* prefix)
+    // none when it cannot be made. base is the folder it was made in, or tried.
+    static juce::File makeTemporaryFolder (const char* prefix, std::string& base)
     {
         const char* tmpdir = std::getenv ("TMPDIR");
-        std::string base = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+        base = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
         while (base.size() > 1 && base.back() == '/')
             base.pop_back();
         std::string pattern = base + "/" + prefix + "XXXXXX";
@@ -122,6 +147,8 @@ private:
     static constexpr const char* variablesSet[] { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" };
 
     juce::File home, instrumentFolder;
+    juce::Array<juce::File> foldersAboveToMake; // deepest first, none there when the run began
+    std::string temporaryBase;
     bool ownsFolder = true;
     bool inUse = false;
     std::optional<std::string> previousValues[std::size (variablesSet)];
