@@ -1,4 +1,5 @@
 #include "FileIdentity.h"
+#include "NewFileProbe.h"
 
 #include <climits>
 #include <cstdlib>
@@ -21,6 +22,12 @@ std::string nameOf (const std::string& path)
 {
     const auto slash = path.find_last_of ('/');
     return slash == std::string::npos ? path : path.substr (slash + 1);
+}
+
+bool exists (const juce::File& file)
+{
+    struct stat status {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0;
 }
 } // namespace
 
@@ -89,4 +96,27 @@ bool isSameFile (const juce::File& a, const juce::File& b, NameMatching (*matchi
     return folder == secondPath.upToLastOccurrenceOf ("/", false, false)
         && matchingIn (juce::File (folder.isEmpty() ? "/" : folder)) == NameMatching::ignoringCase
         && nameIn (firstPath).equalsIgnoreCase (nameIn (secondPath));
+}
+
+bool wouldWriteOneFile (const juce::File& first, const juce::File& second,
+                        const std::function<void (const juce::File& probe)>& whileProbing)
+{
+    if (isSameFile (first, second))
+        return true;
+
+    // A name that reached a file there would have been found.
+    if (exists (first) || exists (second))
+        return false;
+
+    NewFileProbe probe (resolvedPath (first));
+
+    // Then the output's own check stops the run, saying why.
+    if (! probe.wasMade())
+        return false;
+
+    if (whileProbing)
+        whileProbing (probe.getFile());
+
+    // Not by inode: a FUSE mount may number each name it is asked for apart.
+    return exists (second);
 }

@@ -165,8 +165,8 @@ juce::Result checkLength (const Settings& settings)
 // FIFO are fine: both are written into it, one after the other.
 bool outputsAreOneFile (const Settings& settings)
 {
-    return settings.stateOut && isSameFile (settings.outFile, *settings.stateOut)
-        && ! OutputTarget::isWrittenInPlace (settings.outFile);
+    return settings.stateOut && ! OutputTarget::isWrittenInPlace (settings.outFile)
+        && wouldWriteOneFile (settings.outFile, *settings.stateOut);
 }
 
 juce::String oneFileMessage (const Settings& settings)
@@ -386,8 +386,7 @@ int run (const Settings& settings)
             if (const auto written = OutputTarget::write (*settings.stateOut, host.saveState()); written.failed())
                 return fail (written.getErrorMessage());
 
-        // Two new names that the file system takes for one (a Mac's ignores the case of
-        // letters beyond ASCII and the form of accents) show only once one is there.
+        // Only a file made under either name while the render ran can be one with the other.
         if (outputsAreOneFile (settings))
             return fail (oneFileMessage (settings) + "; the state was written, the audio was not");
 
