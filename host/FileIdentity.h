@@ -6,8 +6,10 @@
 
 #include "text/NameMatching.h"
 
-// Whether two paths lead to one file: the same device and inode where both exist,
-// otherwise the same absolute path once the symbolic links along each are followed,
+// Whether two paths lead to one file. Where both exist: the same device and inode, or,
+// where a file system numbers each name apart (a FUSE mount may), one of the two not
+// listed under its own name in its folder and both alike in all but that number.
+// Otherwise the same absolute path once the symbolic links along each are followed,
 // a link to a file not yet there included, with the names in one folder matched as
 // matchingIn says that folder's file system does (a shortcut only: a folder that folds
 // names may not say so). Hard links to one file are one file.
