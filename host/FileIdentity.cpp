@@ -141,22 +141,28 @@ bool isSameFile (const juce::File& a, const juce::File& b, NameMatching (*matchi
 bool wouldWriteOneFile (const juce::File& first, const juce::File& second,
                         const std::function<void (const juce::File& probe)>& whileProbing)
 {
-    if (isSameFile (first, second))
-        return true;
+    // The second name is looked up only once the first is there: a mount that remembers a
+    // missing name for a while (a FUSE negative cache) would go on answering so.
+    if (! exists (first))
+    {
+        NewFileProbe probe (resolvedPath (first));
 
-    // A name that reached a file there would have been found.
-    if (exists (first) || exists (second))
-        return false;
+        if (probe.wasMade())
+        {
+            if (whileProbing)
+                whileProbing (probe.getFile());
 
-    NewFileProbe probe (resolvedPath (first));
+            if (probe.isReachedBy (second))
+                return true;
 
-    // Then the output's own check stops the run, saying why.
-    if (! probe.wasMade())
-        return false;
+            // A mount may answer a look-up from what it remembers (a FUSE negative cache), never
+            // the making of a name: one taken where no entry shows, not even a link, is the first.
+            struct stat entry {};
+            return ::lstat (second.getFullPathName().toRawUTF8(), &entry) != 0
+                && NewFileProbe (resolvedPath (second)).wasNameTaken();
+        }
+    }
 
-    if (whileProbing)
-        whileProbing (probe.getFile());
-
-    // Not by inode: a FUSE mount may number each name it is asked for apart.
-    return exists (second);
+    // Where no probe could be made, the output's own check stops the run, saying why.
+    return isSameFile (first, second);
 }

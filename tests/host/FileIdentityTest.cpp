@@ -25,13 +25,17 @@ protected:
 
     void TearDown() override { folder.deleteRecursively(); }
 
-    // Every name under the folder, with what each holds.
+    // Every name under the folder, with what each regular file holds (a FIFO is not read).
     juce::StringPairArray listing() const
     {
         juce::StringPairArray names;
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        {
+            struct stat status {};
+            const bool regular = ::lstat (entry.getFile().getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
             names.set (entry.getFile().getRelativePathFrom (folder),
-                       entry.isDirectory() ? "(folder)" : entry.getFile().loadFileAsString());
+                       regular ? entry.getFile().loadFileAsString() : juce::String ((int) (status.st_mode & S_IFMT)));
+        }
         return names;
     }
 
@@ -150,7 +154,7 @@ TEST_F (FileIdentityTest, TwoNewOutputsAreOneFileWhereTheSecondNameFindsTheFirst
                                       {
                                           ++probes;
                                           EXPECT_EQ (probe, first);
-                                          EXPECT_TRUE (probe.existsAsFile() && probe.getSize() == 0);
+                                          EXPECT_TRUE (probe.existsAsFile());
                                           c.fileSystem (probe, second);
                                       }),
                    c.expected);
@@ -162,14 +166,18 @@ TEST_F (FileIdentityTest, TwoNewOutputsAreOneFileWhereTheSecondNameFindsTheFirst
     }
 }
 
-// Where an output is there, it is compared, never made or removed: a second name that
-// reached it would have found it. A folder that is not there stops the run later, saying so.
+// An output already there is compared, never made or removed: a name that reached it
+// would find it. The probe at a name not there yet finds only itself: not a file there
+// before under the other name, however alike, nor a FIFO, which is never opened. A folder
+// that is not there gets no probe; the output's own check reports it later.
 TEST_F (FileIdentityTest, OutputsAlreadyThereAreComparedNeverProbed)
 {
     const auto kept = folder.getChildFile ("a/Kept.wav");
     ASSERT_EQ (::link (kept.getFullPathName().toRawUTF8(), folder.getChildFile ("b/hard.wav").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("../a/Kept.wav", folder.getChildFile ("b/soft.wav").getFullPathName().toRawUTF8()), 0);
     ASSERT_TRUE (folder.getChildFile ("b/other.wav").replaceWithText ("other"));
+    ASSERT_TRUE (folder.getChildFile ("b/empty.wav").create().wasOk());
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("b/pipe").getFullPathName().toRawUTF8(), 0600), 0);
 
     struct Case { const char* first; const char* second; bool expected; };
 
@@ -178,8 +186,10 @@ TEST_F (FileIdentityTest, OutputsAlreadyThereAreComparedNeverProbed)
         { "a/Kept.wav", "b/hard.wav", true },
         { "a/Kept.wav", "b/soft.wav", true },
         { "a/Kept.wav", "b/other.wav", false },
-        { "missing/x.wav", "missing/X.wav", false },
         { "a/Kept.wav", "a/Kept.wav", true },
+        { "a/new.wav", "b/empty.wav", false },
+        { "a/new.wav", "b/pipe", false },
+        { "missing/x.wav", "missing/X.wav", false },
     };
 
     const auto before = listing();
@@ -189,11 +199,14 @@ TEST_F (FileIdentityTest, OutputsAlreadyThereAreComparedNeverProbed)
         for (const auto& [first, second] : { std::pair (c.first, c.second), std::pair (c.second, c.first) })
         {
             SCOPED_TRACE (juce::String (first) + " / " + second);
+            const auto firstFile = folder.getChildFile (first);
+            const bool probeExpected = ! firstFile.exists() && firstFile.getParentDirectory().isDirectory();
             bool probed = false;
-            EXPECT_EQ (wouldWriteOneFile (folder.getChildFile (first), folder.getChildFile (second),
+
+            EXPECT_EQ (wouldWriteOneFile (firstFile, folder.getChildFile (second),
                                           [&] (const juce::File&) { probed = true; }),
                        c.expected);
-            EXPECT_FALSE (probed);
+            EXPECT_EQ (probed, probeExpected);
             EXPECT_EQ (listing(), before);
         }
     }
