@@ -1,9 +1,13 @@
 #include "FileIdentity.h"
+#include "NewFileProbe.h"
 
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace
@@ -21,6 +25,48 @@ std::string nameOf (const std::string& path)
 {
     const auto slash = path.find_last_of ('/');
     return slash == std::string::npos ? path : path.substr (slash + 1);
+}
+
+bool exists (const juce::File& file)
+{
+    struct stat status {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0;
+}
+
+// Only the folder's own listing tells under which name it keeps an entry.
+bool isListedUnderItsOwnName (const juce::File& file)
+{
+    const auto path = resolvedPath (file).toStdString();
+    const std::unique_ptr<DIR, int (*) (DIR*)> listing (::opendir (parentOf (path).c_str()), &::closedir);
+
+    if (listing == nullptr)
+        return false;
+
+    const auto name = nameOf (path);
+    while (const auto* entry = ::readdir (listing.get()))
+        if (name == entry->d_name)
+            return true;
+
+    return false;
+}
+
+auto timesOf (const struct stat& status)
+{
+#if JUCE_MAC
+    const auto& modified = status.st_mtimespec;
+    const auto& changed = status.st_ctimespec;
+#else
+    const auto& modified = status.st_mtim;
+    const auto& changed = status.st_ctim;
+#endif
+    return std::make_tuple (modified.tv_sec, modified.tv_nsec, changed.tv_sec, changed.tv_nsec);
+}
+
+// Two files apart are told by their times of change too, to the nanosecond where kept.
+bool alikeButForInode (const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_mode == b.st_mode && a.st_nlink == b.st_nlink && a.st_uid == b.st_uid
+        && a.st_gid == b.st_gid && a.st_size == b.st_size && timesOf (a) == timesOf (b);
 }
 } // namespace
 
@@ -69,7 +115,8 @@ bool isSameFile (const juce::File& a, const juce::File& b, NameMatching (*matchi
     struct stat first {}, second {};
 
     if (::stat (a.getFullPathName().toRawUTF8(), &first) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0)
-        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+        return (first.st_dev == second.st_dev && first.st_ino == second.st_ino)
+            || (alikeButForInode (first, second) && ! (isListedUnderItsOwnName (a) && isListedUnderItsOwnName (b)));
 
     auto firstPath = resolvedPath (a), secondPath = resolvedPath (b);
 #if JUCE_MAC
@@ -89,4 +136,33 @@ bool isSameFile (const juce::File& a, const juce::File& b, NameMatching (*matchi
     return folder == secondPath.upToLastOccurrenceOf ("/", false, false)
         && matchingIn (juce::File (folder.isEmpty() ? "/" : folder)) == NameMatching::ignoringCase
         && nameIn (firstPath).equalsIgnoreCase (nameIn (secondPath));
+}
+
+bool wouldWriteOneFile (const juce::File& first, const juce::File& second,
+                        const std::function<void (const juce::File& probe)>& whileProbing)
+{
+    // The second name is looked up only once the first is there: a mount that remembers a
+    // missing name for a while (a FUSE negative cache) would go on answering so.
+    if (! exists (first))
+    {
+        NewFileProbe probe (resolvedPath (first));
+
+        if (probe.wasMade())
+        {
+            if (whileProbing)
+                whileProbing (probe.getFile());
+
+            if (probe.isReachedBy (second))
+                return true;
+
+            // A mount may answer a look-up from what it remembers (a FUSE negative cache), never
+            // the making of a name: one taken where no entry shows, not even a link, is the first.
+            struct stat entry {};
+            return ::lstat (second.getFullPathName().toRawUTF8(), &entry) != 0
+                && NewFileProbe (resolvedPath (second)).wasNameTaken();
+        }
+    }
+
+    // Where no probe could be made, the output's own check stops the run, saying why.
+    return isSameFile (first, second);
 }

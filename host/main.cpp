@@ -163,10 +163,13 @@ juce::Result checkLength (const Settings& settings)
 
 // Whether one output would replace the other. Two outputs that are the same device or
 // FIFO are fine: both are written into it, one after the other.
-bool outputsAreOneFile (const Settings& settings)
+bool outputsAreOneFile (const Settings& settings, bool probe)
 {
-    return settings.stateOut && isSameFile (settings.outFile, *settings.stateOut)
-        && ! OutputTarget::isWrittenInPlace (settings.outFile);
+    if (! settings.stateOut || OutputTarget::isWrittenInPlace (settings.outFile))
+        return false;
+
+    return probe ? wouldWriteOneFile (settings.outFile, *settings.stateOut)
+                 : isSameFile (settings.outFile, *settings.stateOut);
 }
 
 juce::String oneFileMessage (const Settings& settings)
@@ -184,13 +187,17 @@ juce::Result checkOutputsAgainstInputs (const Settings& settings)
     if (settings.stateIn)   inputs.push_back ({ "--state-in", *settings.stateIn });
     if (settings.stateOut)  outputs.push_back ({ "--state-out", *settings.stateOut });
 
+    // First, before anything looks the state's name up: see wouldWriteOneFile.
+    if (outputsAreOneFile (settings, true))
+        return juce::Result::fail (oneFileMessage (settings));
+
     for (const auto& output : outputs)
         for (const auto& input : inputs)
             if (isSameFile (output.file, input.file))
                 return juce::Result::fail (juce::String (output.option) + " " + output.file.getFullPathName() + " is the "
                                            + input.option + " file; it would be overwritten");
 
-    return outputsAreOneFile (settings) ? juce::Result::fail (oneFileMessage (settings)) : juce::Result::ok();
+    return juce::Result::ok();
 }
 
 // Fills settings from the arguments; on a usage error returns its message.
@@ -386,9 +393,8 @@ int run (const Settings& settings)
             if (const auto written = OutputTarget::write (*settings.stateOut, host.saveState()); written.failed())
                 return fail (written.getErrorMessage());
 
-        // Two new names that the file system takes for one (a Mac's ignores the case of
-        // letters beyond ASCII and the form of accents) show only once one is there.
-        if (outputsAreOneFile (settings))
+        // Only a file made under either name while the render ran can be one with the other.
+        if (outputsAreOneFile (settings, false))
             return fail (oneFileMessage (settings) + "; the state was written, the audio was not");
 
         if (const auto committed = output.commit(); committed.failed())
