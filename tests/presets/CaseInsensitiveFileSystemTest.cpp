@@ -6,7 +6,7 @@
 #include <algorithm>
 
 // Saves on a real folder that ignores case and numbers each name on its own: the CTest
-// PresetSavesOnACaseInsensitiveFileSystem puts the test's home on exFAT through FUSE,
+// SavesAndRendersOnACaseInsensitiveFileSystem puts the test's home on exFAT through FUSE,
 // which Linux does not flag as ignoring case. Where the home keeps case, they skip.
 namespace
 {

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs the tests of saves on a folder that ignores case on a real one: exFAT through FUSE,
-# which keeps no inode numbers and which Linux does not flag as ignoring case. A loop
-# device and a mount need root; without them (or the tools) the check is skipped.
+# which keeps no inode numbers and which Linux does not flag as ignoring case. Then the
+# render command must refuse two outputs that differ only in case there, before rendering.
+# A loop device and a mount need root; without them (or the tools) the check is skipped.
 #
-#   bash case-insensitive-folder-check.sh TEST_PROGRAM SCRATCH_DIR
+#   bash case-insensitive-folder-check.sh TEST_PROGRAM RENDER_PROGRAM SCRATCH_DIR
 set -euo pipefail
 
 tests="$1"
-scratch="$2"
+render="$2"
+scratch="$3"
 
 skip() {
     echo "-- Skipped: $*"
@@ -48,3 +50,15 @@ if grep -q '\[  SKIPPED \]' <<< "$output"; then
     echo "case-insensitive-folder-check: the tests skipped on exFAT, which ignores case" >&2
     exit 1
 fi
+
+outputs="$scratch/mount/outputs"
+mkdir "$outputs"
+status=0
+HOME="$scratch/mount" "$render" --out "$outputs/Take.wav" --state-out "$outputs/take.wav" --seconds 1 \
+    > /dev/null 2>&1 || status=$?
+if [[ $status -ne 2 || -n "$(ls -A "$outputs")" ]]; then
+    echo "case-insensitive-folder-check: quorind-render exited $status on Take.wav and take.wav" \
+         "and left: $(ls -A "$outputs")" >&2
+    exit 1
+fi
+echo "quorind-render refused Take.wav and take.wav on exFAT and left nothing"
