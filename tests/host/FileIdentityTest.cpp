@@ -1,4 +1,5 @@
 #include "FileIdentity.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,12 @@ class FileIdentityTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorind-identity-", "", false);
+        folder = scratch.folder();
+        ASSERT_NE (folder, juce::File());
         ASSERT_TRUE (folder.getChildFile ("a").createDirectory().wasOk());
         ASSERT_TRUE (folder.getChildFile ("b").createDirectory().wasOk());
         ASSERT_TRUE (folder.getChildFile ("a/Kept.wav").replaceWithText ("kept"));
     }
-
-    void TearDown() override { folder.deleteRecursively(); }
 
     // Every name under the folder, with what each regular file holds (a FIFO is not read).
     juce::StringPairArray listing() const
@@ -39,6 +39,7 @@ protected:
         return names;
     }
 
+    ScratchFolder scratch { "quorind-identity-" };
     juce::File folder;
 };
 

@@ -18,6 +18,7 @@
 
 #include "FileIdentity.h"
 #include "presets/PresetFileFormat.h"
+#include "support/TemporaryFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -36,7 +37,7 @@ public:
         const char* fixed = std::getenv ("CFFIXED_USER_HOME");
         ownsFolder = fixed == nullptr || fixed[0] != '/';
         if (ownsFolder)
-            home = makeTemporaryFolder (prefix, temporaryBase);
+            home = makeTemporaryFolder (prefix);
         else
             home = juce::File (juce::String::fromUTF8 (fixed));
 
@@ -91,7 +92,7 @@ public:
             std::fprintf (stderr,
                           "%s: could not make a home of its own in %s: TMPDIR must name a folder it can write in\n"
                           "(without an absolute TMPDIR, /tmp)\n",
-                          program, temporaryBase.c_str());
+                          program, temporaryFolderBase().c_str());
             return false;
         }
 
@@ -129,26 +130,11 @@ private:
                 return;
     }
 
-    // A new folder of its own under TMPDIR, never one another process picks at the same time;
-    // none when it cannot be made. base is the folder it was made in, or tried.
-    static juce::File makeTemporaryFolder (const char* prefix, std::string& base)
-    {
-        const char* tmpdir = std::getenv ("TMPDIR");
-        base = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
-        while (base.size() > 1 && base.back() == '/')
-            base.pop_back();
-        std::string pattern = base + "/" + prefix + "XXXXXX";
-        if (::mkdtemp (pattern.data()) == nullptr)
-            return {};
-        return juce::File (juce::String::fromUTF8 (pattern.c_str()));
-    }
-
     // HOME first, then the ones cleared.
     static constexpr const char* variablesSet[] { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" };
 
     juce::File home, instrumentFolder;
     juce::Array<juce::File> foldersAboveToMake; // deepest first, none there when the run began
-    std::string temporaryBase;
     bool ownsFolder = true;
     bool inUse = false;
     std::optional<std::string> previousValues[std::size (variablesSet)];

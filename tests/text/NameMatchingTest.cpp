@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/HangGuard.h"
+#include "support/TemporaryFolder.h"
 #include "text/NameMatching.h"
 
 #include <sys/stat.h>
@@ -28,8 +29,9 @@ TEST (NameMatchingTest, EachSystemsAnswerDecides)
 // A pipe under the folder's name is never opened for reading, which would wait for a writer.
 TEST (NameMatchingTest, ThisSystemsFoldersAreAskedWithoutWaiting)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorind-matching-", "", false);
-    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const ScratchFolder scratch ("quorind-matching-");
+    const auto& folder = scratch.folder();
+    ASSERT_NE (folder, juce::File());
     const auto pipe = folder.getChildFile ("pipe");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
 
@@ -47,5 +49,4 @@ TEST (NameMatchingTest, ThisSystemsFoldersAreAskedWithoutWaiting)
         EXPECT_EQ (nameMatchingIn (folder), NameMatching::exact);
     }
 #endif
-    folder.deleteRecursively();
 }
