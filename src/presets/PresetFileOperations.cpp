@@ -52,7 +52,10 @@ std::vector<size_t> PresetLibrary::entriesReadFrom (const juce::File& written, c
     if (! writtenId)
         return positions;
 
-    const auto folder = written.getParentDirectory();
+    // The written file's folder as the file system tells folders apart, not by the texts of
+    // their paths (which the framework compares ignoring case on a Mac); asked only where the
+    // write took names over.
+    const std::optional<FileId> folderId = namesTakenOver.isEmpty() ? std::nullopt : fileIdOf (written.getParentDirectory());
 
     // Only the message thread changes the list, so reading it here needs no lock.
     for (size_t i = 0; i < userPresets.size(); ++i)
@@ -63,7 +66,7 @@ std::vector<size_t> PresetLibrary::entriesReadFrom (const juce::File& written, c
             continue;
 
         if (fileIdOfPath (file) == writtenId
-            || (file.getParentDirectory() == folder && namesTakenOver.contains (file.getFileName())))
+            || (folderId && namesTakenOver.contains (file.getFileName()) && fileIdOf (file.getParentDirectory()) == folderId))
             positions.push_back (i);
     }
 
