@@ -54,7 +54,7 @@ if [[ "$mode" == "thread" ]]; then
     # shadow memory at fixed addresses, which some kernels' address randomisation collides
     # with; setarch -R turns the randomisation off for the test processes.
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-    xvfb-run -a setarch "$(uname -m)" -R ctest --output-on-failure --parallel "$jobs" "$@"
+    bash "$root/scripts/with-display.sh" setarch "$(uname -m)" -R ctest --output-on-failure --parallel "$jobs" "$@"
     exit
 fi
 
@@ -69,4 +69,4 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/scri
 # pipefail turns into a failed run.
 preload="$(gcc -print-file-name=libasan.so) $(ldconfig -p | awk '/libX11\.so\.6 / && ! found { print $NF; found = 1 }')"
 
-xvfb-run -a env LD_PRELOAD="$preload" ctest --output-on-failure --parallel "$jobs" "$@"
+bash "$root/scripts/with-display.sh" env LD_PRELOAD="$preload" ctest --output-on-failure --parallel "$jobs" "$@"

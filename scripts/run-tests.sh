@@ -22,11 +22,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DQUORIND_BUILD_TESTS=ON -DQUORIND_BUILD_PLUGIN_FORMATS=ON "$@"
 cmake --build "$build" --parallel "$jobs"
 
-# Editor tests need a display; a virtual one keeps the run headless.
-runner=()
-if command -v xvfb-run > /dev/null; then
-    runner=(xvfb-run -a)
-fi
-
 cd "$build"
-"${runner[@]}" ctest --output-on-failure --parallel "$jobs"
+# Editor tests need a display; a virtual one keeps the run headless.
+bash "$root/scripts/with-display.sh" ctest --output-on-failure --parallel "$jobs"
