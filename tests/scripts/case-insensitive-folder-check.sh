@@ -42,7 +42,9 @@ cleanup() {
 trap cleanup EXIT
 
 loop="$(losetup -f --show "$image" 2> /dev/null)" || skip "no loop device could be had"
-mount.exfat-fuse "$loop" "$scratch/mount" > /dev/null 2>&1 || skip "the FUSE mount was refused"
+# To a file, not a pipe: the mount's daemon keeps its output open.
+mount.exfat-fuse "$loop" "$scratch/mount" > /dev/null 2> "$scratch/mount.err" \
+    || skip "the FUSE mount was refused: $(cat "$scratch/mount.err")"
 # A mount that said yes and is not there would run the tests on the scratch folder's own disk.
 mountpoint -q "$scratch/mount" || fail "mount.exfat-fuse succeeded, but nothing is mounted there"
 
