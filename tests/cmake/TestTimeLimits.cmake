@@ -2,15 +2,19 @@
 # that hangs would hold the suite for CTest's default. The tests come from CTest's own
 # listing, those it discovers in the test program included.
 #
-#   cmake -DCTEST=... -DBUILD_DIR=... -P TestTimeLimits.cmake
+#   cmake -DCTEST=... -DBUILD_DIR=... -DSCRATCH_DIR=... -P TestTimeLimits.cmake
 
 cmake_minimum_required(VERSION 3.22)
 
 include("${CMAKE_CURRENT_LIST_DIR}/RequiredArguments.cmake")
-quorind_require_arguments(TestTimeLimits.cmake CTEST BUILD_DIR)
+quorind_require_arguments(TestTimeLimits.cmake CTEST BUILD_DIR SCRATCH_DIR)
 
+# Listed from a scratch folder that takes the build's tests in: CTest writes its log where it
+# runs, and in the build folder it would overwrite the log of the run this test is part of.
+file(REMOVE_RECURSE "${SCRATCH_DIR}")
+file(WRITE "${SCRATCH_DIR}/CTestTestfile.cmake" "subdirs([==[${BUILD_DIR}]==])\n")
 execute_process(COMMAND "${CTEST}" --show-only=json-v1
-                WORKING_DIRECTORY "${BUILD_DIR}"
+                WORKING_DIRECTORY "${SCRATCH_DIR}"
                 RESULT_VARIABLE _result OUTPUT_VARIABLE _listing ERROR_VARIABLE _errors)
 if(NOT _result EQUAL 0)
     message(FATAL_ERROR "ctest --show-only=json-v1 in ${BUILD_DIR} failed:\n${_errors}")
