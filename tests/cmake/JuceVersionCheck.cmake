@@ -112,6 +112,9 @@ _configure("JUCE_ROOT and a prefix with others" root-beside-prefix FAIL "hold 3 
 # is taken (so the layout is one CMake searches, under the settings given), beside JUCE
 # 8.0.12 in lib/cmake it stops the configuration, whichever of the two a search would take.
 file(STRINGS "${SOURCE_DIR}/tests/cmake/juce-package-layouts.txt" _layouts REGEX "^[^#]")
+if(NOT _layouts)
+    message(FATAL_ERROR "tests/cmake/juce-package-layouts.txt lists no layout")
+endif()
 set(_row 0)
 foreach(_layout IN LISTS _layouts)
     math(EXPR _row "${_row} + 1")

@@ -16,6 +16,11 @@ skip() {
     exit 0
 }
 
+fail() {
+    echo "case-insensitive-folder-check: $*" >&2
+    exit 1
+}
+
 [[ $(id -u) -eq 0 ]] || skip "mounting a file system needs root"
 [[ -c /dev/fuse ]] || skip "no /dev/fuse"
 for tool in mkfs.exfat mount.exfat-fuse losetup umount; do
@@ -37,19 +42,36 @@ cleanup() {
 trap cleanup EXIT
 
 loop="$(losetup -f --show "$image" 2> /dev/null)" || skip "no loop device could be had"
-mount.exfat-fuse "$loop" "$scratch/mount" > /dev/null 2>&1 || skip "the FUSE mount was refused"
+# To a file, not a pipe: the mount's daemon keeps its output open.
+mount.exfat-fuse "$loop" "$scratch/mount" > /dev/null 2> "$scratch/mount.err" \
+    || skip "the FUSE mount was refused: $(cat "$scratch/mount.err")"
+# A mount that said yes and is not there would run the tests on the scratch folder's own disk.
+mountpoint -q "$scratch/mount" || fail "mount.exfat-fuse succeeded, but nothing is mounted there"
 
-output="$(TMPDIR="$scratch/mount" "$tests" --gtest_filter='CaseInsensitiveFileSystemTest.*' 2>&1)" || {
+# The tests the filter names, "Fixture.Name" a line; a filter that names none (a fixture
+# renamed) fails the check rather than running nothing.
+filter='CaseInsensitiveFileSystemTest.*'
+listing="$("$tests" --gtest_filter="$filter" --gtest_list_tests)" || fail "the test program listed no tests"
+listed="$(awk '/^[^ ]/ { fixture = $1 } /^  [^ ]/ { print fixture $1 }' <<< "$listing" | sort)"
+[[ -n "$listed" ]] || fail "no test matches $filter"
+
+report="$scratch/report.xml"
+output="$(TMPDIR="$scratch/mount" "$tests" --gtest_filter="$filter" --gtest_output="xml:$report" 2>&1)" || {
     echo "$output"
     exit 1
 }
 echo "$output"
 
-# On this mount nothing may skip: the folder ignores case.
-if grep -q '\[  SKIPPED \]' <<< "$output"; then
-    echo "case-insensitive-folder-check: the tests skipped on exFAT, which ignores case" >&2
-    exit 1
+# Each listed test ran to its end, none skipped (the folder ignores case) or left out: the
+# report's cases that ran and completed are the listed ones, one for one.
+[[ -f "$report" ]] || fail "the tests wrote no report"
+completed="$(sed -n 's/^ *<testcase name="\([^"]*\)".* status="run" result="completed".* classname="\([^"]*\)".*/\2.\1/p' \
+                 "$report" | sort)"
+if [[ "$completed" != "$listed" ]]; then
+    fail "the tests listed for $filter did not all run to completion:" \
+         $'\nlisted:\n'"$listed"$'\nran and completed:\n'"${completed:-(none)}"
 fi
+echo "$(wc -l <<< "$listed" | tr -d ' ') tests of $filter ran on exFAT and passed"
 
 outputs="$scratch/mount/outputs"
 mkdir "$outputs"

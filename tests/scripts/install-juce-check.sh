@@ -284,6 +284,7 @@ while read -r config _; do
         layouts+=("$config")
     fi
 done < "$source_dir/tests/cmake/juce-package-layouts.txt"
+[[ ${#layouts[@]} -gt 0 ]] || fail "tests/cmake/juce-package-layouts.txt lists no layout"
 layout_runs=()
 for row in "${!layouts[@]}"; do
     config="${layouts[$row]}"
