@@ -6,9 +6,9 @@
 #   quorind_juce_packages_in(<prefix> <out>)   the package folders, each once, real paths
 #   quorind_juce_package_version(<folder> <out>)   its version, or "" when it has none
 #
-# The names in the search are matched in any letter case, so the list is too; the folders
-# standing for lib/<arch> and lib32/lib64/libx32 are taken whatever the architecture, as
-# some build may search them. A configuration file counts when the file system says it
+# The names the search matches in any letter case are listed so too; the folders standing
+# for lib/<arch> and lib32/lib64/libx32 are taken whatever the architecture, as some build
+# may search them. A configuration file counts when the file system says it
 # exists under a name CMake asks for, as find_package asks.
 #
 # Run as a script, it prints the packages in PREFIX but the one in EXCEPT, a line each, for
@@ -21,19 +21,22 @@ include("${CMAKE_CURRENT_LIST_DIR}/GlobLiteral.cmake")
 function(quorind_juce_packages_in prefix out)
     quorind_glob_literal("${prefix}" root)
     set(name "[Jj][Uu][Cc][Ee]")
-    set(folders "${root}" "${root}/cmake" "${root}/CMake")
+    # The search's (cmake|CMake) steps match the name in any case; its lib*/cmake step, only as
+    # spelt. A bundle's extension matches in any case, its inner folders as spelt.
+    set(any_cmake "[Cc][Mm][Aa][Kk][Ee]")
+    set(folders "${root}" "${root}/${any_cmake}")
     foreach(base IN ITEMS "${root}" "${root}/${name}*")
         if(NOT base STREQUAL root)
-            list(APPEND folders "${base}" "${base}/cmake" "${base}/CMake" "${base}/cmake/${name}*"
-                                "${base}/CMake/${name}*")
+            list(APPEND folders "${base}" "${base}/${any_cmake}" "${base}/${any_cmake}/${name}*")
         endif()
         foreach(library IN ITEMS "lib/*" lib lib32 lib64 libx32 share)
             list(APPEND folders "${base}/${library}/cmake/${name}*" "${base}/${library}/${name}*"
-                                "${base}/${library}/${name}*/cmake" "${base}/${library}/${name}*/CMake")
+                                "${base}/${library}/${name}*/${any_cmake}")
         endforeach()
     endforeach()
-    foreach(bundle IN ITEMS "${name}.framework" "${name}.framework/Versions/*" "${name}.app/Contents")
-        list(APPEND folders "${root}/${bundle}/Resources" "${root}/${bundle}/Resources/CMake")
+    set(framework "${name}.[Ff][Rr][Aa][Mm][Ee][Ww][Oo][Rr][Kk]")
+    foreach(bundle IN ITEMS "${framework}" "${framework}/Versions/*" "${name}.[Aa][Pp][Pp]/Contents")
+        list(APPEND folders "${root}/${bundle}/Resources" "${root}/${bundle}/Resources/${any_cmake}")
     endforeach()
 
     set(packages "")
