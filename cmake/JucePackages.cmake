@@ -3,7 +3,9 @@
 # Unix and Apple forms alike; the framework and bundle forms are searched on a Mac only, but
 # listing them everywhere keeps one list to test).
 #
-#   quorind_juce_packages_in(<prefix> <out>)   the package folders, each once, real paths
+#   quorind_juce_packages_in(<prefix> <out> [<as_found>])   the package folders, each once,
+#       real paths; <as_found> gets each one's path in the prefix as the search reaches it
+#       (a link there, not its target), for messages
 #   quorind_juce_package_version(<folder> <out>)   its version, or "" when it has none
 #
 # The names the search matches in any letter case are listed so too; the folders standing
@@ -40,18 +42,24 @@ function(quorind_juce_packages_in prefix out)
     endforeach()
 
     set(packages "")
+    set(as_found "")
     foreach(pattern IN LISTS folders)
         file(GLOB candidates LIST_DIRECTORIES true "${pattern}")
         foreach(folder IN LISTS candidates)
             if(IS_DIRECTORY "${folder}"
                AND (EXISTS "${folder}/JUCEConfig.cmake" OR EXISTS "${folder}/juce-config.cmake"))
-                file(REAL_PATH "${folder}" folder)
-                list(APPEND packages "${folder}")
+                file(REAL_PATH "${folder}" real)
+                if(NOT real IN_LIST packages)
+                    list(APPEND packages "${real}")
+                    list(APPEND as_found "${folder}")
+                endif()
             endif()
         endforeach()
     endforeach()
-    list(REMOVE_DUPLICATES packages)
     set(${out} "${packages}" PARENT_SCOPE)
+    if(ARGC GREATER 2)
+        set(${ARGV2} "${as_found}" PARENT_SCOPE)
+    endif()
 endfunction()
 
 # Read, not included: the file is the prefix's, and listing it runs none of its code.
@@ -76,15 +84,15 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     if(DEFINED EXCEPT AND EXISTS "${EXCEPT}")
         file(REAL_PATH "${EXCEPT}" except)
     endif()
-    quorind_juce_packages_in("${PREFIX}" packages)
-    foreach(folder IN LISTS packages)
+    quorind_juce_packages_in("${PREFIX}" packages as_found)
+    foreach(folder shown IN ZIP_LISTS packages as_found)
         if(NOT folder STREQUAL except)
             quorind_juce_package_version("${folder}" version)
             if(version STREQUAL "")
                 set(version "of no recorded version")
             endif()
             # Standard output, unlike message()'s.
-            execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "JUCE ${version} (${folder})")
+            execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "JUCE ${version} (${shown})")
         endif()
     endforeach()
 endif()
