@@ -49,7 +49,9 @@ function(quorind_juce_packages_in prefix out)
             if(IS_DIRECTORY "${folder}"
                AND (EXISTS "${folder}/JUCEConfig.cmake" OR EXISTS "${folder}/juce-config.cmake"))
                 file(REAL_PATH "${folder}" real)
-                if(NOT real IN_LIST packages)
+                # Not IN_LIST: run as a script, this file has no policies set.
+                list(FIND packages "${real}" seen)
+                if(seen EQUAL -1)
                     list(APPEND packages "${real}")
                     list(APPEND as_found "${folder}")
                 endif()
