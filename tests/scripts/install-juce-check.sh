@@ -340,6 +340,11 @@ outside="$scratch/outside/lib/cmake/JUCE-7.0.5"
 mkdir -p "$outside"
 echo 'set(PACKAGE_VERSION "7.0.5")' > "$outside/JUCEConfigVersion.cmake"
 echo '# the other JUCE' > "$outside/JUCEConfig.cmake"
+# Each name in the folder, and each file's checksum.
+tree_of() {
+    (cd "$1" && find . | sort && find . -type f -exec cksum {} + | sort)
+}
+outside_before="$(tree_of "$scratch/outside")"
 linked_cases=(
     "lib/cmake/JUCE-9.9.9|$outside|lib/cmake/JUCE-9.9.9 is a symbolic link (to $outside)"
     "lib|$scratch/outside/lib|lib is a symbolic link (to $scratch/outside/lib)"
@@ -358,7 +363,7 @@ for row in "${linked_cases[@]}"; do
         fail "an install through the link $link ran"
     fi
     grep -qF "$says" "$scratch/linked.err" || fail "a link at $link: does not say \"$says\": $(cat "$scratch/linked.err")"
-    [[ "$(cat "$outside/JUCEConfig.cmake")" == "# the other JUCE" && ! -e "$scratch/outside/include" ]] \
+    [[ "$(tree_of "$scratch/outside")" == "$outside_before" ]] \
         || fail "a link at $link is written through"
 done
 rm -rf "$linked"
