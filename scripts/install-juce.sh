@@ -101,18 +101,33 @@ mkdir -p -- "$prefix"
 prefix="$(cd "$prefix" && pwd)"
 lock="$prefix/.install-lock"
 
-# The lock is an flock on a descriptor this shell opens itself, so no caller can hand one in:
-# perl (on every Mac and Debian) locks it and ends, and the shell keeps it open. The install
-# and every process it starts inherit it, so the lock is let go of when the last of them
-# ends, not when the process the caller knows does.
-exec 9>> "$lock"
-perl -MFcntl=:flock -e '
-    open(my $handle, ">>&=", 9) or die "install-juce: cannot take the lock: $!\n";
-    if (! flock($handle, LOCK_EX | LOCK_NB)) {
-        print STDERR "install-juce: waiting for another install into the same prefix to end\n";
-        flock($handle, LOCK_EX) or die "install-juce: cannot lock $ARGV[0]: $!\n";
-    }
-' "$lock"
+# perl (on every Mac and Debian) takes the lock, then becomes the rest of this script with the
+# locked descriptor left open and its number in QUORIND_INSTALL_JUCE_LOCK: the install and
+# every process it starts inherit it, so the lock is let go of when the last of them ends,
+# not when the process the caller knows does, and a run stopped while it waits leaves no
+# process behind. The number is taken only for a descriptor of the lock file that holds the
+# lock, or takes it now: one a caller passes in cannot skip another run's lock.
+if ! perl -MFcntl=:flock -e '
+        my ($descriptor, $lock) = @ARGV;
+        exit 1 unless $descriptor =~ /^[0-9]+$/;
+        open(my $handle, ">>&=", $descriptor) or exit 1;
+        my @held = stat($handle) or exit 1;
+        my @file = stat($lock) or exit 1;
+        exit 1 unless $held[0] == $file[0] && $held[1] == $file[1];
+        flock($handle, LOCK_EX | LOCK_NB) or exit 1;
+    ' "${QUORIND_INSTALL_JUCE_LOCK:-}" "$lock"; then
+    exec perl -MFcntl=:DEFAULT,:flock -e '
+        my $lock = shift;
+        open(my $handle, ">>", $lock) or die "install-juce: cannot open $lock: $!\n";
+        if (! flock($handle, LOCK_EX | LOCK_NB)) {
+            print STDERR "install-juce: waiting for another install into the same prefix to end\n";
+            flock($handle, LOCK_EX) or die "install-juce: cannot lock $lock: $!\n";
+        }
+        fcntl($handle, F_SETFD, 0) or die "install-juce: cannot pass on the lock: $!\n";
+        $ENV{QUORIND_INSTALL_JUCE_LOCK} = fileno($handle);
+        exec { $ARGV[0] } @ARGV or die "install-juce: cannot run $ARGV[0]: $!\n";
+    ' "$lock" bash "${BASH_SOURCE[0]}" "$@"
+fi
 
 # nproc counts the processors this run may use (its CPU affinity); a Mac has none.
 if command -v nproc > /dev/null; then

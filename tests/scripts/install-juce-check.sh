@@ -129,11 +129,13 @@ package="$prefix/lib/cmake/JUCE-9.9.9"
 
 # Two runs at once: the first is held inside its build until the second has started and
 # either waits for it or has ended. The second is started as a caller would to skip the
-# lock: with the variable earlier versions took for it set, and the lock file open.
+# lock: with the variable an earlier version took for it set, and the variable that names
+# the locked descriptor naming one of the lock file.
 bash "$install" "$tarball" "$sum" "$prefix" > "$scratch/first.out" 2> "$scratch/first.err" &
 first=$!
 wait_for_file_or_end "$at_gate" "" "$first" || fail "the first run never reached its build"
-QUORIND_INSTALL_JUCE_LOCKED="$prefix/.install-lock" bash "$install" "$tarball" "$sum" "$prefix" \
+QUORIND_INSTALL_JUCE_LOCKED="$prefix/.install-lock" QUORIND_INSTALL_JUCE_LOCK=9 \
+    bash "$install" "$tarball" "$sum" "$prefix" \
     > "$scratch/second.out" 2> "$scratch/second.err" 9>> "$prefix/.install-lock" &
 second=$!
 if ! wait_for_file_or_end "$scratch/second.err" "waiting for another install" "$second"; then
