@@ -23,8 +23,8 @@ include("${CMAKE_CURRENT_LIST_DIR}/GlobLiteral.cmake")
 function(quorind_juce_packages_in prefix out)
     quorind_glob_literal("${prefix}" root)
     set(name "[Jj][Uu][Cc][Ee]")
-    # The search's (cmake|CMake) steps match the name in any case; its lib*/cmake step, only as
-    # spelt. A bundle's extension matches in any case, its inner folders as spelt.
+    # The search's (cmake|CMake) steps take that folder in any letter case, its lib*/cmake step
+    # only as spelt; a bundle's extension in any case, the folders inside it only as spelt.
     set(any_cmake "[Cc][Mm][Aa][Kk][Ee]")
     set(folders "${root}" "${root}/${any_cmake}")
     foreach(base IN ITEMS "${root}" "${root}/${name}*")

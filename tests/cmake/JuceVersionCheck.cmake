@@ -1,7 +1,7 @@
 # Configures the stand-in project (juce-version/) against stand-in JUCE packages in a
 # scratch folder whose path holds characters a pattern would read ("+", parentheses, a
 # space; one prefix's brackets, "*" and "?" too), and checks which are taken and which stop
-# the configuration:
+# the configuration, relative prefixes named from another working folder among them:
 #
 #   cmake -DSOURCE_DIR=... -DSCRATCH_DIR=... -P JuceVersionCheck.cmake
 
