@@ -14,8 +14,10 @@
 #
 # Runs into one prefix take turns under a lock that whatever installs holds until it ends,
 # however it ends. Each run builds in a work folder named after the prefix's device and
-# inode under TMPDIR (JUCE's build fails in a path with brackets, which a prefix may have);
-# what a killed run left there, or beside the prefix in earlier versions, the next run removes.
+# inode under TMPDIR; what a killed run left there, or beside the prefix in earlier
+# versions, the next run removes. JUCE's build fails in a path with brackets, and JUCE's
+# CMake code reads its installed module folders as patterns: a prefix or a TMPDIR with
+# brackets is refused, and so is a symbolic link at a folder the install writes into.
 set -euo pipefail
 unset CDPATH
 
@@ -32,7 +34,7 @@ if [[ ! -f "$1" ]]; then
 fi
 name="${1##*/}"
 name="${name%.tar.gz}"
-if [[ ! "$name" =~ ^JUCE-[0-9][0-9A-Za-z.+-]*$ ]]; then
+if [[ "${1##*/}" != "$name.tar.gz" || ! "$name" =~ ^JUCE-[0-9][0-9A-Za-z.+-]*$ ]]; then
     echo "install-juce: $1 is not named JUCE-<version>.tar.gz" >&2
     exit 1
 fi
@@ -53,6 +55,22 @@ if [[ "$3" == "" || "$prefix" == *";"* || "$prefix" == *$'\n'* ]]; then
     echo "install-juce: a prefix path must be given and hold neither \";\" nor a line break" >&2
     exit 1
 fi
+if [[ "$prefix" == *[][]* ]]; then
+    echo "install-juce: $prefix holds brackets: JUCE's CMake code reads the module folders it" \
+         "installs as patterns, which would match none of their files: choose one without brackets" >&2
+    exit 1
+fi
+
+temporary="${TMPDIR:-/tmp}"
+if [[ ! -d "$temporary" || ! -w "$temporary" || ! -x "$temporary" ]]; then
+    echo "install-juce: TMPDIR=$temporary is not a folder this run can write in" >&2
+    exit 1
+fi
+temporary="$(cd "$temporary" && pwd)"
+if [[ "$temporary" == *[][]* ]]; then
+    echo "install-juce: TMPDIR=$temporary holds brackets, in which JUCE's build fails" >&2
+    exit 1
+fi
 
 if command -v sha256sum > /dev/null; then
     sha256=(sha256sum)
@@ -66,15 +84,39 @@ if [[ "$actual" != "$wanted" ]]; then
     exit 1
 fi
 
+# Every entry of the tarball lies in its JUCE-<version>/ folder.
+listing="$(tar -tzf "$tarball")" || {
+    echo "install-juce: tar cannot read $tarball" >&2
+    exit 1
+}
+while IFS= read -r entry; do
+    if [[ "$entry" != "$name/"* || "/$entry/" == */../* ]]; then
+        echo "install-juce: $tarball holds ${entry:-an empty name} outside its $name/ folder" >&2
+        exit 1
+    fi
+done <<< "$listing"
+unset listing
+
 mkdir -p -- "$prefix"
 prefix="$(cd "$prefix" && pwd)"
 lock="$prefix/.install-lock"
 
 # perl (on every Mac and Debian) takes the lock, then becomes the rest of this script with the
-# locked descriptor left open: the install and every process it starts inherit it, so the
-# lock is let go of when the last of them ends, not when the process the caller knows does.
-if [[ "${QUORIND_INSTALL_JUCE_LOCKED:-}" != "$lock" ]]; then
-    QUORIND_INSTALL_JUCE_LOCKED="$lock" exec perl -MFcntl=:DEFAULT,:flock -e '
+# locked descriptor left open and its number in QUORIND_INSTALL_JUCE_LOCK: the install and
+# every process it starts inherit it, so the lock is let go of when the last of them ends,
+# not when the process the caller knows does, and a run stopped while it waits leaves no
+# process behind. The number is taken only for a descriptor of the lock file that holds the
+# lock, or takes it now: one a caller passes in cannot skip another run's lock.
+if ! perl -MFcntl=:flock -e '
+        my ($descriptor, $lock) = @ARGV;
+        exit 1 unless $descriptor =~ /^[0-9]+$/;
+        open(my $handle, ">>&=", $descriptor) or exit 1;
+        my @held = stat($handle) or exit 1;
+        my @file = stat($lock) or exit 1;
+        exit 1 unless $held[0] == $file[0] && $held[1] == $file[1];
+        flock($handle, LOCK_EX | LOCK_NB) or exit 1;
+    ' "${QUORIND_INSTALL_JUCE_LOCK:-}" "$lock"; then
+    exec perl -MFcntl=:DEFAULT,:flock -e '
         my $lock = shift;
         open(my $handle, ">>", $lock) or die "install-juce: cannot open $lock: $!\n";
         if (! flock($handle, LOCK_EX | LOCK_NB)) {
@@ -82,34 +124,51 @@ if [[ "${QUORIND_INSTALL_JUCE_LOCKED:-}" != "$lock" ]]; then
             flock($handle, LOCK_EX) or die "install-juce: cannot lock $lock: $!\n";
         }
         fcntl($handle, F_SETFD, 0) or die "install-juce: cannot pass on the lock: $!\n";
+        $ENV{QUORIND_INSTALL_JUCE_LOCK} = fileno($handle);
         exec { $ARGV[0] } @ARGV or die "install-juce: cannot run $ARGV[0]: $!\n";
     ' "$lock" bash "${BASH_SOURCE[0]}" "$@"
 fi
 
-jobs="$(getconf _NPROCESSORS_ONLN)"
+# nproc counts the processors this run may use (its CPU affinity); a Mac has none.
+if command -v nproc > /dev/null; then
+    jobs="$(nproc)"
+else
+    jobs="$(getconf _NPROCESSORS_ONLN)"
+fi
 package="$prefix/lib/cmake/$name"
 stamp="$prefix/.installed-from"             # the tarball's SHA-256 and name, written last
 files="$prefix/.installed-files"            # the SHA-256 of each file the install wrote
 identity="$(perl -e 'my @s = stat($ARGV[0]) or die "install-juce: $ARGV[0]: $!\n"; print "$s[0]-$s[1]"' "$prefix")"
-temporary="${TMPDIR:-/tmp}"
 work="${temporary%/}/quorind-install-juce-$(id -u)-$identity"
 
+# The install writes into these folders: through a link there it would write over what lies
+# at its end (another JUCE's package, say), which the check for other packages below would
+# take for this one.
+for folder in lib lib/cmake "lib/cmake/$name" include "include/$name" bin "bin/$name"; do
+    if [[ -L "$prefix/$folder" ]]; then
+        target="$(cd "$prefix/$folder" 2> /dev/null && pwd -P)" || target="no folder"
+        echo "install-juce: $prefix/$folder is a symbolic link (to $target), which the install" \
+             "would write through. Remove it, or install $name into another prefix" >&2
+        exit 1
+    fi
+done
+
 # Under the lock nothing else installs into this prefix: a work folder of it is a dead run's.
+# Those earlier versions made beside the prefix, by their names alone folders someone may
+# have made, are taken when they hold nothing but what those versions put there.
+remove_if_dead_work() {
+    if [[ -d "$1" && ! -L "$1" ]] \
+       && [[ -z "$(find "$1" -mindepth 1 -maxdepth 1 ! -name "$name" ! -name build)" ]]; then
+        rm -rf "$1"
+    fi
+}
 parent="${prefix%/*}"
 parent="${parent:-/}"
 rm -rf "$work"
 for left in "$parent/.${prefix##*/}-$name-work."??????; do
-    if [[ -d "$left" ]]; then
-        rm -rf "$left"
-    fi
+    remove_if_dead_work "$left"
 done
-# The oldest version's work folder, by its name alone a folder someone may have made; taken
-# when it holds nothing but what that version put there.
-old_work="$parent/$name-work"
-if [[ -d "$old_work" && ! -L "$old_work" ]] \
-   && [[ -z "$(find "$old_work" -mindepth 1 -maxdepth 1 ! -name "$name" ! -name build)" ]]; then
-    rm -rf "$old_work"
-fi
+remove_if_dead_work "$parent/$name-work"
 
 recorded=""
 if [[ -f "$stamp" ]]; then

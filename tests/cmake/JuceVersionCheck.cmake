@@ -1,7 +1,7 @@
 # Configures the stand-in project (juce-version/) against stand-in JUCE packages in a
 # scratch folder whose path holds characters a pattern would read ("+", parentheses, a
 # space; one prefix's brackets, "*" and "?" too), and checks which are taken and which stop
-# the configuration:
+# the configuration, relative prefixes named from another working folder among them:
 #
 #   cmake -DSOURCE_DIR=... -DSCRATCH_DIR=... -P JuceVersionCheck.cmake
 
@@ -35,13 +35,20 @@ _stand_in_juce("${_both}" 7.0.5)
 _stand_in_juce("${_both}" 8.0.12)
 _stand_in_juce("juce-8 [1]" 8.0.12)
 
-# Configures a build folder; WANT is OK or FAIL, and the output must hold SAYS.
+# Configures a build folder; WANT is OK or FAIL, and the output must hold SAYS. It runs in
+# _working_folder with the settings _environment, where the caller sets them, and none of
+# the test's own environment variables that name prefixes.
 function(_configure step build want says)
+    if(NOT DEFINED _working_folder)
+        set(_working_folder "${_root}")
+    endif()
     execute_process(
-        COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/cmake/juce-version" -B "${_root}/${build}"
+        COMMAND "${CMAKE_COMMAND}" -E env --unset=CMAKE_PREFIX_PATH --unset=JUCE_ROOT --unset=JUCE_DIR
+                ${_environment} "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/cmake/juce-version" -B "${_root}/${build}"
                 "-DSUPPORTED_JUCE=${SOURCE_DIR}/cmake/SupportedJuce.cmake"
                 "-DVERSIONS_FOLDER=${SOURCE_DIR}/cmake"
                 ${ARGN}
+        WORKING_DIRECTORY "${_working_folder}"
         RESULT_VARIABLE result
         OUTPUT_VARIABLE output
         ERROR_VARIABLE output)
@@ -107,6 +114,30 @@ _configure("Two prefixes, one version each" two-prefixes FAIL "hold 2 JUCE packa
 # JUCE_ROOT comes first in the search, CMAKE_PREFIX_PATH's other JUCE is seen all the same.
 _configure("JUCE_ROOT and a prefix with others" root-beside-prefix FAIL "hold 3 JUCE packages"
            "-DJUCE_ROOT=${_root}/juce-7" "-DCMAKE_PREFIX_PATH=${_root}/${_both}")
+
+# A relative prefix is taken from where find_package takes it: CMAKE_PREFIX_PATH's from the
+# source folder, JUCE_ROOT's and the environment's from the working folder. There a prefix
+# holds both versions, and the configuration runs in a folder beside it.
+_stand_in_juce("relative/L01" 7.0.5)
+_stand_in_juce("relative/L01" 8.0.12)
+_stand_in_juce("relative/L07" 7.0.5)
+file(MAKE_DIRECTORY "${_root}/relative/run")
+function(_configure_in_run_folder environment step build want says)
+    set(_working_folder "${_root}/relative/run")
+    set(_environment "${environment}")
+    _configure("${step}" "${build}" "${want}" "${says}" -DCMAKE_FIND_USE_CMAKE_ENVIRONMENT_PATH=ON ${ARGN})
+endfunction()
+foreach(_variable IN ITEMS CMAKE_PREFIX_PATH JUCE_ROOT JUCE_DIR)
+    _configure_in_run_folder("${_variable}=../L01" "Both versions by a relative ${_variable} in the environment"
+                             "relative-env-${_variable}" FAIL "hold 2 JUCE packages")
+endforeach()
+_configure_in_run_folder("" "Both versions by a relative JUCE_ROOT" relative-root FAIL "hold 2 JUCE packages"
+                         "-DJUCE_ROOT=../L01")
+file(RELATIVE_PATH _from_source "${SOURCE_DIR}/tests/cmake/juce-version" "${_root}/relative/L01")
+_configure_in_run_folder("" "Both versions by a relative CMAKE_PREFIX_PATH" relative-variable FAIL
+                         "hold 2 JUCE packages" "-DCMAKE_PREFIX_PATH=${_from_source}")
+_configure_in_run_folder("CMAKE_PREFIX_PATH=../L07" "One version by a relative prefix in the environment"
+                         relative-one OK "JUCE 7.0.5 from ${_root}/relative/L07/lib/cmake/JUCE-7.0.5")
 
 # A second JUCE in each layout CMake's search takes a package from: alone in its prefix it
 # is taken (so the layout is one CMake searches, under the settings given), beside JUCE

@@ -4,9 +4,11 @@
 # two runs at once into one prefix both end with one complete install; a complete install
 # is only reported again; an unfinished one, or one an earlier version of the script
 # recorded, is done again; another JUCE in the prefix, in any layout CMake's search takes,
-# stops it and stays as it was; a run killed by its PID keeps the lock until its install
-# ends; what a run killed with its session left, the next run removes; a prefix with
-# brackets installs; bad arguments stop it before it makes anything.
+# stops it and stays as it was, named by its path in the prefix; a link where the install
+# writes stops it; a caller cannot skip the lock; a run killed by its PID keeps the lock
+# until its install ends; what a run killed with its session left, the next run removes;
+# the build runs as many jobs as the run may use processors; a prefix with brackets and bad
+# arguments stop it before it makes anything.
 #
 #   bash install-juce-check.sh SOURCE_DIR SCRATCH_DIR
 #
@@ -21,6 +23,7 @@ install="$source_dir/scripts/install-juce.sh"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 gate="$scratch/gate-open"
+jobs_seen="$scratch/jobs-seen"   # the last stand-in build's ninja command line
 at_gate="$scratch/at-gate"      # written by a build when it reaches the gate
 deadline=120     # seconds; far beyond what any step here takes
 # The runs' work folders, where this test can see them.
@@ -51,6 +54,17 @@ while(NOT EXISTS "$gate")
     execute_process(COMMAND "\${CMAKE_COMMAND}" -E sleep 0.05)
 endwhile()
 EOF
+    # The command line of the ninja running the build, where /proc tells it.
+    cat > "$folder/record-jobs.sh" <<'EOF'
+pid=$$
+while [ "$pid" -gt 1 ] 2> /dev/null; do
+    if [ "$(cat "/proc/$pid/comm" 2> /dev/null)" = ninja ]; then
+        tr '\0' ' ' < "/proc/$pid/cmdline" > "$1"
+        exit 0
+    fi
+    pid="$(sed 's/.*) //' "/proc/$pid/stat" 2> /dev/null | cut -d ' ' -f 2)"
+done
+EOF
     cat > "$folder/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.22)
 project(JUCE VERSION $version LANGUAGES NONE)
@@ -58,6 +72,7 @@ if(CMAKE_CURRENT_BINARY_DIR MATCHES "\\\\[|\\\\]")
     message(FATAL_ERROR "Failed to build in a folder with brackets in its path")
 endif()
 add_custom_target(gate ALL COMMAND "\${CMAKE_COMMAND}" -P "\${CMAKE_CURRENT_SOURCE_DIR}/wait-for-gate.cmake")
+add_custom_target(jobs ALL COMMAND sh "\${CMAKE_CURRENT_SOURCE_DIR}/record-jobs.sh" "$jobs_seen")
 install(FILES JUCEConfig.cmake JUCEConfigVersion.cmake DESTINATION lib/cmake/JUCE-$version)
 install(DIRECTORY modules DESTINATION include/JUCE-$version)
 EOF
@@ -113,11 +128,15 @@ prefix="$scratch/prefix"
 package="$prefix/lib/cmake/JUCE-9.9.9"
 
 # Two runs at once: the first is held inside its build until the second has started and
-# either waits for it or has ended.
+# either waits for it or has ended. The second is started as a caller would to skip the
+# lock: with the variable an earlier version took for it set, and the variable that names
+# the locked descriptor naming one of the lock file.
 bash "$install" "$tarball" "$sum" "$prefix" > "$scratch/first.out" 2> "$scratch/first.err" &
 first=$!
 wait_for_file_or_end "$at_gate" "" "$first" || fail "the first run never reached its build"
-bash "$install" "$tarball" "$sum" "$prefix" > "$scratch/second.out" 2> "$scratch/second.err" &
+QUORIND_INSTALL_JUCE_LOCKED="$prefix/.install-lock" QUORIND_INSTALL_JUCE_LOCK=9 \
+    bash "$install" "$tarball" "$sum" "$prefix" \
+    > "$scratch/second.out" 2> "$scratch/second.err" 9>> "$prefix/.install-lock" &
 second=$!
 if ! wait_for_file_or_end "$scratch/second.err" "waiting for another install" "$second"; then
     touch "$gate"
@@ -215,19 +234,21 @@ session=$!
 wait_for_file_or_end "$at_gate" "" "$session" || fail "the run to be killed never reached its build"
 { kill -KILL -- "-$session"; wait "$session"; } 2> /dev/null || true
 [[ -n "$(work_folders_left)" ]] || fail "a run killed with its session left no work folder to remove"
-mkdir -p "$scratch/.session-JUCE-9.9.9-work.x1Y2z3/build" "$scratch/JUCE-9.9.9-work/JUCE-9.9.9" \
-         "$scratch/JUCE-9.9.9-work/build"
+mkdir -p "$scratch/.session-JUCE-9.9.9-work.x1Y2z3/build" "$scratch/.session-JUCE-9.9.9-work.x1Y2z3/JUCE-9.9.9" \
+         "$scratch/JUCE-9.9.9-work/JUCE-9.9.9" "$scratch/JUCE-9.9.9-work/build"
 touch "$gate"
 [[ "$(bash "$install" "$tarball" "$sum" "$session_prefix" 2> "$scratch/after-session.err")" \
    == "$session_prefix/lib/cmake/JUCE-9.9.9" ]] \
     || fail "the run after one killed with its session: $(cat "$scratch/after-session.err")"
 [[ -z "$(work_folders_left)" ]] || fail "what a killed run left stays: $(work_folders_left)"
-# A folder of that name holding anything else is someone's own.
-mkdir "$scratch/JUCE-9.9.9-work"
-touch "$scratch/JUCE-9.9.9-work/notes.txt"
-expect_complete "$session_prefix" "a folder beside the prefix named as a work folder"
-[[ -f "$scratch/JUCE-9.9.9-work/notes.txt" ]] || fail "a folder named as a work folder but holding more is removed"
-rm -r "$scratch/JUCE-9.9.9-work"
+# A folder of either name holding anything else is someone's own.
+for own in "$scratch/JUCE-9.9.9-work" "$scratch/.session-JUCE-9.9.9-work.a1B2c3"; do
+    mkdir -p "$own/build"
+    touch "$own/notes.txt"
+    expect_complete "$session_prefix" "a folder beside the prefix named as a work folder"
+    [[ -f "$own/notes.txt" ]] || fail "$own, named as a work folder but holding more, is removed"
+    rm -r "$own"
+done
 echo "The run after one killed with its session removes its work folder"
 
 # Earlier records of an install. Each case: what is done to the prefix, holding this
@@ -307,39 +328,100 @@ for row in "${!layouts[@]}"; do
     if wait "${layout_runs[$row]}"; then
         fail "JUCE 9.9.9 installed beside a JUCE 7.0.5 in $config"
     fi
-    says="already holds another JUCE: JUCE 7.0.5 ($(cd "$layout_prefix/$(dirname "$config")" && pwd -P))"
+    folder="$layout_prefix/$(dirname "$config")"
+    says="already holds another JUCE: JUCE 7.0.5 (${folder%/.})"
     grep -qF "$says" "$scratch/layout-$row.err" \
         || fail "$config: does not say \"$says\": $(cat "$scratch/layout-$row.err")"
     [[ ! -e "$layout_prefix/lib/cmake/JUCE-9.9.9" ]] || fail "$config: JUCE 9.9.9 half installed beside it"
 done
 echo "Another JUCE in each of ${#layouts[@]} layouts of CMake's search stops the install"
 
-# Brackets in the prefix's name or its folder's: the build is not in a folder named after it.
-for bracketed in "$scratch/x2[1]" "$scratch/p [2]/juce"; do
-    [[ "$(bash "$install" "$tarball" "$sum" "$bracketed" 2> "$scratch/brackets.err")" \
-       == "$bracketed/lib/cmake/JUCE-9.9.9" ]] \
-        || fail "an install into $bracketed: $(cat "$scratch/brackets.err")"
+# A link where the install writes, leading to another JUCE's package, stops the install
+# before it writes through it; so does a link in the prefix to a package, which is named by
+# the link.
+outside="$scratch/outside/lib/cmake/JUCE-7.0.5"
+mkdir -p "$outside"
+echo 'set(PACKAGE_VERSION "7.0.5")' > "$outside/JUCEConfigVersion.cmake"
+echo '# the other JUCE' > "$outside/JUCEConfig.cmake"
+# Each name in the folder, and each file's checksum.
+tree_of() {
+    (cd "$1" && find . | sort && find . -type f -exec cksum {} + | sort)
+}
+outside_before="$(tree_of "$scratch/outside")"
+linked_cases=(
+    "lib/cmake/JUCE-9.9.9|$outside|lib/cmake/JUCE-9.9.9 is a symbolic link (to $outside)"
+    "lib|$scratch/outside/lib|lib is a symbolic link (to $scratch/outside/lib)"
+    "include/JUCE-9.9.9|$scratch/outside|include/JUCE-9.9.9 is a symbolic link (to $scratch/outside)"
+    "CMAKE|$outside|already holds another JUCE: JUCE 7.0.5 (LINKED/CMAKE)"
+)
+touch "$gate"
+for row in "${linked_cases[@]}"; do
+    IFS='|' read -r link target says <<< "$row"
+    linked="$scratch/linked"
+    says="${says//LINKED/$linked}"
+    rm -rf "$linked"
+    mkdir -p "$(dirname "$linked/$link")"
+    ln -s "$target" "$linked/$link"
+    if bash "$install" "$tarball" "$sum" "$linked" > /dev/null 2> "$scratch/linked.err"; then
+        fail "an install through the link $link ran"
+    fi
+    grep -qF "$says" "$scratch/linked.err" || fail "a link at $link: does not say \"$says\": $(cat "$scratch/linked.err")"
+    [[ "$(tree_of "$scratch/outside")" == "$outside_before" ]] \
+        || fail "a link at $link is written through"
 done
-echo "Prefixes with brackets install"
+rm -rf "$linked"
+echo "A link where the install writes, or to another JUCE, stops it"
+
+# The build's jobs follow the processors the run may use.
+if command -v taskset > /dev/null && [[ -d /proc/self ]]; then
+    first_cpu="$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')"
+    rm -f "$jobs_seen"
+    touch "$gate"
+    taskset -c "$first_cpu" bash "$install" "$tarball" "$sum" "$scratch/one-cpu" > /dev/null 2> "$scratch/jobs.err" \
+        || fail "an install on one processor: $(cat "$scratch/jobs.err")"
+    [[ -f "$jobs_seen" ]] || fail "the stand-in build did not record its ninja command line"
+    grep -qE -- "-j ?1( |$)" "$jobs_seen" || fail "an install on one processor runs $(cat "$jobs_seen")"
+    echo "An install on one processor builds with one job"
+else
+    echo "-- Skipped: the jobs on one processor (no taskset or /proc)"
+fi
 
 # Bad arguments stop the run before it makes anything. Each case: tarball, SHA-256, prefix,
-# and what the run must say.
+# TMPDIR, and what the run must say.
 newline_prefix="$scratch/newline"$'\n'
 cp "$tarball" "$scratch/juce-latest.tar.gz"
+cp "$tarball" "$scratch/JUCE-9.9.9.tgz"
+mkdir -p "$scratch/misfolder/JUCE-main" "$scratch/misfolder/tarball"
+echo "set(PACKAGE_VERSION \"9.9.9\")" > "$scratch/misfolder/JUCE-main/JUCEConfigVersion.cmake"
+misfolder="$scratch/misfolder/tarball/JUCE-9.9.9.tar.gz"
+tar -czf "$misfolder" -C "$scratch/misfolder" JUCE-main
+mkdir -m 500 "$scratch/read-only"
+mkdir "$scratch/tmp [1]"
 bad_arguments=(
-    "$tarball|0000|$scratch/wrong-sha|has SHA-256 $sum, not 0000"
-    "$scratch/no-such-folder/JUCE-9.9.9.tar.gz|$sum|$scratch/missing|no tarball $scratch/no-such-folder/JUCE-9.9.9.tar.gz"
-    "$scratch/juce-latest.tar.gz|$sum|$scratch/misnamed|is not named JUCE-<version>.tar.gz"
-    "$tarball|$sum|$newline_prefix|neither \";\" nor a line break"
-    "$tarball|$sum|$scratch/semi;colon|neither \";\" nor a line break"
+    "$tarball|0000|$scratch/wrong-sha|$TMPDIR|has SHA-256 $sum, not 0000"
+    "$scratch/no-such-folder/JUCE-9.9.9.tar.gz|$sum|$scratch/missing|$TMPDIR|no tarball $scratch/no-such-folder/JUCE-9.9.9.tar.gz"
+    "$scratch/juce-latest.tar.gz|$sum|$scratch/misnamed|$TMPDIR|is not named JUCE-<version>.tar.gz"
+    "$scratch/JUCE-9.9.9.tgz|$sum|$scratch/tgz|$TMPDIR|is not named JUCE-<version>.tar.gz"
+    "$misfolder|$(sha256_of "$misfolder")|$scratch/misfolder-prefix|$TMPDIR|outside its JUCE-9.9.9/ folder"
+    "$tarball|$sum|$newline_prefix|$TMPDIR|neither \";\" nor a line break"
+    "$tarball|$sum|$scratch/semi;colon|$TMPDIR|neither \";\" nor a line break"
+    "$tarball|$sum|$scratch/x2[1]|$TMPDIR|holds brackets"
+    "$tarball|$sum|$scratch/p [2]/juce|$TMPDIR|holds brackets"
+    "$tarball|$sum|$scratch/no-tmp|$scratch/no-such-tmp|TMPDIR=$scratch/no-such-tmp is not a folder"
+    "$tarball|$sum|$scratch/tmp-file|$tarball|TMPDIR=$tarball is not a folder"
+    "$tarball|$sum|$scratch/bracketed-tmp|$scratch/tmp [1]|holds brackets"
 )
+# Root writes in any folder.
+if [[ "$(id -u)" != 0 ]]; then
+    bad_arguments+=("$tarball|$sum|$scratch/read-only-tmp|$scratch/read-only|TMPDIR=$scratch/read-only is not a folder")
+fi
 for row in "${bad_arguments[@]}"; do
-    IFS='|' read -r -d '' bad_tarball bad_sum bad_prefix says < <(printf '%s\0' "$row") || true
-    if bash "$install" "$bad_tarball" "$bad_sum" "$bad_prefix" > /dev/null 2> "$scratch/bad.err"; then
+    IFS='|' read -r -d '' bad_tarball bad_sum bad_prefix bad_tmp says < <(printf '%s\0' "$row") || true
+    if TMPDIR="$bad_tmp" bash "$install" "$bad_tarball" "$bad_sum" "$bad_prefix" > /dev/null 2> "$scratch/bad.err"; then
         fail "an install with $bad_tarball, $bad_sum into $bad_prefix ran"
     fi
     grep -qF "$says" "$scratch/bad.err" || fail "$bad_prefix: does not say \"$says\": $(cat "$scratch/bad.err")"
     [[ ! -e "$bad_prefix" ]] || fail "a refused run into $bad_prefix made it"
 done
-[[ ! -e "$scratch/newline" ]] || fail "a refused run into a prefix with a line break made $scratch/newline"
+[[ ! -e "$scratch/newline" && ! -e "$scratch/p [2]" ]] || fail "a refused run made the folder of its prefix"
 echo "Bad arguments stop the run before it makes anything"
