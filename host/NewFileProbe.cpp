@@ -3,29 +3,15 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace
-{
-sigset_t terminatingSignals()
-{
-    sigset_t signals;
-    sigemptyset (&signals);
-    for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
-        sigaddset (&signals, signal);
-    return signals;
-}
-} // namespace
 
 NewFileProbe::NewFileProbe (const juce::String& pathToMake)
     : path (pathToMake.toStdString()),
       words ("quorind-render probe " + std::to_string (::getpid()) + " "
              + std::to_string (std::chrono::steady_clock::now().time_since_epoch().count()))
 {
-    const auto signals = terminatingSignals();
-    pthread_sigmask (SIG_BLOCK, &signals, &signalsBefore);
+    hold.emplace();
 
     // O_EXCL opens nothing that is there, a FIFO or a link included; O_NONBLOCK all the same.
     const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
@@ -46,7 +32,7 @@ NewFileProbe::NewFileProbe (const juce::String& pathToMake)
     }
 
     if (! made)
-        pthread_sigmask (SIG_SETMASK, &signalsBefore, nullptr);
+        hold.reset();
 }
 
 bool NewFileProbe::isReachedBy (const juce::File& other) const
@@ -80,6 +66,5 @@ NewFileProbe::~NewFileProbe()
     if (::lstat (path.c_str(), &status) == 0 && status.st_dev == device && status.st_ino == inode)
         ::unlink (path.c_str());
 
-    // A signal that came meanwhile is delivered now, with the probe gone.
-    pthread_sigmask (SIG_SETMASK, &signalsBefore, nullptr);
+    // A stop that came meanwhile goes ahead once the hold ends, with the probe gone.
 }

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "StopSignals.h"
+
 #include <juce_core/juce_core.h>
 
-#include <csignal>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
 // A small file made where nothing was, so that the file system itself can be asked which
 // other names reach it. It is removed when the probe ends, and only while that name is
-// still the file made. Signals that end the program wait until then, so an interrupted run
-// leaves nothing behind.
+// still the file made. A stop waits until then, so a stopped run leaves nothing behind.
 class NewFileProbe
 {
 public:
@@ -35,7 +36,7 @@ private:
     dev_t device {};
     ino_t inode {};
     bool made = false, nameTaken = false;
-    sigset_t signalsBefore {};
+    std::optional<StopSignals::Hold> hold;
 
     JUCE_DECLARE_NON_COPYABLE (NewFileProbe)
 };

@@ -7,6 +7,7 @@
 #include "OfflineHost.h"
 #include "OutputTarget.h"
 #include "RenderProgress.h"
+#include "StopSignals.h"
 #include "WavStreamWriter.h"
 #include "processor/HostStateBlob.h"
 #include "text/Utf8CString.h"
@@ -387,11 +388,19 @@ int run (const Settings& settings)
         if (const auto finished = output.finish(); finished.failed())
             return fail (finished.getErrorMessage());
 
-        // The state goes in place before the audio: when it fails, the audio's temporary
-        // file is discarded and neither file has changed.
+        std::optional<OutputTarget> stateOutput;
         if (settings.stateOut)
-            if (const auto written = OutputTarget::write (*settings.stateOut, host.saveState()); written.failed())
+            if (const auto written = stateOutput.emplace (*settings.stateOut).writeWhole (host.saveState()); written.failed())
                 return fail (written.getErrorMessage());
+
+        // Both go in place before a stop can act: never one without the other, nor a
+        // temporary file left. The state goes first: when it fails, the audio's temporary
+        // file is discarded and neither file has changed.
+        const StopSignals::Hold hold;
+
+        if (stateOutput)
+            if (const auto committed = stateOutput->commit(); committed.failed())
+                return fail (committed.getErrorMessage());
 
         // Only a file made under either name while the render ran can be one with the other.
         if (outputsAreOneFile (settings, false))
@@ -413,6 +422,8 @@ int run (const Settings& settings)
 
 int main (int argc, char* argv[])
 {
+    StopSignals::watch();
+
     // A reader that closes its end of a pipe makes a write fail, which is reported,
     // instead of ending the process without a word.
     std::signal (SIGPIPE, SIG_IGN);
