@@ -1,15 +1,11 @@
 #include "NewFileProbe.h"
 
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-NewFileProbe::NewFileProbe (const juce::String& pathToMake)
-    : path (pathToMake.toStdString()),
-      words ("quorind-render probe " + std::to_string (::getpid()) + " "
-             + std::to_string (std::chrono::steady_clock::now().time_since_epoch().count()))
+NewFileProbe::NewFileProbe (const juce::String& pathToMake) : path (pathToMake.toStdString())
 {
     hold.emplace();
 
@@ -21,8 +17,7 @@ NewFileProbe::NewFileProbe (const juce::String& pathToMake)
     if (descriptor >= 0)
     {
         struct stat status {};
-        made = ::write (descriptor, words.data(), words.size()) == (ssize_t) words.size()
-            && ::fstat (descriptor, &status) == 0;
+        made = ::fstat (descriptor, &status) == 0;
         device = status.st_dev;
         inode = status.st_ino;
         ::close (descriptor);
@@ -33,28 +28,6 @@ NewFileProbe::NewFileProbe (const juce::String& pathToMake)
 
     if (! made)
         hold.reset();
-}
-
-bool NewFileProbe::isReachedBy (const juce::File& other) const
-{
-    const auto otherPath = other.getFullPathName();
-    struct stat status {};
-
-    if (::stat (otherPath.toRawUTF8(), &status) != 0 || ! S_ISREG (status.st_mode))
-        return false;
-    if (status.st_dev == device && status.st_ino == inode)
-        return true;
-
-    const int descriptor = ::open (otherPath.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-
-    std::string read (words.size() + 1, '\0');
-    const auto length = ::fstat (descriptor, &status) == 0 && S_ISREG (status.st_mode)
-                            ? ::read (descriptor, read.data(), read.size()) : -1;
-    ::close (descriptor);
-
-    return length == (ssize_t) words.size() && read.compare (0, words.size(), words) == 0;
 }
 
 NewFileProbe::~NewFileProbe()

@@ -188,7 +188,6 @@ juce::Result checkOutputsAgainstInputs (const Settings& settings)
     if (settings.stateIn)   inputs.push_back ({ "--state-in", *settings.stateIn });
     if (settings.stateOut)  outputs.push_back ({ "--state-out", *settings.stateOut });
 
-    // First, before anything looks the state's name up: see wouldWriteOneFile.
     if (outputsAreOneFile (settings, true))
         return juce::Result::fail (oneFileMessage (settings));
 
