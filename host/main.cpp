@@ -162,15 +162,24 @@ juce::Result checkLength (const Settings& settings)
     return juce::Result::ok();
 }
 
-// Whether one output would replace the other. Two outputs that are the same device or
-// FIFO are fine: both are written into it, one after the other.
-bool outputsAreOneFile (const Settings& settings, bool probe)
+// Only files replace each other: two outputs that are the same device or FIFO are both
+// written into it, one after the other.
+bool outputsMayReplaceEachOther (const Settings& settings)
 {
-    if (! settings.stateOut || OutputTarget::isWrittenInPlace (settings.outFile))
-        return false;
+    return settings.stateOut && ! OutputTarget::isWrittenInPlace (settings.outFile);
+}
 
-    return probe ? wouldWriteOneFile (settings.outFile, *settings.stateOut)
-                 : isSameFile (settings.outFile, *settings.stateOut);
+// Whether writing one output would replace the other, asked before anything is written.
+bool outputsWouldBeOneFile (const Settings& settings)
+{
+    return outputsMayReplaceEachOther (settings) && wouldWriteOneFile (settings.outFile, *settings.stateOut);
+}
+
+// Whether the state just put in place is the audio's file too: only a file made under
+// either name while the render ran can be.
+bool outputsAreOneFile (const Settings& settings)
+{
+    return outputsMayReplaceEachOther (settings) && isSameFile (settings.outFile, *settings.stateOut);
 }
 
 juce::String oneFileMessage (const Settings& settings)
@@ -188,7 +197,7 @@ juce::Result checkOutputsAgainstInputs (const Settings& settings)
     if (settings.stateIn)   inputs.push_back ({ "--state-in", *settings.stateIn });
     if (settings.stateOut)  outputs.push_back ({ "--state-out", *settings.stateOut });
 
-    if (outputsAreOneFile (settings, true))
+    if (outputsWouldBeOneFile (settings))
         return juce::Result::fail (oneFileMessage (settings));
 
     for (const auto& output : outputs)
@@ -401,8 +410,7 @@ int run (const Settings& settings)
             if (const auto committed = stateOutput->commit(); committed.failed())
                 return fail (committed.getErrorMessage());
 
-        // Only a file made under either name while the render ran can be one with the other.
-        if (outputsAreOneFile (settings, false))
+        if (outputsAreOneFile (settings))
             return fail (oneFileMessage (settings) + "; the state was written, the audio was not");
 
         if (const auto committed = output.commit(); committed.failed())
