@@ -312,6 +312,23 @@ int fail (const juce::String& message, int exitCode = exitFailure)
     return exitCode;
 }
 
+// Both go in place before a stop can act: never one without the other, nor a temporary
+// file left. The state goes first: when it fails, the audio's temporary file is discarded
+// and neither file has changed. Nothing here waits on a reader, which would hold a stop.
+juce::Result putOutputsInPlace (const Settings& settings, std::optional<OutputTarget>& stateOutput, OutputTarget& output)
+{
+    const StopSignals::Hold hold;
+
+    if (stateOutput)
+        if (const auto committed = stateOutput->commit(); committed.failed())
+            return committed;
+
+    if (outputsAreOneFile (settings))
+        return juce::Result::fail (oneFileMessage (settings) + "; the state was written, the audio was not");
+
+    return output.commit();
+}
+
 int run (const Settings& settings)
 {
     juce::MidiMessageSequence events;
@@ -401,20 +418,8 @@ int run (const Settings& settings)
             if (const auto written = stateOutput.emplace (*settings.stateOut).writeWhole (host.saveState()); written.failed())
                 return fail (written.getErrorMessage());
 
-        // Both go in place before a stop can act: never one without the other, nor a
-        // temporary file left. The state goes first: when it fails, the audio's temporary
-        // file is discarded and neither file has changed.
-        const StopSignals::Hold hold;
-
-        if (stateOutput)
-            if (const auto committed = stateOutput->commit(); committed.failed())
-                return fail (committed.getErrorMessage());
-
-        if (outputsAreOneFile (settings))
-            return fail (oneFileMessage (settings) + "; the state was written, the audio was not");
-
-        if (const auto committed = output.commit(); committed.failed())
-            return fail (committed.getErrorMessage());
+        if (const auto placed = putOutputsInPlace (settings, stateOutput, output); placed.failed())
+            return fail (placed.getErrorMessage());
 
         std::cout << "Wrote " << settings.outFile.getFullPathName() << ": "
                   << describeLevels (meter.getSummary (sampleRate)) << std::endl;
