@@ -445,7 +445,8 @@ constexpr auto stepLimit = 60s;
 class RunningRender
 {
 public:
-    explicit RunningRender (const std::vector<std::string>& arguments)
+    // ignoredSignal: one the child starts ignoring, as nohup starts it with SIGHUP (0: none).
+    explicit RunningRender (const std::vector<std::string>& arguments, int ignoredSignal = 0)
     {
         // Everything the child needs is built before the fork: after it, only calls that
         // are safe in a copy of a threaded process.
@@ -464,6 +465,8 @@ public:
             byDefault.sa_handler = SIG_DFL;
             for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
                 ::sigaction (signal, &byDefault, nullptr);
+            if (ignoredSignal != 0)
+                ::signal (ignoredSignal, SIG_IGN);
             sigset_t none;
             sigemptyset (&none);
             ::sigprocmask (SIG_SETMASK, &none, nullptr);
@@ -584,4 +587,26 @@ TEST_F (RenderCommandTest, AStoppedRenderLeavesItsFolderAsItWas)
             return names.joinIntoString (", ");
         }();
     }
+}
+
+// Started by nohup, which has it ignore SIGHUP, a render closes with its terminal no more than
+// any other program: it runs on and writes its outputs.
+TEST_F (RenderCommandTest, ARenderStartedIgnoringAHangUpRunsOn)
+{
+    const auto folder = home.getChildFile ("nohup");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto audio = folder.getChildFile ("take.wav"), state = folder.getChildFile ("take.state");
+
+    RunningRender render ({ "--out", audio.getFullPathName().toStdString(), "--state-out",
+                            state.getFullPathName().toStdString(), "--seconds", "20", "--sample-rate", "8000" },
+                          SIGHUP);
+    ASSERT_TRUE (render.started());
+    ASSERT_TRUE (waitForATemporaryOutput (folder)) << "the temporary output never showed";
+
+    render.send (SIGHUP);
+    const auto status = render.waitForEnd();
+
+    ASSERT_TRUE (status.has_value());
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0);
+    EXPECT_TRUE (audio.existsAsFile() && state.existsAsFile());
 }
