@@ -27,12 +27,6 @@ std::string nameOf (const std::string& path)
     return slash == std::string::npos ? path : path.substr (slash + 1);
 }
 
-bool exists (const juce::File& file)
-{
-    struct stat status {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0;
-}
-
 // Only the folder's own listing tells under which name it keeps an entry.
 bool isListedUnderItsOwnName (const juce::File& file)
 {
@@ -141,28 +135,35 @@ bool isSameFile (const juce::File& a, const juce::File& b, NameMatching (*matchi
 bool wouldWriteOneFile (const juce::File& first, const juce::File& second,
                         const std::function<void (const juce::File& probe)>& whileProbing)
 {
-    // The second name is looked up only once the first is there: a mount that remembers a
-    // missing name for a while (a FUSE negative cache) would go on answering so.
-    if (! exists (first))
+    const auto firstPath = resolvedPath (first), secondPath = resolvedPath (second);
+
+    // Only exclusive creates are asked: a mount may answer a look-up from what it remembers
+    // (a FUSE mount keeps a name it found for a second, missing ones with negative_timeout)
+    // and a read from what the kernel cached, never the making of a name.
+    bool secondWasFree = false;
     {
-        NewFileProbe probe (resolvedPath (first));
+        const NewFileProbe secondProbe (secondPath);
+        secondWasFree = secondProbe.wasMade();
 
-        if (probe.wasMade())
-        {
-            if (whileProbing)
-                whileProbing (probe.getFile());
-
-            if (probe.isReachedBy (second))
-                return true;
-
-            // A mount may answer a look-up from what it remembers (a FUSE negative cache), never
-            // the making of a name: one taken where no entry shows, not even a link, is the first.
-            struct stat entry {};
-            return ::lstat (second.getFullPathName().toRawUTF8(), &entry) != 0
-                && NewFileProbe (resolvedPath (second)).wasNameTaken();
-        }
+        // Where no probe can be made, the output's own check stops the run, saying why.
+        if (! secondWasFree && ! secondProbe.wasNameTaken())
+            return isSameFile (first, second);
     }
 
-    // Where no probe could be made, the output's own check stops the run, saying why.
-    return isSameFile (first, second);
+    const NewFileProbe probe (firstPath);
+
+    if (! probe.wasMade())
+    {
+        // The first is there and the second was not: writing the second makes a file of its own.
+        if (probe.wasNameTaken() && secondWasFree)
+            return false;
+
+        return isSameFile (first, second);
+    }
+
+    if (whileProbing)
+        whileProbing (probe.getFile());
+
+    // A name free a moment ago and taken now that only the first is made reaches the first.
+    return secondWasFree && NewFileProbe (secondPath).wasNameTaken();
 }

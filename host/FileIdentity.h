@@ -19,9 +19,10 @@ bool isSameFile (const juce::File& a, const juce::File& b,
 // The absolute path a write to file would reach, with the links along it followed.
 juce::String resolvedPath (const juce::File& file);
 
-// Whether writing both would leave one file, asked of the file system where the first is
-// not there yet: it is made, and the second reaches it or not, whatever folds names
-// together there (case, accents' forms, "ß" and "SS") and whether or not the folder can
-// say so. What this made is removed. whileProbing runs while the first is there.
+// Whether writing both would leave one file, asked of the file system by exclusive creates:
+// the second's name is free, then the first is made, and the second's name is taken now,
+// whatever folds names together there (case, accents' forms, "ß" and "SS") and whether or
+// not the folder can say so. Where both are there already, isSameFile compares them. What
+// this made is removed. whileProbing runs while the first is made.
 bool wouldWriteOneFile (const juce::File& first, const juce::File& second,
                         const std::function<void (const juce::File& probe)>& whileProbing = {});

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "StopSignals.h"
+
 #include <juce_core/juce_core.h>
 
-#include <csignal>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
-// A small file made where nothing was, so that the file system itself can be asked which
-// other names reach it. It is removed when the probe ends, and only while that name is
-// still the file made. Signals that end the program wait until then, so an interrupted run
-// leaves nothing behind.
+// An empty file made with an exclusive create where no name was: the file system itself
+// answers whether the name is free, never a look-up of it that a mount may answer from
+// what it remembers. It is removed when the probe ends, and only while that name is still
+// the file made. A stop waits until then, so a stopped run leaves nothing behind.
 class NewFileProbe
 {
 public:
@@ -25,17 +27,12 @@ public:
 
     juce::File getFile() const      { return juce::File (juce::String::fromUTF8 (path.c_str())); }
 
-    // Whether other leads to this file: its inode, or else its words, which no other file
-    // holds (a FUSE mount may number each name it is asked for apart). A device or a FIFO
-    // is never opened.
-    bool isReachedBy (const juce::File& other) const;
-
 private:
-    std::string path, words;
+    std::string path;
     dev_t device {};
     ino_t inode {};
     bool made = false, nameTaken = false;
-    sigset_t signalsBefore {};
+    std::optional<StopSignals::Hold> hold;
 
     JUCE_DECLARE_NON_COPYABLE (NewFileProbe)
 };

@@ -1,4 +1,5 @@
 #include "OutputTarget.h"
+#include "StopSignals.h"
 
 #include <cerrno>
 #include <climits>
@@ -86,7 +87,18 @@ OutputTarget::~OutputTarget()
 {
     // The stream closes before its temporary file is deleted.
     stream.reset();
+    discardTemporary();
+}
+
+void OutputTarget::discardTemporary()
+{
+    if (temporary == nullptr)
+        return;
+
+    const StopSignals::Hold hold;
+    const auto path = temporary->getFile().getFullPathName().toStdString();
     temporary.reset();
+    StopSignals::keepOnStop (path);
 }
 
 juce::Result OutputTarget::check (const juce::File& target)
@@ -139,7 +151,10 @@ juce::Result OutputTarget::open()
         return juce::Result::ok();
     }
 
+    // Listed before it is made: a stop at any moment finds it.
+    const StopSignals::Hold hold;
     temporary = std::make_unique<juce::TemporaryFile> (withLinksResolved (target), juce::TemporaryFile::useHiddenFile);
+    StopSignals::removeOnStop (temporary->getFile().getFullPathName().toStdString());
     auto fileStream = std::make_unique<juce::FileOutputStream> (temporary->getFile());
 
     if (fileStream->failedToOpen())
@@ -172,9 +187,14 @@ juce::Result OutputTarget::commit()
     if (const auto done = finish(); done.failed())
         return done;
 
-    if (temporary != nullptr && ! temporary->overwriteTargetFileWithTemporary())
+    if (temporary == nullptr)
+        return juce::Result::ok();
+
+    const StopSignals::Hold hold;
+    if (! temporary->overwriteTargetFileWithTemporary())
         return failure();
 
+    StopSignals::keepOnStop (temporary->getFile().getFullPathName().toStdString());
     temporary.reset();
     return juce::Result::ok();
 }
@@ -184,15 +204,23 @@ bool OutputTarget::isWrittenInPlace (const juce::File& target)
     return kindOf (target) == TargetKind::stream;
 }
 
+juce::Result OutputTarget::writeWhole (const juce::MemoryBlock& data)
+{
+    if (const auto opened = open(); opened.failed())
+        return opened;
+
+    if (! data.isEmpty() && ! getStream().write (data.getData(), data.getSize()))
+        return failure();
+
+    return finish();
+}
+
 juce::Result OutputTarget::write (const juce::File& target, const juce::MemoryBlock& data)
 {
     OutputTarget output (target);
 
-    if (const auto opened = output.open(); opened.failed())
-        return opened;
-
-    if (! data.isEmpty() && ! output.getStream().write (data.getData(), data.getSize()))
-        return output.failure();
+    if (const auto written = output.writeWhole (data); written.failed())
+        return written;
 
     return output.commit();
 }

@@ -8,7 +8,8 @@
 // written: the bytes go to a hidden temporary file beside it, moved over it only on
 // commit, and a symbolic link to it stays a link. A character device or a FIFO
 // (/dev/null, /dev/stdout, a named pipe) is written in place as a stream, never
-// replaced. A folder, a socket or a block device is refused.
+// replaced. A folder, a socket or a block device is refused. A run stopped by a signal
+// removes the temporary file (see StopSignals).
 class OutputTarget
 {
 public:
@@ -32,11 +33,15 @@ public:
     // A character device or a FIFO: written as a stream, so two outputs may share it.
     static bool isWrittenInPlace (const juce::File& target);
 
-    // The whole file at once.
+    // Opens, writes the whole file and finishes; commit puts it in place.
+    juce::Result writeWhole (const juce::MemoryBlock& data);
+
+    // The whole file at once, put in place.
     static juce::Result write (const juce::File& target, const juce::MemoryBlock& data);
 
 private:
     juce::Result failure() const;
+    void discardTemporary();
 
     juce::File target;
     std::unique_ptr<juce::TemporaryFile> temporary;

@@ -7,6 +7,7 @@
 #include "OfflineHost.h"
 #include "OutputTarget.h"
 #include "RenderProgress.h"
+#include "StopSignals.h"
 #include "WavStreamWriter.h"
 #include "processor/HostStateBlob.h"
 #include "text/Utf8CString.h"
@@ -161,15 +162,24 @@ juce::Result checkLength (const Settings& settings)
     return juce::Result::ok();
 }
 
-// Whether one output would replace the other. Two outputs that are the same device or
-// FIFO are fine: both are written into it, one after the other.
-bool outputsAreOneFile (const Settings& settings, bool probe)
+// Only files replace each other: two outputs that are the same device or FIFO are both
+// written into it, one after the other.
+bool outputsMayReplaceEachOther (const Settings& settings)
 {
-    if (! settings.stateOut || OutputTarget::isWrittenInPlace (settings.outFile))
-        return false;
+    return settings.stateOut && ! OutputTarget::isWrittenInPlace (settings.outFile);
+}
 
-    return probe ? wouldWriteOneFile (settings.outFile, *settings.stateOut)
-                 : isSameFile (settings.outFile, *settings.stateOut);
+// Whether writing one output would replace the other, asked before anything is written.
+bool outputsWouldBeOneFile (const Settings& settings)
+{
+    return outputsMayReplaceEachOther (settings) && wouldWriteOneFile (settings.outFile, *settings.stateOut);
+}
+
+// Whether the state just put in place is the audio's file too: only a file made under
+// either name while the render ran can be.
+bool outputsAreOneFile (const Settings& settings)
+{
+    return outputsMayReplaceEachOther (settings) && isSameFile (settings.outFile, *settings.stateOut);
 }
 
 juce::String oneFileMessage (const Settings& settings)
@@ -187,8 +197,7 @@ juce::Result checkOutputsAgainstInputs (const Settings& settings)
     if (settings.stateIn)   inputs.push_back ({ "--state-in", *settings.stateIn });
     if (settings.stateOut)  outputs.push_back ({ "--state-out", *settings.stateOut });
 
-    // First, before anything looks the state's name up: see wouldWriteOneFile.
-    if (outputsAreOneFile (settings, true))
+    if (outputsWouldBeOneFile (settings))
         return juce::Result::fail (oneFileMessage (settings));
 
     for (const auto& output : outputs)
@@ -303,6 +312,23 @@ int fail (const juce::String& message, int exitCode = exitFailure)
     return exitCode;
 }
 
+// Both go in place before a stop can act: never one without the other, nor a temporary
+// file left. The state goes first: when it fails, the audio's temporary file is discarded
+// and neither file has changed. Nothing here waits on a reader, which would hold a stop.
+juce::Result putOutputsInPlace (const Settings& settings, std::optional<OutputTarget>& stateOutput, OutputTarget& output)
+{
+    const StopSignals::Hold hold;
+
+    if (stateOutput)
+        if (const auto committed = stateOutput->commit(); committed.failed())
+            return committed;
+
+    if (outputsAreOneFile (settings))
+        return juce::Result::fail (oneFileMessage (settings) + "; the state was written, the audio was not");
+
+    return output.commit();
+}
+
 int run (const Settings& settings)
 {
     juce::MidiMessageSequence events;
@@ -387,18 +413,13 @@ int run (const Settings& settings)
         if (const auto finished = output.finish(); finished.failed())
             return fail (finished.getErrorMessage());
 
-        // The state goes in place before the audio: when it fails, the audio's temporary
-        // file is discarded and neither file has changed.
+        std::optional<OutputTarget> stateOutput;
         if (settings.stateOut)
-            if (const auto written = OutputTarget::write (*settings.stateOut, host.saveState()); written.failed())
+            if (const auto written = stateOutput.emplace (*settings.stateOut).writeWhole (host.saveState()); written.failed())
                 return fail (written.getErrorMessage());
 
-        // Only a file made under either name while the render ran can be one with the other.
-        if (outputsAreOneFile (settings, false))
-            return fail (oneFileMessage (settings) + "; the state was written, the audio was not");
-
-        if (const auto committed = output.commit(); committed.failed())
-            return fail (committed.getErrorMessage());
+        if (const auto placed = putOutputsInPlace (settings, stateOutput, output); placed.failed())
+            return fail (placed.getErrorMessage());
 
         std::cout << "Wrote " << settings.outFile.getFullPathName() << ": "
                   << describeLevels (meter.getSummary (sampleRate)) << std::endl;
@@ -413,6 +434,8 @@ int run (const Settings& settings)
 
 int main (int argc, char* argv[])
 {
+    StopSignals::watch();
+
     // A reader that closes its end of a pipe makes a write fail, which is reported,
     // instead of ending the process without a word.
     std::signal (SIGPIPE, SIG_IGN);

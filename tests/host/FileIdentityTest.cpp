@@ -56,6 +56,13 @@ void secondNameReachesProbeBySymlink (const juce::File& probe, const juce::File&
     ASSERT_EQ (::symlink (probe.getFullPathName().toRawUTF8(), second.getFullPathName().toRawUTF8()), 0);
 }
 
+// A FUSE mount that numbers each name apart answers the second name with an inode of its
+// own, and the kernel may hand back what an earlier run read there: another probe's words.
+void secondNameReachesProbeAsAnotherFileWithOldWords (const juce::File&, const juce::File& second)
+{
+    ASSERT_TRUE (second.replaceWithText ("quorind-render probe 4242 1234567890"));
+}
+
 void secondNameKeptApart (const juce::File&, const juce::File&) {}
 
 // Where a signal arriving during the probe found it: set by the handler, read after.
@@ -115,8 +122,8 @@ TEST_F (FileIdentityTest, ACaseFoldingFolderOnLinuxMakesTwoNewNamesOneFile)
 }
 
 // Two outputs neither of which is there yet are told apart by the file system itself: the
-// first is made, and a second name that finds it only then is the same file, whatever the
-// folder folds together and whether or not it says so. The kernel's flag alone let these
+// first is made, and a second name that is taken only then is the same file, whatever the
+// folder folds together and whether or not it says so, and whatever reading it would give. The kernel's flag alone let these
 // through on a folder that folds names without flagging it, and "café" composed against
 // decomposed or "STRASSE" against "straße" even on one that flags it.
 TEST_F (FileIdentityTest, TwoNewOutputsAreOneFileWhereTheSecondNameFindsTheFirst)
@@ -135,10 +142,12 @@ TEST_F (FileIdentityTest, TwoNewOutputsAreOneFileWhereTheSecondNameFindsTheFirst
     const Case cases[] {
         { "a/X.wav", "a/x.wav", secondNameReachesProbeByHardLink, true },
         { "a/X.wav", "a/x.wav", secondNameReachesProbeBySymlink, true },
+        { "a/X.wav", "a/x.wav", secondNameReachesProbeAsAnotherFileWithOldWords, true },
         { "a/X.wav", "a/x.wav", secondNameKeptApart, false },
         { cafeComposed, cafeDecomposed, secondNameReachesProbeByHardLink, true },
         { cafeComposed, cafeDecomposed, secondNameKeptApart, false },
         { "a/STRASSE.state", strasseSmall, secondNameReachesProbeBySymlink, true },
+        { "a/STRASSE.state", strasseSmall, secondNameReachesProbeAsAnotherFileWithOldWords, true },
         { "a/STRASSE.state", strasseSmall, secondNameKeptApart, false },
         { "a/out.wav", "b/out.wav", secondNameKeptApart, false },
     };

@@ -3,15 +3,25 @@
 #include "OutputTarget.h"
 #include "processor/PluginProcessor.h"
 #include "support/StubProcessor.h"
+#include "support/FileBytes.h"
 #include "support/RenderCommand.h"
 #include "support/TempHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <future>
 #include <limits>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -421,4 +431,182 @@ TEST_F (RenderCommandTest, AtomicWritesReplaceWholeFilesOrNothing)
 
     EXPECT_TRUE (OutputTarget::write (home.getChildFile ("absent/take.bin"), juce::MemoryBlock ("x", 1)).failed());
     EXPECT_EQ (filesInHome(), "folder, take.bin") << "no temporary left behind";
+}
+
+//==============================================================================
+namespace
+{
+using namespace std::chrono_literals;
+
+// How long a step may take before the test gives up on it: far beyond what any takes.
+constexpr auto stepLimit = 60s;
+
+// A render running as a child process, stopped and reaped by the test.
+class RunningRender
+{
+public:
+    // ignoredSignal: one the child starts ignoring, as nohup starts it with SIGHUP (0: none).
+    explicit RunningRender (const std::vector<std::string>& arguments, int ignoredSignal = 0)
+    {
+        // Everything the child needs is built before the fork: after it, only calls that
+        // are safe in a copy of a threaded process.
+        std::vector<const char*> argv { QUORIND_RENDER_PATH };
+        for (const auto& argument : arguments)
+            argv.push_back (argument.c_str());
+        argv.push_back (nullptr);
+
+        const int quiet = ::open ("/dev/null", O_WRONLY | O_CLOEXEC);
+        child = ::fork();
+
+        if (child == 0)
+        {
+            // As a terminal or a service manager starts it, whatever the test runner ignores.
+            struct sigaction byDefault {};
+            byDefault.sa_handler = SIG_DFL;
+            for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+                ::sigaction (signal, &byDefault, nullptr);
+            if (ignoredSignal != 0)
+                ::signal (ignoredSignal, SIG_IGN);
+            sigset_t none;
+            sigemptyset (&none);
+            ::sigprocmask (SIG_SETMASK, &none, nullptr);
+
+            ::dup2 (quiet, STDOUT_FILENO);
+            ::dup2 (quiet, STDERR_FILENO);
+            ::execv (argv[0], const_cast<char* const*> (argv.data()));
+            ::_exit (127);
+        }
+
+        ::close (quiet);
+    }
+
+    ~RunningRender()
+    {
+        if (child > 0 && ! status)
+        {
+            ::kill (child, SIGKILL);
+            ::waitpid (child, nullptr, 0);
+        }
+    }
+
+    bool started() const { return child > 0; }
+    void send (int signal) const { ::kill (child, signal); }
+
+    // Its wait status once it has ended, or nothing if it runs on past the limit.
+    std::optional<int> waitForEnd()
+    {
+        for (const auto limit = std::chrono::steady_clock::now() + stepLimit; ! status && std::chrono::steady_clock::now() < limit;)
+        {
+            int waitStatus = 0;
+            if (::waitpid (child, &waitStatus, WNOHANG) == child)
+                status = waitStatus;
+            else
+                std::this_thread::sleep_for (2ms);
+        }
+        return status;
+    }
+
+private:
+    pid_t child = -1;
+    std::optional<int> status;
+};
+
+// Every name in the folder, hidden ones included, with its bytes.
+std::map<juce::String, std::string> namesAndBytesIn (const juce::File& folder)
+{
+    std::map<juce::String, std::string> contents;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        contents[entry.getFile().getFileName()] = bytesOfFile (entry.getFile());
+    return contents;
+}
+
+// Waits until the hidden temporary output shows, or the limit passes. The probes the
+// command makes before it renders are not hidden.
+bool waitForATemporaryOutput (const juce::File& folder)
+{
+    for (const auto limit = std::chrono::steady_clock::now() + stepLimit; std::chrono::steady_clock::now() < limit;
+         std::this_thread::sleep_for (1ms))
+        for (const auto& [name, bytes] : namesAndBytesIn (folder))
+            if (name.startsWith ("."))
+                return true;
+    return false;
+}
+} // namespace
+
+// A render stopped by an interrupt (Ctrl-C), a termination or a closed terminal, once its
+// temporary output is being written, ends as that signal ends a program (the shell shows
+// 128 + its number) and leaves the folder as it was: no temporary file, and outputs that
+// were there before unchanged, byte for byte.
+TEST_F (RenderCommandTest, AStoppedRenderLeavesItsFolderAsItWas)
+{
+    struct Case
+    {
+        int signal;
+        const char* name;
+        bool outputsThere;
+    };
+
+    const Case cases[] {
+        { SIGINT, "SIGINT", false }, { SIGTERM, "SIGTERM", false }, { SIGHUP, "SIGHUP", false },
+        { SIGINT, "SIGINT", true },  { SIGTERM, "SIGTERM", true },  { SIGHUP, "SIGHUP", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + (c.outputsThere ? ", outputs there before" : ", new outputs"));
+        const auto folder = home.getChildFile (juce::String ("takes-") + c.name + (c.outputsThere ? "-there" : "-new"));
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        const auto audio = folder.getChildFile ("long.wav"), state = folder.getChildFile ("long.state");
+
+        if (c.outputsThere)
+        {
+            ASSERT_TRUE (audio.replaceWithText ("an earlier render"));
+            ASSERT_TRUE (state.replaceWithText ("an earlier state"));
+        }
+
+        const auto before = namesAndBytesIn (folder);
+
+        // Ten minutes: it is stopped long before it could end.
+        RunningRender render ({ "--out", audio.getFullPathName().toStdString(), "--state-out",
+                                state.getFullPathName().toStdString(), "--seconds", "600" });
+        ASSERT_TRUE (render.started());
+        ASSERT_TRUE (waitForATemporaryOutput (folder)) << "the temporary output never showed";
+
+        render.send (c.signal);
+        const auto status = render.waitForEnd();
+
+        ASSERT_TRUE (status.has_value()) << "still running after " << c.name;
+        EXPECT_TRUE (WIFSIGNALED (*status) && WTERMSIG (*status) == c.signal)
+            << "ended with " << (WIFSIGNALED (*status) ? "signal " : "exit ")
+            << (WIFSIGNALED (*status) ? WTERMSIG (*status) : WEXITSTATUS (*status));
+        EXPECT_TRUE (namesAndBytesIn (folder) == before) << "left: " << [&]
+        {
+            juce::StringArray names;
+            for (const auto& [name, bytes] : namesAndBytesIn (folder))
+                names.add (name);
+            return names.joinIntoString (", ");
+        }();
+    }
+}
+
+// Started by nohup, which has it ignore SIGHUP, a render closes with its terminal no more than
+// any other program: it runs on and writes its outputs.
+TEST_F (RenderCommandTest, ARenderStartedIgnoringAHangUpRunsOn)
+{
+    const auto folder = home.getChildFile ("nohup");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto audio = folder.getChildFile ("take.wav"), state = folder.getChildFile ("take.state");
+
+    RunningRender render ({ "--out", audio.getFullPathName().toStdString(), "--state-out",
+                            state.getFullPathName().toStdString(), "--seconds", "20", "--sample-rate", "8000" },
+                          SIGHUP);
+    ASSERT_TRUE (render.started());
+    ASSERT_TRUE (waitForATemporaryOutput (folder)) << "the temporary output never showed";
+
+    render.send (SIGHUP);
+    const auto status = render.waitForEnd();
+
+    ASSERT_TRUE (status.has_value());
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0);
+    EXPECT_TRUE (audio.existsAsFile() && state.existsAsFile());
 }

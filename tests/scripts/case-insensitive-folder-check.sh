@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the tests of saves on a folder that ignores case on a real one: exFAT through FUSE,
 # which keeps no inode numbers and which Linux does not flag as ignoring case. Then the
-# render command must refuse two outputs that differ only in case there, before rendering.
+# render command must refuse two outputs that differ only in case there, before rendering,
+# on every run.
 # A loop device and a mount need root; without them (or the tools) the check is skipped.
 #
 #   bash case-insensitive-folder-check.sh TEST_PROGRAM RENDER_PROGRAM SCRATCH_DIR
@@ -75,12 +76,15 @@ echo "$(wc -l <<< "$listed" | tr -d ' ') tests of $filter ran on exFAT and passe
 
 outputs="$scratch/mount/outputs"
 mkdir "$outputs"
-status=0
-HOME="$scratch/mount" "$render" --out "$outputs/Take.wav" --state-out "$outputs/take.wav" --seconds 1 \
-    > /dev/null 2>&1 || status=$?
-if [[ $status -ne 2 || -n "$(ls -A "$outputs")" ]]; then
-    echo "case-insensitive-folder-check: quorind-render exited $status on Take.wav and take.wav" \
-         "and left: $(ls -A "$outputs")" >&2
-    exit 1
-fi
-echo "quorind-render refused Take.wav and take.wav on exFAT and left nothing"
+# Again and again in one folder: a later run meets what the mount remembers of the earlier.
+for run in 1 2 3; do
+    status=0
+    HOME="$scratch/mount" "$render" --out "$outputs/Take.wav" --state-out "$outputs/take.wav" --seconds 1 \
+        > /dev/null 2>&1 || status=$?
+    if [[ $status -ne 2 || -n "$(ls -A "$outputs")" ]]; then
+        echo "case-insensitive-folder-check: quorind-render exited $status on Take.wav and take.wav" \
+             "in run $run and left: $(ls -A "$outputs")" >&2
+        exit 1
+    fi
+done
+echo "quorind-render refused Take.wav and take.wav on exFAT in three runs and left nothing"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <csignal>
+#include <mutex>
+#include <string>
+
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT stop quorind-render as they stop any program (the
+// shell sees 128 + the signal's number), but first every file it made and has not put in
+// place is removed, so a stopped run leaves its folders as they were. A SIGKILL cannot be
+// caught: it leaves what is there.
+class StopSignals
+{
+public:
+    // First thing in main, before any thread starts: every thread, the framework's too,
+    // leaves these signals to one thread that waits for them.
+    static void watch();
+
+    // While a Hold is alive a stop waits for it, so that making a file and listing it, or
+    // putting files in place and taking them off the list, happen wholly or not at all.
+    // Holds nest. Where nothing watches, the signals are blocked in the holding thread and
+    // delivered once the outermost hold ends.
+    class Hold
+    {
+    public:
+        Hold();
+        ~Hold();
+
+    private:
+        std::unique_lock<std::recursive_mutex> lock;
+        sigset_t signalsBefore {};
+
+        Hold (const Hold&) = delete;
+        Hold& operator= (const Hold&) = delete;
+    };
+
+    // Under a Hold: a file to remove if the run is stopped, and one no longer to remove.
+    static void removeOnStop (const std::string& path);
+    static void keepOnStop (const std::string& path);
+
+private:
+    static sigset_t signals();
+};
