@@ -78,7 +78,7 @@ PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chos
     if (chosenFile == juce::File())
         return PresetSaveProblem::cannotWrite;
 
-    const auto target = PresetFileFormat::withPresetExtension (chosenFile);
+    const auto target = PresetFileFormat::presetFileToWrite (chosenFile);
 
     // Before any folder is made: a name the system refuses leaves nothing behind.
     if (const auto problem = checkPresetFileName (target); problem != PresetSaveProblem::none)

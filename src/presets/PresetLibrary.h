@@ -62,10 +62,10 @@ public:
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
     bool loadPresetFile (const juce::File& file);
-    // Saves the current sound as the chosen file, named as PresetFileFormat::withPresetExtension
-    // says. The entries read from the file written (on a folder that ignores case, "pad" may
-    // write the file listed as "Pad") take the sound; a file in the user preset folder takes
-    // its star to the new name too. Where the star could not follow, `whyStarNotMoved` gets
+    // Saves the current sound as the file PresetFileFormat::presetFileToWrite names. The
+    // entries read from the file written (on a folder that ignores case, "pad" may write the
+    // file listed as "Pad") take the sound; a file in the user preset folder takes its star
+    // to the new name too. Where the star could not follow, `whyStarNotMoved` gets
     // the favourites file's reason, for the user.
     PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved = nullptr);
     // Marks or unmarks the current preset. The list changes only when the favourites file
