@@ -62,7 +62,7 @@ juce::File PresetFileDialogs::proposedSaveFile (const juce::String& presetName)
 
 juce::File PresetFileDialogs::saveTargetFor (const juce::File& chosen)
 {
-    return PresetFileFormat::withPresetExtension (chosen);
+    return PresetFileFormat::presetFileToWrite (chosen);
 }
 
 void PresetFileDialogs::startLoad()

@@ -42,8 +42,9 @@ public:
     // The save dialog's proposal: a preset name from a file or a host state never picks the
     // folder, and a long one is cut to a file name the system takes.
     static juce::File proposedSaveFile (const juce::String& presetName);
-    // The file a save writes: the chosen one with its extension forced to the preset
-    // extension and its stem trimmed (see PresetFileFormat::withPresetExtension).
+    // The file a save writes: the chosen preset file where the folder lists it, else the
+    // chosen one with its extension forced to the preset extension and its stem trimmed
+    // (see PresetFileFormat::presetFileToWrite).
     static juce::File saveTargetFor (const juce::File& chosen);
 
     static const juce::String loadTitle;

@@ -106,3 +106,15 @@ juce::File PresetFileFormat::withPresetExtension (const juce::File& chosen)
     // As the framework's withFileExtension, without reading the name as a path.
     return target == name ? chosen : exactSiblingFile (chosen, target);
 }
+
+juce::File PresetFileFormat::presetFileToWrite (const juce::File& chosen)
+{
+    const auto name = chosen.getFileName();
+
+    if (name.length() > (int) std::strlen (extension) && name.endsWithIgnoreCase (extension))
+        for (const auto& listed : listRegularFilesIn (chosen.getParentDirectory()))
+            if (listed.getFileName() == name)
+                return chosen;
+
+    return withPresetExtension (chosen);
+}

@@ -71,4 +71,10 @@ juce::String savedPresetStem (const juce::String& chosenFileName);
 // extension, always in its own letter case. So "Dup.ADPRESET" names the file "Dup" saves
 // as, and a save never writes a second file beside it where names keep their case.
 juce::File withPresetExtension (const juce::File& chosen);
+
+// The file a save of `chosen` writes. A preset file its folder lists under exactly the
+// chosen name, the extension in any letter case, is that file: the one the user agreed to
+// replace is the one replaced, and no second file is written beside it. Any other choice,
+// a new name or a name spelt otherwise than the folder lists it, is withPresetExtension's.
+juce::File presetFileToWrite (const juce::File& chosen);
 } // namespace PresetFileFormat

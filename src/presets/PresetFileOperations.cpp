@@ -7,9 +7,12 @@
 #include "sound/PresetNames.h"
 #include "text/ExactChildFile.h"
 #include "text/FileId.h"
-#include "text/RegularFileRead.h"
+#include "text/Utf8CString.h"
 
 #include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
 
 namespace
 {
@@ -19,15 +22,47 @@ juce::String savedPresetNameFor (const juce::File& target)
     return makeSingleLinePresetName (PresetFileFormat::savedPresetStem (target.getFileName()));
 }
 
-// The names of a folder's regular files (and links to them), exactly as the folder lists them.
+// The names a folder lists, exactly as it lists them, whatever each names: whether a link
+// leads anywhere is no part of whether its name is there.
 juce::StringArray namesListedIn (const juce::File& folder)
 {
     juce::StringArray names;
+    const std::unique_ptr<DIR, int (*) (DIR*)> listing (::opendir (folder.getFullPathName().toRawUTF8()), &::closedir);
 
-    for (const auto& file : listRegularFilesIn (folder))
-        names.add (file.getFileName());
+    if (listing == nullptr)
+        return names;
+
+    while (const auto* entry = ::readdir (listing.get()))
+        if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0 && isValidUtf8CString (entry->d_name))
+            names.add (juce::String::fromUTF8 (entry->d_name));
 
     return names;
+}
+
+// As many links as a path lookup follows before the system calls it a loop.
+constexpr int maxLinksFollowed = 40;
+
+// Whether `file`, or a symbolic link it is followed link by link as each one's text reads,
+// is an entry of the folder `folderId` named by one of `names`. A name taken over reaches
+// the file that took it over, so a link to it leads there now.
+bool leadsToNameIn (juce::File file, const FileId& folderId, const juce::StringArray& names)
+{
+    for (int linksFollowed = 0; file != juce::File(); ++linksFollowed)
+    {
+        if (names.contains (file.getFileName()) && fileIdOf (file.getParentDirectory()) == folderId)
+            return true;
+
+        const auto linkText = file.getNativeLinkedTarget();
+
+        if (linkText.isEmpty() || linksFollowed == maxLinksFollowed)
+            return false;
+
+        // Joined by hand: the framework reads a leading "~" of a relative text as a home.
+        file = linkText.startsWithChar ('/') ? juce::File (linkText)
+                                             : juce::File (juce::File::addTrailingSeparator (file.getParentDirectory().getFullPathName()) + linkText);
+    }
+
+    return false;
 }
 } // namespace
 
@@ -65,46 +100,26 @@ std::vector<size_t> PresetLibrary::entriesReadFrom (const juce::File& written, c
         if (file == juce::File())
             continue;
 
-        if (fileIdOfPath (file) == writtenId
-            || (folderId && namesTakenOver.contains (file.getFileName()) && fileIdOf (file.getParentDirectory()) == folderId))
+        // A mount that numbers each name apart gives another name of the file, and a link
+        // that leads to one, ids of their own: there a name taken over tells it.
+        if (fileIdOfPath (file) == writtenId || (folderId && leadsToNameIn (file, *folderId, namesTakenOver)))
             positions.push_back (i);
     }
 
     return positions;
 }
 
-PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved)
+std::optional<juce::StringArray> PresetLibrary::writeNotingNamesTakenOver (const juce::File& target, const juce::MemoryBlock& content)
 {
-    if (chosenFile == juce::File())
-        return PresetSaveProblem::cannotWrite;
-
-    const auto target = PresetFileFormat::withPresetExtension (chosenFile);
-
-    // Before any folder is made: a name the system refuses leaves nothing behind.
-    if (const auto problem = checkPresetFileName (target); problem != PresetSaveProblem::none)
-        return problem;
-
-    auto sound = captureCurrentPresetData();
-    sound.name = savedPresetNameFor (target);
-    sound.category = PresetFileFormat::userCategory;
-
+    // Some file systems (FUSE ones) number each name of a file on its own and may answer for
+    // an old name from their cache for a while, so the folder's listing tells which names
+    // the write took over.
     const auto folder = target.getParentDirectory();
-    const auto userFolder = PresetFileFormat::usableUserPresetFolder();
-
-    // Without a usable user preset folder the framework's paths may name another folder,
-    // such as the one the dialog proposes: none is made then.
-    if (! folder.isDirectory() && userFolder)
-        folder.createDirectory();
-
-    // A target that reaches a file listed under another name (in a folder that ignores case
-    // or normalisation) takes that name's place: the names the write unlists are the ones it
-    // took over. Some file systems (FUSE ones) number each name of a file on its own and may
-    // answer for the old name from their cache for a while, so the listing tells it there.
-    const auto listedBefore = target.exists() ? namesListedIn (folder) : juce::StringArray();
+    const auto listedBefore = fileIdOfPath (target) ? namesListedIn (folder) : juce::StringArray();
     const bool reachesAnotherName = ! listedBefore.isEmpty() && ! listedBefore.contains (target.getFileName());
 
-    if (! replaceFileSafely (target, makePresetFileContent (presetDataToValueTree (sound))))
-        return PresetSaveProblem::cannotWrite;
+    if (! replacePresetFile (target, content))
+        return std::nullopt;
 
     juce::StringArray namesTakenOver;
 
@@ -117,18 +132,55 @@ PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chos
                 namesTakenOver.add (name);
     }
 
+    return namesTakenOver;
+}
+
+PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved)
+{
+    if (chosenFile == juce::File())
+        return PresetSaveProblem::cannotWrite;
+
+    const auto target = PresetFileFormat::presetFileToWrite (chosenFile);
+
+    // Before any folder is made: a name the system refuses leaves nothing behind.
+    if (const auto problem = checkPresetFileName (target); problem != PresetSaveProblem::none)
+        return problem;
+
+    auto sound = captureCurrentPresetData();
+    sound.name = savedPresetNameFor (target);
+    sound.category = PresetFileFormat::userCategory;
+
+    const auto folder = target.getParentDirectory();
+
+    // Without a usable user preset folder the framework's paths may name another folder,
+    // such as the one the dialog proposes: none is made then.
+    if (! folder.isDirectory() && PresetFileFormat::usableUserPresetFolder())
+        folder.createDirectory();
+
+    const auto namesTakenOver = writeNotingNamesTakenOver (target, makePresetFileContent (presetDataToValueTree (sound)));
+
+    if (! namesTakenOver)
+        return PresetSaveProblem::cannotWrite;
+
     // Asked after the write: another hard link of the old file keeps the old sound, and a
     // link the write replaced leads nowhere else any more; every other name of the file
     // written (a case variant, another normalisation, a link to it) now reaches the sound.
-    const auto replacedNames = addUserPresetAndMakeCurrent (UserPreset (sound, target), entriesReadFrom (target, namesTakenOver));
+    const auto replacedNames = addUserPresetAndMakeCurrent (UserPreset (sound, target), entriesReadFrom (target, *namesTakenOver));
 
+    return moveStarsToSavedName (folder, sound.name, replacedNames, whyStarNotMoved);
+}
+
+PresetSaveProblem PresetLibrary::moveStarsToSavedName (const juce::File& folder, const juce::String& savedName,
+                                                       const juce::StringArray& replacedNames, juce::String* whyStarNotMoved)
+{
     // Stars belong to the user preset folder's files: a save elsewhere moves none.
+    const auto userFolder = PresetFileFormat::usableUserPresetFolder();
     const auto folderId = fileIdOf (folder);
 
     if (! userFolder || ! folderId || folderId != fileIdOf (*userFolder))
         return PresetSaveProblem::none;
 
-    const auto newKey = makeFavouriteKey (sound.name, false);
+    const auto newKey = makeFavouriteKey (savedName, false);
 
     for (const auto& oldName : replacedNames)
     {
@@ -158,11 +210,13 @@ juce::StringArray PresetLibrary::addUserPresetAndMakeCurrent (const UserPreset& 
 
         if (! replaced.empty())
         {
-            // Each entry keeps the path it was read by, which still reaches the file.
+            // Each entry holds the path the preset was written or read by: the path it was read
+            // by may be a name the write took over, which a mount numbering names apart never
+            // matches to the next save's.
             for (const auto i : replaced)
             {
                 replacedNames.addIfNotAlreadyThere (userPresets[i].name);
-                userPresets[i] = UserPreset (preset, userPresets[i].file);
+                userPresets[i] = preset;
             }
 
             position = replaced.front();

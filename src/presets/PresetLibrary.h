@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "presets/PresetSaveProblem.h"
+#include "presets/SafeFileWrite.h"
 #include "presets/UserPreset.h"
 #include "text/FileId.h"
 
@@ -62,11 +63,11 @@ public:
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
     bool loadPresetFile (const juce::File& file);
-    // Saves the current sound as the chosen file, named as PresetFileFormat::withPresetExtension
-    // says. The entries read from the file written (on a folder that ignores case, "pad" may
-    // write the file listed as "Pad") take the sound; a file in the user preset folder takes
-    // its star to the new name too. Where the star could not follow, `whyStarNotMoved` gets
-    // the favourites file's reason, for the user.
+    // Saves the current sound as the file PresetFileFormat::presetFileToWrite names. The
+    // entries read from the file written (on a folder that ignores case, "pad" may write the
+    // file listed as "Pad") take the sound and the written path; a file in the user preset
+    // folder takes its star to the new name too. Where the star could not follow,
+    // `whyStarNotMoved` gets the favourites file's reason, for the user.
     PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved = nullptr);
     // Marks or unmarks the current preset. The list changes only when the favourites file
     // was written; otherwise nothing changes and the result says why, for the user.
@@ -95,8 +96,10 @@ public:
     // an open editor can notice one by polling and show the restored preset.
     std::atomic<std::uint32_t> stateRestoreCount { 0 };
 
-    // Which file a path reaches, as a save asks it; a test stands in a folder that ignores case.
+    // Which file a path reaches, as a save asks it, and how a save writes its file; a test
+    // stands in a folder that ignores case.
     std::optional<FileId> (*fileIdOfPath) (const juce::File&) = fileIdOf;
+    bool (*replacePresetFile) (const juce::File&, const juce::MemoryBlock&) = replaceFileSafely;
 
     int generatedPresetCounter = 1;
     // Randomly seeded source of INSPIRE and EVOLVE; message thread only.
@@ -115,14 +118,22 @@ private:
     void loadFavourites();
     void scanUserPresetFolder();
     // Makes `preset` the current preset and puts it in the list: in place of the entries at
-    // `replaced` (positions, ascending, of the entries read from the preset's file), where
-    // there are any; else of the first entry of its name; else at the end. Returns the names
-    // the entries at `replaced` had.
+    // `replaced` (positions, ascending, of the entries read from the preset's file), each
+    // then holding the preset's file, where there are any; else of the first entry of its
+    // name; else at the end. Returns the names the entries at `replaced` had.
     juce::StringArray addUserPresetAndMakeCurrent (const UserPreset& preset, const std::vector<size_t>& replaced = {});
+    // Writes `content` as `target`; nothing where the write failed, else the names of the
+    // target's folder that the write unlisted: a target reaching a file listed under another
+    // name (in a folder that ignores case or normalisation) takes that name's place.
+    std::optional<juce::StringArray> writeNotingNamesTakenOver (const juce::File& target, const juce::MemoryBlock& content);
     // The positions of the entries whose files are the file `written` (symbolic links and
-    // other names of it included), and of those in its folder named by `namesTakenOver`, the
-    // names a write over another name unlisted; ascending.
+    // other names of it included), and of those whose path, or a symbolic link it leads
+    // through, is in its folder named by `namesTakenOver`; ascending.
     std::vector<size_t> entriesReadFrom (const juce::File& written, const juce::StringArray& namesTakenOver = {}) const;
+    // Gives the stars of `replacedNames`, the names of the entries a save in `folder`
+    // replaced, to `savedName`; only in the user preset folder, whose files stars mark.
+    PresetSaveProblem moveStarsToSavedName (const juce::File& folder, const juce::String& savedName,
+                                            const juce::StringArray& replacedNames, juce::String* whyStarNotMoved);
     // Gives a star of `oldKey` to `newKey` too, when this instance shows it, and takes it from
     // `oldKey` unless `keepOld`; the file as for a toggle.
     juce::Result moveFavourite (const juce::String& oldKey, const juce::String& newKey, bool keepOld);

@@ -8,7 +8,8 @@
 struct UserPreset : PresetData
 {
     UserPreset() = default;
-    UserPreset (const PresetData& sound, const juce::File& fromFile = {}) : PresetData (sound), file (fromFile) {}
+    // Explicit: a sound becomes an entry, with or without its file, only where one is made.
+    explicit UserPreset (const PresetData& sound, const juce::File& fromFile = {}) : PresetData (sound), file (fromFile) {}
 
     juce::File file;
 };

@@ -46,7 +46,7 @@ TEST_F (EditorHostRestoreTest, ThePresetBarFollowsEachRestoredState)
     auto userSound = processor->captureCurrentPresetData();
     userSound.name = "Night Pad";
     userSound.category = "Pads";
-    processor->userPresets.push_back (userSound);
+    processor->userPresets.push_back (UserPreset (userSound));
 
     struct Case { juce::String label, category, box, star; juce::MemoryBlock blob; };
     std::vector<Case> cases;

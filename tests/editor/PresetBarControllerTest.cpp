@@ -22,7 +22,7 @@ protected:
             auto record = processor->captureCurrentPresetData();
             record.name = name;
             record.category = category;
-            return record;
+            return UserPreset (record);
         };
         processor->userPresets = { sound ("A", "Trio"), sound ("B", "Trio"), sound ("C", "Trio"), sound ("D", "Solo") };
 

@@ -359,6 +359,33 @@ TEST_F (PresetFileDialogsTest, AnotherExistingTargetIsReplacedOnlyWhenTheUserAgr
     }
 }
 
+// A preset file chosen to save over, its extension in any case, is the file replaced (the
+// dialog asked the user about it): one file and one entry, now and at the next start. A new
+// name still takes the extension as the instrument spells it.
+TEST_F (PresetFileDialogsTest, AChosenPresetFileIsTheFileReplaced)
+{
+    const auto folder = PresetFileDialogs::presetFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto chosen = folder.getChildFile ("Dup.ADPRESET");
+    ASSERT_TRUE (chosen.replaceWithText (presetText ("name=\"Other\"")));
+    ASSERT_TRUE (processor->loadPresetFile (chosen));
+
+    dialogs->completeSave (chosen);
+    dialogs->completeSave (folder.getChildFile ("Fresh.ADPRESET"));
+
+    EXPECT_TRUE (askedAbout.isEmpty());
+    EXPECT_TRUE (failedSaves.isEmpty());
+    EXPECT_EQ (userPresetNames(), juce::StringArray ("Dup", "Fresh"));
+    EXPECT_EQ (processor->userPresets.front().file, chosen);
+    EXPECT_TRUE (chosen.loadFileAsString().contains ("name=\"Dup\""));
+    juce::StringArray files;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        files.add (file.getFileName());
+    files.sort (false);
+    EXPECT_EQ (files, juce::StringArray ("Dup.ADPRESET", "Fresh.adpreset"));
+    EXPECT_EQ (namesFoundAtTheNextStart(), juce::StringArray ("Dup", "Fresh"));
+}
+
 TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsReported)
 {
     const auto notAFolder = write ("plain file", "x");

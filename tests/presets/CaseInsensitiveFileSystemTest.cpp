@@ -70,6 +70,31 @@ TEST_F (CaseInsensitiveFileSystemTest, ASaveOverACaseVariantTakesItsEntryAndStar
     EXPECT_EQ (next.favourites, juce::StringArray ("U:pad"));
 }
 
+// Each save follows the file it wrote, so case variants saved one after another leave one
+// entry with the star, and the folder one file, now and at the next start.
+TEST_F (CaseInsensitiveFileSystemTest, CaseVariantsSavedInARowKeepOneEntryAndStar)
+{
+    {
+        QuorindHalvoAudioProcessor processor;
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
+        ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+
+        for (const juce::String name : { "pad", "PAD" })
+        {
+            SCOPED_TRACE (name);
+            ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (name)), PresetSaveProblem::none);
+
+            EXPECT_EQ (sortedNames (processor), juce::StringArray (name));
+            EXPECT_EQ (processor.favourites, juce::StringArray ("U:" + name));
+            EXPECT_EQ (presetFileNames(), juce::StringArray (name + ".adpreset"));
+        }
+    }
+
+    QuorindHalvoAudioProcessor next;
+    EXPECT_EQ (sortedNames (next), juce::StringArray ("PAD"));
+    EXPECT_EQ (next.favourites, juce::StringArray ("U:PAD"));
+}
+
 TEST_F (CaseInsensitiveFileSystemTest, ACopyHoldingTheSameNameKeepsItsEntryAndStar)
 {
     for (const bool reversed : { false, true })

@@ -7,12 +7,12 @@
 
 namespace
 {
-PresetData userPreset (const juce::String& name, const juce::String& category)
+UserPreset userPreset (const juce::String& name, const juce::String& category)
 {
     PresetData preset;
     preset.name = name;
     preset.category = category;
-    return preset;
+    return UserPreset (preset);
 }
 
 const juce::StringArray fixedAndFactoryCategories {

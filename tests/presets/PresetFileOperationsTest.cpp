@@ -9,6 +9,7 @@
 #include "support/TempHome.h"
 #include "support/WhiteSpaceCharacters.h"
 #include "text/ExactChildFile.h"
+#include "text/RegularFileRead.h"
 
 #include <cstdio>
 #include <functional>
@@ -420,6 +421,80 @@ TEST_F (PresetFileOperationsTest, SavingOverAFileListedUnderAnotherCaseRenamesIt
         EXPECT_TRUE (folder.getChildFile ("pad.adpreset").existsAsFile());
         EXPECT_EQ (next.userPresets.size(), 3u);
         EXPECT_TRUE (next.isPresetFavourite ("pad", false));
+    }
+}
+
+// On a mount that numbers each name apart (exfat-fuse, fusefat) only the folder's listing
+// tells which file a save over a case variant replaced. Every entry that follows a save holds
+// the file written, so the next variant finds it again: one entry and one star after any
+// number of such saves, now and at the next start. A symbolic link to a name taken over
+// leads to the file that took it over: its entry takes each new sound and name, and shares
+// the one star that moves with them.
+TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWhereEachNameIsNumbered)
+{
+    for (const bool withLink : { false, true })
+    {
+        SCOPED_TRACE (withLink ? "with Sym.adpreset leading to Pad.adpreset" : "without a link");
+        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
+        ASSERT_TRUE (folder.getChildFile ("Pad.adpreset").replaceWithText (presetText ("name=\"Pad\"")));
+        ASSERT_TRUE (folder.getChildFile ("Favourites.txt").replaceWithText ("U:Pad"));
+        const auto link = folder.getChildFile ("Sym.adpreset");
+        if (withLink)
+            ASSERT_EQ (::symlink ("Pad.adpreset", link.getFullPathName().toRawUTF8()), 0);
+
+        const auto entries = withLink ? 2u : 1u;
+        // Here the link may lead nowhere while the stand-in's written name replaces another.
+        const auto presetFilesBesideTheLink = [&]
+        {
+            juce::StringArray files;
+            for (const auto& file : listRegularFilesIn (folder))
+                if (file != link && file.getFileName() != "Favourites.txt")
+                    files.add (file.getFileName());
+            return files;
+        };
+
+        juce::String lastName;
+        {
+            Processor processor;
+            processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileIdNumberedByName;
+            processor.presetLibrary.replacePresetFile = CaseInsensitiveFolder::replaceFile;
+            ASSERT_EQ (processor.userPresets.size(), entries);
+            auto* tone = processor.parameterState.getParameter ("tone");
+            float toneValue = 0.0f;
+
+            for (const juce::String name : { "pad", "PAD", "Pad", "pAd" })
+            {
+                SCOPED_TRACE (name);
+                toneValue += 0.2f;
+                tone->setValueNotifyingHost (toneValue);
+                const auto sound = processor.captureCurrentPresetData();
+
+                ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (name)), PresetSaveProblem::none);
+
+                ASSERT_EQ (processor.userPresets.size(), entries);
+                for (const auto& entry : processor.userPresets)
+                {
+                    EXPECT_EQ (entry.name, name);
+                    EXPECT_EQ (entry.tone, sound.tone);
+                }
+                EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
+                EXPECT_EQ (processor.favourites, juce::StringArray ("U:" + name));
+                EXPECT_EQ (folder.getChildFile ("Favourites.txt").loadFileAsString(), "U:" + name);
+                EXPECT_EQ (presetFilesBesideTheLink(), juce::StringArray (name + ".adpreset"));
+                lastName = name;
+            }
+        }
+
+        // Where names keep their case the link now leads nowhere; on a folder that ignores
+        // case its text reaches the file listed as "pAd.adpreset".
+        if (withLink)
+            ASSERT_TRUE (link.deleteFile() && ::symlink ("pAd.adpreset", link.getFullPathName().toRawUTF8()) == 0);
+
+        Processor next;
+        ASSERT_EQ (next.userPresets.size(), entries);
+        for (const auto& entry : next.userPresets)
+            EXPECT_EQ (entry.name, lastName);
+        EXPECT_EQ (next.favourites, juce::StringArray ("U:" + lastName));
     }
 }
 

@@ -380,7 +380,7 @@ TEST_F (HostStateTest, IdentityComesFromTheRootAttributesWithFallbacks)
     userA.name = "User A";
     userB.name = "User B";
     userA.category = userB.category = "Mine";
-    target->userPresets = { userA, userB };
+    target->userPresets = { UserPreset (userA), UserPreset (userB) };
 
     const auto& factory0 = target->factoryPresets.front();
 

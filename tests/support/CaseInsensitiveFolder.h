@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/SafeFileWrite.h"
+#include "text/ExactChildFile.h"
 #include "text/FileId.h"
 
 #include <functional>
@@ -21,6 +23,41 @@ struct CaseInsensitiveFolder
             return std::nullopt;
 
         return FileId { folder->inode, std::hash<std::string> {} (name.toLowerCase().toStdString()) };
+    }
+
+    // As a FUSE mount without inode numbers of its own (exfat-fuse, fusefat) answers: each
+    // name has an id of its own, so two names of one file have two, and a symbolic link has
+    // the id of the last name it leads to (the link's texts are looked up ignoring case).
+    static std::optional<FileId> fileIdNumberedByName (const juce::File& file)
+    {
+        auto reached = file;
+
+        for (int links = 0; links < 40 && reached.isSymbolicLink(); ++links)
+        {
+            const auto text = reached.getNativeLinkedTarget();
+            reached = text.startsWithChar ('/') ? juce::File (text) : exactSiblingFile (reached, text);
+        }
+
+        const auto folder = fileIdOf (reached.getParentDirectory());
+
+        if (! folder || ! hasCaseVariant (reached))
+            return std::nullopt;
+
+        return FileId { folder->inode, std::hash<std::string> {} (reached.getFileName().toStdString()) };
+    }
+
+    // Writes as such a folder does: the name written takes the place of its case variants,
+    // so the folder lists the file under the new name only.
+    static bool replaceFile (const juce::File& target, const juce::MemoryBlock& content)
+    {
+        if (! replaceFileSafely (target, content))
+            return false;
+
+        for (const auto& entry : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
+            if (entry.getFileName() != target.getFileName() && entry.getFileName().equalsIgnoreCase (target.getFileName()))
+                entry.deleteFile();
+
+        return true;
     }
 
 private:

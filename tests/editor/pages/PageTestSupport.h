@@ -45,8 +45,9 @@ inline QuorindHalvoAudioProcessor::PresetData namedPreset (const juce::String& n
 inline void fillBrowserLibrary (QuorindHalvoAudioProcessor& processor)
 {
     processor.ensureFactoryPresetsBuilt();
-    processor.userPresets = { namedPreset ("Mine", "User"), namedPreset (processor.factoryPresets.front().name, "User"),
-                              namedPreset ("Glass Dream", "Zephyr Pads") };
+    processor.userPresets = { UserPreset (namedPreset ("Mine", "User")),
+                              UserPreset (namedPreset (processor.factoryPresets.front().name, "User")),
+                              UserPreset (namedPreset ("Glass Dream", "Zephyr Pads")) };
     processor.favourites = { "F:" + processor.factoryPresets.back().name, "U:Mine" };
 }
 
