@@ -1,4 +1,5 @@
 #include "OutputTarget.h"
+#include "DescriptorOutputStream.h"
 #include "StopSignals.h"
 
 #include <cerrno>
@@ -37,46 +38,6 @@ juce::File withLinksResolved (const juce::File& target)
     return target;
 }
 
-// Writes straight to a descriptor, which may be a pipe: no seeking, partial writes resumed.
-class DescriptorOutputStream : public juce::OutputStream
-{
-public:
-    explicit DescriptorOutputStream (int descriptorToOwn) : descriptor (descriptorToOwn) {}
-    ~DescriptorOutputStream() override { ::close (descriptor); }
-
-    bool failed() const noexcept                       { return writeFailed; }
-
-    void flush() override {}
-    bool setPosition (juce::int64 newPosition) override { return newPosition == position; }
-    juce::int64 getPosition() override                  { return position; }
-
-    bool write (const void* data, size_t numBytes) override
-    {
-        auto* bytes = static_cast<const char*> (data);
-
-        while (numBytes > 0 && ! writeFailed)
-        {
-            const auto written = ::write (descriptor, bytes, numBytes);
-
-            if (written < 0)
-            {
-                writeFailed = errno != EINTR;
-                continue;
-            }
-
-            bytes += written;
-            numBytes -= (size_t) written;
-            position += written;
-        }
-
-        return ! writeFailed;
-    }
-
-private:
-    int descriptor;
-    juce::int64 position = 0;
-    bool writeFailed = false;
-};
 } // namespace
 
 OutputTarget::OutputTarget (const juce::File& targetFile) : target (targetFile)
@@ -147,20 +108,25 @@ juce::Result OutputTarget::open()
         if (descriptor < 0)
             return failure();
 
-        stream = std::make_unique<DescriptorOutputStream> (descriptor);
+        stream = std::make_unique<DescriptorOutputStream> (descriptor, DescriptorOutputStream::Kind::stream);
         return juce::Result::ok();
     }
 
-    // Listed before it is made: a stop at any moment finds it.
+    // Made and listed in one step: a stop at any moment finds it, with the descriptor to
+    // close first. O_EXCL: the name was free a moment ago, and nothing else's file is written.
     const StopSignals::Hold hold;
     temporary = std::make_unique<juce::TemporaryFile> (withLinksResolved (target), juce::TemporaryFile::useHiddenFile);
-    StopSignals::removeOnStop (temporary->getFile().getFullPathName().toStdString());
-    auto fileStream = std::make_unique<juce::FileOutputStream> (temporary->getFile());
+    const auto path = temporary->getFile().getFullPathName().toStdString();
+    const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
 
-    if (fileStream->failedToOpen())
+    if (descriptor < 0)
+    {
+        temporary.reset();
         return failure();
+    }
 
-    stream = std::move (fileStream);
+    StopSignals::removeOnStop (path, descriptor);
+    stream = std::make_unique<DescriptorOutputStream> (descriptor, DescriptorOutputStream::Kind::temporaryFile);
     return juce::Result::ok();
 }
 
@@ -169,14 +135,7 @@ juce::Result OutputTarget::finish()
     if (stream == nullptr)
         return finished ? juce::Result::ok() : failure();
 
-    stream->flush();
-
-    bool written = true;
-    if (auto* fileStream = dynamic_cast<juce::FileOutputStream*> (stream.get()))
-        written = fileStream->getStatus().wasOk();
-    else if (auto* descriptorStream = dynamic_cast<DescriptorOutputStream*> (stream.get()))
-        written = ! descriptorStream->failed();
-
+    const bool written = stream->close();
     stream.reset();
     finished = written;
     return written ? juce::Result::ok() : failure();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DescriptorOutputStream.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -45,7 +47,7 @@ private:
 
     juce::File target;
     std::unique_ptr<juce::TemporaryFile> temporary;
-    std::unique_ptr<juce::OutputStream> stream;
+    std::unique_ptr<DescriptorOutputStream> stream;
     bool finished = false;
 
     JUCE_DECLARE_NON_COPYABLE (OutputTarget)

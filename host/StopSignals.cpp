@@ -17,9 +17,15 @@ std::recursive_mutex& holdLock()
     return *lock;
 }
 
-std::vector<std::string>& filesToRemove()
+struct FileToRemove
 {
-    static auto* files = new std::vector<std::string>;
+    std::string path;
+    int openDescriptor;
+};
+
+std::vector<FileToRemove>& filesToRemove()
+{
+    static auto* files = new std::vector<FileToRemove>;
     return *files;
 }
 
@@ -67,7 +73,11 @@ void StopSignals::watch()
 
                      holdLock().lock();
                      for (const auto& file : filesToRemove())
-                         ::unlink (file.c_str());
+                     {
+                         if (file.openDescriptor >= 0)
+                             ::close (file.openDescriptor);
+                         ::unlink (file.path.c_str());
+                     }
                      stopAsTheSignalWould (signal);
                  })
         .detach();
@@ -86,15 +96,24 @@ StopSignals::Hold::~Hold()
     pthread_sigmask (SIG_SETMASK, &signalsBefore, nullptr);
 }
 
-void StopSignals::removeOnStop (const std::string& path)
+void StopSignals::removeOnStop (const std::string& path, int openDescriptor)
 {
     const Hold hold;
-    filesToRemove().push_back (path);
+    filesToRemove().push_back ({ path, openDescriptor });
+}
+
+void StopSignals::descriptorClosed (int descriptor)
+{
+    const Hold hold;
+    for (auto& file : filesToRemove())
+        if (file.openDescriptor == descriptor)
+            file.openDescriptor = -1;
 }
 
 void StopSignals::keepOnStop (const std::string& path)
 {
     const Hold hold;
     auto& files = filesToRemove();
-    files.erase (std::remove (files.begin(), files.end(), path), files.end());
+    files.erase (std::remove_if (files.begin(), files.end(), [&] (const FileToRemove& file) { return file.path == path; }),
+                 files.end());
 }

@@ -33,8 +33,12 @@ public:
         Hold& operator= (const Hold&) = delete;
     };
 
-    // Under a Hold: a file to remove if the run is stopped, and one no longer to remove.
-    static void removeOnStop (const std::string& path);
+    // Under a Hold: a file to remove if the run is stopped, with the descriptor this run
+    // writes it through (-1 for none), and one no longer to remove. A stop closes the
+    // descriptor before it removes the file: a FUSE mount keeps a file removed while open
+    // under a hidden name of its own, which some leave behind.
+    static void removeOnStop (const std::string& path, int openDescriptor);
+    static void descriptorClosed (int descriptor);
     static void keepOnStop (const std::string& path);
 
 private:

@@ -20,6 +20,9 @@
 #include <optional>
 #include <string>
 #include <sys/wait.h>
+#ifdef __linux__
+ #include <sys/inotify.h>
+#endif
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -588,6 +591,46 @@ TEST_F (RenderCommandTest, AStoppedRenderLeavesItsFolderAsItWas)
         }();
     }
 }
+
+#ifdef __linux__
+// A stop closes the temporary output before it removes it. A FUSE mount keeps a file removed
+// while still open under a hidden name of its own until it is closed, and some (fusefat) get
+// that wrong and leave files behind. The folder's own events show the order.
+TEST_F (RenderCommandTest, AStopClosesItsTemporaryOutputBeforeRemovingIt)
+{
+    const auto folder = home.getChildFile ("closed-first");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    const int events = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE (events, 0);
+    ASSERT_GE (::inotify_add_watch (events, folder.getFullPathName().toRawUTF8(), IN_CLOSE_WRITE | IN_DELETE), 0);
+
+    RunningRender render ({ "--out", folder.getChildFile ("long.wav").getFullPathName().toStdString(), "--seconds", "600" });
+    ASSERT_TRUE (render.started());
+    ASSERT_TRUE (waitForATemporaryOutput (folder)) << "the temporary output never showed";
+
+    render.send (SIGTERM);
+    const auto status = render.waitForEnd();
+    ASSERT_TRUE (status.has_value());
+    EXPECT_TRUE (WIFSIGNALED (*status) && WTERMSIG (*status) == SIGTERM);
+
+    // The hidden name's events, in the order they came: the probes' names are not hidden.
+    std::vector<uint32_t> temporaryEvents;
+    alignas (struct inotify_event) char buffer[16384];
+    for (ssize_t length; (length = ::read (events, buffer, sizeof (buffer))) > 0;)
+        for (ssize_t at = 0; at < length;)
+        {
+            const auto* event = reinterpret_cast<const struct inotify_event*> (buffer + at);
+            if (event->len > 0 && event->name[0] == '.')
+                temporaryEvents.push_back (event->mask & (IN_CLOSE_WRITE | IN_DELETE));
+            at += (ssize_t) (sizeof (struct inotify_event) + event->len);
+        }
+    ::close (events);
+
+    EXPECT_EQ (temporaryEvents, (std::vector<uint32_t> { IN_CLOSE_WRITE, IN_DELETE }));
+    EXPECT_TRUE (namesAndBytesIn (folder).empty());
+}
+#endif
 
 // Started by nohup, which has it ignore SIGHUP, a render closes with its terminal no more than
 // any other program: it runs on and writes its outputs.

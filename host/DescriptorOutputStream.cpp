@@ -1,0 +1,95 @@
+#include "DescriptorOutputStream.h"
+#include "StopSignals.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace
+{
+// Large enough that a render at one sample a block costs no more writes than at 512.
+constexpr size_t pendingCapacity = 1 << 16;
+} // namespace
+
+DescriptorOutputStream::DescriptorOutputStream (int descriptorToOwn, Kind streamKind)
+    : descriptor (descriptorToOwn), kind (streamKind)
+{
+    if (kind == Kind::temporaryFile)
+        pending.reserve (pendingCapacity);
+}
+
+DescriptorOutputStream::~DescriptorOutputStream()
+{
+    close();
+}
+
+bool DescriptorOutputStream::write (const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (kind == Kind::stream)
+    {
+        writeOut (bytes, numBytes);
+    }
+    else
+    {
+        if (pending.size() + numBytes > pendingCapacity)
+            writePending();
+
+        if (numBytes >= pendingCapacity)
+        {
+            const StopSignals::Hold hold;
+            writeOut (bytes, numBytes);
+        }
+        else
+        {
+            pending.insert (pending.end(), bytes, bytes + numBytes);
+        }
+    }
+
+    position += (juce::int64) numBytes;
+    return ! writeFailed;
+}
+
+void DescriptorOutputStream::writePending()
+{
+    const StopSignals::Hold hold;
+    writeOut (pending.data(), pending.size());
+    pending.clear();
+}
+
+void DescriptorOutputStream::writeOut (const char* bytes, size_t numBytes)
+{
+    while (numBytes > 0 && ! writeFailed)
+    {
+        const auto written = ::write (descriptor, bytes, numBytes);
+
+        if (written < 0)
+        {
+            writeFailed = errno != EINTR;
+            continue;
+        }
+
+        bytes += written;
+        numBytes -= (size_t) written;
+    }
+}
+
+bool DescriptorOutputStream::close()
+{
+    if (descriptor < 0)
+        return ! writeFailed;
+
+    const StopSignals::Hold hold;
+    writePending();
+
+    // A file's write errors may show only when its bytes reach the device.
+    if (kind == Kind::temporaryFile && ::fsync (descriptor) != 0)
+        writeFailed = true;
+
+    StopSignals::descriptorClosed (descriptor);
+    if (::close (descriptor) != 0 && errno != EINTR)
+        writeFailed = true;
+
+    descriptor = -1;
+    return ! writeFailed;
+}
