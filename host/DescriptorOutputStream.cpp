@@ -50,6 +50,12 @@ bool DescriptorOutputStream::write (const void* data, size_t numBytes)
     return ! writeFailed;
 }
 
+void DescriptorOutputStream::flush()
+{
+    if (kind == Kind::temporaryFile)
+        writePending();
+}
+
 void DescriptorOutputStream::writePending()
 {
     const StopSignals::Hold hold;

@@ -19,7 +19,8 @@ public:
 
     bool failed() const noexcept                        { return writeFailed; }
 
-    void flush() override {}
+    // Hands gathered bytes to the system; close() also syncs them to the device.
+    void flush() override;
     bool setPosition (juce::int64 newPosition) override { return newPosition == position; }
     juce::int64 getPosition() override                  { return position; }
     bool write (const void* data, size_t numBytes) override;
