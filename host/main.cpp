@@ -541,5 +541,9 @@ int main (int argc, char* argv[])
     // instead of ending the process without a word.
     std::signal (SIGPIPE, SIG_IGN);
 
-    return runCommand (argc, argv);
+    const int status = runCommand (argc, argv);
+
+    // A stop that came after the outputs went in place still ends the run as its signal.
+    StopSignals::endByAStopThatHasArrived();
+    return status;
 }
