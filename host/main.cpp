@@ -395,9 +395,8 @@ juce::int64 renderLengthInSamples (const Settings& settings, const OfflineHost& 
     return (juce::int64) std::round (seconds * settings.host.sampleRate);
 }
 
-// Renders block by block into the open audio output as a WAV file, measuring the levels;
-// false when a write fails.
-bool renderWav (OfflineHost& host, const juce::MidiMessageSequence& events, juce::int64 numSamples,
+// Renders block by block into the open audio output as a WAV file, measuring the levels.
+juce::Result renderWav (OfflineHost& host, const juce::MidiMessageSequence& events, juce::int64 numSamples,
                         OutputTarget& output, LevelMeter& meter)
 {
     const double sampleRate = host.getOptions().sampleRate;
@@ -408,7 +407,7 @@ bool renderWav (OfflineHost& host, const juce::MidiMessageSequence& events, juce
 
     WavStreamWriter wav (output.getStream(), numChannels, sampleRate, numSamples);
     if (! wav.writeHeader())
-        return false;
+        return output.writeFailure();
 
     RenderProgress progress (std::cerr, (double) numSamples / sampleRate, ::isatty (STDERR_FILENO) != 0);
 
@@ -421,7 +420,7 @@ bool renderWav (OfflineHost& host, const juce::MidiMessageSequence& events, juce
                                        });
     progress.finish();
 
-    return rendered && wav.isComplete();
+    return rendered && wav.isComplete() ? juce::Result::ok() : output.writeFailure();
 }
 
 // The state after the render, into an output of its own, to be put in place with the audio.
@@ -432,7 +431,8 @@ juce::Result writeState (const Settings& settings, const juce::MemoryBlock& stat
 
 // Both go in place before a stop can act: never one without the other, nor a temporary
 // file left. The state goes first: when it fails, the audio's temporary file is discarded
-// and neither file has changed. Nothing here waits on a reader, which would hold a stop.
+// and neither file has changed; when the audio's rename fails after it, the message says
+// that the state is new. Nothing here waits on a reader, which would hold a stop.
 juce::Result putOutputsInPlace (const Settings& settings, std::optional<OutputTarget>& stateOutput, OutputTarget& output)
 {
     const StopSignals::Hold hold;
@@ -441,10 +441,15 @@ juce::Result putOutputsInPlace (const Settings& settings, std::optional<OutputTa
         if (const auto committed = stateOutput->commit(); committed.failed())
             return committed;
 
-    if (audioNameReachesTheStateFile (settings))
-        return juce::Result::fail (oneFileMessage (settings) + "; the state was written, the audio was not");
+    const juce::String onlyTheState = stateOutput ? "; the state was written, the audio was not" : "";
 
-    return output.commit();
+    if (audioNameReachesTheStateFile (settings))
+        return juce::Result::fail (oneFileMessage (settings) + onlyTheState);
+
+    if (const auto committed = output.commit(); committed.failed())
+        return juce::Result::fail (committed.getErrorMessage() + onlyTheState);
+
+    return juce::Result::ok();
 }
 
 int fail (const juce::String& message, int exitCode = exitFailure)
@@ -480,13 +485,14 @@ int run (const Settings& settings)
 
         if (const auto opened = output.open(); opened.failed())
             return fail (opened.getErrorMessage());
-        if (! renderWav (host, events, renderLengthInSamples (settings, host, events), output, meter))
-            return fail ("cannot write " + settings.outFile.getFullPathName());
-        if (const auto finished = output.finish(); finished.failed())
-            return fail (finished.getErrorMessage());
+        if (const auto rendered = renderWav (host, events, renderLengthInSamples (settings, host, events), output, meter);
+            rendered.failed())
+            return fail (rendered.getErrorMessage());
         if (settings.stateOut)
             if (const auto written = writeState (settings, host.saveState(), stateOutput); written.failed())
                 return fail (written.getErrorMessage());
+        if (const auto finished = output.finish(); finished.failed())
+            return fail (finished.getErrorMessage());
         if (const auto placed = putOutputsInPlace (settings, stateOutput, output); placed.failed())
             return fail (placed.getErrorMessage());
 
@@ -538,8 +544,10 @@ int main (int argc, char* argv[])
     StopSignals::watch();
 
     // A reader that closes its end of a pipe makes a write fail, which is reported,
-    // instead of ending the process without a word.
+    // instead of ending the process without a word; so does a file grown past the size
+    // the process may write (ulimit -f), and its temporary file is removed.
     std::signal (SIGPIPE, SIG_IGN);
+    std::signal (SIGXFSZ, SIG_IGN);
 
     const int status = runCommand (argc, argv);
 

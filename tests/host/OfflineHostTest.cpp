@@ -633,4 +633,32 @@ TEST_F (RenderCommandTest, AStopInsideAnyStepEndsTheRunThere)
     }
 }
 
+// A temporary file is made only where no name was: a name taken in the moment before (here,
+// by a folder holding a file) is left as it is and another is drawn.
+TEST_F (RenderCommandTest, ATemporaryNameTakenMeanwhileIsLeftAsItIs)
+{
+    const auto folder = home.getChildFile ("takes"), shimFolder = home.getChildFile ("shim");
+    ASSERT_TRUE (folder.createDirectory().wasOk() && shimFolder.createDirectory().wasOk());
+    const auto audio = folder.getChildFile ("take.wav");
+
+    const RenderCallShim shim { "open", ".take_temp*.wav", "occupy", shimFolder };
+    runningRender::Launch launch;
+    launch.arguments = { "--out", audio.getFullPathName().toStdString(), "--seconds", "0.2" };
+    launch.environment = shim.environment();
+    runningRender::RunningRender render (launch);
+    const auto status = render.waitForEnd();
+
+    ASSERT_TRUE (status.has_value());
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << runningRender::describeStatus (*status);
+    EXPECT_TRUE (openWav (audio) != nullptr);
+
+    juce::StringArray taken;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*", juce::File::findDirectories))
+        if (entry.getFile().getChildFile ("kept").existsAsFile())
+            taken.add (entry.getFile().getFileName());
+    EXPECT_EQ (taken.size(), 1) << "in the folder: " << runningRender::namesIn (folder);
+    EXPECT_EQ (runningRender::namesAndBytesIn (folder).size(), 2u) << "the output and the name taken alone: "
+                                                                    << runningRender::namesIn (folder);
+}
+
 #endif
