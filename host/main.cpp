@@ -183,6 +183,13 @@ bool audioNameReachesTheStateFile (const Settings& settings)
     return outputsMayReplaceEachOther (settings) && isSameFile (settings.outFile, *settings.stateOut);
 }
 
+// One device or FIFO named by both: the state follows the audio through the one descriptor,
+// so that a single reader of a FIFO gets both.
+bool stateFollowsTheAudioInOneStream (const Settings& settings)
+{
+    return settings.stateOut && OutputTarget::isWrittenInPlace (settings.outFile) && isSameFile (settings.outFile, *settings.stateOut);
+}
+
 juce::String oneFileMessage (const Settings& settings)
 {
     return "--out and --state-out name one file, " + settings.outFile.getFullPathName() + "; one would replace the other";
@@ -423,9 +430,15 @@ juce::Result renderWav (OfflineHost& host, const juce::MidiMessageSequence& even
     return rendered && wav.isComplete() ? juce::Result::ok() : output.writeFailure();
 }
 
-// The state after the render, into an output of its own, to be put in place with the audio.
-juce::Result writeState (const Settings& settings, const juce::MemoryBlock& state, std::optional<OutputTarget>& stateOutput)
+// The state after the render: after the audio in its stream where both name one device
+// or FIFO, else into an output of its own, to be put in place with the audio.
+juce::Result writeState (const Settings& settings, const juce::MemoryBlock& state, OutputTarget& audioOutput,
+                         std::optional<OutputTarget>& stateOutput)
 {
+    if (stateFollowsTheAudioInOneStream (settings))
+        return audioOutput.getStream().write (state.getData(), state.getSize()) ? juce::Result::ok()
+                                                                                 : audioOutput.writeFailure();
+
     return stateOutput.emplace (*settings.stateOut).writeWhole (state);
 }
 
@@ -452,6 +465,13 @@ juce::Result putOutputsInPlace (const Settings& settings, std::optional<OutputTa
     return juce::Result::ok();
 }
 
+// Standard output carries the data alone where an output is written into it; the summary
+// then goes to stderr. Asked before writing: putting a file in place renames over its path.
+bool anOutputIsStandardOutput (const Settings& settings)
+{
+    return isStandardOutput (settings.outFile) || (settings.stateOut && isStandardOutput (*settings.stateOut));
+}
+
 int fail (const juce::String& message, int exitCode = exitFailure)
 {
     std::cerr << "quorind-render: error: " << message << std::endl;
@@ -470,6 +490,7 @@ int run (const Settings& settings)
     if (const auto writable = checkOutputsCanBeWritten (settings); writable.failed())
         return fail (writable.getErrorMessage());
 
+    auto& summaryStream = anOutputIsStandardOutput (settings) ? std::cerr : std::cout;
     const juce::ScopedJuceInitialiser_GUI juceSystem;
 
     try
@@ -489,15 +510,15 @@ int run (const Settings& settings)
             rendered.failed())
             return fail (rendered.getErrorMessage());
         if (settings.stateOut)
-            if (const auto written = writeState (settings, host.saveState(), stateOutput); written.failed())
+            if (const auto written = writeState (settings, host.saveState(), output, stateOutput); written.failed())
                 return fail (written.getErrorMessage());
         if (const auto finished = output.finish(); finished.failed())
             return fail (finished.getErrorMessage());
         if (const auto placed = putOutputsInPlace (settings, stateOutput, output); placed.failed())
             return fail (placed.getErrorMessage());
 
-        std::cout << "Wrote " << settings.outFile.getFullPathName() << ": "
-                  << describeLevels (meter.getSummary (settings.host.sampleRate)) << std::endl;
+        summaryStream << "Wrote " << settings.outFile.getFullPathName() << ": "
+                      << describeLevels (meter.getSummary (settings.host.sampleRate)) << std::endl;
         return 0;
     }
     catch (const std::exception& error)

@@ -4,6 +4,7 @@
 #include "processor/HostStateBlob.h"
 #include "support/BlockingRegularFile.h"
 #include "support/FileBytes.h"
+#include "support/HangGuard.h"
 #include "support/HostileStateBlobs.h"
 #include "support/PrivateTmpfs.h"
 #include "support/RawFolderTree.h"
@@ -775,6 +776,42 @@ TEST_F (RenderHostileInputTest, AFailedStateWriteLeavesNeitherFileChanged)
 //==============================================================================
 namespace
 {
+// Reads a FIFO as `cat` does: waits for a writer, reads to the end, closes.
+class FifoDrain
+{
+public:
+    explicit FifoDrain (const juce::File& fifo)
+        : thread ([this, path = fifo.getFullPathName().toStdString()]
+                  {
+                      const int descriptor = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+                      char chunk[65536];
+                      for (ssize_t n; descriptor >= 0 && (n = ::read (descriptor, chunk, sizeof (chunk))) > 0;)
+                          received.append (chunk, (size_t) n);
+                      if (descriptor >= 0)
+                          ::close (descriptor);
+                  })
+    {
+    }
+
+    ~FifoDrain()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Once the writer has closed its end: all it wrote.
+    std::string takeAll()
+    {
+        const ScopedHangGuard guard ("reading a FIFO to its end", 120.0);
+        thread.join();
+        return received;
+    }
+
+private:
+    std::string received;
+    std::thread thread;
+};
+
 // Starts a render as the launch says, with stderr into a file, and waits for its end.
 struct EndedRender
 {
@@ -796,6 +833,89 @@ bool exitedWith (const std::optional<int>& status, int code)
     return status && WIFEXITED (*status) && WEXITSTATUS (*status) == code;
 }
 } // namespace
+
+// Standard output carries the data alone: where an output is the process's standard
+// output, by any path or as the file a shell redirected it to, the summary goes to stderr.
+TEST_F (RenderHostileInputTest, StandardOutputCarriesTheDataAlone)
+{
+    const auto reference = home.getChildFile ("reference.wav"), referenceState = home.getChildFile ("reference.state");
+    const auto plain = runRender ({ "--seconds", "0.5", "--out", reference.getFullPathName(), "--state-out", referenceState.getFullPathName() });
+    ASSERT_EQ (plain.exitCode, 0) << plain.output;
+    ASSERT_TRUE (plain.output.startsWith ("Wrote " + reference.getFullPathName())) << plain.output;
+    const auto wav = bytesOfFile (reference), state = bytesOfFile (referenceState);
+
+    const auto fifo = home.getChildFile ("stdout.fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto taken = home.getChildFile ("take.wav"), other = home.getChildFile ("other.wav");
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool intoFifo;            // stdout is a pipe read to its end; else the file take.wav
+        std::string data;         // what stdout must carry
+        const char* summary;      // where the summary goes, naming --out
+    };
+
+    const auto out = taken.getFullPathName().toStdString(), second = other.getFullPathName().toStdString();
+    const Case cases[] {
+        { "--out /dev/stdout > take.wav", { "--out", "/dev/stdout" }, false, wav, "stderr" },
+        { "--out /dev/stdout | reader", { "--out", "/dev/stdout" }, true, wav, "stderr" },
+        { "--out /proc/self/fd/1 | reader", { "--out", "/proc/self/fd/1" }, true, wav, "stderr" },
+        { "--out take.wav > take.wav", { "--out", out }, false, wav, "stderr" },
+        { "--state-out /dev/stdout | reader", { "--out", second, "--state-out", "/dev/stdout" }, true, state, "stderr" },
+        { "--out other.wav > take.wav", { "--out", second }, false, {}, "stdout" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (taken.replaceWithText ("") && other.deleteFile());
+
+        runningRender::Launch launch;
+        launch.arguments = { "--seconds", "0.5" };
+        launch.arguments.insert (launch.arguments.end(), c.arguments.begin(), c.arguments.end());
+        launch.standardOutput = (c.intoFifo ? fifo : taken).getFullPathName().toStdString();
+
+        std::optional<FifoDrain> reader;
+        if (c.intoFifo)
+            reader.emplace (fifo);
+        const auto ended = runToItsEnd (launch, home.getChildFile ("stderr.txt"));
+        const auto carried = c.intoFifo ? reader->takeAll() : bytesOfFile (taken);
+
+        EXPECT_TRUE (exitedWith (ended.status, 0)) << ended.errors;
+        const auto named = juce::String ("Wrote ") + (c.arguments[0] == "--out" ? c.arguments[1] : "");
+        if (juce::String (c.summary) == "stderr")
+        {
+            EXPECT_TRUE (carried == c.data) << carried.size() << " bytes where " << c.data.size() << " were written";
+            EXPECT_TRUE (ended.errors.contains (named)) << ended.errors;
+        }
+        else
+        {
+            EXPECT_TRUE (juce::String (carried).startsWith (named)) << carried;
+            EXPECT_FALSE (ended.errors.contains ("Wrote")) << ended.errors;
+        }
+    }
+}
+
+// One FIFO named by both outputs gets the audio, then the state, through one descriptor:
+// a single reader, which stops at the first end it sees, gets both, and the run ends.
+TEST_F (RenderHostileInputTest, OneFifoForBothOutputsGetsTheAudioThenTheState)
+{
+    const auto reference = home.getChildFile ("reference.wav"), referenceState = home.getChildFile ("reference.state");
+    ASSERT_EQ (runRender ({ "--seconds", "0.1", "--out", reference.getFullPathName(), "--state-out",
+                            referenceState.getFullPathName() }).exitCode, 0);
+
+    const auto fifo = home.getChildFile ("both.fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    FifoDrain reader (fifo);
+    const auto result = runRender ({ "--seconds", "0.1", "--out", fifo.getFullPathName(), "--state-out", fifo.getFullPathName() }, 60);
+    const auto received = reader.takeAll();
+
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (received == bytesOfFile (reference) + bytesOfFile (referenceState)) << received.size() << " bytes received";
+}
 
 #if defined(__linux__) && defined(QUORIND_RENDER_CALL_SHIM)
 namespace
