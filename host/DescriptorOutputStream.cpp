@@ -19,7 +19,7 @@ DescriptorOutputStream::DescriptorOutputStream (int descriptorToOwn, Kind stream
 
 DescriptorOutputStream::~DescriptorOutputStream()
 {
-    close();
+    abandon();
 }
 
 bool DescriptorOutputStream::write (const void* data, size_t numBytes)
@@ -47,7 +47,7 @@ bool DescriptorOutputStream::write (const void* data, size_t numBytes)
     }
 
     position += (juce::int64) numBytes;
-    return ! writeFailed;
+    return ! failure;
 }
 
 void DescriptorOutputStream::flush()
@@ -63,15 +63,23 @@ void DescriptorOutputStream::writePending()
     pending.clear();
 }
 
+void DescriptorOutputStream::fail (Failure::Step step, int error)
+{
+    if (! failure)
+        failure = Failure { step, error };
+}
+
 void DescriptorOutputStream::writeOut (const char* bytes, size_t numBytes)
 {
-    while (numBytes > 0 && ! writeFailed)
+    // A short write is resumed: the next one either goes on or says why it cannot.
+    while (numBytes > 0 && ! failure && descriptor >= 0)
     {
         const auto written = ::write (descriptor, bytes, numBytes);
 
         if (written < 0)
         {
-            writeFailed = errno != EINTR;
+            if (errno != EINTR)
+                fail (Failure::Step::write, errno);
             continue;
         }
 
@@ -83,19 +91,31 @@ void DescriptorOutputStream::writeOut (const char* bytes, size_t numBytes)
 bool DescriptorOutputStream::close()
 {
     if (descriptor < 0)
-        return ! writeFailed;
+        return ! failure;
 
     const StopSignals::Hold hold;
     writePending();
 
     // A file's write errors may show only when its bytes reach the device.
-    if (kind == Kind::temporaryFile && ::fsync (descriptor) != 0)
-        writeFailed = true;
+    if (kind == Kind::temporaryFile && ! failure && ::fsync (descriptor) != 0)
+        fail (Failure::Step::sync, errno);
 
     StopSignals::descriptorClosed (descriptor);
     if (::close (descriptor) != 0 && errno != EINTR)
-        writeFailed = true;
+        fail (Failure::Step::close, errno);
 
     descriptor = -1;
-    return ! writeFailed;
+    return ! failure;
+}
+
+void DescriptorOutputStream::abandon()
+{
+    if (descriptor < 0)
+        return;
+
+    const StopSignals::Hold hold;
+    pending.clear();
+    StopSignals::descriptorClosed (descriptor);
+    ::close (descriptor);
+    descriptor = -1;
 }

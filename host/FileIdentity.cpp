@@ -167,3 +167,11 @@ bool wouldWriteOneFile (const juce::File& first, const juce::File& second,
     // A name free a moment ago and taken now that only the first is made reaches the first.
     return secondWasFree && NewFileProbe (secondPath).wasNameTaken();
 }
+
+bool isStandardOutput (const juce::File& file)
+{
+    struct stat output {}, named {};
+
+    return ::fstat (STDOUT_FILENO, &output) == 0 && ::stat (file.getFullPathName().toRawUTF8(), &named) == 0
+        && output.st_dev == named.st_dev && output.st_ino == named.st_ino;
+}

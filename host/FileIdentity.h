@@ -26,3 +26,7 @@ juce::String resolvedPath (const juce::File& file);
 // this made is removed. whileProbing runs while the first is made.
 bool wouldWriteOneFile (const juce::File& first, const juce::File& second,
                         const std::function<void (const juce::File& probe)>& whileProbing = {});
+
+// Whether the path reaches the file the process's standard output is: /dev/stdout and
+// /proc/self/fd/1 among others, or the file a shell redirected it to, by any name.
+bool isStandardOutput (const juce::File& file);

@@ -4,8 +4,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +41,26 @@ juce::File withLinksResolved (const juce::File& target)
     return target;
 }
 
+juce::String reasonFor (int error)
+{
+    return juce::String::fromUTF8 (std::strerror (error));
+}
+
+// Names already taken are passed over, never touched: another is drawn this many times.
+constexpr int temporaryNameTries = 100;
+
+// ".NAME_temp", eight hex digits and the target's extension, in the target's folder.
+std::string temporaryNameFor (const juce::File& target)
+{
+    static std::mt19937 random { std::random_device {}() };
+    char digits[9];
+    std::snprintf (digits, sizeof (digits), "%08x", (unsigned) random());
+
+    return target.getParentDirectory()
+        .getChildFile ("." + target.getFileNameWithoutExtension() + "_temp" + juce::String (digits) + target.getFileExtension())
+        .getFullPathName()
+        .toStdString();
+}
 } // namespace
 
 OutputTarget::OutputTarget (const juce::File& targetFile) : target (targetFile)
@@ -46,25 +69,33 @@ OutputTarget::OutputTarget (const juce::File& targetFile) : target (targetFile)
 
 OutputTarget::~OutputTarget()
 {
-    // The stream closes before its temporary file is deleted.
+    if (stream == nullptr && temporaryPath.empty())
+        return;
+
+    const StopSignals::Hold hold;
     stream.reset();
     discardTemporary();
 }
 
 void OutputTarget::discardTemporary()
 {
-    if (temporary == nullptr)
+    if (temporaryPath.empty())
         return;
 
+    // Only the file this run made: whatever else has taken its name since stays.
     const StopSignals::Hold hold;
-    const auto path = temporary->getFile().getFullPathName().toStdString();
-    temporary.reset();
-    StopSignals::keepOnStop (path);
+    struct stat status {};
+    if (::lstat (temporaryPath.c_str(), &status) == 0 && status.st_dev == temporaryDevice && status.st_ino == temporaryInode)
+        ::unlink (temporaryPath.c_str());
+
+    StopSignals::keepOnStop (temporaryPath);
+    temporaryPath.clear();
 }
 
 juce::Result OutputTarget::check (const juce::File& target)
 {
     const auto name = target.getFullPathName();
+    const auto writable = [] (const juce::String& path) { return ::access (path.toRawUTF8(), W_OK) == 0; };
 
     switch (kindOf (target))
     {
@@ -73,8 +104,7 @@ juce::Result OutputTarget::check (const juce::File& target)
         case TargetKind::other:
             return juce::Result::fail (name + " is not a regular file, a character device or a FIFO");
         case TargetKind::stream:
-            return ::access (name.toRawUTF8(), W_OK) == 0 ? juce::Result::ok()
-                                                            : juce::Result::fail ("cannot write " + name);
+            return writable (name) ? juce::Result::ok() : juce::Result::fail ("cannot write " + name + ": " + reasonFor (errno));
         case TargetKind::newFile:
         case TargetKind::regularFile:
             break;
@@ -84,14 +114,47 @@ juce::Result OutputTarget::check (const juce::File& target)
 
     if (! folder.isDirectory())
         return juce::Result::fail ("folder " + folder.getFullPathName() + " does not exist");
-    if (! folder.hasWriteAccess() || (target.exists() && ! target.hasWriteAccess()))
-        return juce::Result::fail ("cannot write " + name);
+    if (! writable (folder.getFullPathName()))
+        return juce::Result::fail ("cannot write " + name + " in folder " + folder.getFullPathName() + ": " + reasonFor (errno));
+    if (target.exists() && ! writable (name))
+        return juce::Result::fail ("cannot write " + name + ": " + reasonFor (errno));
 
     return juce::Result::ok();
 }
 
-juce::Result OutputTarget::failure() const
+juce::String OutputTarget::temporaryFileFor() const
 {
+    return juce::String::fromUTF8 (temporaryPath.c_str()) + ", the temporary file for " + target.getFullPathName();
+}
+
+juce::Result OutputTarget::failureOf (const DescriptorOutputStream::Failure& failure) const
+{
+    using Step = DescriptorOutputStream::Failure::Step;
+    const auto reason = ": " + reasonFor (failure.error);
+
+    if (temporaryPath.empty())
+        return juce::Result::fail ((failure.step == Step::close ? "cannot close " : "cannot write ")
+                                   + target.getFullPathName() + reason);
+
+    switch (failure.step)
+    {
+        case Step::write: return juce::Result::fail ("cannot write " + temporaryFileFor() + reason);
+        case Step::sync:  return juce::Result::fail ("cannot sync " + temporaryFileFor() + ", to its device" + reason);
+        case Step::close: return juce::Result::fail ("cannot close " + temporaryFileFor() + reason);
+    }
+
+    return juce::Result::fail ("cannot write " + target.getFullPathName() + reason);
+}
+
+juce::Result OutputTarget::writeFailure() const
+{
+    if (stream != nullptr)
+        if (const auto failure = stream->getFailure())
+            return failureOf (*failure);
+
+    if (lastFailure.failed())
+        return lastFailure;
+
     return juce::Result::fail ("cannot write " + target.getFullPathName());
 }
 
@@ -100,45 +163,72 @@ juce::Result OutputTarget::open()
     if (const auto checked = check (target); checked.failed())
         return checked;
 
-    if (kindOf (target) == TargetKind::stream)
+    return kindOf (target) == TargetKind::stream ? openStream() : openTemporaryFile();
+}
+
+juce::Result OutputTarget::openStream()
+{
+    // No O_CREAT, no O_TRUNC: the device or pipe is written, never made anew.
+    const int descriptor = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+
+    if (descriptor < 0)
+        return juce::Result::fail ("cannot open " + target.getFullPathName() + ": " + reasonFor (errno));
+
+    stream = std::make_unique<DescriptorOutputStream> (descriptor, DescriptorOutputStream::Kind::stream);
+    return juce::Result::ok();
+}
+
+juce::Result OutputTarget::openTemporaryFile()
+{
+    resolvedTarget = withLinksResolved (target);
+
+    // Made and listed in one step: a stop at any moment finds it, with the descriptor to
+    // close first. O_EXCL: nothing else's file is written, and a name already taken, by a
+    // file or a folder, is left as it is.
+    const StopSignals::Hold hold;
+    int error = EEXIST;
+
+    for (int attempt = 0; attempt < temporaryNameTries && error == EEXIST; ++attempt)
     {
-        // No O_CREAT, no O_TRUNC: the device or pipe is written, never made anew.
-        const int descriptor = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        const auto path = temporaryNameFor (resolvedTarget);
+        const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+        error = errno;
 
         if (descriptor < 0)
-            return failure();
+            continue;
 
-        stream = std::make_unique<DescriptorOutputStream> (descriptor, DescriptorOutputStream::Kind::stream);
+        struct stat status {};
+        if (::fstat (descriptor, &status) != 0)
+        {
+            error = errno;
+            ::close (descriptor);
+            ::unlink (path.c_str());
+            break;
+        }
+
+        temporaryPath = path;
+        temporaryDevice = status.st_dev;
+        temporaryInode = status.st_ino;
+        StopSignals::removeOnStop (path, descriptor);
+        stream = std::make_unique<DescriptorOutputStream> (descriptor, DescriptorOutputStream::Kind::temporaryFile);
         return juce::Result::ok();
     }
 
-    // Made and listed in one step: a stop at any moment finds it, with the descriptor to
-    // close first. O_EXCL: the name was free a moment ago, and nothing else's file is written.
-    const StopSignals::Hold hold;
-    temporary = std::make_unique<juce::TemporaryFile> (withLinksResolved (target), juce::TemporaryFile::useHiddenFile);
-    const auto path = temporary->getFile().getFullPathName().toStdString();
-    const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
-
-    if (descriptor < 0)
-    {
-        temporary.reset();
-        return failure();
-    }
-
-    StopSignals::removeOnStop (path, descriptor);
-    stream = std::make_unique<DescriptorOutputStream> (descriptor, DescriptorOutputStream::Kind::temporaryFile);
-    return juce::Result::ok();
+    return juce::Result::fail ("cannot make a temporary file for " + target.getFullPathName() + " in "
+                               + resolvedTarget.getParentDirectory().getFullPathName() + ": " + reasonFor (error));
 }
 
 juce::Result OutputTarget::finish()
 {
     if (stream == nullptr)
-        return finished ? juce::Result::ok() : failure();
+        return finished ? juce::Result::ok() : writeFailure();
 
-    const bool written = stream->close();
+    finished = stream->close();
+    if (! finished)
+        lastFailure = failureOf (*stream->getFailure());
+
     stream.reset();
-    finished = written;
-    return written ? juce::Result::ok() : failure();
+    return finished ? juce::Result::ok() : lastFailure;
 }
 
 juce::Result OutputTarget::commit()
@@ -146,15 +236,18 @@ juce::Result OutputTarget::commit()
     if (const auto done = finish(); done.failed())
         return done;
 
-    if (temporary == nullptr)
+    if (temporaryPath.empty())
         return juce::Result::ok();
 
+    const auto resolved = resolvedTarget.getFullPathName();
     const StopSignals::Hold hold;
-    if (! temporary->overwriteTargetFileWithTemporary())
-        return failure();
 
-    StopSignals::keepOnStop (temporary->getFile().getFullPathName().toStdString());
-    temporary.reset();
+    if (::rename (temporaryPath.c_str(), resolved.toRawUTF8()) != 0)
+        return juce::Result::fail ("cannot rename " + juce::String::fromUTF8 (temporaryPath.c_str()) + " to " + resolved
+                                   + ": " + reasonFor (errno));
+
+    StopSignals::keepOnStop (temporaryPath);
+    temporaryPath.clear();
     return juce::Result::ok();
 }
 
@@ -169,7 +262,7 @@ juce::Result OutputTarget::writeWhole (const juce::MemoryBlock& data)
         return opened;
 
     if (! data.isEmpty() && ! getStream().write (data.getData(), data.getSize()))
-        return failure();
+        return writeFailure();
 
     return finish();
 }

@@ -5,19 +5,22 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string>
+#include <sys/types.h>
 
 // One file quorind-render writes. A regular file (or a new one) is never left partly
-// written: the bytes go to a hidden temporary file beside it, moved over it only on
-// commit, and a symbolic link to it stays a link. A character device or a FIFO
-// (/dev/null, /dev/stdout, a named pipe) is written in place as a stream, never
-// replaced. A folder, a socket or a block device is refused. A run stopped by a signal
-// removes the temporary file (see StopSignals).
+// written: the bytes go to a hidden temporary file beside it (`.NAME_temp` and eight hex
+// digits), made by an exclusive create and moved over the target only on commit; a
+// symbolic link to it stays a link. A character device or a FIFO (/dev/null, /dev/stdout,
+// a named pipe) is written in place as a stream, never replaced. A folder, a socket or a
+// block device is refused. A run stopped by a signal removes the temporary file (see
+// StopSignals). Every failure names the file and gives the system's reason.
 class OutputTarget
 {
 public:
     explicit OutputTarget (const juce::File& target);
 
-    // Discards the temporary file unless commit succeeded.
+    // Removes the temporary file unless commit succeeded, without syncing it first.
     ~OutputTarget();
 
     // A quick look before a long render: what open() would refuse, with the reason.
@@ -26,7 +29,10 @@ public:
     juce::Result open();
     juce::OutputStream& getStream() noexcept       { return *stream; }
 
-    // Flushes, checks and closes the stream; a temporary file stays where it is.
+    // Why writing into the stream failed, naming the file.
+    juce::Result writeFailure() const;
+
+    // Flushes, syncs and closes the stream; a temporary file stays where it is.
     juce::Result finish();
 
     // Finishes if that is still to do, then moves the temporary file over the target.
@@ -42,13 +48,25 @@ public:
     static juce::Result write (const juce::File& target, const juce::MemoryBlock& data);
 
 private:
-    juce::Result failure() const;
+    juce::Result openStream();
+    juce::Result openTemporaryFile();
+    juce::Result failureOf (const DescriptorOutputStream::Failure& failure) const;
+    juce::String temporaryFileFor() const;
     void discardTemporary();
 
     juce::File target;
-    std::unique_ptr<juce::TemporaryFile> temporary;
+
+    // Where the temporary file goes: the file a link leads to, so that the link stays.
+    juce::File resolvedTarget;
+
+    // The temporary file while it is this run's: its path, and which file that was made.
+    std::string temporaryPath;
+    dev_t temporaryDevice {};
+    ino_t temporaryInode {};
+
     std::unique_ptr<DescriptorOutputStream> stream;
     bool finished = false;
+    juce::Result lastFailure = juce::Result::ok();
 
     JUCE_DECLARE_NON_COPYABLE (OutputTarget)
 };

@@ -1,7 +1,9 @@
 #include "StopSignals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -21,12 +23,44 @@ struct FileToRemove
 {
     std::string path;
     int openDescriptor;
+    dev_t device;
+    ino_t inode;
 };
 
 std::vector<FileToRemove>& filesToRemove()
 {
     static auto* files = new std::vector<FileToRemove>;
     return *files;
+}
+
+// The signals the waiting thread takes: none until watch() starts it.
+sigset_t watchedSignals;
+std::atomic<bool> watching { false };
+
+// Set by the waiting thread as soon as it has taken a signal, before it waits for the lock.
+std::atomic<int> arrivedSignal { 0 };
+
+// How deep the holds this thread has taken nest: a stop is acted on only outside them all.
+thread_local int holdDepth = 0;
+
+// A stop the waiting thread has taken, or one still pending for it, or 0.
+int stopThatHasArrived()
+{
+    if (const int signal = arrivedSignal.load())
+        return signal;
+
+    if (! watching.load())
+        return 0;
+
+    sigset_t pending;
+    if (sigpending (&pending) != 0)
+        return 0;
+
+    for (const int signal : stopSignalNumbers)
+        if (sigismember (&watchedSignals, signal) == 1 && sigismember (&pending, signal) == 1)
+            return signal;
+
+    return 0;
 }
 
 [[noreturn]] void stopAsTheSignalWould (int signal)
@@ -39,6 +73,22 @@ std::vector<FileToRemove>& filesToRemove()
     pthread_sigmask (SIG_UNBLOCK, &justThis, nullptr);
     ::raise (signal);
     ::_exit (128 + signal);
+}
+
+// Under the hold lock: what this run made and has not put in place goes, then the process.
+[[noreturn]] void stopNow (int signal)
+{
+    for (const auto& file : filesToRemove())
+    {
+        if (file.openDescriptor >= 0)
+            ::close (file.openDescriptor);
+
+        struct stat status {};
+        if (::lstat (file.path.c_str(), &status) == 0 && status.st_dev == file.device && status.st_ino == file.inode)
+            ::unlink (file.path.c_str());
+    }
+
+    stopAsTheSignalWould (signal);
 }
 } // namespace
 
@@ -64,6 +114,8 @@ void StopSignals::watch()
     }
 
     pthread_sigmask (SIG_BLOCK, &set, nullptr);
+    watchedSignals = set;
+    watching = true;
 
     std::thread ([set]
                  {
@@ -71,14 +123,10 @@ void StopSignals::watch()
                      while (sigwait (&set, &signal) != 0)
                          ;
 
+                     // Told first: a hold that begins or ends from now on acts on it.
+                     arrivedSignal = signal;
                      holdLock().lock();
-                     for (const auto& file : filesToRemove())
-                     {
-                         if (file.openDescriptor >= 0)
-                             ::close (file.openDescriptor);
-                         ::unlink (file.path.c_str());
-                     }
-                     stopAsTheSignalWould (signal);
+                     stopNow (signal);
                  })
         .detach();
 }
@@ -88,18 +136,35 @@ StopSignals::Hold::Hold() : lock (holdLock(), std::defer_lock)
     const auto set = signals();
     pthread_sigmask (SIG_BLOCK, &set, &signalsBefore);
     lock.lock();
+
+    if (holdDepth++ == 0)
+        if (const int signal = stopThatHasArrived())
+            stopNow (signal);
 }
 
 StopSignals::Hold::~Hold()
 {
+    if (--holdDepth == 0)
+        if (const int signal = stopThatHasArrived())
+            stopNow (signal);
+
     lock.unlock();
     pthread_sigmask (SIG_SETMASK, &signalsBefore, nullptr);
+}
+
+void StopSignals::endByAStopThatHasArrived()
+{
+    const Hold lastLook;
 }
 
 void StopSignals::removeOnStop (const std::string& path, int openDescriptor)
 {
     const Hold hold;
-    filesToRemove().push_back ({ path, openDescriptor });
+    struct stat status {};
+    const bool found = openDescriptor >= 0 ? ::fstat (openDescriptor, &status) == 0 : ::lstat (path.c_str(), &status) == 0;
+
+    if (found)
+        filesToRemove().push_back ({ path, openDescriptor, status.st_dev, status.st_ino });
 }
 
 void StopSignals::descriptorClosed (int descriptor)

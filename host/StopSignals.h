@@ -3,11 +3,16 @@
 #include <csignal>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT stop quorind-render as they stop any program (the
 // shell sees 128 + the signal's number), but first every file it made and has not put in
 // place is removed, so a stopped run leaves its folders as they were. A SIGKILL cannot be
 // caught: it leaves what is there.
+//
+// A stop that has arrived wins: one that comes during a Hold is acted on when the
+// outermost Hold ends, and no Hold begins once one has come. So the step under way when
+// it came is the last; only putting both outputs in place, one Hold, can complete under it.
 class StopSignals
 {
 public:
@@ -33,10 +38,14 @@ public:
         Hold& operator= (const Hold&) = delete;
     };
 
+    // The last look before the program ends: a stop that has arrived ends it by its signal.
+    static void endByAStopThatHasArrived();
+
     // Under a Hold: a file to remove if the run is stopped, with the descriptor this run
     // writes it through (-1 for none), and one no longer to remove. A stop closes the
-    // descriptor before it removes the file: a FUSE mount keeps a file removed while open
-    // under a hidden name of its own, which some leave behind.
+    // descriptor before it removes the file, and removes it only while its name is still
+    // the file listed: a FUSE mount keeps a file removed while open under a hidden name of
+    // its own, which some leave behind.
     static void removeOnStop (const std::string& path, int openDescriptor);
     static void descriptorClosed (int descriptor);
     static void keepOnStop (const std::string& path);

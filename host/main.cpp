@@ -169,17 +169,25 @@ bool outputsMayReplaceEachOther (const Settings& settings)
     return settings.stateOut && ! OutputTarget::isWrittenInPlace (settings.outFile);
 }
 
-// Whether writing one output would replace the other, asked before anything is written.
-bool outputsWouldBeOneFile (const Settings& settings)
+// Asked of the file system before anything is written: whether the two output names
+// would leave one file, one output replacing the other.
+bool outputNamesWouldLeaveOneFile (const Settings& settings)
 {
     return outputsMayReplaceEachOther (settings) && wouldWriteOneFile (settings.outFile, *settings.stateOut);
 }
 
-// Whether the state just put in place is the audio's file too: only a file made under
-// either name while the render ran can be.
-bool outputsAreOneFile (const Settings& settings)
+// Asked once the state is in place: whether the audio's name reaches that file too, which
+// only a file made under either name while the render ran can bring about.
+bool audioNameReachesTheStateFile (const Settings& settings)
 {
     return outputsMayReplaceEachOther (settings) && isSameFile (settings.outFile, *settings.stateOut);
+}
+
+// One device or FIFO named by both: the state follows the audio through the one descriptor,
+// so that a single reader of a FIFO gets both.
+bool stateFollowsTheAudioInOneStream (const Settings& settings)
+{
+    return settings.stateOut && OutputTarget::isWrittenInPlace (settings.outFile) && isSameFile (settings.outFile, *settings.stateOut);
 }
 
 juce::String oneFileMessage (const Settings& settings)
@@ -197,7 +205,7 @@ juce::Result checkOutputsAgainstInputs (const Settings& settings)
     if (settings.stateIn)   inputs.push_back ({ "--state-in", *settings.stateIn });
     if (settings.stateOut)  outputs.push_back ({ "--state-out", *settings.stateOut });
 
-    if (outputsWouldBeOneFile (settings))
+    if (outputNamesWouldLeaveOneFile (settings))
         return juce::Result::fail (oneFileMessage (settings));
 
     for (const auto& output : outputs)
@@ -207,6 +215,84 @@ juce::Result checkOutputsAgainstInputs (const Settings& settings)
                                            + input.option + " file; it would be overwritten");
 
     return juce::Result::ok();
+}
+
+//==============================================================================
+// Each option that takes a value reads it into the settings, or says why it cannot.
+using ValueReader = juce::Result (*) (const juce::String& value, const WorkingFolder& workingFolder, Settings& settings);
+
+juce::Result readPath (const char* option, const juce::String& value, const WorkingFolder& workingFolder, juce::File& file)
+{
+    return resolvePath (juce::String (option) + " " + value, value, workingFolder, file);
+}
+
+juce::Result readOptionalPath (const char* option, const juce::String& value, const WorkingFolder& workingFolder,
+                               std::optional<juce::File>& file)
+{
+    juce::File resolved;
+    const auto read = readPath (option, value, workingFolder, resolved);
+    if (read.wasOk())
+        file = resolved;
+    return read;
+}
+
+juce::Result readSampleRate (const juce::String& value, const WorkingFolder&, Settings& settings)
+{
+    const auto rate = parseNumber (value);
+    if (! rate || *rate <= 0.0)
+        return juce::Result::fail ("--sample-rate needs a positive number of hertz, not '" + value + "'");
+    if (*rate < minSampleRate || *rate > maxSampleRate)
+        return juce::Result::fail ("--sample-rate must be from 1 to 768000 hertz, not '" + value + "'");
+    settings.host.sampleRate = *rate;
+    return juce::Result::ok();
+}
+
+juce::Result readBlockSize (const juce::String& value, const WorkingFolder&, Settings& settings)
+{
+    const auto block = parseInteger (value);
+    if (! block || *block <= 0)
+        return juce::Result::fail ("--block needs a positive whole number of samples, not '" + value + "'");
+    if (*block > maxBlockSize)
+        return juce::Result::fail ("--block must be at most " + juce::String (maxBlockSize) + " samples, not '" + value + "'");
+    settings.host.blockSize = *block;
+    return juce::Result::ok();
+}
+
+juce::Result readSeconds (const juce::String& value, const WorkingFolder&, Settings& settings)
+{
+    const auto seconds = parseNumber (value);
+    if (! seconds || *seconds <= 0.0)
+        return juce::Result::fail ("--seconds needs a positive number, not '" + value + "'");
+    settings.seconds = *seconds;
+    return juce::Result::ok();
+}
+
+struct ValueOption
+{
+    const char* name;
+    ValueReader read;
+};
+
+const ValueOption valueOptions[] {
+    { "--midi", [] (const juce::String& value, const WorkingFolder& folder, Settings& settings)
+                { return readOptionalPath ("--midi", value, folder, settings.midiFile); } },
+    { "--out", [] (const juce::String& value, const WorkingFolder& folder, Settings& settings)
+               { return readPath ("--out", value, folder, settings.outFile); } },
+    { "--sample-rate", readSampleRate },
+    { "--block", readBlockSize },
+    { "--seconds", readSeconds },
+    { "--state-in", [] (const juce::String& value, const WorkingFolder& folder, Settings& settings)
+                    { return readOptionalPath ("--state-in", value, folder, settings.stateIn); } },
+    { "--state-out", [] (const juce::String& value, const WorkingFolder& folder, Settings& settings)
+                     { return readOptionalPath ("--state-out", value, folder, settings.stateOut); } },
+};
+
+const ValueOption* findValueOption (const juce::String& name)
+{
+    for (const auto& option : valueOptions)
+        if (name == option.name)
+            return &option;
+    return nullptr;
 }
 
 // Fills settings from the arguments; on a usage error returns its message.
@@ -228,58 +314,16 @@ juce::Result parseArguments (const juce::StringArray& args, const WorkingFolder&
             continue;
         }
 
-        const bool takesValue = option == "--midi" || option == "--out" || option == "--sample-rate"
-                             || option == "--block" || option == "--seconds" || option == "--state-in"
-                             || option == "--state-out";
-        if (! takesValue)
+        const auto* valueOption = findValueOption (option);
+        if (valueOption == nullptr)
             return juce::Result::fail ((option.startsWith ("-") ? "unknown option '" : "unexpected argument '")
                                        + option + "'");
 
         if (i + 1 >= args.size())
             return juce::Result::fail (option + " needs a value");
 
-        const auto value = args[++i];
-
-        if (option == "--midi" || option == "--out" || option == "--state-in" || option == "--state-out")
-        {
-            juce::File file;
-            if (const auto resolved = resolvePath (option + " " + value, value, workingFolder, file); resolved.failed())
-                return resolved;
-
-            if (option == "--midi")
-                settings.midiFile = file;
-            else if (option == "--out")
-                settings.outFile = file;
-            else if (option == "--state-in")
-                settings.stateIn = file;
-            else
-                settings.stateOut = file;
-        }
-        else if (option == "--sample-rate")
-        {
-            const auto rate = parseNumber (value);
-            if (! rate || *rate <= 0.0)
-                return juce::Result::fail ("--sample-rate needs a positive number of hertz, not '" + value + "'");
-            if (*rate < minSampleRate || *rate > maxSampleRate)
-                return juce::Result::fail ("--sample-rate must be from 1 to 768000 hertz, not '" + value + "'");
-            settings.host.sampleRate = *rate;
-        }
-        else if (option == "--block")
-        {
-            const auto block = parseInteger (value);
-            if (! block || *block <= 0)
-                return juce::Result::fail ("--block needs a positive whole number of samples, not '" + value + "'");
-            if (*block > maxBlockSize)
-                return juce::Result::fail ("--block must be at most " + juce::String (maxBlockSize) + " samples, not '" + value + "'");
-            settings.host.blockSize = *block;
-        }
-        else if (option == "--seconds")
-        {
-            const auto seconds = parseNumber (value);
-            if (! seconds || *seconds <= 0.0)
-                return juce::Result::fail ("--seconds needs a positive number, not '" + value + "'");
-            settings.seconds = *seconds;
-        }
+        if (const auto read = valueOption->read (args[++i], workingFolder, settings); read.failed())
+            return read;
     }
 
     if (settings.outFile == juce::File() && ! settings.showHelp)
@@ -288,6 +332,7 @@ juce::Result parseArguments (const juce::StringArray& args, const WorkingFolder&
     return juce::Result::ok();
 }
 
+//==============================================================================
 // Read as far as the instrument's restore looks, and checked as it would restore it, so
 // that a file the instrument would silently ignore stops the command instead.
 juce::Result loadStateFile (const juce::File& file, juce::MemoryBlock& state)
@@ -304,36 +349,9 @@ juce::Result loadStateFile (const juce::File& file, juce::MemoryBlock& state)
     return juce::Result::ok();
 }
 
-int fail (const juce::String& message, int exitCode = exitFailure)
+// The events to play (the MIDI file's, or the demo phrase) and the state to restore.
+juce::Result readInputs (const Settings& settings, juce::MidiMessageSequence& events, juce::MemoryBlock& state)
 {
-    std::cerr << "quorind-render: error: " << message << std::endl;
-    if (exitCode == exitUsage)
-        std::cerr << "Try 'quorind-render --help'." << std::endl;
-    return exitCode;
-}
-
-// Both go in place before a stop can act: never one without the other, nor a temporary
-// file left. The state goes first: when it fails, the audio's temporary file is discarded
-// and neither file has changed. Nothing here waits on a reader, which would hold a stop.
-juce::Result putOutputsInPlace (const Settings& settings, std::optional<OutputTarget>& stateOutput, OutputTarget& output)
-{
-    const StopSignals::Hold hold;
-
-    if (stateOutput)
-        if (const auto committed = stateOutput->commit(); committed.failed())
-            return committed;
-
-    if (outputsAreOneFile (settings))
-        return juce::Result::fail (oneFileMessage (settings) + "; the state was written, the audio was not");
-
-    return output.commit();
-}
-
-int run (const Settings& settings)
-{
-    juce::MidiMessageSequence events;
-    juce::MemoryBlock state;
-
     if (settings.midiFile)
     {
         juce::StringArray notes;
@@ -343,7 +361,7 @@ int run (const Settings& settings)
             std::cerr << "quorind-render: note: " << note << std::endl;
 
         if (loaded.failed())
-            return fail (loaded.getErrorMessage());
+            return loaded;
     }
     else
     {
@@ -351,16 +369,128 @@ int run (const Settings& settings)
     }
 
     if (settings.stateIn)
-        if (const auto loaded = loadStateFile (*settings.stateIn, state); loaded.failed())
-            return fail (loaded.getErrorMessage());
+        return loadStateFile (*settings.stateIn, state);
 
-    // Refuse an unwritable destination before spending time on the render.
+    return juce::Result::ok();
+}
+
+// An unwritable destination is refused before time goes into the render.
+juce::Result checkOutputsCanBeWritten (const Settings& settings)
+{
     if (const auto writable = OutputTarget::check (settings.outFile); writable.failed())
-        return fail (writable.getErrorMessage());
-    if (settings.stateOut)
-        if (const auto writable = OutputTarget::check (*settings.stateOut); writable.failed())
-            return fail (writable.getErrorMessage());
+        return writable;
 
+    if (settings.stateOut)
+        return OutputTarget::check (*settings.stateOut);
+
+    return juce::Result::ok();
+}
+
+// --seconds, or the events and the instrument's tail, cut at the default's limit with a note.
+juce::int64 renderLengthInSamples (const Settings& settings, const OfflineHost& host, const juce::MidiMessageSequence& events)
+{
+    double seconds = settings.seconds.value_or (host.getDefaultLengthSeconds (events));
+
+    if (! settings.seconds && seconds > maxDefaultSeconds)
+    {
+        std::cerr << "quorind-render: note: the MIDI file runs to " << juce::String (seconds, 1)
+                  << " s; rendering its first " << juce::String (maxDefaultSeconds, 0)
+                  << " s (pass --seconds for a longer render)" << std::endl;
+        seconds = maxDefaultSeconds;
+    }
+
+    return (juce::int64) std::round (seconds * settings.host.sampleRate);
+}
+
+// Renders block by block into the open audio output as a WAV file, measuring the levels.
+juce::Result renderWav (OfflineHost& host, const juce::MidiMessageSequence& events, juce::int64 numSamples,
+                        OutputTarget& output, LevelMeter& meter)
+{
+    const double sampleRate = host.getOptions().sampleRate;
+    const int numChannels = host.getNumOutputChannels();
+
+    // Only a length from --seconds can be longer, and that was refused as an argument.
+    jassert (WavStreamWriter::fits (numChannels, numSamples));
+
+    WavStreamWriter wav (output.getStream(), numChannels, sampleRate, numSamples);
+    if (! wav.writeHeader())
+        return output.writeFailure();
+
+    RenderProgress progress (std::cerr, (double) numSamples / sampleRate, ::isatty (STDERR_FILENO) != 0);
+
+    const bool rendered = host.render (events, numSamples,
+                                       [&] (const juce::AudioBuffer<float>& block, juce::int64 blockStart)
+                                       {
+                                           meter.add (block);
+                                           progress.update ((double) (blockStart + block.getNumSamples()) / sampleRate);
+                                           return wav.write (block);
+                                       });
+    progress.finish();
+
+    return rendered && wav.isComplete() ? juce::Result::ok() : output.writeFailure();
+}
+
+// The state after the render: after the audio in its stream where both name one device
+// or FIFO, else into an output of its own, to be put in place with the audio.
+juce::Result writeState (const Settings& settings, const juce::MemoryBlock& state, OutputTarget& audioOutput,
+                         std::optional<OutputTarget>& stateOutput)
+{
+    if (stateFollowsTheAudioInOneStream (settings))
+        return audioOutput.getStream().write (state.getData(), state.getSize()) ? juce::Result::ok()
+                                                                                 : audioOutput.writeFailure();
+
+    return stateOutput.emplace (*settings.stateOut).writeWhole (state);
+}
+
+// Both go in place before a stop can act: never one without the other, nor a temporary
+// file left. The state goes first: when it fails, the audio's temporary file is discarded
+// and neither file has changed; when the audio's rename fails after it, the message says
+// that the state is new. Nothing here waits on a reader, which would hold a stop.
+juce::Result putOutputsInPlace (const Settings& settings, std::optional<OutputTarget>& stateOutput, OutputTarget& output)
+{
+    const StopSignals::Hold hold;
+
+    if (stateOutput)
+        if (const auto committed = stateOutput->commit(); committed.failed())
+            return committed;
+
+    const juce::String onlyTheState = stateOutput ? "; the state was written, the audio was not" : "";
+
+    if (audioNameReachesTheStateFile (settings))
+        return juce::Result::fail (oneFileMessage (settings) + onlyTheState);
+
+    if (const auto committed = output.commit(); committed.failed())
+        return juce::Result::fail (committed.getErrorMessage() + onlyTheState);
+
+    return juce::Result::ok();
+}
+
+// Standard output carries the data alone where an output is written into it; the summary
+// then goes to stderr. Asked before writing: putting a file in place renames over its path.
+bool anOutputIsStandardOutput (const Settings& settings)
+{
+    return isStandardOutput (settings.outFile) || (settings.stateOut && isStandardOutput (*settings.stateOut));
+}
+
+int fail (const juce::String& message, int exitCode = exitFailure)
+{
+    std::cerr << "quorind-render: error: " << message << std::endl;
+    if (exitCode == exitUsage)
+        std::cerr << "Try 'quorind-render --help'." << std::endl;
+    return exitCode;
+}
+
+int run (const Settings& settings)
+{
+    juce::MidiMessageSequence events;
+    juce::MemoryBlock state;
+
+    if (const auto read = readInputs (settings, events, state); read.failed())
+        return fail (read.getErrorMessage());
+    if (const auto writable = checkOutputsCanBeWritten (settings); writable.failed())
+        return fail (writable.getErrorMessage());
+
+    auto& summaryStream = anOutputIsStandardOutput (settings) ? std::cerr : std::cout;
     const juce::ScopedJuceInitialiser_GUI juceSystem;
 
     try
@@ -370,59 +500,25 @@ int run (const Settings& settings)
         if (settings.stateIn)
             host.restoreState (state);
 
-        double seconds = settings.seconds.value_or (host.getDefaultLengthSeconds (events));
-
-        if (! settings.seconds && seconds > maxDefaultSeconds)
-        {
-            std::cerr << "quorind-render: note: the MIDI file runs to " << juce::String (seconds, 1)
-                      << " s; rendering its first " << juce::String (maxDefaultSeconds, 0)
-                      << " s (pass --seconds for a longer render)" << std::endl;
-            seconds = maxDefaultSeconds;
-        }
-
-        const double sampleRate = settings.host.sampleRate;
-        const auto numSamples = (juce::int64) std::round (seconds * sampleRate);
-        const int numChannels = host.getNumOutputChannels();
-
-        // Only a length from --seconds can be longer, and that was refused as an argument.
-        jassert (WavStreamWriter::fits (numChannels, numSamples));
-
         OutputTarget output (settings.outFile);
+        std::optional<OutputTarget> stateOutput;
+        LevelMeter meter;
+
         if (const auto opened = output.open(); opened.failed())
             return fail (opened.getErrorMessage());
-
-        const auto writeFailure = "cannot write " + settings.outFile.getFullPathName();
-        WavStreamWriter wav (output.getStream(), numChannels, sampleRate, numSamples);
-        if (! wav.writeHeader())
-            return fail (writeFailure);
-
-        LevelMeter meter;
-        RenderProgress progress (std::cerr, (double) numSamples / sampleRate, ::isatty (STDERR_FILENO) != 0);
-
-        const bool rendered = host.render (events, numSamples,
-                                           [&] (const juce::AudioBuffer<float>& block, juce::int64 blockStart)
-                                           {
-                                               meter.add (block);
-                                               progress.update ((double) (blockStart + block.getNumSamples()) / sampleRate);
-                                               return wav.write (block);
-                                           });
-        progress.finish();
-
-        if (! rendered || ! wav.isComplete())
-            return fail (writeFailure);
+        if (const auto rendered = renderWav (host, events, renderLengthInSamples (settings, host, events), output, meter);
+            rendered.failed())
+            return fail (rendered.getErrorMessage());
+        if (settings.stateOut)
+            if (const auto written = writeState (settings, host.saveState(), output, stateOutput); written.failed())
+                return fail (written.getErrorMessage());
         if (const auto finished = output.finish(); finished.failed())
             return fail (finished.getErrorMessage());
-
-        std::optional<OutputTarget> stateOutput;
-        if (settings.stateOut)
-            if (const auto written = stateOutput.emplace (*settings.stateOut).writeWhole (host.saveState()); written.failed())
-                return fail (written.getErrorMessage());
-
         if (const auto placed = putOutputsInPlace (settings, stateOutput, output); placed.failed())
             return fail (placed.getErrorMessage());
 
-        std::cout << "Wrote " << settings.outFile.getFullPathName() << ": "
-                  << describeLevels (meter.getSummary (sampleRate)) << std::endl;
+        summaryStream << "Wrote " << settings.outFile.getFullPathName() << ": "
+                      << describeLevels (meter.getSummary (settings.host.sampleRate)) << std::endl;
         return 0;
     }
     catch (const std::exception& error)
@@ -430,16 +526,10 @@ int run (const Settings& settings)
         return fail (error.what());
     }
 }
-} // namespace
 
-int main (int argc, char* argv[])
+// Everything from the arguments to the exit status.
+int runCommand (int argc, char* argv[])
 {
-    StopSignals::watch();
-
-    // A reader that closes its end of a pipe makes a write fail, which is reported,
-    // instead of ending the process without a word.
-    std::signal (SIGPIPE, SIG_IGN);
-
     // A path that is not UTF-8 would reach the framework altered and could name another
     // file: it is refused, not guessed at.
     juce::StringArray args;
@@ -461,9 +551,28 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    for (const auto& check : { checkLength (settings), checkOutputsAgainstInputs (settings) })
-        if (check.failed())
-            return fail (check.getErrorMessage(), exitUsage);
+    if (const auto length = checkLength (settings); length.failed())
+        return fail (length.getErrorMessage(), exitUsage);
+    if (const auto outputs = checkOutputsAgainstInputs (settings); outputs.failed())
+        return fail (outputs.getErrorMessage(), exitUsage);
 
     return run (settings);
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    StopSignals::watch();
+
+    // A reader that closes its end of a pipe makes a write fail, which is reported,
+    // instead of ending the process without a word; so does a file grown past the size
+    // the process may write (ulimit -f), and its temporary file is removed.
+    std::signal (SIGPIPE, SIG_IGN);
+    std::signal (SIGXFSZ, SIG_IGN);
+
+    const int status = runCommand (argc, argv);
+
+    // A stop that came after the outputs went in place still ends the run as its signal.
+    StopSignals::endByAStopThatHasArrived();
+    return status;
 }

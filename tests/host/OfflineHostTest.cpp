@@ -4,7 +4,9 @@
 #include "processor/PluginProcessor.h"
 #include "support/StubProcessor.h"
 #include "support/FileBytes.h"
+#include "support/RenderCallShim.h"
 #include "support/RenderCommand.h"
+#include "support/RunningRender.h"
 #include "support/TempHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -437,104 +439,9 @@ TEST_F (RenderCommandTest, AtomicWritesReplaceWholeFilesOrNothing)
 }
 
 //==============================================================================
-namespace
-{
-using namespace std::chrono_literals;
-
-// How long a step may take before the test gives up on it: far beyond what any takes.
-constexpr auto stepLimit = 60s;
-
-// A render running as a child process, stopped and reaped by the test.
-class RunningRender
-{
-public:
-    // ignoredSignal: one the child starts ignoring, as nohup starts it with SIGHUP (0: none).
-    explicit RunningRender (const std::vector<std::string>& arguments, int ignoredSignal = 0)
-    {
-        // Everything the child needs is built before the fork: after it, only calls that
-        // are safe in a copy of a threaded process.
-        std::vector<const char*> argv { QUORIND_RENDER_PATH };
-        for (const auto& argument : arguments)
-            argv.push_back (argument.c_str());
-        argv.push_back (nullptr);
-
-        const int quiet = ::open ("/dev/null", O_WRONLY | O_CLOEXEC);
-        child = ::fork();
-
-        if (child == 0)
-        {
-            // As a terminal or a service manager starts it, whatever the test runner ignores.
-            struct sigaction byDefault {};
-            byDefault.sa_handler = SIG_DFL;
-            for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
-                ::sigaction (signal, &byDefault, nullptr);
-            if (ignoredSignal != 0)
-                ::signal (ignoredSignal, SIG_IGN);
-            sigset_t none;
-            sigemptyset (&none);
-            ::sigprocmask (SIG_SETMASK, &none, nullptr);
-
-            ::dup2 (quiet, STDOUT_FILENO);
-            ::dup2 (quiet, STDERR_FILENO);
-            ::execv (argv[0], const_cast<char* const*> (argv.data()));
-            ::_exit (127);
-        }
-
-        ::close (quiet);
-    }
-
-    ~RunningRender()
-    {
-        if (child > 0 && ! status)
-        {
-            ::kill (child, SIGKILL);
-            ::waitpid (child, nullptr, 0);
-        }
-    }
-
-    bool started() const { return child > 0; }
-    void send (int signal) const { ::kill (child, signal); }
-
-    // Its wait status once it has ended, or nothing if it runs on past the limit.
-    std::optional<int> waitForEnd()
-    {
-        for (const auto limit = std::chrono::steady_clock::now() + stepLimit; ! status && std::chrono::steady_clock::now() < limit;)
-        {
-            int waitStatus = 0;
-            if (::waitpid (child, &waitStatus, WNOHANG) == child)
-                status = waitStatus;
-            else
-                std::this_thread::sleep_for (2ms);
-        }
-        return status;
-    }
-
-private:
-    pid_t child = -1;
-    std::optional<int> status;
-};
-
-// Every name in the folder, hidden ones included, with its bytes.
-std::map<juce::String, std::string> namesAndBytesIn (const juce::File& folder)
-{
-    std::map<juce::String, std::string> contents;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        contents[entry.getFile().getFileName()] = bytesOfFile (entry.getFile());
-    return contents;
-}
-
-// Waits until the hidden temporary output shows, or the limit passes. The probes the
-// command makes before it renders are not hidden.
-bool waitForATemporaryOutput (const juce::File& folder)
-{
-    for (const auto limit = std::chrono::steady_clock::now() + stepLimit; std::chrono::steady_clock::now() < limit;
-         std::this_thread::sleep_for (1ms))
-        for (const auto& [name, bytes] : namesAndBytesIn (folder))
-            if (name.startsWith ("."))
-                return true;
-    return false;
-}
-} // namespace
+using runningRender::RunningRender;
+using runningRender::namesAndBytesIn;
+using runningRender::waitForATemporaryOutput;
 
 // A render stopped by an interrupt (Ctrl-C), a termination or a closed terminal, once its
 // temporary output is being written, ends as that signal ends a program (the shell shows
@@ -582,13 +489,7 @@ TEST_F (RenderCommandTest, AStoppedRenderLeavesItsFolderAsItWas)
         EXPECT_TRUE (WIFSIGNALED (*status) && WTERMSIG (*status) == c.signal)
             << "ended with " << (WIFSIGNALED (*status) ? "signal " : "exit ")
             << (WIFSIGNALED (*status) ? WTERMSIG (*status) : WEXITSTATUS (*status));
-        EXPECT_TRUE (namesAndBytesIn (folder) == before) << "left: " << [&]
-        {
-            juce::StringArray names;
-            for (const auto& [name, bytes] : namesAndBytesIn (folder))
-                names.add (name);
-            return names.joinIntoString (", ");
-        }();
+        EXPECT_TRUE (namesAndBytesIn (folder) == before) << "left: " << runningRender::namesIn (folder);
     }
 }
 
@@ -653,3 +554,111 @@ TEST_F (RenderCommandTest, ARenderStartedIgnoringAHangUpRunsOn)
     EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0);
     EXPECT_TRUE (audio.existsAsFile() && state.existsAsFile());
 }
+
+//==============================================================================
+// The shim holds the command inside a call, where a slow disk would hold it for seconds.
+#if defined(__linux__) && defined(QUORIND_RENDER_CALL_SHIM)
+
+namespace
+{
+// A step of a render of take.wav and take.state over earlier ones: the call the command
+// is held in, on which file, the stop that comes then, and whether both outputs are then
+// in place (only a stop during the renames that put them there may let them complete).
+struct StepToStopIn
+{
+    const char* step;
+    const char* call;
+    const char* file;
+    int signal;
+    bool outputsInPlace;
+};
+
+const StepToStopIn stepsToStopIn[] {
+    { "writing the audio", "write", ".take_temp*.wav", SIGINT, false },
+    { "writing the state", "write", ".take_temp*.state", SIGTERM, false },
+    { "making the state's temporary file", "open", ".take_temp*.state", SIGHUP, false },
+    { "syncing the state", "fsync", ".take_temp*.state", SIGINT, false },
+    { "closing the state", "close", ".take_temp*.state", SIGTERM, false },
+    { "syncing the audio", "fsync", ".take_temp*.wav", SIGHUP, false },
+    { "closing the audio", "close", ".take_temp*.wav", SIGINT, false },
+    { "putting the state in place", "rename", ".take_temp*.state", SIGTERM, true },
+    { "putting the audio in place", "rename", ".take_temp*.wav", SIGHUP, true },
+    { "printing the summary", "fwrite", "summary.txt", SIGINT, true },
+};
+} // namespace
+
+// Once a stop has arrived, the step under way is the last one: nothing more is put in place
+// and the run ends by the signal, with the folder as it was. A stop while the two outputs
+// are being put in place lets both complete, and still ends the run by its signal.
+TEST_F (RenderCommandTest, AStopInsideAnyStepEndsTheRunThere)
+{
+    const auto whole = home.getChildFile ("whole");
+    ASSERT_TRUE (whole.createDirectory().wasOk());
+    const auto finished = runRender ({ "--out", whole.getChildFile ("take.wav").getFullPathName(), "--state-out",
+                                       whole.getChildFile ("take.state").getFullPathName(), "--seconds", "0.5" });
+    ASSERT_EQ (finished.exitCode, 0) << finished.output;
+    const auto wholeRun = runningRender::namesAndBytesIn (whole);
+
+    int caseNumber = 0;
+    for (const auto& c : stepsToStopIn)
+    {
+        SCOPED_TRACE (juce::String (c.step) + ", signal " + juce::String (c.signal));
+        const auto folder = home.getChildFile ("takes-" + juce::String (++caseNumber));
+        const auto shimFolder = home.getChildFile ("shim-" + juce::String (caseNumber));
+        ASSERT_TRUE (folder.createDirectory().wasOk() && shimFolder.createDirectory().wasOk());
+        const auto audio = folder.getChildFile ("take.wav"), state = folder.getChildFile ("take.state");
+        ASSERT_TRUE (audio.replaceWithText ("an earlier render") && state.replaceWithText ("an earlier state"));
+        const auto before = runningRender::namesAndBytesIn (folder);
+
+        const RenderCallShim shim { c.call, c.file, "pause", shimFolder };
+        runningRender::Launch launch;
+        launch.arguments = { "--out", audio.getFullPathName().toStdString(), "--state-out", state.getFullPathName().toStdString(),
+                             "--seconds", "0.5" };
+        launch.environment = shim.environment();
+        launch.standardOutput = shimFolder.getChildFile ("summary.txt").getFullPathName().toStdString();
+
+        runningRender::RunningRender render (launch);
+        ASSERT_TRUE (render.started());
+        ASSERT_TRUE (runningRender::waitForFile (shim.pausedFile())) << "the render never reached the step";
+
+        render.send (c.signal);
+        ASSERT_TRUE (runningRender::waitUntil ([&] { return render.hasEnded() || render.hasTakenInItsSignals(); }));
+        ASSERT_TRUE (shim.releaseFile().create().wasOk());
+
+        const auto status = render.waitForEnd();
+        ASSERT_TRUE (status.has_value()) << "still running after the stop";
+        EXPECT_TRUE (WIFSIGNALED (*status) && WTERMSIG (*status) == c.signal) << runningRender::describeStatus (*status);
+        EXPECT_TRUE (runningRender::namesAndBytesIn (folder) == (c.outputsInPlace ? wholeRun : before))
+            << (c.outputsInPlace ? "expected both new: " : "expected as before: ") << runningRender::namesIn (folder);
+    }
+}
+
+// A temporary file is made only where no name was: a name taken in the moment before (here,
+// by a folder holding a file) is left as it is and another is drawn.
+TEST_F (RenderCommandTest, ATemporaryNameTakenMeanwhileIsLeftAsItIs)
+{
+    const auto folder = home.getChildFile ("takes"), shimFolder = home.getChildFile ("shim");
+    ASSERT_TRUE (folder.createDirectory().wasOk() && shimFolder.createDirectory().wasOk());
+    const auto audio = folder.getChildFile ("take.wav");
+
+    const RenderCallShim shim { "open", ".take_temp*.wav", "occupy", shimFolder };
+    runningRender::Launch launch;
+    launch.arguments = { "--out", audio.getFullPathName().toStdString(), "--seconds", "0.2" };
+    launch.environment = shim.environment();
+    runningRender::RunningRender render (launch);
+    const auto status = render.waitForEnd();
+
+    ASSERT_TRUE (status.has_value());
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << runningRender::describeStatus (*status);
+    EXPECT_TRUE (openWav (audio) != nullptr);
+
+    juce::StringArray taken;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*", juce::File::findDirectories))
+        if (entry.getFile().getChildFile ("kept").existsAsFile())
+            taken.add (entry.getFile().getFileName());
+    EXPECT_EQ (taken.size(), 1) << "in the folder: " << runningRender::namesIn (folder);
+    EXPECT_EQ (runningRender::namesAndBytesIn (folder).size(), 2u) << "the output and the name taken alone: "
+                                                                    << runningRender::namesIn (folder);
+}
+
+#endif

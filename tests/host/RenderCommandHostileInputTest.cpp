@@ -4,9 +4,13 @@
 #include "processor/HostStateBlob.h"
 #include "support/BlockingRegularFile.h"
 #include "support/FileBytes.h"
+#include "support/HangGuard.h"
 #include "support/HostileStateBlobs.h"
+#include "support/PrivateTmpfs.h"
 #include "support/RawFolderTree.h"
+#include "support/RenderCallShim.h"
 #include "support/RenderCommand.h"
+#include "support/RunningRender.h"
 #include "support/StateBlob.h"
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -763,10 +768,352 @@ TEST_F (RenderHostileInputTest, AFailedStateWriteLeavesNeitherFileChanged)
                                          "--state-out", "/dev/full" }, 60);
 
         EXPECT_EQ (result.exitCode, 1) << result.output;
-        EXPECT_TRUE (result.output.contains ("cannot write /dev/full")) << result.output;
+        EXPECT_TRUE (result.output.contains ("cannot write /dev/full: No space left on device")) << result.output;
         EXPECT_TRUE (contentsOf (home) == before) << filesInHome();
     }
 }
+
+//==============================================================================
+namespace
+{
+// Reads a FIFO as `cat` does: waits for a writer, reads to the end, closes.
+class FifoDrain
+{
+public:
+    explicit FifoDrain (const juce::File& fifo)
+        : thread ([this, path = fifo.getFullPathName().toStdString()]
+                  {
+                      const int descriptor = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+                      char chunk[65536];
+                      for (ssize_t n; descriptor >= 0 && (n = ::read (descriptor, chunk, sizeof (chunk))) > 0;)
+                          received.append (chunk, (size_t) n);
+                      if (descriptor >= 0)
+                          ::close (descriptor);
+                  })
+    {
+    }
+
+    ~FifoDrain()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Once the writer has closed its end: all it wrote.
+    std::string takeAll()
+    {
+        const ScopedHangGuard guard ("reading a FIFO to its end", 120.0);
+        thread.join();
+        return received;
+    }
+
+private:
+    std::string received;
+    std::thread thread;
+};
+
+// Starts a render as the launch says, with stderr into a file, and waits for its end.
+struct EndedRender
+{
+    std::optional<int> status;
+    juce::String errors;
+};
+
+EndedRender runToItsEnd (runningRender::Launch launch, const juce::File& errorFile)
+{
+    launch.standardError = errorFile.getFullPathName().toStdString();
+    runningRender::RunningRender render (launch);
+    EndedRender ended { render.waitForEnd(), {} };
+    ended.errors = errorFile.loadFileAsString();
+    return ended;
+}
+
+bool exitedWith (const std::optional<int>& status, int code)
+{
+    return status && WIFEXITED (*status) && WEXITSTATUS (*status) == code;
+}
+} // namespace
+
+// Standard output carries the data alone: where an output is the process's standard
+// output, by any path or as the file a shell redirected it to, the summary goes to stderr.
+TEST_F (RenderHostileInputTest, StandardOutputCarriesTheDataAlone)
+{
+    const auto reference = home.getChildFile ("reference.wav"), referenceState = home.getChildFile ("reference.state");
+    const auto plain = runRender ({ "--seconds", "0.5", "--out", reference.getFullPathName(), "--state-out", referenceState.getFullPathName() });
+    ASSERT_EQ (plain.exitCode, 0) << plain.output;
+    ASSERT_TRUE (plain.output.startsWith ("Wrote " + reference.getFullPathName())) << plain.output;
+    const auto wav = bytesOfFile (reference), state = bytesOfFile (referenceState);
+
+    const auto fifo = home.getChildFile ("stdout.fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto taken = home.getChildFile ("take.wav"), other = home.getChildFile ("other.wav");
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool intoFifo;            // stdout is a pipe read to its end; else the file take.wav
+        std::string data;         // what stdout must carry
+        const char* summary;      // where the summary goes, naming --out
+    };
+
+    const auto out = taken.getFullPathName().toStdString(), second = other.getFullPathName().toStdString();
+    const Case cases[] {
+        { "--out /dev/stdout > take.wav", { "--out", "/dev/stdout" }, false, wav, "stderr" },
+        { "--out /dev/stdout | reader", { "--out", "/dev/stdout" }, true, wav, "stderr" },
+        { "--out /proc/self/fd/1 | reader", { "--out", "/proc/self/fd/1" }, true, wav, "stderr" },
+        { "--out take.wav > take.wav", { "--out", out }, false, wav, "stderr" },
+        { "--state-out /dev/stdout | reader", { "--out", second, "--state-out", "/dev/stdout" }, true, state, "stderr" },
+        { "--out other.wav > take.wav", { "--out", second }, false, {}, "stdout" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (taken.replaceWithText ("") && other.deleteFile());
+
+        runningRender::Launch launch;
+        launch.arguments = { "--seconds", "0.5" };
+        launch.arguments.insert (launch.arguments.end(), c.arguments.begin(), c.arguments.end());
+        launch.standardOutput = (c.intoFifo ? fifo : taken).getFullPathName().toStdString();
+
+        std::optional<FifoDrain> reader;
+        if (c.intoFifo)
+            reader.emplace (fifo);
+        const auto ended = runToItsEnd (launch, home.getChildFile ("stderr.txt"));
+        const auto carried = c.intoFifo ? reader->takeAll() : bytesOfFile (taken);
+
+        EXPECT_TRUE (exitedWith (ended.status, 0)) << ended.errors;
+        const auto named = juce::String ("Wrote ") + (c.arguments[0] == "--out" ? c.arguments[1] : "");
+        if (juce::String (c.summary) == "stderr")
+        {
+            EXPECT_TRUE (carried == c.data) << carried.size() << " bytes where " << c.data.size() << " were written";
+            EXPECT_TRUE (ended.errors.contains (named)) << ended.errors;
+        }
+        else
+        {
+            EXPECT_TRUE (juce::String (carried).startsWith (named)) << carried;
+            EXPECT_FALSE (ended.errors.contains ("Wrote")) << ended.errors;
+        }
+    }
+}
+
+// One FIFO named by both outputs gets the audio, then the state, through one descriptor:
+// a single reader, which stops at the first end it sees, gets both, and the run ends.
+TEST_F (RenderHostileInputTest, OneFifoForBothOutputsGetsTheAudioThenTheState)
+{
+    const auto reference = home.getChildFile ("reference.wav"), referenceState = home.getChildFile ("reference.state");
+    ASSERT_EQ (runRender ({ "--seconds", "0.1", "--out", reference.getFullPathName(), "--state-out",
+                            referenceState.getFullPathName() }).exitCode, 0);
+
+    const auto fifo = home.getChildFile ("both.fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    FifoDrain reader (fifo);
+    const auto result = runRender ({ "--seconds", "0.1", "--out", fifo.getFullPathName(), "--state-out", fifo.getFullPathName() }, 60);
+    const auto received = reader.takeAll();
+
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (received == bytesOfFile (reference) + bytesOfFile (referenceState)) << received.size() << " bytes received";
+}
+
+#if defined(__linux__) && defined(QUORIND_RENDER_CALL_SHIM)
+namespace
+{
+// The temporary files a render synced, in order, by extension ("wav", "state"), from the
+// shim's log of calls.
+juce::StringArray syncedTemporaryFiles (const juce::File& log)
+{
+    juce::StringArray synced;
+    for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+        if (line.startsWith ("fsync .") && line.contains ("_temp"))
+            synced.add (line.fromLastOccurrenceOf (".", false, false));
+    return synced;
+}
+} // namespace
+
+// Every write that fails stops the run with exit 1, naming the file that failed and the
+// system's reason, and leaves the folder as it was: the temporary files are removed, none
+// synced once a failure is known, and outputs already there stay. A folder that turns up
+// under the audio's name fails the last rename, after the state's. The file size limit and
+// that folder are real faults; the failing sync and close are the shim's.
+TEST_F (RenderHostileInputTest, AFailedWriteNamesTheFileAndTheReasonAndLeavesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<rlim_t> fileSizeLimit;
+        const char* call;            // what the shim acts on, and how
+        const char* name;
+        const char* action;
+        const char* output;          // the output whose writing fails
+        const char* message;         // with TEMPORARY and OUTPUT for the files' paths
+        const char* syncs;           // the temporary files synced, in order
+    };
+
+    const Case cases[] {
+        { "a file larger than ulimit -f allows", 100 * 1024, "", "", "", "take.wav",
+          "cannot write TEMPORARY, the temporary file for OUTPUT: File too large", "" },
+        { "a sync that fails", {}, "fsync", ".take_temp*.wav", "fail:5", "take.wav",
+          "cannot sync TEMPORARY, the temporary file for OUTPUT, to its device: Input/output error", "state wav" },
+        { "a close that fails", {}, "close", ".take_temp*.state", "fail:5", "take.state",
+          "cannot close TEMPORARY, the temporary file for OUTPUT: Input/output error", "state" },
+        { "a folder made where the audio goes", {}, "fsync", ".take_temp*.wav", "pause", "take.wav",
+          "cannot rename TEMPORARY to OUTPUT: Is a directory", "state wav" },
+    };
+
+    int caseNumber = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto folder = home.getChildFile ("takes-" + juce::String (++caseNumber));
+        const auto shimFolder = home.getChildFile ("shim-" + juce::String (caseNumber));
+        ASSERT_TRUE (folder.createDirectory().wasOk() && shimFolder.createDirectory().wasOk());
+        const RenderCallShim shim { c.call, c.name, c.action, shimFolder, shimFolder.getChildFile ("calls.log") };
+        const auto audio = folder.getChildFile ("take.wav"), state = folder.getChildFile ("take.state");
+        const bool audioNameTaken = juce::String (c.action) == "pause";
+        if (! audioNameTaken)
+        {
+            ASSERT_TRUE (audio.replaceWithText ("an earlier render") && state.replaceWithText ("an earlier state"));
+        }
+        const auto before = runningRender::namesAndBytesIn (folder);
+
+        runningRender::Launch launch;
+        launch.arguments = { "--out", audio.getFullPathName().toStdString(), "--state-out", state.getFullPathName().toStdString(),
+                             "--seconds", "1" };
+        launch.fileSizeLimit = c.fileSizeLimit;
+        launch.environment = shim.environment();
+        launch.standardError = shimFolder.getChildFile ("stderr.txt").getFullPathName().toStdString();
+        runningRender::RunningRender render (launch);
+
+        if (audioNameTaken)
+        {
+            ASSERT_TRUE (runningRender::waitForFile (shim.pausedFile()));
+            ASSERT_TRUE (audio.getChildFile ("kept").create().wasOk());
+            ASSERT_TRUE (shim.releaseFile().create().wasOk());
+        }
+
+        const auto status = render.waitForEnd();
+        const auto errors = shimFolder.getChildFile ("stderr.txt").loadFileAsString();
+        ASSERT_TRUE (status.has_value());
+        EXPECT_TRUE (exitedWith (status, 1)) << runningRender::describeStatus (*status) << "\n" << errors;
+
+        // The temporary file's name has random digits: the message around them is checked.
+        const auto message = juce::String (c.message).replace ("OUTPUT", folder.getChildFile (c.output).getFullPathName());
+        const auto temporaryStart = folder.getChildFile (".take_temp").getFullPathName();
+        EXPECT_TRUE (errors.contains (message.upToFirstOccurrenceOf ("TEMPORARY", false, false) + temporaryStart)
+                     && errors.contains (message.fromFirstOccurrenceOf ("TEMPORARY", false, false)))
+            << errors;
+
+        // The state, put in place first, stays; the message says so.
+        if (audioNameTaken)
+            EXPECT_TRUE (runningRender::namesIn (folder) == "take.state, take.wav" && audio.isDirectory()
+                         && errors.contains ("; the state was written, the audio was not"))
+                << runningRender::namesIn (folder) << "\n" << errors;
+        else
+            EXPECT_TRUE (runningRender::namesAndBytesIn (folder) == before) << runningRender::namesIn (folder);
+
+        EXPECT_EQ (syncedTemporaryFiles (shim.log).joinIntoString (" "), c.syncs);
+    }
+}
+
+// A folder removed while the render runs is named, and nothing is left in the other.
+TEST_F (RenderHostileInputTest, AnOutputFolderRemovedDuringTheRenderIsNamed)
+{
+    const auto audioFolder = home.getChildFile ("audio"), stateFolder = home.getChildFile ("state");
+    const auto shimFolder = home.getChildFile ("shim");
+    for (const auto& folder : { audioFolder, stateFolder, shimFolder })
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto audio = audioFolder.getChildFile ("take.wav");
+    ASSERT_TRUE (audio.replaceWithText ("an earlier render"));
+
+    const RenderCallShim shim { "write", ".take_temp*.wav", "pause", shimFolder };
+    runningRender::Launch launch;
+    launch.arguments = { "--out", audio.getFullPathName().toStdString(), "--state-out",
+                         stateFolder.getChildFile ("take.state").getFullPathName().toStdString(), "--seconds", "0.5" };
+    launch.environment = shim.environment();
+    launch.standardError = shimFolder.getChildFile ("stderr.txt").getFullPathName().toStdString();
+    runningRender::RunningRender render (launch);
+
+    ASSERT_TRUE (runningRender::waitForFile (shim.pausedFile()));
+    ASSERT_TRUE (stateFolder.deleteFile());
+    ASSERT_TRUE (shim.releaseFile().create().wasOk());
+    const auto status = render.waitForEnd();
+    const auto errors = shimFolder.getChildFile ("stderr.txt").loadFileAsString();
+
+    ASSERT_TRUE (status.has_value());
+    EXPECT_TRUE (exitedWith (status, 1)) << runningRender::describeStatus (*status) << "\n" << errors;
+    EXPECT_TRUE (errors.contains ("folder " + stateFolder.getFullPathName() + " does not exist")) << errors;
+    EXPECT_EQ (runningRender::namesIn (audioFolder), "take.wav");
+    EXPECT_EQ (audio.loadFileAsString(), "an earlier render");
+}
+#endif
+
+#ifdef __linux__
+// A full disk, on a real file system: a small tmpfs that only the renders see. The audio
+// does not fit, nor the state; the message says so, and the disk holds what it held.
+TEST_F (RenderHostileInputTest, AFullDiskStopsTheRenderSayingSo)
+{
+    const auto mountPoint = home.getChildFile ("small-disk");
+    ASSERT_TRUE (mountPoint.createDirectory().wasOk());
+    const PrivateTmpfs disk (mountPoint, 256);
+
+    if (! disk.whyNotMade().empty())
+    {
+        if (::geteuid() == 0)
+            FAIL() << "no tmpfs could be mounted for this test: " << disk.whyNotMade();
+        GTEST_SKIP() << "a private tmpfs needs root here: " << disk.whyNotMade();
+    }
+
+    const auto there = disk.reachedFromHere();
+    ASSERT_TRUE (there.getChildFile ("take.wav").replaceWithText ("an earlier render"));
+    ASSERT_TRUE (there.getChildFile ("take.state").replaceWithText ("an earlier state"));
+
+    // Two pages free: the state, about 11.5 KB, takes three.
+    const auto leaveTwoPages = [&there]
+    {
+        struct statvfs space {};
+        ASSERT_EQ (::statvfs (there.getFullPathName().toRawUTF8(), &space), 0);
+        const auto page = (juce::int64) space.f_frsize, free = (juce::int64) (space.f_bavail * space.f_frsize);
+        ASSERT_GT (free, 2 * page);
+        juce::FileOutputStream filler (there.getChildFile ("filler"));
+        ASSERT_TRUE (filler.openedOk());
+        ASSERT_TRUE (filler.writeRepeatedByte (0, (size_t) (free - 2 * page)));
+    };
+
+    struct Case
+    {
+        const char* what;
+        const char* out;
+        const char* seconds;
+        const char* failing;
+        bool fill;
+    };
+
+    const auto audio = mountPoint.getChildFile ("take.wav").getFullPathName().toStdString();
+    for (const auto& c : { Case { "the audio does not fit", audio.c_str(), "1", "take.wav", false },
+                           Case { "the state does not fit", "/dev/null", "0.1", "take.state", true } })
+    {
+        SCOPED_TRACE (c.what);
+        if (c.fill)
+            leaveTwoPages();
+        const auto before = runningRender::namesAndBytesIn (there);
+
+        runningRender::Launch launch;
+        launch.arguments = { "--out", c.out, "--state-out", mountPoint.getChildFile ("take.state").getFullPathName().toStdString(),
+                             "--seconds", c.seconds };
+        launch.mountNamespace = disk.getNamespace();
+        const auto ended = runToItsEnd (launch, home.getChildFile ("stderr.txt"));
+
+        EXPECT_TRUE (exitedWith (ended.status, 1)) << ended.errors;
+        EXPECT_TRUE (ended.errors.contains ("cannot write " + mountPoint.getChildFile (".take_temp").getFullPathName())
+                     && ended.errors.contains (", the temporary file for " + mountPoint.getChildFile (c.failing).getFullPathName()
+                                               + ": No space left on device"))
+            << ended.errors;
+        EXPECT_TRUE (runningRender::namesAndBytesIn (there) == before) << runningRender::namesIn (there);
+    }
+}
+#endif
 
 //==============================================================================
 // A tempo event without a tempo used to stop the clock: every later event landed on
