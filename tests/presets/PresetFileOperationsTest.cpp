@@ -440,7 +440,9 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
         ASSERT_TRUE (folder.getChildFile ("Favourites.txt").replaceWithText ("U:Pad"));
         const auto link = folder.getChildFile ("Sym.adpreset");
         if (withLink)
+        {
             ASSERT_EQ (::symlink ("Pad.adpreset", link.getFullPathName().toRawUTF8()), 0);
+        }
 
         const auto entries = withLink ? 2u : 1u;
         // Here the link may lead nowhere while the stand-in's written name replaces another.
@@ -488,7 +490,9 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
         // Where names keep their case the link now leads nowhere; on a folder that ignores
         // case its text reaches the file listed as "pAd.adpreset".
         if (withLink)
+        {
             ASSERT_TRUE (link.deleteFile() && ::symlink ("pAd.adpreset", link.getFullPathName().toRawUTF8()) == 0);
+        }
 
         Processor next;
         ASSERT_EQ (next.userPresets.size(), entries);
