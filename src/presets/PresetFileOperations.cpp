@@ -7,12 +7,10 @@
 #include "sound/PresetNames.h"
 #include "text/ExactChildFile.h"
 #include "text/FileId.h"
-#include "text/Utf8CString.h"
+#include "text/FolderListing.h"
+#include "text/LinkChain.h"
 
 #include <algorithm>
-#include <cstring>
-#include <dirent.h>
-#include <memory>
 
 namespace
 {
@@ -22,45 +20,14 @@ juce::String savedPresetNameFor (const juce::File& target)
     return makeSingleLinePresetName (PresetFileFormat::savedPresetStem (target.getFileName()));
 }
 
-// The names a folder lists, exactly as it lists them, whatever each names: whether a link
-// leads anywhere is no part of whether its name is there.
-juce::StringArray namesListedIn (const juce::File& folder)
+// Whether `file`, or a symbolic link it leads through, is an entry of the folder `folderId`
+// named by one of `names`. A name taken over reaches the file that took it over, so a link
+// to it leads there now.
+bool leadsToNameIn (const juce::File& file, const FileId& folderId, const juce::StringArray& names)
 {
-    juce::StringArray names;
-    const std::unique_ptr<DIR, int (*) (DIR*)> listing (::opendir (folder.getFullPathName().toRawUTF8()), &::closedir);
-
-    if (listing == nullptr)
-        return names;
-
-    while (const auto* entry = ::readdir (listing.get()))
-        if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0 && isValidUtf8CString (entry->d_name))
-            names.add (juce::String::fromUTF8 (entry->d_name));
-
-    return names;
-}
-
-// As many links as a path lookup follows before the system calls it a loop.
-constexpr int maxLinksFollowed = 40;
-
-// Whether `file`, or a symbolic link it is followed link by link as each one's text reads,
-// is an entry of the folder `folderId` named by one of `names`. A name taken over reaches
-// the file that took it over, so a link to it leads there now.
-bool leadsToNameIn (juce::File file, const FileId& folderId, const juce::StringArray& names)
-{
-    for (int linksFollowed = 0; file != juce::File(); ++linksFollowed)
-    {
-        if (names.contains (file.getFileName()) && fileIdOf (file.getParentDirectory()) == folderId)
+    for (const auto& step : linkChainFrom (file))
+        if (names.contains (step.getFileName()) && fileIdOf (step.getParentDirectory()) == folderId)
             return true;
-
-        const auto linkText = file.getNativeLinkedTarget();
-
-        if (linkText.isEmpty() || linksFollowed == maxLinksFollowed)
-            return false;
-
-        // Joined by hand: the framework reads a leading "~" of a relative text as a home.
-        file = linkText.startsWithChar ('/') ? juce::File (linkText)
-                                             : juce::File (juce::File::addTrailingSeparator (file.getParentDirectory().getFullPathName()) + linkText);
-    }
 
     return false;
 }

@@ -9,6 +9,7 @@
 #include "support/TempHome.h"
 #include "support/WhiteSpaceCharacters.h"
 #include "text/ExactChildFile.h"
+#include "text/FolderListing.h"
 #include "text/RegularFileRead.h"
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include "presets/SafeFileWrite.h"
 #include "text/ExactChildFile.h"
 #include "text/FileId.h"
+#include "text/LinkChain.h"
 
 #include <functional>
 #include <string>
@@ -30,14 +31,7 @@ struct CaseInsensitiveFolder
     // the id of the last name it leads to (the link's texts are looked up ignoring case).
     static std::optional<FileId> fileIdNumberedByName (const juce::File& file)
     {
-        auto reached = file;
-
-        for (int links = 0; links < 40 && reached.isSymbolicLink(); ++links)
-        {
-            const auto text = reached.getNativeLinkedTarget();
-            reached = text.startsWithChar ('/') ? juce::File (text) : exactSiblingFile (reached, text);
-        }
-
+        const auto reached = linkChainFrom (file).back();
         const auto folder = fileIdOf (reached.getParentDirectory());
 
         if (! folder || ! hasCaseVariant (reached))
