@@ -76,7 +76,8 @@ std::vector<size_t> PresetLibrary::entriesReadFrom (const juce::File& written, c
     return positions;
 }
 
-std::optional<juce::StringArray> PresetLibrary::writeNotingNamesTakenOver (const juce::File& target, const juce::MemoryBlock& content)
+std::optional<juce::StringArray> PresetLibrary::writeNotingNamesTakenOver (const juce::File& target, const juce::MemoryBlock& content,
+                                                                          juce::String& whyNotWritten)
 {
     // Some file systems (FUSE ones) number each name of a file on its own and may answer for
     // an old name from their cache for a while, so the folder's listing tells which names
@@ -85,8 +86,11 @@ std::optional<juce::StringArray> PresetLibrary::writeNotingNamesTakenOver (const
     const auto listedBefore = fileIdOfPath (target) ? namesListedIn (folder) : juce::StringArray();
     const bool reachesAnotherName = ! listedBefore.isEmpty() && ! listedBefore.contains (target.getFileName());
 
-    if (! replacePresetFile (target, content))
+    if (const auto written = replacePresetFile (target, content); written.failed())
+    {
+        whyNotWritten = written.getErrorMessage();
         return std::nullopt;
+    }
 
     juce::StringArray namesTakenOver;
 
@@ -102,10 +106,16 @@ std::optional<juce::StringArray> PresetLibrary::writeNotingNamesTakenOver (const
     return namesTakenOver;
 }
 
-PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved)
+PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* reasonWanted)
 {
+    juce::String reasonUnasked;
+    auto& reason = reasonWanted != nullptr ? *reasonWanted : reasonUnasked;
+
     if (chosenFile == juce::File())
+    {
+        reason = "No file was chosen";
         return PresetSaveProblem::cannotWrite;
+    }
 
     const auto target = PresetFileFormat::presetFileToWrite (chosenFile);
 
@@ -124,7 +134,7 @@ PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chos
     if (! folder.isDirectory() && PresetFileFormat::usableUserPresetFolder())
         folder.createDirectory();
 
-    const auto namesTakenOver = writeNotingNamesTakenOver (target, makePresetFileContent (presetDataToValueTree (sound)));
+    const auto namesTakenOver = writeNotingNamesTakenOver (target, makePresetFileContent (presetDataToValueTree (sound)), reason);
 
     if (! namesTakenOver)
         return PresetSaveProblem::cannotWrite;
@@ -134,11 +144,11 @@ PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chos
     // written (a case variant, another normalisation, a link to it) now reaches the sound.
     const auto replacedNames = addUserPresetAndMakeCurrent (UserPreset (sound, target), entriesReadFrom (target, *namesTakenOver));
 
-    return moveStarsToSavedName (folder, sound.name, replacedNames, whyStarNotMoved);
+    return moveStarsToSavedName (folder, sound.name, replacedNames, reason);
 }
 
 PresetSaveProblem PresetLibrary::moveStarsToSavedName (const juce::File& folder, const juce::String& savedName,
-                                                       const juce::StringArray& replacedNames, juce::String* whyStarNotMoved)
+                                                       const juce::StringArray& replacedNames, juce::String& whyStarNotMoved)
 {
     // Stars belong to the user preset folder's files: a save elsewhere moves none.
     const auto userFolder = PresetFileFormat::usableUserPresetFolder();
@@ -157,9 +167,7 @@ PresetSaveProblem PresetLibrary::moveStarsToSavedName (const juce::File& folder,
 
         if (const auto moved = moveFavourite (makeFavouriteKey (oldName, false), newKey, stillListed); moved.failed())
         {
-            if (whyStarNotMoved != nullptr)
-                *whyStarNotMoved = moved.getErrorMessage();
-
+            whyStarNotMoved = moved.getErrorMessage();
             return PresetSaveProblem::starNotMoved;
         }
     }

@@ -66,9 +66,10 @@ public:
     // Saves the current sound as the file PresetFileFormat::presetFileToWrite names. The
     // entries read from the file written (on a folder that ignores case, "pad" may write the
     // file listed as "Pad") take the sound and the written path; a file in the user preset
-    // folder takes its star to the new name too. Where the star could not follow,
-    // `whyStarNotMoved` gets the favourites file's reason, for the user.
-    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved = nullptr);
+    // folder takes its star to the new name too. `reason`, where given, gets why for the
+    // user: the system's reason where the file was not written ("Is a directory"), the
+    // favourites file's where the star could not follow.
+    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* reason = nullptr);
     // Marks or unmarks the current preset. The list changes only when the favourites file
     // was written; otherwise nothing changes and the result says why, for the user.
     juce::Result toggleCurrentPresetFavourite();
@@ -99,7 +100,7 @@ public:
     // Which file a path reaches, as a save asks it, and how a save writes its file; a test
     // stands in a folder that ignores case.
     std::optional<FileId> (*fileIdOfPath) (const juce::File&) = fileIdOf;
-    bool (*replacePresetFile) (const juce::File&, const juce::MemoryBlock&) = replaceFileSafely;
+    juce::Result (*replacePresetFile) (const juce::File&, const juce::MemoryBlock&) = replaceFileSafely;
 
     int generatedPresetCounter = 1;
     // Randomly seeded source of INSPIRE and EVOLVE; message thread only.
@@ -125,7 +126,8 @@ private:
     // Writes `content` as `target`; nothing where the write failed, else the names of the
     // target's folder that the write unlisted: a target reaching a file listed under another
     // name (in a folder that ignores case or normalisation) takes that name's place.
-    std::optional<juce::StringArray> writeNotingNamesTakenOver (const juce::File& target, const juce::MemoryBlock& content);
+    std::optional<juce::StringArray> writeNotingNamesTakenOver (const juce::File& target, const juce::MemoryBlock& content,
+                                                                juce::String& whyNotWritten);
     // The positions of the entries whose files are the file `written` (symbolic links and
     // other names of it included), and of those whose path, or a symbolic link it leads
     // through, is in its folder named by `namesTakenOver`; ascending.
@@ -133,7 +135,7 @@ private:
     // Gives the stars of `replacedNames`, the names of the entries a save in `folder`
     // replaced, to `savedName`; only in the user preset folder, whose files stars mark.
     PresetSaveProblem moveStarsToSavedName (const juce::File& folder, const juce::String& savedName,
-                                            const juce::StringArray& replacedNames, juce::String* whyStarNotMoved);
+                                            const juce::StringArray& replacedNames, juce::String& whyStarNotMoved);
     // Gives a star of `oldKey` to `newKey` too, when this instance shows it, and takes it from
     // `oldKey` unless `keepOld`; the file as for a toggle.
     juce::Result moveFavourite (const juce::String& oldKey, const juce::String& newKey, bool keepOld);

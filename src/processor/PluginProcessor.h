@@ -78,9 +78,9 @@ public:
     // nothing changes and they say so (the save why).
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const { return presetLibrary.presetDataToValueTree (preset); }
     bool loadPresetFile (const juce::File& file) { return presetLibrary.loadPresetFile (file); }
-    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved = nullptr)
+    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* reason = nullptr)
     {
-        return presetLibrary.saveCurrentPresetToFile (chosenFile, whyStarNotMoved);
+        return presetLibrary.saveCurrentPresetToFile (chosenFile, reason);
     }
     juce::Result toggleCurrentPresetFavourite() { return presetLibrary.toggleCurrentPresetFavourite(); }
 

@@ -42,16 +42,16 @@ struct CaseInsensitiveFolder
 
     // Writes as such a folder does: the name written takes the place of its case variants,
     // so the folder lists the file under the new name only.
-    static bool replaceFile (const juce::File& target, const juce::MemoryBlock& content)
+    static juce::Result replaceFile (const juce::File& target, const juce::MemoryBlock& content)
     {
-        if (! replaceFileSafely (target, content))
-            return false;
+        if (const auto written = replaceFileSafely (target, content); written.failed())
+            return written;
 
         for (const auto& entry : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
             if (entry.getFileName() != target.getFileName() && entry.getFileName().equalsIgnoreCase (target.getFileName()))
                 entry.deleteFile();
 
-        return true;
+        return juce::Result::ok();
     }
 
 private:
