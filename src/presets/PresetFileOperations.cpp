@@ -49,7 +49,7 @@ bool PresetLibrary::loadPresetFile (const juce::File& file)
 std::vector<size_t> PresetLibrary::entriesReadFrom (const juce::File& written, const juce::StringArray& namesTakenOver) const
 {
     std::vector<size_t> positions;
-    const auto writtenId = fileIdOfPath (written);
+    const auto writtenId = fileSystem->fileIdOf (written);
 
     if (! writtenId)
         return positions;
@@ -69,7 +69,7 @@ std::vector<size_t> PresetLibrary::entriesReadFrom (const juce::File& written, c
 
         // A mount that numbers each name apart gives another name of the file, and a link
         // that leads to one, ids of their own: there a name taken over tells it.
-        if (fileIdOfPath (file) == writtenId || (folderId && leadsToNameIn (file, *folderId, namesTakenOver)))
+        if (fileSystem->fileIdOf (file) == writtenId || (folderId && leadsToNameIn (file, *folderId, namesTakenOver)))
             positions.push_back (i);
     }
 
@@ -83,10 +83,10 @@ std::optional<juce::StringArray> PresetLibrary::writeNotingNamesTakenOver (const
     // an old name from their cache for a while, so the folder's listing tells which names
     // the write took over.
     const auto folder = target.getParentDirectory();
-    const auto listedBefore = fileIdOfPath (target) ? namesListedIn (folder) : juce::StringArray();
+    const auto listedBefore = fileSystem->fileIdOf (target) ? namesListedIn (folder) : juce::StringArray();
     const bool reachesAnotherName = ! listedBefore.isEmpty() && ! listedBefore.contains (target.getFileName());
 
-    if (const auto written = replacePresetFile (target, content); written.failed())
+    if (const auto written = fileSystem->replaceFile (target, content); written.failed())
     {
         whyNotWritten = written.getErrorMessage();
         return std::nullopt;

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "presets/PresetFileSystem.h"
 #include "presets/PresetSaveProblem.h"
-#include "presets/SafeFileWrite.h"
 #include "presets/UserPreset.h"
-#include "text/FileId.h"
 
 #include <atomic>
 #include <cstdint>
@@ -97,10 +96,10 @@ public:
     // an open editor can notice one by polling and show the restored preset.
     std::atomic<std::uint32_t> stateRestoreCount { 0 };
 
-    // Which file a path reaches, as a save asks it, and how a save writes its file; a test
-    // stands in a folder that ignores case.
-    std::optional<FileId> (*fileIdOfPath) (const juce::File&) = fileIdOf;
-    juce::Result (*replacePresetFile) (const juce::File&, const juce::MemoryBlock&) = replaceFileSafely;
+    // The file system that loads and saves ask which file a path reaches and have write a
+    // file: this system's, unless a test stands in one it cannot mount (one that ignores
+    // case). The stand-in must outlive its use.
+    void usePresetFileSystem (const PresetFileSystem& standIn) { fileSystem = &standIn; }
 
     int generatedPresetCounter = 1;
     // Randomly seeded source of INSPIRE and EVOLVE; message thread only.
@@ -114,6 +113,7 @@ private:
     juce::AudioProcessorValueTreeState& parameterState;
     std::atomic<bool>& presetApplyPending;
     std::atomic<std::int64_t>& pendingPresetSeed;
+    const PresetFileSystem* fileSystem = &PresetFileSystem::ofThisSystem();
 
     void setFloatParameter (const juce::String& parameterId, float plainValue);
     void loadFavourites();

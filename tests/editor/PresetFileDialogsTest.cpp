@@ -413,7 +413,7 @@ TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsRepo
 // user is told about the star, with the reason the favourites file gave.
 TEST_F (PresetFileDialogsTest, ASavedPresetWhoseStarCouldNotMoveIsShownAndReported)
 {
-    processor->presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+    processor->presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
     const auto folder = PresetFileDialogs::presetFolder();
     const auto favouritesFile = folder.getChildFile ("Favourites.txt");
     dialogs->completeSave (folder.getChildFile ("Pad"));

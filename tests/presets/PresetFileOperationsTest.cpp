@@ -450,7 +450,7 @@ TEST_F (PresetFileOperationsTest, SavingOverAFileListedUnderAnotherCaseRenamesIt
 {
     {
         Processor processor;
-        processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+        processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
         ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Other")), PresetSaveProblem::none);
@@ -503,7 +503,6 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
         }
 
         const auto entries = withLink ? 2u : 1u;
-        // Here the link may lead nowhere while the stand-in's written name replaces another.
         const auto presetFilesBesideTheLink = [&]
         {
             juce::StringArray files;
@@ -516,8 +515,7 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
         juce::String lastName;
         {
             Processor processor;
-            processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileIdNumberedByName;
-            processor.presetLibrary.replacePresetFile = CaseInsensitiveFolder::replaceFile;
+            processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perName));
             ASSERT_EQ (processor.userPresets.size(), entries);
             auto* tone = processor.parameterState.getParameter ("tone");
             float toneValue = 0.0f;
@@ -545,13 +543,6 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
             }
         }
 
-        // Where names keep their case the link now leads nowhere; on a folder that ignores
-        // case its text reaches the file listed as "pAd.adpreset".
-        if (withLink)
-        {
-            ASSERT_TRUE (link.deleteFile() && ::symlink ("pAd.adpreset", link.getFullPathName().toRawUTF8()) == 0);
-        }
-
         Processor next;
         ASSERT_EQ (next.userPresets.size(), entries);
         for (const auto& entry : next.userPresets)
@@ -565,7 +556,7 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
 TEST_F (PresetFileOperationsTest, AnEntryLoadedFromElsewhereStaysWithItsFile)
 {
     Processor processor;
-    processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+    processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
     ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
     ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
     const auto loaded = write ("pad.adpreset", presetText ("name=\"pad\""));
@@ -632,7 +623,7 @@ TEST_F (PresetFileOperationsTest, ASaveOverACaseVariantRenamesOnlyTheReplacedFil
 
             {
                 Processor processor;
-                processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+                processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
                 std::sort (processor.userPresets.begin(), processor.userPresets.end(),
                            [reversed] (const UserPreset& a, const UserPreset& b)
                            { return (a.file.getFileName() < b.file.getFileName()) != reversed; });
@@ -660,7 +651,7 @@ TEST_F (PresetFileOperationsTest, ASaveOverACaseVariantRenamesOnlyTheReplacedFil
 TEST_F (PresetFileOperationsTest, ASaveElsewhereMovesNoEntryNorStarOfThePresetFolder)
 {
     Processor processor;
-    processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+    processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
     ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
     ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
     write ("Pad.adpreset", presetText ("name=\"Pad\""));
@@ -713,7 +704,7 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
 
         ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
         Processor processor;
-        processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+        processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
         ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
         ASSERT_TRUE (c.spoil());
@@ -736,7 +727,7 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
     ASSERT_TRUE (folder.getChildFile ("Pad.adpreset").replaceWithText (presetText ("name=\"P\"")));
     ASSERT_TRUE (favouritesFile.replaceWithText ("U:P\r\n" + juce::String::repeatedString ("x", (int) maxFavouritesListBytes - 5)));
     Processor processor;
-    processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+    processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
     ASSERT_TRUE (processor.isPresetFavourite ("P", false));
 
     juce::String why;
