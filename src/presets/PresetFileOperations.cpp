@@ -3,7 +3,6 @@
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetFileReader.h"
 #include "presets/PresetFileWriter.h"
-#include "presets/SafeFileWrite.h"
 #include "sound/PresetNames.h"
 #include "text/ExactChildFile.h"
 #include "text/FileId.h"
@@ -20,16 +19,17 @@ juce::String savedPresetNameFor (const juce::File& target)
     return makeSingleLinePresetName (PresetFileFormat::savedPresetStem (target.getFileName()));
 }
 
-// Whether `file`, or a symbolic link it leads through, is an entry of the folder `folderId`
-// named by one of `names`. A name taken over reaches the file that took it over, so a link
-// to it leads there now.
-bool leadsToNameIn (const juce::File& file, const FileId& folderId, const juce::StringArray& names)
+// Whether a symbolic link `file` leads through, followed by the text of each, is an entry
+// of the folder `folderId` named by one of `names`. A name taken over reaches the file that
+// took it over, so a link to it leads there now.
+bool linksToNameIn (const juce::File& file, const FileId& folderId, const juce::StringArray& names)
 {
-    for (const auto& step : linkChainFrom (file))
-        if (names.contains (step.getFileName()) && fileIdOf (step.getParentDirectory()) == folderId)
-            return true;
+    const auto chain = linkChainFrom (file);
 
-    return false;
+    return std::any_of (std::next (chain.begin()), chain.end(), [&] (const juce::File& step)
+    {
+        return names.contains (step.getFileName()) && fileIdOf (step.getParentDirectory()) == folderId;
+    });
 }
 } // namespace
 
@@ -42,38 +42,55 @@ bool PresetLibrary::loadPresetFile (const juce::File& file)
 
     auto sound = valueTreeToPresetData (tree);
     completeNameAndCategoryFromFile (sound, file);
-    addUserPresetAndMakeCurrent (UserPreset (sound, file), entriesReadFrom (file));
+
+    // Only the file's own entry takes what it holds, by the name its folder lists it by: a
+    // link to it, or the file a loaded link leads to, is an entry of its own.
+    auto reached = entriesReaching (file);
+    reached.erase (std::remove_if (reached.begin(), reached.end(), [] (const EntryReached& e) { return ! e.byItsOwnName; }),
+                   reached.end());
+    addUserPresetAndMakeCurrent (UserPreset (sound, file), reached, false);
     return true;
 }
 
-std::vector<size_t> PresetLibrary::entriesReadFrom (const juce::File& written, const juce::StringArray& namesTakenOver) const
+std::vector<PresetLibrary::EntryReached> PresetLibrary::entriesReaching (const juce::File& file,
+                                                                        const juce::StringArray& namesTakenOver) const
 {
-    std::vector<size_t> positions;
-    const auto writtenId = fileSystem->fileIdOf (written);
+    std::vector<EntryReached> reached;
+    const auto fileId = fileSystem->fileIdOf (file);
+    const auto entryId = fileSystem->entryIdOf (file);
 
-    if (! writtenId)
-        return positions;
+    if (! fileId)
+        return reached;
 
-    // The written file's folder as the file system tells folders apart, not by the texts of
-    // their paths (which the framework compares ignoring case on a Mac); asked only where the
-    // write took names over.
-    const std::optional<FileId> folderId = namesTakenOver.isEmpty() ? std::nullopt : fileIdOf (written.getParentDirectory());
+    // The file's folder as the file system tells folders apart, not by the texts of their
+    // paths (which the framework compares ignoring case on a Mac); asked only where a write
+    // took names over.
+    const std::optional<FileId> folderId = namesTakenOver.isEmpty() ? std::nullopt : fileIdOf (file.getParentDirectory());
+    const auto isNameTakenOver = [&] (const juce::File& path)
+    {
+        return folderId && namesTakenOver.contains (path.getFileName()) && fileIdOf (path.getParentDirectory()) == folderId;
+    };
 
     // Only the message thread changes the list, so reading it here needs no lock.
     for (size_t i = 0; i < userPresets.size(); ++i)
     {
-        const auto& file = userPresets[i].file;
+        const auto& path = userPresets[i].file;
 
-        if (file == juce::File())
+        if (path == juce::File())
             continue;
 
         // A mount that numbers each name apart gives another name of the file, and a link
-        // that leads to one, ids of their own: there a name taken over tells it.
-        if (fileSystem->fileIdOf (file) == writtenId || (folderId && leadsToNameIn (file, *folderId, namesTakenOver)))
-            positions.push_back (i);
+        // that leads to one, ids of their own: there a name taken over tells it. A link is
+        // an entry of its own, which only leads to the file.
+        if (isNameTakenOver (path))
+            reached.push_back ({ i, true });
+        else if (fileSystem->fileIdOf (path) == fileId)
+            reached.push_back ({ i, entryId && fileSystem->entryIdOf (path) == entryId });
+        else if (folderId && linksToNameIn (path, *folderId, namesTakenOver))
+            reached.push_back ({ i, false });
     }
 
-    return positions;
+    return reached;
 }
 
 std::optional<juce::StringArray> PresetLibrary::writeNotingNamesTakenOver (const juce::File& target, const juce::MemoryBlock& content,
@@ -142,7 +159,7 @@ PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chos
     // Asked after the write: another hard link of the old file keeps the old sound, and a
     // link the write replaced leads nowhere else any more; every other name of the file
     // written (a case variant, another normalisation, a link to it) now reaches the sound.
-    const auto replacedNames = addUserPresetAndMakeCurrent (UserPreset (sound, target), entriesReadFrom (target, *namesTakenOver));
+    const auto replacedNames = addUserPresetAndMakeCurrent (UserPreset (sound, target), entriesReaching (target, *namesTakenOver), true);
 
     return moveStarsToSavedName (folder, sound.name, replacedNames, reason);
 }
@@ -175,7 +192,8 @@ PresetSaveProblem PresetLibrary::moveStarsToSavedName (const juce::File& folder,
     return PresetSaveProblem::none;
 }
 
-juce::StringArray PresetLibrary::addUserPresetAndMakeCurrent (const UserPreset& preset, const std::vector<size_t>& replaced)
+juce::StringArray PresetLibrary::addUserPresetAndMakeCurrent (const UserPreset& preset, const std::vector<EntryReached>& reached,
+                                                             bool written)
 {
     juce::StringArray replacedNames;
     size_t position = 0;
@@ -183,18 +201,20 @@ juce::StringArray PresetLibrary::addUserPresetAndMakeCurrent (const UserPreset& 
     {
         const juce::ScopedLock listLock (presetListLock);
 
-        if (! replaced.empty())
+        if (! reached.empty())
         {
-            // Each entry holds the path the preset was written or read by: the path it was read
-            // by may be a name the write took over, which a mount numbering names apart never
-            // matches to the next save's.
-            for (const auto i : replaced)
-            {
-                replacedNames.addIfNotAlreadyThere (userPresets[i].name);
-                userPresets[i] = preset;
-            }
+            // Every entry reaching the file now reads what the file holds. One that names the
+            // file itself is listed by the name written after a write (on a folder that
+            // ignores case the name written takes its variant's place); a link keeps its own.
+            const auto own = std::find_if (reached.begin(), reached.end(), [] (const EntryReached& e) { return e.byItsOwnName; });
+            position = (own != reached.end() ? *own : reached.front()).position;
 
-            position = replaced.front();
+            for (const auto& entry : reached)
+            {
+                auto& listed = userPresets[entry.position];
+                replacedNames.addIfNotAlreadyThere (listed.name);
+                listed = UserPreset (preset, written && entry.byItsOwnName ? preset.file : listed.file);
+            }
         }
         else
         {

@@ -17,6 +17,9 @@ public:
     // The file a path reaches, symbolic links followed (see fileIdOf).
     virtual std::optional<FileId> fileIdOf (const juce::File& file) const;
 
+    // The file a path names itself, a symbolic link's own (see entryIdOf).
+    virtual std::optional<FileId> entryIdOf (const juce::File& file) const;
+
     // Puts `content` in place as `target`, or says why not (see replaceFileSafely).
     virtual juce::Result replaceFile (const juce::File& target, const juce::MemoryBlock& content) const;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/PresetListSequence.h"
 #include "support/TempHome.h"
 
 #include <algorithm>
@@ -128,6 +129,22 @@ TEST_F (CaseInsensitiveFileSystemTest, ACopyHoldingTheSameNameKeepsItsEntryAndSt
         EXPECT_EQ (sortedNames (next), juce::StringArray ("Pad", "pad"));
         EXPECT_TRUE (next.isPresetFavourite ("Pad", false));
         EXPECT_TRUE (next.isPresetFavourite ("pad", false));
+    }
+}
+
+// The sequences of UserPresetListTest, on a real folder that ignores case and numbers each
+// name apart, without links, which exFAT has none of.
+TEST_F (CaseInsensitiveFileSystemTest, RandomSequencesKeepTheListARestartReads)
+{
+    for (juce::int64 seed = 1; seed <= 12; ++seed)
+    {
+        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
+        PresetListSequence sequence (folder, seed, { nullptr, true, false });
+
+        if (! sequence.run (40))
+            break;
+
+        EXPECT_EQ (sequence.stepsSkipped(), 0);
     }
 }
 

@@ -535,7 +535,9 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
                     EXPECT_EQ (entry.name, name);
                     EXPECT_EQ (entry.tone, sound.tone);
                 }
-                EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
+                // The current preset is the file's own entry, not the link's.
+                EXPECT_EQ (processor.userPresets.at ((size_t) (processor.factoryPresetIndex - factoryCount (processor))).file,
+                           folder.getChildFile (name + ".adpreset"));
                 EXPECT_EQ (processor.favourites, juce::StringArray ("U:" + name));
                 EXPECT_EQ (folder.getChildFile ("Favourites.txt").loadFileAsString(), "U:" + name);
                 EXPECT_EQ (presetFilesBesideTheLink(), juce::StringArray (name + ".adpreset"));

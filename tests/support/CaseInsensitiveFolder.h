@@ -19,10 +19,11 @@
 // a text spelt otherwise leads nowhere (where it does lead, it reaches the new file). Its
 // numbering says what id a path has:
 // - perFile, as a Mac's file systems: every name of a file, in any case and through any
-//   link, gives the file's one inode number;
+//   link, gives the file's one inode number, and a link its own;
 // - perName, as FUSE mounts without inode numbers of their own (exfat-fuse, fusefat): each
 //   name as spelt has a number of its own, so two names of one file (hard links, case
-//   variants) have two, and a symbolic link has that of the last name it leads to.
+//   variants) have two, and a symbolic link has that of the last name it leads to (its
+//   own name's, asked for the link itself).
 class CaseInsensitiveFolder : public PresetFileSystem
 {
 public:
@@ -52,6 +53,21 @@ public:
 
         const auto folder = ::fileIdOf (reached.getParentDirectory());
         return FileId { folder->inode, std::hash<std::string> {} (reached.getFileName().toStdString()) };
+    }
+
+    std::optional<FileId> entryIdOf (const juce::File& file) const override
+    {
+        const auto listed = listedEntry (file);
+        const auto listedId = ::entryIdOf (listed);
+
+        if (listed == juce::File() || ! listedId)
+            return std::nullopt;
+
+        if (numbering == Numbering::perFile)
+            return listedId;
+
+        const auto folder = ::fileIdOf (file.getParentDirectory());
+        return FileId { folder->inode, std::hash<std::string> {} (file.getFileName().toStdString()) };
     }
 
     juce::Result replaceFile (const juce::File& target, const juce::MemoryBlock& content) const override
