@@ -222,8 +222,11 @@ juce::StringArray PresetLibrary::addUserPresetAndMakeCurrent (const UserPreset& 
                                                 [&preset] (const UserPreset& p) { return p.name == preset.name; });
             position = (size_t) std::distance (userPresets.begin(), existing);
 
+            // A load reads, so the entry keeps the file its folder lists it by: where the loaded
+            // path spells that file otherwise (a folder numbering names apart tells no more),
+            // the next save over it finds the entry.
             if (existing != userPresets.end())
-                *existing = preset;
+                *existing = UserPreset (preset, written ? preset.file : existing->file);
             else
                 userPresets.push_back (preset);
         }

@@ -63,8 +63,8 @@ public:
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
     // Loads a preset file and makes it the current preset: the file's own entry takes what
     // it holds, and no other entry changes (a link to it, or the file a loaded link leads
-    // to, is another entry); without one, the first entry of its name takes it whole, as
-    // the dialogs' rule has it, or it is added.
+    // to, is another entry). Without one, the first entry of its name takes the sound, as
+    // the dialogs' rule has it, keeping its file; else it is added. No entry's file changes.
     bool loadPresetFile (const juce::File& file);
     // Saves the current sound as the file PresetFileFormat::presetFileToWrite names. Every
     // entry that reads the file written takes the sound (on a folder that ignores case, "pad"
@@ -133,7 +133,8 @@ private:
     // Makes `preset` the current preset and puts it in the list. The entries `reached` take
     // its sound and name, those by their own name after a write (`written`) its file too,
     // the others keeping theirs; where none is reached, the first entry of its name takes it
-    // whole, else it is added at the end. Returns the names the reached entries had.
+    // (its file only after a write), else it is added at the end. Returns the names the
+    // reached entries had.
     juce::StringArray addUserPresetAndMakeCurrent (const UserPreset& preset, const std::vector<EntryReached>& reached, bool written);
     // Writes `content` as `target`; nothing where the write failed, else the names of the
     // target's folder that the write unlisted: a target reaching a file listed under another

@@ -132,6 +132,28 @@ TEST_F (CaseInsensitiveFileSystemTest, ACopyHoldingTheSameNameKeepsItsEntryAndSt
     }
 }
 
+// A file loaded by a name spelt otherwise than its folder lists it ("PAD.adpreset" for
+// "Pad.adpreset") keeps its entry's file: with each name numbered apart nothing else tells
+// that they are one, and a save of "pad" then finds the entry by the listed name it takes
+// over, renaming it and its star.
+TEST_F (CaseInsensitiveFileSystemTest, AFileLoadedByAnotherSpellingKeepsItsEntryAndStar)
+{
+    {
+        QuorindHalvoAudioProcessor first;
+        ASSERT_EQ (first.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
+        ASSERT_TRUE (first.toggleCurrentPresetFavourite().wasOk());
+    }
+
+    QuorindHalvoAudioProcessor session;
+    ASSERT_TRUE (session.loadPresetFile (folder.getChildFile ("PAD.adpreset")));
+    ASSERT_EQ (session.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
+
+    const QuorindHalvoAudioProcessor restarted;
+    EXPECT_EQ (userFolderList (session, folder), userFolderList (restarted, folder));
+    EXPECT_EQ (sortedNames (session).joinIntoString (", "), "pad");
+    EXPECT_EQ (restarted.favourites.joinIntoString (", "), "U:pad");
+}
+
 // The sequences of UserPresetListTest, on a real folder that ignores case and numbers each
 // name apart, without links, which exFAT has none of.
 TEST_F (CaseInsensitiveFileSystemTest, RandomSequencesKeepTheListARestartReads)
