@@ -222,11 +222,11 @@ juce::StringArray PresetLibrary::addUserPresetAndMakeCurrent (const UserPreset& 
                                                 [&preset] (const UserPreset& p) { return p.name == preset.name; });
             position = (size_t) std::distance (userPresets.begin(), existing);
 
-            // A load reads, so the entry keeps the file its folder lists it by: where the loaded
-            // path spells that file otherwise (a folder numbering names apart tells no more),
-            // the next save over it finds the entry.
+            // A load reads, so an entry of a file keeps the file its folder lists it by: where
+            // the loaded path spells that file otherwise (a folder numbering names apart tells
+            // no more), the next save over it finds the entry.
             if (existing != userPresets.end())
-                *existing = UserPreset (preset, written ? preset.file : existing->file);
+                *existing = UserPreset (preset, written || existing->file == juce::File() ? preset.file : existing->file);
             else
                 userPresets.push_back (preset);
         }
