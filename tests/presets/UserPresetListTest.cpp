@@ -41,14 +41,14 @@ TEST_F (UserPresetListTest, ASaveOverALinkLeavesItsTargetItsEntryAndItsStar)
     {
         const char* what;
         bool symbolic;
-        const char* before; // what the user does before saving over the link
+        bool loadsTheLink; // before the save over it; else the target is saved again
     };
 
     const Case cases[] {
-        { "symbolic link, loaded", true, "load" },
-        { "symbolic link, target saved again", true, "save target" },
-        { "hard link, loaded", false, "load" },
-        { "hard link, target saved again", false, "save target" },
+        { "symbolic link, loaded", true, true },
+        { "symbolic link, target saved again", true, false },
+        { "hard link, loaded", false, true },
+        { "hard link, target saved again", false, false },
     };
 
     for (const auto& c : cases)
@@ -64,15 +64,14 @@ TEST_F (UserPresetListTest, ASaveOverALinkLeavesItsTargetItsEntryAndItsStar)
                               : ::link (pad.getFullPathName().toRawUTF8(), alias.getFullPathName().toRawUTF8()), 0);
 
         Processor session;
-        const auto loadsTheLink = juce::String (c.before) == "load";
-        if (loadsTheLink)
+        if (c.loadsTheLink)
             ASSERT_TRUE (session.loadPresetFile (alias));
         else
             ASSERT_EQ (session.saveCurrentPresetToFile (pad), PresetSaveProblem::none);
 
         // The current preset is the entry of the file loaded or saved, and no other moved.
         const auto current = (size_t) (session.factoryPresetIndex - (int) session.factoryPresets.size());
-        EXPECT_EQ (session.userPresets.at (current).file, loadsTheLink ? alias : pad);
+        EXPECT_EQ (session.userPresets.at (current).file, c.loadsTheLink ? alias : pad);
         EXPECT_EQ (userFolderList (session, folder), userFolderList (Processor(), folder));
 
         setPlainValue (session, "tone", 0.25f);

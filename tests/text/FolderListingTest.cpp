@@ -11,7 +11,7 @@
 
 namespace
 {
-void makeFolderEntries (const juce::File& folder)
+void makeEntriesOfEveryKind (const juce::File& folder)
 {
     const auto at = [&folder] (const char* name) { return folder.getFullPathName().toStdString() + "/" + name; };
     ASSERT_TRUE (folder.getChildFile ("Pad.adpreset").replaceWithText ("x"));
@@ -25,7 +25,7 @@ void makeFolderEntries (const juce::File& folder)
         ASSERT_EQ (::close (::open (at (name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)), 0) << name;
 }
 
-juce::StringArray sorted (juce::StringArray names)
+juce::StringArray sortedListedNames (juce::StringArray names)
 {
     names.sort (false);
     return names;
@@ -39,9 +39,9 @@ TEST (FolderListingTest, ListsEveryUtf8NameAndFiltersTheRegularFiles)
     ScratchFolder scratch ("quorind-listing-");
     const auto& folder = scratch.folder();
     ASSERT_NE (folder, juce::File());
-    makeFolderEntries (folder);
+    makeEntriesOfEveryKind (folder);
 
-    EXPECT_EQ (sorted (namesListedIn (folder)),
+    EXPECT_EQ (sortedListedNames (namesListedIn (folder)),
                juce::StringArray ("Dangling.adpreset", "Folder.adpreset", "FolderLink.adpreset", "Link.adpreset",
                                   "Pad.adpreset", "Pipe.adpreset", "~home"));
 
@@ -51,7 +51,7 @@ TEST (FolderListingTest, ListsEveryUtf8NameAndFiltersTheRegularFiles)
         EXPECT_EQ (file.getParentDirectory(), folder);
         regular.add (file.getFileName());
     }
-    EXPECT_EQ (sorted (regular), juce::StringArray ("Link.adpreset", "Pad.adpreset", "~home"));
+    EXPECT_EQ (sortedListedNames (regular), juce::StringArray ("Link.adpreset", "Pad.adpreset", "~home"));
 
     EXPECT_TRUE (namesListedIn (folder.getChildFile ("missing")).isEmpty());
     EXPECT_TRUE (listRegularFilesIn (folder.getChildFile ("Pad.adpreset")).empty());
