@@ -37,10 +37,10 @@ PresetFileDialogs::PresetFileDialogs (QuorindHalvoAudioProcessor& p, juce::Compo
                                             }));
     };
 
-    reportFailedSave = [this] (const juce::File& target, PresetSaveProblem failure, const juce::String& whyStarNotMoved)
+    reportFailedSave = [this] (const juce::File& target, PresetSaveProblem failure, const juce::String& reason)
     {
         showPresetWarning (presetWasSaved (failure) ? "Favourite not moved" : "Preset not saved",
-                           describeFailedSave (target, failure, whyStarNotMoved), &owner);
+                           describeFailedSave (target, failure, reason), &owner);
     };
 }
 
@@ -102,7 +102,7 @@ void PresetFileDialogs::completeLoad (const juce::File& chosen)
 }
 
 juce::String PresetFileDialogs::describeFailedSave (const juce::File& target, PresetSaveProblem failure,
-                                                   const juce::String& whyStarNotMoved)
+                                                   const juce::String& reason)
 {
     switch (failure)
     {
@@ -116,16 +116,16 @@ juce::String PresetFileDialogs::describeFailedSave (const juce::File& target, Pr
 
         case PresetSaveProblem::starNotMoved:
             return target.getFileName() + " was saved, but its favourite star stays on the name the file had before. "
-                 + (whyStarNotMoved.isNotEmpty() ? whyStarNotMoved
-                                                 : presetFolder().getChildFile (favouritesFileName).getFullPathName()
-                                                       + " could not be changed.");
+                 + (reason.isNotEmpty() ? reason
+                                        : presetFolder().getChildFile (favouritesFileName).getFullPathName()
+                                              + " could not be changed.");
 
         case PresetSaveProblem::cannotWrite:
         case PresetSaveProblem::none:
             break;
     }
 
-    return "Could not write " + target.getFullPathName() + ". Check that the folder exists and can be written to.";
+    return "Could not write " + target.getFullPathName() + (reason.isNotEmpty() ? ": " + reason : juce::String()) + ".";
 }
 
 void PresetFileDialogs::completeSave (const juce::File& chosen)
@@ -159,11 +159,11 @@ void PresetFileDialogs::completeSave (const juce::File& chosen)
 
 void PresetFileDialogs::writePresetFile (const juce::File& chosen)
 {
-    juce::String whyStarNotMoved;
-    const auto problem = processor.saveCurrentPresetToFile (chosen, &whyStarNotMoved);
+    juce::String reason;
+    const auto problem = processor.saveCurrentPresetToFile (chosen, &reason);
 
     if (problem != PresetSaveProblem::none)
-        reportFailedSave (saveTargetFor (chosen), problem, whyStarNotMoved);
+        reportFailedSave (saveTargetFor (chosen), problem, reason);
 
     if (presetWasSaved (problem) && onPresetFileApplied != nullptr)
         onPresetFileApplied();

@@ -30,13 +30,14 @@ public:
 
     // Asks the user whether `target`, a different file from the one confirmed in the dialog,
     // may be replaced; calls `replace` only on yes. Tells the user that a save failed, or that
-    // it saved the preset but could not move its star, with the favourites file's reason.
+    // it saved the preset but could not move its star, with the reason the save gave (the
+    // system's, or the favourites file's).
     std::function<void (const juce::File& target, std::function<void()> replace)> askBeforeReplacing;
-    std::function<void (const juce::File& target, PresetSaveProblem, const juce::String& whyStarNotMoved)> reportFailedSave;
+    std::function<void (const juce::File& target, PresetSaveProblem, const juce::String& reason)> reportFailedSave;
 
     // What the user is told when a save failed.
     static juce::String describeFailedSave (const juce::File& target, PresetSaveProblem,
-                                            const juce::String& whyStarNotMoved = {});
+                                            const juce::String& reason = {});
 
     static juce::File presetFolder();
     // The save dialog's proposal: a preset name from a file or a host state never picks the

@@ -176,9 +176,11 @@ juce::Result PresetLibrary::changeFavouritesFile (const std::function<void (juce
                                    + " cannot take another preset. Remove a favourite to make room.");
 
     // A file its reader refuses counts as unreadable at the next start: never write one.
-    if (! decodeText (content.getData(), content.getSize()).has_value() || ! replaceFileSafely (file, content))
-        return juce::Result::fail ("Could not write " + file.getFullPathName()
-                                   + ". Check that the folder exists and can be written to.");
+    if (! decodeText (content.getData(), content.getSize()).has_value())
+        return juce::Result::fail ("Could not write " + file.getFullPathName() + ": the list would not read back.");
+
+    if (const auto written = replaceFileSafely (file, content); written.failed())
+        return juce::Result::fail ("Could not write " + file.getFullPathName() + ": " + written.getErrorMessage() + ".");
 
     const juce::ScopedLock listLock (presetListLock);
     favourites = std::move (changed);

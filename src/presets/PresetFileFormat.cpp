@@ -1,5 +1,6 @@
 #include "presets/PresetFileFormat.h"
 #include "text/ExactChildFile.h"
+#include "text/FolderListing.h"
 #include "text/RegularFileRead.h"
 #include "text/TextDecoding.h"
 #include "text/UnicodeWhiteSpace.h"

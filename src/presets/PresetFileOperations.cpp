@@ -3,16 +3,13 @@
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetFileReader.h"
 #include "presets/PresetFileWriter.h"
-#include "presets/SafeFileWrite.h"
 #include "sound/PresetNames.h"
 #include "text/ExactChildFile.h"
 #include "text/FileId.h"
-#include "text/Utf8CString.h"
+#include "text/FolderListing.h"
+#include "text/LinkChain.h"
 
 #include <algorithm>
-#include <cstring>
-#include <dirent.h>
-#include <memory>
 
 namespace
 {
@@ -22,47 +19,17 @@ juce::String savedPresetNameFor (const juce::File& target)
     return makeSingleLinePresetName (PresetFileFormat::savedPresetStem (target.getFileName()));
 }
 
-// The names a folder lists, exactly as it lists them, whatever each names: whether a link
-// leads anywhere is no part of whether its name is there.
-juce::StringArray namesListedIn (const juce::File& folder)
+// Whether a symbolic link `file` leads through, followed by the text of each, is an entry
+// of the folder `folderId` named by one of `names`. A name taken over reaches the file that
+// took it over, so a link to it leads there now.
+bool linksToNameIn (const juce::File& file, const FileId& folderId, const juce::StringArray& names)
 {
-    juce::StringArray names;
-    const std::unique_ptr<DIR, int (*) (DIR*)> listing (::opendir (folder.getFullPathName().toRawUTF8()), &::closedir);
+    const auto chain = linkChainFrom (file);
 
-    if (listing == nullptr)
-        return names;
-
-    while (const auto* entry = ::readdir (listing.get()))
-        if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0 && isValidUtf8CString (entry->d_name))
-            names.add (juce::String::fromUTF8 (entry->d_name));
-
-    return names;
-}
-
-// As many links as a path lookup follows before the system calls it a loop.
-constexpr int maxLinksFollowed = 40;
-
-// Whether `file`, or a symbolic link it is followed link by link as each one's text reads,
-// is an entry of the folder `folderId` named by one of `names`. A name taken over reaches
-// the file that took it over, so a link to it leads there now.
-bool leadsToNameIn (juce::File file, const FileId& folderId, const juce::StringArray& names)
-{
-    for (int linksFollowed = 0; file != juce::File(); ++linksFollowed)
+    return std::any_of (std::next (chain.begin()), chain.end(), [&] (const juce::File& step)
     {
-        if (names.contains (file.getFileName()) && fileIdOf (file.getParentDirectory()) == folderId)
-            return true;
-
-        const auto linkText = file.getNativeLinkedTarget();
-
-        if (linkText.isEmpty() || linksFollowed == maxLinksFollowed)
-            return false;
-
-        // Joined by hand: the framework reads a leading "~" of a relative text as a home.
-        file = linkText.startsWithChar ('/') ? juce::File (linkText)
-                                             : juce::File (juce::File::addTrailingSeparator (file.getParentDirectory().getFullPathName()) + linkText);
-    }
-
-    return false;
+        return names.contains (step.getFileName()) && fileIdOf (step.getParentDirectory()) == folderId;
+    });
 }
 } // namespace
 
@@ -75,51 +42,72 @@ bool PresetLibrary::loadPresetFile (const juce::File& file)
 
     auto sound = valueTreeToPresetData (tree);
     completeNameAndCategoryFromFile (sound, file);
-    addUserPresetAndMakeCurrent (UserPreset (sound, file), entriesReadFrom (file));
+
+    // Only the file's own entry takes what it holds, by the name its folder lists it by: a
+    // link to it, or the file a loaded link leads to, is an entry of its own.
+    auto reached = entriesReaching (file);
+    reached.erase (std::remove_if (reached.begin(), reached.end(), [] (const EntryReached& e) { return ! e.byItsOwnName; }),
+                   reached.end());
+    addUserPresetAndMakeCurrent (UserPreset (sound, file), reached, false);
     return true;
 }
 
-std::vector<size_t> PresetLibrary::entriesReadFrom (const juce::File& written, const juce::StringArray& namesTakenOver) const
+std::vector<PresetLibrary::EntryReached> PresetLibrary::entriesReaching (const juce::File& file,
+                                                                        const juce::StringArray& namesTakenOver) const
 {
-    std::vector<size_t> positions;
-    const auto writtenId = fileIdOfPath (written);
+    std::vector<EntryReached> reached;
+    const auto fileId = fileSystem->fileIdOf (file);
+    const auto entryId = fileSystem->entryIdOf (file);
 
-    if (! writtenId)
-        return positions;
+    if (! fileId)
+        return reached;
 
-    // The written file's folder as the file system tells folders apart, not by the texts of
-    // their paths (which the framework compares ignoring case on a Mac); asked only where the
-    // write took names over.
-    const std::optional<FileId> folderId = namesTakenOver.isEmpty() ? std::nullopt : fileIdOf (written.getParentDirectory());
+    // The file's folder as the file system tells folders apart, not by the texts of their
+    // paths (which the framework compares ignoring case on a Mac); asked only where a write
+    // took names over.
+    const std::optional<FileId> folderId = namesTakenOver.isEmpty() ? std::nullopt : fileIdOf (file.getParentDirectory());
+    const auto isNameTakenOver = [&] (const juce::File& path)
+    {
+        return folderId && namesTakenOver.contains (path.getFileName()) && fileIdOf (path.getParentDirectory()) == folderId;
+    };
 
     // Only the message thread changes the list, so reading it here needs no lock.
     for (size_t i = 0; i < userPresets.size(); ++i)
     {
-        const auto& file = userPresets[i].file;
+        const auto& path = userPresets[i].file;
 
-        if (file == juce::File())
+        if (path == juce::File())
             continue;
 
         // A mount that numbers each name apart gives another name of the file, and a link
-        // that leads to one, ids of their own: there a name taken over tells it.
-        if (fileIdOfPath (file) == writtenId || (folderId && leadsToNameIn (file, *folderId, namesTakenOver)))
-            positions.push_back (i);
+        // that leads to one, ids of their own: there a name taken over tells it. A link is
+        // an entry of its own, which only leads to the file.
+        if (isNameTakenOver (path))
+            reached.push_back ({ i, true });
+        else if (fileSystem->fileIdOf (path) == fileId)
+            reached.push_back ({ i, entryId && fileSystem->entryIdOf (path) == entryId });
+        else if (folderId && linksToNameIn (path, *folderId, namesTakenOver))
+            reached.push_back ({ i, false });
     }
 
-    return positions;
+    return reached;
 }
 
-std::optional<juce::StringArray> PresetLibrary::writeNotingNamesTakenOver (const juce::File& target, const juce::MemoryBlock& content)
+std::optional<juce::StringArray> PresetLibrary::writeNotingNamesTakenOver (const juce::File& target, const juce::MemoryBlock& content,
+                                                                          juce::String& whyNotWritten)
 {
     // Some file systems (FUSE ones) number each name of a file on its own and may answer for
     // an old name from their cache for a while, so the folder's listing tells which names
     // the write took over.
     const auto folder = target.getParentDirectory();
-    const auto listedBefore = fileIdOfPath (target) ? namesListedIn (folder) : juce::StringArray();
+    const auto listedBefore = fileSystem->fileIdOf (target) ? namesListedIn (folder) : juce::StringArray();
     const bool reachesAnotherName = ! listedBefore.isEmpty() && ! listedBefore.contains (target.getFileName());
 
-    if (! replacePresetFile (target, content))
+    if (const auto written = fileSystem->replaceFile (target, content); written.failed())
+    {
+        whyNotWritten = written.getErrorMessage();
         return std::nullopt;
+    }
 
     juce::StringArray namesTakenOver;
 
@@ -135,10 +123,16 @@ std::optional<juce::StringArray> PresetLibrary::writeNotingNamesTakenOver (const
     return namesTakenOver;
 }
 
-PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved)
+PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* reasonWanted)
 {
+    juce::String reasonUnasked;
+    auto& reason = reasonWanted != nullptr ? *reasonWanted : reasonUnasked;
+
     if (chosenFile == juce::File())
+    {
+        reason = "No file was chosen";
         return PresetSaveProblem::cannotWrite;
+    }
 
     const auto target = PresetFileFormat::presetFileToWrite (chosenFile);
 
@@ -157,7 +151,7 @@ PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chos
     if (! folder.isDirectory() && PresetFileFormat::usableUserPresetFolder())
         folder.createDirectory();
 
-    const auto namesTakenOver = writeNotingNamesTakenOver (target, makePresetFileContent (presetDataToValueTree (sound)));
+    const auto namesTakenOver = writeNotingNamesTakenOver (target, makePresetFileContent (presetDataToValueTree (sound)), reason);
 
     if (! namesTakenOver)
         return PresetSaveProblem::cannotWrite;
@@ -165,13 +159,13 @@ PresetSaveProblem PresetLibrary::saveCurrentPresetToFile (const juce::File& chos
     // Asked after the write: another hard link of the old file keeps the old sound, and a
     // link the write replaced leads nowhere else any more; every other name of the file
     // written (a case variant, another normalisation, a link to it) now reaches the sound.
-    const auto replacedNames = addUserPresetAndMakeCurrent (UserPreset (sound, target), entriesReadFrom (target, *namesTakenOver));
+    const auto replacedNames = addUserPresetAndMakeCurrent (UserPreset (sound, target), entriesReaching (target, *namesTakenOver), true);
 
-    return moveStarsToSavedName (folder, sound.name, replacedNames, whyStarNotMoved);
+    return moveStarsToSavedName (folder, sound.name, replacedNames, reason);
 }
 
 PresetSaveProblem PresetLibrary::moveStarsToSavedName (const juce::File& folder, const juce::String& savedName,
-                                                       const juce::StringArray& replacedNames, juce::String* whyStarNotMoved)
+                                                       const juce::StringArray& replacedNames, juce::String& whyStarNotMoved)
 {
     // Stars belong to the user preset folder's files: a save elsewhere moves none.
     const auto userFolder = PresetFileFormat::usableUserPresetFolder();
@@ -190,9 +184,7 @@ PresetSaveProblem PresetLibrary::moveStarsToSavedName (const juce::File& folder,
 
         if (const auto moved = moveFavourite (makeFavouriteKey (oldName, false), newKey, stillListed); moved.failed())
         {
-            if (whyStarNotMoved != nullptr)
-                *whyStarNotMoved = moved.getErrorMessage();
-
+            whyStarNotMoved = moved.getErrorMessage();
             return PresetSaveProblem::starNotMoved;
         }
     }
@@ -200,7 +192,8 @@ PresetSaveProblem PresetLibrary::moveStarsToSavedName (const juce::File& folder,
     return PresetSaveProblem::none;
 }
 
-juce::StringArray PresetLibrary::addUserPresetAndMakeCurrent (const UserPreset& preset, const std::vector<size_t>& replaced)
+juce::StringArray PresetLibrary::addUserPresetAndMakeCurrent (const UserPreset& preset, const std::vector<EntryReached>& reached,
+                                                             bool written)
 {
     juce::StringArray replacedNames;
     size_t position = 0;
@@ -208,18 +201,20 @@ juce::StringArray PresetLibrary::addUserPresetAndMakeCurrent (const UserPreset& 
     {
         const juce::ScopedLock listLock (presetListLock);
 
-        if (! replaced.empty())
+        if (! reached.empty())
         {
-            // Each entry holds the path the preset was written or read by: the path it was read
-            // by may be a name the write took over, which a mount numbering names apart never
-            // matches to the next save's.
-            for (const auto i : replaced)
-            {
-                replacedNames.addIfNotAlreadyThere (userPresets[i].name);
-                userPresets[i] = preset;
-            }
+            // Every entry reaching the file now reads what the file holds. One that names the
+            // file itself is listed by the name written after a write (on a folder that
+            // ignores case the name written takes its variant's place); a link keeps its own.
+            const auto own = std::find_if (reached.begin(), reached.end(), [] (const EntryReached& e) { return e.byItsOwnName; });
+            position = (own != reached.end() ? *own : reached.front()).position;
 
-            position = replaced.front();
+            for (const auto& entry : reached)
+            {
+                auto& listed = userPresets[entry.position];
+                replacedNames.addIfNotAlreadyThere (listed.name);
+                listed = UserPreset (preset, written && entry.byItsOwnName ? preset.file : listed.file);
+            }
         }
         else
         {
@@ -227,8 +222,11 @@ juce::StringArray PresetLibrary::addUserPresetAndMakeCurrent (const UserPreset& 
                                                 [&preset] (const UserPreset& p) { return p.name == preset.name; });
             position = (size_t) std::distance (userPresets.begin(), existing);
 
+            // A load reads, so an entry of a file keeps the file its folder lists it by: where
+            // the loaded path spells that file otherwise (a folder numbering names apart tells
+            // no more), the next save over it finds the entry.
             if (existing != userPresets.end())
-                *existing = preset;
+                *existing = UserPreset (preset, written || existing->file == juce::File() ? preset.file : existing->file);
             else
                 userPresets.push_back (preset);
         }

@@ -1,7 +1,7 @@
 #include "presets/PresetLibrary.h"
 #include "presets/PresetFileFormat.h"
 #include "presets/PresetFileReader.h"
-#include "text/RegularFileRead.h"
+#include "text/FolderListing.h"
 
 std::optional<juce::File> PresetLibrary::getUserPresetDirectory() const
 {

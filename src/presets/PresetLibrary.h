@@ -1,10 +1,9 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "presets/PresetFileSystem.h"
 #include "presets/PresetSaveProblem.h"
-#include "presets/SafeFileWrite.h"
 #include "presets/UserPreset.h"
-#include "text/FileId.h"
 
 #include <atomic>
 #include <cstdint>
@@ -62,13 +61,19 @@ public:
     std::optional<juce::File> getUserPresetDirectory() const;
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
     PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
+    // Loads a preset file and makes it the current preset: the file's own entry takes what
+    // it holds, and no other entry changes (a link to it, or the file a loaded link leads
+    // to, is another entry). Without one, the first entry of its name takes the sound, as
+    // the dialogs' rule has it, keeping its file; else it is added. No entry's file changes.
     bool loadPresetFile (const juce::File& file);
-    // Saves the current sound as the file PresetFileFormat::presetFileToWrite names. The
-    // entries read from the file written (on a folder that ignores case, "pad" may write the
-    // file listed as "Pad") take the sound and the written path; a file in the user preset
-    // folder takes its star to the new name too. Where the star could not follow,
-    // `whyStarNotMoved` gets the favourites file's reason, for the user.
-    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved = nullptr);
+    // Saves the current sound as the file PresetFileFormat::presetFileToWrite names. Every
+    // entry that reads the file written takes the sound (on a folder that ignores case, "pad"
+    // may write the file listed as "Pad"): the file's own entry by the name written, a link
+    // to it by its own; a file in the user preset folder takes its star to the new name too.
+    // A link saved over is replaced, its target and the target's entry left as they were.
+    // `reason`, where given, gets why for the user: the system's reason where the file was
+    // not written ("Is a directory"), the favourites file's where the star could not follow.
+    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* reason = nullptr);
     // Marks or unmarks the current preset. The list changes only when the favourites file
     // was written; otherwise nothing changes and the result says why, for the user.
     juce::Result toggleCurrentPresetFavourite();
@@ -96,10 +101,10 @@ public:
     // an open editor can notice one by polling and show the restored preset.
     std::atomic<std::uint32_t> stateRestoreCount { 0 };
 
-    // Which file a path reaches, as a save asks it, and how a save writes its file; a test
-    // stands in a folder that ignores case.
-    std::optional<FileId> (*fileIdOfPath) (const juce::File&) = fileIdOf;
-    bool (*replacePresetFile) (const juce::File&, const juce::MemoryBlock&) = replaceFileSafely;
+    // The file system that loads and saves ask which file a path reaches and have write a
+    // file: this system's, unless a test stands in one it cannot mount (one that ignores
+    // case). The stand-in must outlive its use.
+    void usePresetFileSystem (const PresetFileSystem& standIn) { fileSystem = &standIn; }
 
     int generatedPresetCounter = 1;
     // Randomly seeded source of INSPIRE and EVOLVE; message thread only.
@@ -113,27 +118,37 @@ private:
     juce::AudioProcessorValueTreeState& parameterState;
     std::atomic<bool>& presetApplyPending;
     std::atomic<std::int64_t>& pendingPresetSeed;
+    const PresetFileSystem* fileSystem = &PresetFileSystem::ofThisSystem();
+
+    // An entry of userPresets that reads a file a load or save reached.
+    struct EntryReached
+    {
+        size_t position;
+        bool byItsOwnName; // its path names the file itself, not a symbolic link to it
+    };
 
     void setFloatParameter (const juce::String& parameterId, float plainValue);
     void loadFavourites();
     void scanUserPresetFolder();
-    // Makes `preset` the current preset and puts it in the list: in place of the entries at
-    // `replaced` (positions, ascending, of the entries read from the preset's file), each
-    // then holding the preset's file, where there are any; else of the first entry of its
-    // name; else at the end. Returns the names the entries at `replaced` had.
-    juce::StringArray addUserPresetAndMakeCurrent (const UserPreset& preset, const std::vector<size_t>& replaced = {});
+    // Makes `preset` the current preset and puts it in the list. The entries `reached` take
+    // its sound and name, those by their own name after a write (`written`) its file too,
+    // the others keeping theirs; where none is reached, the first entry of its name takes it
+    // (its file only after a write), else it is added at the end. Returns the names the
+    // reached entries had.
+    juce::StringArray addUserPresetAndMakeCurrent (const UserPreset& preset, const std::vector<EntryReached>& reached, bool written);
     // Writes `content` as `target`; nothing where the write failed, else the names of the
     // target's folder that the write unlisted: a target reaching a file listed under another
     // name (in a folder that ignores case or normalisation) takes that name's place.
-    std::optional<juce::StringArray> writeNotingNamesTakenOver (const juce::File& target, const juce::MemoryBlock& content);
-    // The positions of the entries whose files are the file `written` (symbolic links and
-    // other names of it included), and of those whose path, or a symbolic link it leads
-    // through, is in its folder named by `namesTakenOver`; ascending.
-    std::vector<size_t> entriesReadFrom (const juce::File& written, const juce::StringArray& namesTakenOver = {}) const;
+    std::optional<juce::StringArray> writeNotingNamesTakenOver (const juce::File& target, const juce::MemoryBlock& content,
+                                                                juce::String& whyNotWritten);
+    // The entries, in list order, that read `file`: those whose path reaches it (another
+    // name of it, a symbolic link to it), and after a write those whose path, or a link it
+    // leads through, is in its folder named by `namesTakenOver`.
+    std::vector<EntryReached> entriesReaching (const juce::File& file, const juce::StringArray& namesTakenOver = {}) const;
     // Gives the stars of `replacedNames`, the names of the entries a save in `folder`
     // replaced, to `savedName`; only in the user preset folder, whose files stars mark.
     PresetSaveProblem moveStarsToSavedName (const juce::File& folder, const juce::String& savedName,
-                                            const juce::StringArray& replacedNames, juce::String* whyStarNotMoved);
+                                            const juce::StringArray& replacedNames, juce::String& whyStarNotMoved);
     // Gives a star of `oldKey` to `newKey` too, when this instance shows it, and takes it from
     // `oldKey` unless `keepOld`; the file as for a toggle.
     juce::Result moveFavourite (const juce::String& oldKey, const juce::String& newKey, bool keepOld);

@@ -1,39 +1,67 @@
 #include "presets/SafeFileWrite.h"
 #include "text/ExactChildFile.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 constexpr const char* temporaryPrefix = ".";
 constexpr const char* temporarySuffix = ".part";
-// What File::getNonexistentSibling may add: up to ten digits, after "_" or in brackets.
-constexpr int siblingNumberBytes = 12;
+// Names tried for the temporary file when the first is taken: "-1" to "-99" before the suffix.
+constexpr int maxTemporaryNameNumber = 99;
+constexpr int temporaryNumberBytes = 3;
 // A temporary file's name is at most this much longer than its target's.
 constexpr int temporaryNameExtraBytes = (int) (std::char_traits<char>::length (temporaryPrefix)
                                                + std::char_traits<char>::length (temporarySuffix))
-                                      + siblingNumberBytes;
+                                      + temporaryNumberBytes;
 
-juce::File temporarySiblingFor (const juce::File& target)
+juce::Result systemFailure (int error)
 {
-    // Cut so that a target of the longest name the system takes still has a temporary file.
-    // Numbered siblings keep the leading dot, so the framework reads no "~" in them.
-    const auto kept = cutToUtf8Bytes (target.getFileName(), maxFileNameBytes - temporaryNameExtraBytes);
-    return exactSiblingFile (target, temporaryPrefix + kept + temporarySuffix).getNonexistentSibling (false);
+    return juce::Result::fail (juce::String (std::strerror (error)));
 }
 
-bool writeAndFlush (const juce::File& file, const juce::MemoryBlock& content)
+// The n-th name of the target's temporary file. Cut so that a target of the longest name
+// the system takes still has one; the leading dot hides it, and its suffix matches no
+// preset pattern, so a write cut short is never scanned as a preset.
+juce::File temporarySibling (const juce::File& target, int number)
 {
-    juce::FileOutputStream stream (file);
+    const auto kept = cutToUtf8Bytes (target.getFileName(), maxFileNameBytes - temporaryNameExtraBytes);
+    return exactSiblingFile (target, temporaryPrefix + kept + (number > 0 ? "-" + juce::String (number) : juce::String())
+                                         + temporarySuffix);
+}
 
-    if (! stream.openedOk())
-        return false;
+// Writes every byte, then syncs and closes; the system's error number, or 0.
+int writeSyncAndClose (int descriptor, const juce::MemoryBlock& content)
+{
+    const auto* data = static_cast<const char*> (content.getData());
+    size_t written = 0;
+    int error = 0;
 
-    // An empty block has no data pointer, which the stream would copy from.
-    const bool written = content.isEmpty() || stream.write (content.getData(), content.getSize());
-    stream.flush();
-    return written && stream.getStatus().wasOk();
+    while (written < content.getSize() && error == 0)
+    {
+        const auto result = ::write (descriptor, data + written, content.getSize() - written);
+
+        if (result > 0)
+            written += (size_t) result;
+        else if (result < 0 && errno != EINTR)
+            error = errno;
+        else if (result == 0)
+            error = EIO;
+    }
+
+    if (error == 0 && ::fsync (descriptor) != 0)
+        error = errno;
+
+    // A failed close may be the first word of a failed write (NFS, quotas).
+    if (::close (descriptor) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+
+    return error;
 }
 } // namespace
 
@@ -42,23 +70,52 @@ FileNameLength checkReplaceableFileName (const juce::File& target)
     return checkFileNameLength (target, temporaryNameExtraBytes);
 }
 
-bool replaceFileSafely (const juce::File& target, const juce::MemoryBlock& content)
+juce::Result replaceFileSafely (const juce::File& target, const juce::MemoryBlock& content)
 {
-    const auto folder = target.getParentDirectory();
-
-    if (target == juce::File() || ! folder.isDirectory())
-        return false;
+    if (target == juce::File())
+        return juce::Result::fail ("No file was named");
 
     // Only a regular file, or a link to one, is replaced: a folder, pipe or device that the
     // name leads to stays as it is.
     struct stat status {};
-    if (::stat (target.getFullPathName().toRawUTF8(), &status) == 0 && ! S_ISREG (status.st_mode))
-        return false;
 
-    juce::TemporaryFile temporary (target, temporarySiblingFor (target));
+    if (::stat (target.getFullPathName().toRawUTF8(), &status) == 0)
+    {
+        if (S_ISDIR (status.st_mode))
+            return systemFailure (EISDIR);
 
-    if (! writeAndFlush (temporary.getFile(), content))
-        return false;
+        if (! S_ISREG (status.st_mode))
+            return juce::Result::fail ("Not a regular file (a pipe, socket or device is never replaced)");
+    }
+    else if (errno != ENOENT)
+    {
+        return systemFailure (errno);
+    }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    // Created exclusively, so no file that was there (or a link's target) is ever written
+    // or, after a failure, removed: only the file made here is.
+    juce::File temporary;
+    int descriptor = -1;
+    int error = EEXIST;
+
+    for (int number = 0; number <= maxTemporaryNameNumber && error == EEXIST; ++number)
+    {
+        temporary = temporarySibling (target, number);
+        descriptor = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+        error = descriptor < 0 ? errno : 0;
+    }
+
+    if (descriptor < 0)
+        return systemFailure (error);
+
+    error = writeSyncAndClose (descriptor, content);
+
+    if (error == 0 && ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        error = errno;
+
+    if (error == 0)
+        return juce::Result::ok();
+
+    ::unlink (temporary.getFullPathName().toRawUTF8());
+    return systemFailure (error);
 }

@@ -73,14 +73,14 @@ public:
     int findFactoryPresetIndex (const juce::String& category, const juce::String& presetName) const { return presetLibrary.findFactoryPresetIndex (category, presetName); }
 
     // Preset files and favourites (message thread). Load and save do what the editor's
-    // file dialogs complete with: on success the sound joins userPresets (replacing the
-    // first of the same name), is applied and becomes the current preset; on failure
-    // nothing changes and they say so (the save why).
+    // file dialogs complete with: on success the sound joins userPresets (in its file's
+    // entry, else that of the first of its name), is applied and becomes the current
+    // preset; on failure nothing changes and they say so (the save why).
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const { return presetLibrary.presetDataToValueTree (preset); }
     bool loadPresetFile (const juce::File& file) { return presetLibrary.loadPresetFile (file); }
-    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* whyStarNotMoved = nullptr)
+    PresetSaveProblem saveCurrentPresetToFile (const juce::File& chosenFile, juce::String* reason = nullptr)
     {
-        return presetLibrary.saveCurrentPresetToFile (chosenFile, whyStarNotMoved);
+        return presetLibrary.saveCurrentPresetToFile (chosenFile, reason);
     }
     juce::Result toggleCurrentPresetFavourite() { return presetLibrary.toggleCurrentPresetFavourite(); }
 

@@ -19,3 +19,7 @@ struct FileId
 // The id of the file a path reaches, symbolic links followed; nothing where it reaches
 // none. Only asked, never opened: a FIFO or device under the name is never waited on.
 std::optional<FileId> fileIdOf (const juce::File& file);
+
+// The id of the file a path names itself, a symbolic link's own rather than its target's:
+// two paths are one entry of their folder when these are equal (or hard links of one file).
+std::optional<FileId> entryIdOf (const juce::File& file);

@@ -3,11 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,33 +87,4 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, std::op
 {
     const auto bytes = readRegularFile (file, maxBytes);
     return bytes.has_value() ? decodeText (bytes->getData(), bytes->getSize()) : std::nullopt;
-}
-
-std::vector<juce::File> listRegularFilesIn (const juce::File& folder)
-{
-    std::vector<juce::File> files;
-    const auto folderPath = folder.getFullPathName().toStdString();
-
-    const std::unique_ptr<DIR, int (*) (DIR*)> listing (::opendir (folderPath.c_str()), &::closedir);
-
-    if (listing == nullptr)
-        return files;
-
-    while (const auto* entry = ::readdir (listing.get()))
-    {
-        const char* name = entry->d_name;
-        const auto length = std::strlen (name);
-
-        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! isValidUtf8 (name, length))
-            continue;
-
-        const auto path = folderPath + "/" + name;
-        struct stat status {};
-
-        // stat follows links, so a link to a regular file counts as one.
-        if (::stat (path.c_str(), &status) == 0 && S_ISREG (status.st_mode))
-            files.emplace_back (juce::String::fromUTF8 (path.c_str(), (int) path.size()));
-    }
-
-    return files;
 }

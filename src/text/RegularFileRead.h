@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 #include <optional>
-#include <vector>
 
 // The whole content of a regular file (symbolic links followed), or nothing when the file
 // is not regular (a folder, device, pipe or socket), cannot be read, would block the
@@ -21,8 +20,3 @@ std::optional<juce::MemoryBlock> readRegularFileStart (const juce::File& file, s
 // maxBytes bytes (when a limit is given) or is neither valid UTF-16 nor valid UTF-8.
 std::optional<juce::String> readRegularTextFile (const juce::File& file,
                                                  std::optional<juce::int64> maxBytes = std::nullopt);
-
-// The entries directly inside a folder that are regular files or links to them, in the
-// order the file system lists them. Names that are not valid UTF-8 are skipped: as
-// juce::Strings they would name files that are not there.
-std::vector<juce::File> listRegularFilesIn (const juce::File& folder);

@@ -7,7 +7,9 @@
 #include "support/WhiteSpaceCharacters.h"
 #include "text/ExactChildFile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -38,7 +40,7 @@ protected:
         {
             failedSaves.add (target.getFileName());
             failures.push_back (failure);
-            whyStarsStayed.add (why);
+            reasons.add (why);
         };
         elsewhere = home.getChildFile ("elsewhere");
         ASSERT_TRUE (elsewhere.createDirectory().wasOk());
@@ -82,7 +84,7 @@ protected:
     juce::File elsewhere;
     int appliedFiles = 0;
     bool answerReplace = false;
-    juce::StringArray askedAbout, failedSaves, whyStarsStayed;
+    juce::StringArray askedAbout, failedSaves, reasons;
     std::vector<PresetSaveProblem> failures;
 };
 } // namespace
@@ -396,6 +398,10 @@ TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsRepo
 
     EXPECT_EQ (failedSaves, juce::StringArray ("Inside.adpreset"));
     EXPECT_EQ (failures, std::vector<PresetSaveProblem> { PresetSaveProblem::cannotWrite });
+    EXPECT_EQ (reasons, juce::StringArray (std::strerror (ENOTDIR)));
+    // The user reads which file, and why in the system's words.
+    EXPECT_EQ (PresetFileDialogs::describeFailedSave (notAFolder.getChildFile ("Inside.adpreset"), failures.front(), reasons[0]),
+               "Could not write " + notAFolder.getFullPathName() + "/Inside.adpreset: " + juce::String (std::strerror (ENOTDIR)) + ".");
     EXPECT_EQ (processor->currentPresetName, before);
     EXPECT_EQ (processor->factoryPresetIndex, indexBefore);
     EXPECT_TRUE (processor->userPresets.empty());
@@ -407,7 +413,7 @@ TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsRepo
 // user is told about the star, with the reason the favourites file gave.
 TEST_F (PresetFileDialogsTest, ASavedPresetWhoseStarCouldNotMoveIsShownAndReported)
 {
-    processor->presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+    processor->presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
     const auto folder = PresetFileDialogs::presetFolder();
     const auto favouritesFile = folder.getChildFile ("Favourites.txt");
     dialogs->completeSave (folder.getChildFile ("Pad"));
@@ -423,7 +429,7 @@ TEST_F (PresetFileDialogsTest, ASavedPresetWhoseStarCouldNotMoveIsShownAndReport
     EXPECT_EQ (userPresetNames(), juce::StringArray ("pad"));
 
     const auto why = favouritesFile.getFullPathName() + " could not be read, so it was left as it is.";
-    EXPECT_EQ (whyStarsStayed, juce::StringArray (why));
+    EXPECT_EQ (reasons, juce::StringArray (why));
 
     const auto message = PresetFileDialogs::describeFailedSave (folder.getChildFile ("pad.adpreset"), PresetSaveProblem::starNotMoved, why);
     EXPECT_TRUE (message.startsWith ("pad.adpreset was saved")) << message;

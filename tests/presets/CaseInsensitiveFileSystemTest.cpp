@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/PresetListSequence.h"
 #include "support/TempHome.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
 
 // Saves on a real folder that ignores case and numbers each name on its own: the CTest
 // SavesAndRendersOnACaseInsensitiveFileSystem puts the test's home on exFAT through FUSE,
@@ -124,4 +130,81 @@ TEST_F (CaseInsensitiveFileSystemTest, ACopyHoldingTheSameNameKeepsItsEntryAndSt
         EXPECT_TRUE (next.isPresetFavourite ("Pad", false));
         EXPECT_TRUE (next.isPresetFavourite ("pad", false));
     }
+}
+
+// A file loaded by a name spelt otherwise than its folder lists it ("PAD.adpreset" for
+// "Pad.adpreset") keeps its entry's file: with each name numbered apart nothing else tells
+// that they are one, and a save of "pad" then finds the entry by the listed name it takes
+// over, renaming it and its star.
+TEST_F (CaseInsensitiveFileSystemTest, AFileLoadedByAnotherSpellingKeepsItsEntryAndStar)
+{
+    {
+        QuorindHalvoAudioProcessor first;
+        ASSERT_EQ (first.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
+        ASSERT_TRUE (first.toggleCurrentPresetFavourite().wasOk());
+    }
+
+    QuorindHalvoAudioProcessor session;
+    ASSERT_TRUE (session.loadPresetFile (folder.getChildFile ("PAD.adpreset")));
+    ASSERT_EQ (session.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
+
+    const QuorindHalvoAudioProcessor restarted;
+    EXPECT_EQ (userFolderList (session, folder), userFolderList (restarted, folder));
+    EXPECT_EQ (sortedNames (session).joinIntoString (", "), "pad");
+    EXPECT_EQ (restarted.favourites.joinIntoString (", "), "U:pad");
+}
+
+// The sequences of UserPresetListTest, on a real folder that ignores case and numbers each
+// name apart, without links, which exFAT has none of.
+TEST_F (CaseInsensitiveFileSystemTest, RandomSequencesKeepTheListARestartReads)
+{
+    for (juce::int64 seed = 1; seed <= 12; ++seed)
+    {
+        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
+        PresetListSequence sequence (folder, seed, { nullptr, true, false });
+
+        if (! sequence.run (40))
+            break;
+
+        EXPECT_EQ (sequence.stepsSkipped(), 0);
+    }
+}
+
+// exFAT refuses some characters in names, and the mount is a small disk: a save it refuses
+// says why in the system's words and leaves the folder, and the file it would replace, as
+// they were.
+TEST_F (CaseInsensitiveFileSystemTest, ASaveTheDiskRefusesSaysWhyAndLeavesNothing)
+{
+    QuorindHalvoAudioProcessor processor;
+    const auto kept = folder.getChildFile ("Keep.adpreset");
+    ASSERT_EQ (processor.saveCurrentPresetToFile (kept), PresetSaveProblem::none);
+    const auto keptText = kept.loadFileAsString();
+    const auto listedBefore = presetFileNames();
+
+    // exfat-fuse answers a name holding "?" as one that is not there.
+    juce::String reason;
+    EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad?"), &reason), PresetSaveProblem::cannotWrite);
+    EXPECT_TRUE (reason == std::strerror (ENOENT) || reason == std::strerror (EINVAL)) << reason;
+    EXPECT_EQ (presetFileNames(), listedBefore);
+
+    // The disk filled to its last byte, in ever smaller writes.
+    const auto filler = folder.getParentDirectory().getChildFile ("filler");
+    {
+        const int descriptor = ::open (filler.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE (descriptor, 0);
+        const std::vector<char> zeros (1 << 20);
+        for (size_t size = zeros.size(); size > 0;)
+            if (::write (descriptor, zeros.data(), size) <= 0)
+                size /= 2;
+        ASSERT_EQ (::close (descriptor), 0);
+    }
+    const auto removeFiller = [&] { return filler.deleteFile(); };
+
+    reason.clear();
+    EXPECT_EQ (processor.saveCurrentPresetToFile (kept, &reason), PresetSaveProblem::cannotWrite);
+    EXPECT_EQ (reason, juce::String (std::strerror (ENOSPC)));
+    EXPECT_EQ (presetFileNames(), listedBefore);
+    EXPECT_EQ (kept.loadFileAsString(), keptText);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+    ASSERT_TRUE (removeFiller());
 }

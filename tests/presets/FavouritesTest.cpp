@@ -7,6 +7,8 @@
 #include "support/TempHome.h"
 #include "support/Utf16Text.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,27 +209,33 @@ TEST_F (FavouritesTest, AToggleThatCannotBeSavedChangesNothing)
         bool permissionsOnly; // the super-user reads and writes past permission bits
         std::function<bool()> make, undo;
         std::function<bool()> isUntouched;
+        juce::String why; // ends the message
     };
+
+    const juce::String unread ("could not be read, so it was left as it is.");
 
     const Case cases[] {
         { "a folder in its place", false,
           [&] { return file.createDirectory().wasOk(); }, [&] { return file.deleteRecursively(); },
-          [&] { return file.isDirectory(); } },
+          [&] { return file.isDirectory(); }, unread },
         { "a pipe in its place", false,
           [&] { return ::mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0; }, [&] { return file.deleteFile(); },
-          [&] { struct stat info {}; return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode); } },
+          [&] { struct stat info {}; return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode); },
+          unread },
         { "the preset folder is a file", false,
           [&] { return folder.deleteRecursively() && folder.replaceWithText ("not a folder"); },
           [&] { return folder.deleteFile() && folder.createDirectory().wasOk(); },
-          [&] { return folder.existsAsFile() && folder.loadFileAsString() == "not a folder"; } },
+          [&] { return folder.existsAsFile() && folder.loadFileAsString() == "not a folder"; },
+          ": " + juce::String (std::strerror (ENOTDIR)) + "." },
         { "an unreadable file", true,
           [&] { return file.replaceWithText ("F:Kept") && chmodTo (file, 0); },
           [&] { return file.deleteFile(); },
-          [&] { return chmodTo (file, 0644) && fileBytes() == "F:Kept"; } },
+          [&] { return chmodTo (file, 0644) && fileBytes() == "F:Kept"; }, unread },
         { "a read-only folder", true,
           [&] { return file.replaceWithText ("F:Kept") && chmodTo (folder, 0555); },
           [&] { return chmodTo (folder, 0755) && file.deleteFile(); },
-          [&] { return fileBytes() == "F:Kept" && folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size() == 1; } },
+          [&] { return fileBytes() == "F:Kept" && folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size() == 1; },
+          ": " + juce::String (std::strerror (EACCES)) + "." },
     };
 
     for (const auto& c : cases)
@@ -253,6 +261,7 @@ TEST_F (FavouritesTest, AToggleThatCannotBeSavedChangesNothing)
 
                 EXPECT_TRUE (result.failed()) << name;
                 EXPECT_TRUE (result.getErrorMessage().contains ("Favourites.txt")) << result.getErrorMessage();
+                EXPECT_TRUE (result.getErrorMessage().endsWith (c.why)) << result.getErrorMessage();
                 EXPECT_EQ (processor.favourites, before) << name;
                 EXPECT_EQ (processor.isPresetFavourite (name, ! wasMarked), wasMarked) << name;
             }

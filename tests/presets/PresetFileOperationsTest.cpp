@@ -5,14 +5,20 @@
 #include "processor/PluginProcessor.h"
 #include "support/CaseInsensitiveFolder.h"
 #include "support/FileBytes.h"
+#include "support/RawFolderTree.h"
 #include "support/SoundRecordDiff.h"
 #include "support/TempHome.h"
 #include "support/WhiteSpaceCharacters.h"
 #include "text/ExactChildFile.h"
+#include "text/FolderListing.h"
 #include "text/RegularFileRead.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -200,25 +206,75 @@ TEST_F (PresetFileOperationsTest, SavingIntoAMissingFolderCreatesIt)
     EXPECT_TRUE (target.existsAsFile());
 }
 
-TEST_F (PresetFileOperationsTest, AFailedSaveChangesNothing)
+// A save that fails says why in the system's words, leaves the folders and any file there
+// as they were, and changes nothing in the instrument.
+TEST_F (PresetFileOperationsTest, AFailedSaveSaysWhyAndChangesNothing)
 {
     Processor processor;
     const auto before = LibraryState::of (processor);
 
-    ASSERT_TRUE (folder.getChildFile ("Taken.adpreset").createDirectory().wasOk());
     const auto aFile = home.getChildFile ("a file");
     ASSERT_TRUE (aFile.replaceWithText ("x"));
-
+    ASSERT_TRUE (folder.getChildFile ("Taken.adpreset").createDirectory().wasOk());
     const auto pipe = folder.getChildFile ("Pipe.adpreset");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto linkToFolder = folder.getChildFile ("Into.adpreset");
+    ASSERT_EQ (::symlink ("Taken.adpreset", linkToFolder.getFullPathName().toRawUTF8()), 0);
+    const auto kept = folder.getChildFile ("Keep.adpreset");
+    ASSERT_TRUE (kept.replaceWithText (presetText ("name=\"Keep\"")));
+    const auto keptBytes = bytesOfFile (kept);
 
-    EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Taken")), PresetSaveProblem::cannotWrite);
-    EXPECT_EQ (processor.saveCurrentPresetToFile (aFile.getChildFile ("Inside.adpreset")), PresetSaveProblem::cannotWrite);
-    EXPECT_EQ (processor.saveCurrentPresetToFile (juce::File()), PresetSaveProblem::cannotWrite);
-    EXPECT_EQ (processor.saveCurrentPresetToFile (pipe), PresetSaveProblem::cannotWrite);
+    // More than this cannot be written: the process's file size limit, as a service may set
+    // it, with its signal ignored so that the write fails instead.
+    const auto overTheSizeLimit = [] (const std::function<void()>& save)
+    {
+        struct rlimit previous {};
+        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previous), 0);
+        struct rlimit small = previous;
+        small.rlim_cur = 1000;
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
+        save();
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &previous), 0);
+        std::signal (SIGXFSZ, previousHandler);
+    };
 
-    EXPECT_TRUE (LibraryState::of (processor) == before);
-    EXPECT_TRUE (folder.getChildFile ("Taken.adpreset").isDirectory());
+    struct Case
+    {
+        const char* what;
+        juce::File chosen;
+        juce::String reason;
+        bool overSizeLimit = false;
+    };
+
+    const Case cases[] {
+        { "a folder holding the name", folder.getChildFile ("Taken"), std::strerror (EISDIR) },
+        { "a link to a folder", linkToFolder, std::strerror (EISDIR) },
+        { "a file where its folder would be", aFile.getChildFile ("Inside.adpreset"), std::strerror (ENOTDIR) },
+        { "a pipe", pipe, "Not a regular file (a pipe, socket or device is never replaced)" },
+        { "no file", juce::File(), "No file was chosen" },
+        { "a file too large for the process", kept, std::strerror (EFBIG), true },
+    };
+
+    const auto folderBefore = rawFolderTree (home.getFullPathName().toStdString());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::String reason;
+        const auto save = [&] { EXPECT_EQ (processor.saveCurrentPresetToFile (c.chosen, &reason), PresetSaveProblem::cannotWrite); };
+
+        if (c.overSizeLimit)
+            overTheSizeLimit (save);
+        else
+            save();
+
+        EXPECT_EQ (reason, c.reason);
+        EXPECT_TRUE (LibraryState::of (processor) == before);
+        EXPECT_EQ (rawFolderTree (home.getFullPathName().toStdString()), folderBefore);
+    }
+
+    EXPECT_EQ (bytesOfFile (kept), keptBytes);
     struct stat status {};
     EXPECT_TRUE (::lstat (pipe.getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO (status.st_mode));
 }
@@ -257,8 +313,10 @@ TEST_F (PresetFileOperationsTest, AWriteThatCannotFinishLeavesTheOldFileAlone)
     const auto before = LibraryState::of (processor);
 
     ASSERT_TRUE (folder.setReadOnly (true, false));
-    EXPECT_EQ (processor.saveCurrentPresetToFile (target), PresetSaveProblem::cannotWrite);
+    juce::String reason;
+    EXPECT_EQ (processor.saveCurrentPresetToFile (target, &reason), PresetSaveProblem::cannotWrite);
     ASSERT_TRUE (folder.setReadOnly (false, false));
+    EXPECT_EQ (reason, std::strerror (EACCES));
 
     EXPECT_EQ (target.loadFileAsString(), "old content");
     EXPECT_TRUE (LibraryState::of (processor) == before);
@@ -392,7 +450,7 @@ TEST_F (PresetFileOperationsTest, SavingOverAFileListedUnderAnotherCaseRenamesIt
 {
     {
         Processor processor;
-        processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+        processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
         ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Other")), PresetSaveProblem::none);
@@ -440,10 +498,11 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
         ASSERT_TRUE (folder.getChildFile ("Favourites.txt").replaceWithText ("U:Pad"));
         const auto link = folder.getChildFile ("Sym.adpreset");
         if (withLink)
+        {
             ASSERT_EQ (::symlink ("Pad.adpreset", link.getFullPathName().toRawUTF8()), 0);
+        }
 
         const auto entries = withLink ? 2u : 1u;
-        // Here the link may lead nowhere while the stand-in's written name replaces another.
         const auto presetFilesBesideTheLink = [&]
         {
             juce::StringArray files;
@@ -456,8 +515,7 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
         juce::String lastName;
         {
             Processor processor;
-            processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileIdNumberedByName;
-            processor.presetLibrary.replacePresetFile = CaseInsensitiveFolder::replaceFile;
+            processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perName));
             ASSERT_EQ (processor.userPresets.size(), entries);
             auto* tone = processor.parameterState.getParameter ("tone");
             float toneValue = 0.0f;
@@ -477,18 +535,15 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
                     EXPECT_EQ (entry.name, name);
                     EXPECT_EQ (entry.tone, sound.tone);
                 }
-                EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
+                // The current preset is the file's own entry, not the link's.
+                EXPECT_EQ (processor.userPresets.at ((size_t) (processor.factoryPresetIndex - factoryCount (processor))).file,
+                           folder.getChildFile (name + ".adpreset"));
                 EXPECT_EQ (processor.favourites, juce::StringArray ("U:" + name));
                 EXPECT_EQ (folder.getChildFile ("Favourites.txt").loadFileAsString(), "U:" + name);
                 EXPECT_EQ (presetFilesBesideTheLink(), juce::StringArray (name + ".adpreset"));
                 lastName = name;
             }
         }
-
-        // Where names keep their case the link now leads nowhere; on a folder that ignores
-        // case its text reaches the file listed as "pAd.adpreset".
-        if (withLink)
-            ASSERT_TRUE (link.deleteFile() && ::symlink ("pAd.adpreset", link.getFullPathName().toRawUTF8()) == 0);
 
         Processor next;
         ASSERT_EQ (next.userPresets.size(), entries);
@@ -503,7 +558,7 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
 TEST_F (PresetFileOperationsTest, AnEntryLoadedFromElsewhereStaysWithItsFile)
 {
     Processor processor;
-    processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+    processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
     ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
     ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
     const auto loaded = write ("pad.adpreset", presetText ("name=\"pad\""));
@@ -570,7 +625,7 @@ TEST_F (PresetFileOperationsTest, ASaveOverACaseVariantRenamesOnlyTheReplacedFil
 
             {
                 Processor processor;
-                processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+                processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
                 std::sort (processor.userPresets.begin(), processor.userPresets.end(),
                            [reversed] (const UserPreset& a, const UserPreset& b)
                            { return (a.file.getFileName() < b.file.getFileName()) != reversed; });
@@ -598,7 +653,7 @@ TEST_F (PresetFileOperationsTest, ASaveOverACaseVariantRenamesOnlyTheReplacedFil
 TEST_F (PresetFileOperationsTest, ASaveElsewhereMovesNoEntryNorStarOfThePresetFolder)
 {
     Processor processor;
-    processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+    processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
     ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
     ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
     write ("Pad.adpreset", presetText ("name=\"Pad\""));
@@ -651,7 +706,7 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
 
         ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory().wasOk());
         Processor processor;
-        processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+        processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
         ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
         ASSERT_TRUE (c.spoil());
@@ -674,7 +729,7 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
     ASSERT_TRUE (folder.getChildFile ("Pad.adpreset").replaceWithText (presetText ("name=\"P\"")));
     ASSERT_TRUE (favouritesFile.replaceWithText ("U:P\r\n" + juce::String::repeatedString ("x", (int) maxFavouritesListBytes - 5)));
     Processor processor;
-    processor.presetLibrary.fileIdOfPath = CaseInsensitiveFolder::fileId;
+    processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
     ASSERT_TRUE (processor.isPresetFavourite ("P", false));
 
     juce::String why;

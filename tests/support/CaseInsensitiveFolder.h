@@ -1,72 +1,123 @@
 #pragma once
 
+#include "presets/PresetFileSystem.h"
 #include "presets/SafeFileWrite.h"
 #include "text/ExactChildFile.h"
 #include "text/FileId.h"
+#include "text/FolderListing.h"
+#include "text/LinkChain.h"
 
 #include <functional>
 #include <string>
+#include <unistd.h>
 
-// A stand-in for a folder whose file system ignores case, as a Mac's does: every name that
-// matches another of its folder but for case reaches one file, and the names of one file
-// in other folders, or of other case, are other files. Here, where names keep their case, a
-// save of "pad" beside "Pad" writes a second file; deleting the first leaves what the Mac's
-// write leaves.
-struct CaseInsensitiveFolder
+// A stand-in for a file system that ignores case, played on one that keeps it (ext4, a
+// test's home) for the preset library's loads and saves. A name that matches one its folder
+// lists but for case reaches that entry. A write under such a name takes the entry's place,
+// so the folder lists the file under the name written only, as it does there; a symbolic
+// link whose text named the entry replaced is spelt anew with the name written, since here
+// a text spelt otherwise leads nowhere (where it does lead, it reaches the new file). Its
+// numbering says what id a path has:
+// - perFile, as a Mac's file systems: every name of a file, in any case and through any
+//   link, gives the file's one inode number, and a link its own;
+// - perName, as FUSE mounts without inode numbers of their own (exfat-fuse, fusefat): each
+//   name as spelt has a number of its own, so two names of one file (hard links, case
+//   variants) have two, and a symbolic link has that of the last name it leads to (its
+//   own name's, asked for the link itself).
+class CaseInsensitiveFolder : public PresetFileSystem
 {
-    static std::optional<FileId> fileId (const juce::File& file)
+public:
+    enum class Numbering
     {
-        const auto folder = fileIdOf (file.getParentDirectory());
-        const auto name = file.getFileName();
+        perFile,
+        perName
+    };
 
-        if (! folder || ! (file.exists() || hasCaseVariant (file)))
-            return std::nullopt;
-
-        return FileId { folder->inode, std::hash<std::string> {} (name.toLowerCase().toStdString()) };
+    static const CaseInsensitiveFolder& numbered (Numbering numbering)
+    {
+        static const CaseInsensitiveFolder perFile { Numbering::perFile }, perName { Numbering::perName };
+        return numbering == Numbering::perFile ? perFile : perName;
     }
 
-    // As a FUSE mount without inode numbers of its own (exfat-fuse, fusefat) answers: each
-    // name has an id of its own, so two names of one file have two, and a symbolic link has
-    // the id of the last name it leads to (the link's texts are looked up ignoring case).
-    static std::optional<FileId> fileIdNumberedByName (const juce::File& file)
+    std::optional<FileId> fileIdOf (const juce::File& file) const override
     {
-        auto reached = file;
+        const auto reached = linkChainFrom (file, [] (const juce::File& step) { return symbolicLinkText (listedEntry (step)); }).back();
+        const auto listed = listedEntry (reached);
+        const auto listedId = ::fileIdOf (listed); // nothing where a link leads nowhere
 
-        for (int links = 0; links < 40 && reached.isSymbolicLink(); ++links)
-        {
-            const auto text = reached.getNativeLinkedTarget();
-            reached = text.startsWithChar ('/') ? juce::File (text) : exactSiblingFile (reached, text);
-        }
-
-        const auto folder = fileIdOf (reached.getParentDirectory());
-
-        if (! folder || ! hasCaseVariant (reached))
+        if (listed == juce::File() || ! listedId)
             return std::nullopt;
 
+        if (numbering == Numbering::perFile)
+            return listedId;
+
+        const auto folder = ::fileIdOf (reached.getParentDirectory());
         return FileId { folder->inode, std::hash<std::string> {} (reached.getFileName().toStdString()) };
     }
 
-    // Writes as such a folder does: the name written takes the place of its case variants,
-    // so the folder lists the file under the new name only.
-    static bool replaceFile (const juce::File& target, const juce::MemoryBlock& content)
+    std::optional<FileId> entryIdOf (const juce::File& file) const override
     {
-        if (! replaceFileSafely (target, content))
-            return false;
+        const auto listed = listedEntry (file);
+        const auto listedId = ::entryIdOf (listed);
 
-        for (const auto& entry : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
-            if (entry.getFileName() != target.getFileName() && entry.getFileName().equalsIgnoreCase (target.getFileName()))
-                entry.deleteFile();
+        if (listed == juce::File() || ! listedId)
+            return std::nullopt;
 
-        return true;
+        if (numbering == Numbering::perFile)
+            return listedId;
+
+        const auto folder = ::fileIdOf (file.getParentDirectory());
+        return FileId { folder->inode, std::hash<std::string> {} (file.getFileName().toStdString()) };
+    }
+
+    juce::Result replaceFile (const juce::File& target, const juce::MemoryBlock& content) const override
+    {
+        const auto folder = target.getParentDirectory();
+        const auto listedBefore = namesListedIn (folder);
+
+        if (const auto written = replaceFileSafely (target, content); written.failed())
+            return written;
+
+        for (const auto& variant : listedBefore)
+        {
+            if (variant == target.getFileName() || ! variant.equalsIgnoreCase (target.getFileName()))
+                continue;
+
+            ::unlink (exactChildFile (folder, variant).getFullPathName().toRawUTF8());
+
+            for (const auto& name : namesListedIn (folder))
+            {
+                const auto link = exactChildFile (folder, name);
+
+                if (symbolicLinkText (link) == variant)
+                    if (::unlink (link.getFullPathName().toRawUTF8()) != 0
+                        || ::symlink (target.getFileName().toRawUTF8(), link.getFullPathName().toRawUTF8()) != 0)
+                        return juce::Result::fail ("the stand-in could not spell " + name + " anew");
+            }
+        }
+
+        return juce::Result::ok();
+    }
+
+    // The entry of the file's folder that its name reaches: the one named exactly so, else
+    // one named so but for case; nothing where there is none.
+    static juce::File listedEntry (const juce::File& file)
+    {
+        const auto folder = file.getParentDirectory();
+        const auto listed = namesListedIn (folder);
+
+        if (listed.contains (file.getFileName()))
+            return file;
+
+        for (const auto& name : listed)
+            if (name.equalsIgnoreCase (file.getFileName()))
+                return exactChildFile (folder, name);
+
+        return {};
     }
 
 private:
-    static bool hasCaseVariant (const juce::File& file)
-    {
-        for (const auto& entry : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-            if (entry.getFileName().equalsIgnoreCase (file.getFileName()))
-                return true;
+    explicit CaseInsensitiveFolder (Numbering n) : numbering (n) {}
 
-        return false;
-    }
+    Numbering numbering;
 };
