@@ -8,9 +8,9 @@
 # A prefix holds one JUCE. When PREFIX holds this tarball's install, complete (every file the
 # install wrote, unchanged), this only prints that folder; an unfinished install of it, or one
 # recorded without its files by an earlier version of this script, is done again. Another
-# JUCE there stops it: a package in any layout CMake's search takes one from
-# (cmake/JucePackages.cmake, as the configuration sees them), or the recorded install of
-# another tarball with files of it left.
+# JUCE there stops it: a package CMake's own search reaches in the prefix
+# (cmake/JuceSearchProbe asks it), or the recorded install of another tarball with files of
+# it left.
 #
 # Runs into one prefix take turns under a lock that whatever installs holds until it ends,
 # however it ends. Each run builds in a work folder named after the prefix's device and
@@ -26,7 +26,7 @@ if [[ $# -ne 3 ]]; then
     exit 2
 fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-packages_module="$here/../cmake/JucePackages.cmake"
+search_probe="$here/../cmake/JuceSearchProbe"
 
 if [[ ! -f "$1" ]]; then
     echo "install-juce: no tarball $1" >&2
@@ -175,8 +175,20 @@ if [[ -f "$stamp" ]]; then
     recorded="$(cat "$stamp")"
 fi
 
-# Another JUCE, in a layout CMake's search takes a package from.
-others="$(cmake -DPREFIX="$prefix" -DEXCEPT="$package" -P "$packages_module")"
+# Another JUCE: a package CMake's search reaches in the prefix (a small project configured
+# against it alone, as this machine's compilers configure the build), named by its path in
+# the prefix as the search reaches it.
+others="$(
+    probe="$(mktemp -d "$temporary/quorind-juce-search.XXXXXX")"
+    trap 'rm -rf "$probe"' EXIT
+    if ! cmake -S "$search_probe" -B "$probe" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+               -DEXCEPT="$package" > "$probe/configure.log" 2>&1; then
+        cat "$probe/configure.log" >&2
+        echo "install-juce: CMake's search in $prefix failed" >&2
+        exit 1
+    fi
+    cat "$probe/juce-packages.txt"
+)"
 if [[ -n "$others" ]]; then
     while IFS= read -r other; do
         echo "install-juce: $prefix already holds another JUCE: $other." >&2

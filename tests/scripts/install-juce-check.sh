@@ -3,12 +3,12 @@
 # installs a package configuration and a few module files) in a scratch folder, and checks:
 # two runs at once into one prefix both end with one complete install; a complete install
 # is only reported again; an unfinished one, or one an earlier version of the script
-# recorded, is done again; another JUCE in the prefix, in any layout CMake's search takes,
-# stops it and stays as it was, named by its path in the prefix; a link where the install
-# writes stops it; a caller cannot skip the lock; a run killed by its PID keeps the lock
-# until its install ends; what a run killed with its session left, the next run removes;
-# the build runs as many jobs as the run may use processors; a prefix with brackets and bad
-# arguments stop it before it makes anything.
+# recorded, is done again; another JUCE in the prefix stops it and stays as it was, named
+# by its path in the prefix, exactly where CMake's own search reaches it; a link where the
+# install writes stops it; a caller cannot skip the lock; a run killed by its PID keeps the
+# lock until its install ends; what a run killed with its session left, the next run
+# removes; the build runs as many jobs as the run may use processors; a prefix with
+# brackets and bad arguments stop it before it makes anything.
 #
 #   bash install-juce-check.sh SOURCE_DIR SCRATCH_DIR
 #
@@ -26,7 +26,7 @@ gate="$scratch/gate-open"
 jobs_seen="$scratch/jobs-seen"   # the last stand-in build's ninja command line
 at_gate="$scratch/at-gate"      # written by a build when it reaches the gate
 deadline=120     # seconds; far beyond what any step here takes
-# The runs' work folders, where this test can see them.
+# The runs' work folders and CMake's searches, where this test can see them.
 export TMPDIR="$scratch/tmp"
 mkdir "$TMPDIR"
 
@@ -103,6 +103,7 @@ wait_until() {
 # The work folders left: under TMPDIR, and beside a prefix where earlier versions made them.
 work_folders_left() {
     compgen -G "$TMPDIR/quorind-install-juce-*" || true
+    compgen -G "$TMPDIR/quorind-juce-search.*" || true
     compgen -G "$scratch/.*-work.*" || true
     compgen -G "$scratch/JUCE-*-work" || true
 }
@@ -297,44 +298,80 @@ for row in "${records[@]}"; do
     echo "$step: $want"
 done
 
-# Another JUCE in each layout CMake's search takes a package from stops the install, naming
-# its version and folder. The rows run at once, a prefix each.
+# A JUCE 7.0.5 in each layout of tests/cmake/juce-package-layouts.txt, a prefix each: the
+# install stops, naming its version and folder, exactly where CMake's own
+# search reaches it in a project with this machine's compilers (find_package asked for
+# 7.0.5 exactly), and installs beside it elsewhere. The rows run at once.
 layouts=()
-while read -r config _; do
-    if [[ -n "$config" && "$config" != "#"* ]]; then
+while read -r verdict config _; do
+    if [[ "$verdict" == taken || "$verdict" == never ]]; then
         layouts+=("$config")
     fi
 done < "$source_dir/tests/cmake/juce-package-layouts.txt"
 [[ ${#layouts[@]} -gt 0 ]] || fail "tests/cmake/juce-package-layouts.txt lists no layout"
-layout_runs=()
+cmake_search="$scratch/cmake-search"
+reached=()
 for row in "${!layouts[@]}"; do
     config="${layouts[$row]}"
     layout_prefix="$scratch/layout-$row"
     folder="$layout_prefix/$(dirname "$config")"
     mkdir -p "$folder"
     touch "$layout_prefix/$config"
-    if [[ "$config" == *-config.cmake ]]; then
-        version_file="juce-config-version.cmake"
+    stem="${config##*/}"
+    stem="${stem%[Cc]onfig.cmake}"
+    if [[ "$stem" == *- ]]; then
+        version_file="${stem}config-version.cmake"
     else
-        version_file="JUCEConfigVersion.cmake"
+        version_file="${stem}ConfigVersion.cmake"
     fi
-    echo 'set(PACKAGE_VERSION "7.0.5")' > "$folder/$version_file"
-    bash "$install" "$tarball" "$sum" "$layout_prefix" > /dev/null 2> "$scratch/layout-$row.err" &
+    cat > "$folder/$version_file" <<'EOF'
+set(PACKAGE_VERSION "7.0.5")
+if(PACKAGE_FIND_VERSION STREQUAL PACKAGE_VERSION)
+    set(PACKAGE_VERSION_COMPATIBLE TRUE)
+    set(PACKAGE_VERSION_EXACT TRUE)
+endif()
+EOF
+    env -u JUCE_ROOT -u JUCE_DIR -u CMAKE_PREFIX_PATH \
+        cmake -S "$source_dir/tests/cmake/juce-version" -B "$cmake_search" -G Ninja "-DLANGUAGES=C;CXX" -DTAKEN=7.0.5 \
+          -DCMAKE_PREFIX_PATH="$layout_prefix" > "$scratch/cmake-search.log" 2>&1 \
+        || fail "CMake's own search in $layout_prefix: $(cat "$scratch/cmake-search.log")"
+    if grep -q '^7\.0\.5|' "$cmake_search/taken.txt"; then
+        reached+=(yes)
+    else
+        reached+=(no)
+    fi
+done
+touch "$gate"
+layout_runs=()
+for row in "${!layouts[@]}"; do
+    bash "$install" "$tarball" "$sum" "$scratch/layout-$row" > /dev/null 2> "$scratch/layout-$row.err" &
     layout_runs+=($!)
 done
+refused=0
 for row in "${!layouts[@]}"; do
     config="${layouts[$row]}"
     layout_prefix="$scratch/layout-$row"
-    if wait "${layout_runs[$row]}"; then
-        fail "JUCE 9.9.9 installed beside a JUCE 7.0.5 in $config"
-    fi
     folder="$layout_prefix/$(dirname "$config")"
-    says="already holds another JUCE: JUCE 7.0.5 (${folder%/.})"
-    grep -qF "$says" "$scratch/layout-$row.err" \
-        || fail "$config: does not say \"$says\": $(cat "$scratch/layout-$row.err")"
-    [[ ! -e "$layout_prefix/lib/cmake/JUCE-9.9.9" ]] || fail "$config: JUCE 9.9.9 half installed beside it"
+    status=0
+    wait "${layout_runs[$row]}" || status=$?
+    if [[ "${reached[$row]}" == yes ]]; then
+        [[ $status -ne 0 ]] || fail "JUCE 9.9.9 installed beside a JUCE 7.0.5 CMake's search reaches in $config"
+        says="already holds another JUCE: JUCE 7.0.5 (${folder%/.})"
+        grep -qF "$says" "$scratch/layout-$row.err" \
+            || fail "$config: does not say \"$says\": $(cat "$scratch/layout-$row.err")"
+        [[ ! -e "$layout_prefix/lib/cmake/JUCE-9.9.9" ]] || fail "$config: JUCE 9.9.9 half installed beside it"
+        refused=$((refused + 1))
+    else
+        [[ $status -eq 0 ]] \
+            || fail "$config, which CMake's search does not reach, stops the install: $(cat "$scratch/layout-$row.err")"
+        [[ -f "$layout_prefix/$config" ]] || fail "$config is gone after an install beside it"
+    fi
 done
-echo "Another JUCE in each of ${#layouts[@]} layouts of CMake's search stops the install"
+# Both answers must have come up: a fixture CMake saw nothing of, or everything of, would
+# check only half.
+[[ $refused -gt 0 && $refused -lt ${#layouts[@]} ]] \
+    || fail "CMake's search reaches $refused of ${#layouts[@]} layouts, where some and not all were meant"
+echo "Another JUCE stops the install in the $refused of ${#layouts[@]} layouts CMake's search reaches, and only there"
 
 # A link where the install writes, leading to another JUCE's package, stops the install
 # before it writes through it; so does a link in the prefix to a package, which is named by
