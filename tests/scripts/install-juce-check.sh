@@ -439,19 +439,18 @@ rm -rf "$linked"
 [[ -z "$(work_folders_left)" ]] || fail "a refused run left: $(work_folders_left)"
 echo "A link or a special file where the install writes, or a link to another JUCE, stops it first"
 
-# The build's jobs follow the processors the run may use.
-if command -v taskset > /dev/null && [[ -d /proc/self ]]; then
-    first_cpu="$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')"
-    rm -f "$jobs_seen"
-    touch "$gate"
-    taskset -c "$first_cpu" bash "$install" "$tarball" "$sum" "$scratch/one-cpu" > /dev/null 2> "$scratch/jobs.err" \
-        || fail "an install on one processor: $(cat "$scratch/jobs.err")"
-    [[ -f "$jobs_seen" ]] || fail "the stand-in build did not record its ninja command line"
-    grep -qE -- "-j ?1( |$)" "$jobs_seen" || fail "an install on one processor runs $(cat "$jobs_seen")"
-    echo "An install on one processor builds with one job"
-else
-    echo "-- Skipped: the jobs on one processor (no taskset or /proc)"
-fi
+# The build's jobs follow the processors the run may use: taskset gives the run one, /proc
+# tells the stand-in build its ninja's command line.
+command -v taskset > /dev/null || fail "taskset (util-linux) is needed to run an install on one processor"
+[[ -d /proc/self ]] || fail "/proc is needed to read the build's command line"
+first_cpu="$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')"
+rm -f "$jobs_seen"
+touch "$gate"
+taskset -c "$first_cpu" bash "$install" "$tarball" "$sum" "$scratch/one-cpu" > /dev/null 2> "$scratch/jobs.err" \
+    || fail "an install on one processor: $(cat "$scratch/jobs.err")"
+[[ -f "$jobs_seen" ]] || fail "the stand-in build did not record its ninja command line"
+grep -qE -- "-j ?1( |$)" "$jobs_seen" || fail "an install on one processor runs $(cat "$jobs_seen")"
+echo "An install on one processor builds with one job"
 
 # Bad arguments stop the run before it makes anything. Each case: tarball, SHA-256, prefix,
 # TMPDIR, and what the run must say. CMake would read a TMPDIR "t;y" as the list "t", "y",
@@ -483,7 +482,7 @@ bad_arguments=(
     "$tarball|$sum|$scratch/semicolon-tmp|$scratch/t;y|TMPDIR=$scratch/t;y holds"
     "$tarball|$sum|$scratch/backslash-tmp|$scratch/t\\y|TMPDIR=$scratch/t\\y holds"
 )
-# Root writes in any folder.
+# Root writes in any folder its permissions close; the read-only mount below stands in.
 if [[ "$(id -u)" != 0 ]]; then
     bad_arguments+=("$tarball|$sum|$scratch/read-only-tmp|$scratch/read-only|TMPDIR=$scratch/read-only is not a folder")
 fi
@@ -499,4 +498,28 @@ done
     || fail "a refused run made the folder of its prefix"
 [[ "$(cat "$scratch/t")" == "a file of someone's" ]] || fail "a refused run replaced the file $scratch/t"
 
+# A TMPDIR on a read-only mount, which no one can write in, root included: a bind mount in a
+# mount namespace of the run's own, which goes when the run ends.
+read_only_mount="$scratch/read-only-mount"
+mkdir "$read_only_mount"
+namespace=(unshare --mount)
+if [[ "$(id -u)" != 0 ]]; then
+    namespace=(unshare --map-root-user --mount)
+fi
+status=0
+"${namespace[@]}" bash -c '
+    mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" || exit 99
+    touch "$1/written" 2> /dev/null && exit 98
+    export TMPDIR="$1"
+    shift
+    exec bash "$@"' - "$read_only_mount" "$install" "$tarball" "$sum" "$scratch/read-only-mount-prefix" \
+    > /dev/null 2> "$scratch/read-only-mount.err" || status=$?
+case $status in
+    0) fail "an install with its TMPDIR on a read-only mount ran" ;;
+    98) fail "the read-only mount could be written in" ;;
+    99) fail "no read-only mount for TMPDIR could be made: $(cat "$scratch/read-only-mount.err")" ;;
+esac
+grep -qF "TMPDIR=$read_only_mount is not a folder this run can write in" "$scratch/read-only-mount.err" \
+    || fail "a TMPDIR on a read-only mount: $(cat "$scratch/read-only-mount.err")"
+[[ ! -e "$scratch/read-only-mount-prefix" ]] || fail "a run with its TMPDIR on a read-only mount made its prefix"
 echo "Bad arguments stop the run before it makes anything"
