@@ -79,7 +79,7 @@ function(_quorind_choose_juce versions_folder config_out version_out named_out)
 
     if(NOT named STREQUAL "")
         quorind_juce_packages(configs versions "${named}" NO_DEFAULT_PATH)
-        if(NOT configs)
+        if(configs STREQUAL "")
             _quorind_stop("${named}" "JUCE_DIR names ${named}, which holds no JUCE package configuration "
                                      "(JUCEConfig.cmake). This project builds with JUCE ${supported}. ${how}")
         endif()
@@ -99,7 +99,7 @@ function(_quorind_choose_juce versions_folder config_out version_out named_out)
         if(count EQUAL 0)
             quorind_juce_packages(configs versions "")
         endif()
-        if(NOT configs)
+        if(configs STREQUAL "")
             _quorind_stop("" "JUCE was not found. This project builds with JUCE ${supported}: install it "
                              "(scripts/setup.sh installs Debian's 7.0.5) or name it. ${how}")
         endif()

@@ -108,12 +108,9 @@ function(_configure step build want says)
     message(STATUS "${step}: ${first}")
 endfunction()
 
-# Configures a build folder as _configure does, the answer expected being CMake's own: the
-# versions of the packages CMake's search takes (each package once, by its real path) must
-# be CLAIM, sorted, and the project must take the one it takes, stop where it takes none,
-# or stop naming every one where it takes more. A JUCE_DIR among the arguments is the one
-# folder looked in.
-function(_agree step build claim)
+# The packages CMake's own search takes, each once by its real path: their versions to
+# <versions_out> and folders to <folders_out>. Their versions, sorted, must be CLAIM.
+function(_cmake_takes step build claim versions_out folders_out)
     string(REPLACE ";" "," versions "${_versions}")
     _run("${build}-cmake" result output "-DTAKEN=${versions}" ${ARGN})
     if(NOT result EQUAL 0)
@@ -140,6 +137,16 @@ function(_agree step build claim)
         message(FATAL_ERROR "${step}: CMake's own search takes [${sorted}], where the case expects "
                             "[${claimed}]:\n${lines}")
     endif()
+    set(${versions_out} "${versions}" PARENT_SCOPE)
+    set(${folders_out} "${folders}" PARENT_SCOPE)
+endfunction()
+
+# Configures a build folder as _configure does, the answer expected being CMake's own
+# (_cmake_takes): the project must take the one package CMake's search takes, stop where it
+# takes none, or stop naming every one where it takes more. A JUCE_DIR among the arguments
+# is the one folder looked in.
+function(_agree step build claim)
+    _cmake_takes("${step}" "${build}" "${claim}" versions folders ${ARGN})
 
     set(named FALSE)
     foreach(argument IN LISTS ARGN)
@@ -215,6 +222,42 @@ _agree("JUCE_ROOT and a prefix with others" root-beside-prefix "7.0.5;7.0.5;8.0.
 file(CREATE_LINK "${_root}/juce-7" "${_root}/juce-7-link" SYMBOLIC)
 _agree("One JUCE through a prefix and a link to it" linked-prefix 7.0.5
        "-DCMAKE_PREFIX_PATH=${_root}/juce-7-link<and>${_root}/juce-7")
+
+# A package CMake refuses for this build, though the version it asks for: its version file
+# marks it unsuitable (as write_basic_package_version_file does for another pointer size,
+# adding the size to the version). Neither is taken.
+# The version file's part that decides.
+set(_version_check [[
+set(PACKAGE_VERSION "@VERSION@")
+if(PACKAGE_FIND_VERSION STREQUAL PACKAGE_VERSION)
+    set(PACKAGE_VERSION_COMPATIBLE TRUE)
+    set(PACKAGE_VERSION_EXACT TRUE)
+endif()
+]])
+_stand_in_juce(juce-64-bit 7.0.5)
+string(REPLACE "@VERSION@" 7.0.5 _text "${_version_check}")
+file(WRITE "${_root}/juce-64-bit/lib/cmake/JUCE-7.0.5/JUCEConfigVersion.cmake" "${_text}" [[
+if(NOT CMAKE_SIZEOF_VOID_P STREQUAL "8")
+    set(PACKAGE_VERSION "${PACKAGE_VERSION} (64bit)")
+    set(PACKAGE_VERSION_UNSUITABLE TRUE)
+endif()
+]])
+_agree("A 64-bit package in a 64-bit build" bits-64 7.0.5 "-DCMAKE_PREFIX_PATH=${_root}/juce-64-bit"
+       -DCMAKE_SIZEOF_VOID_P=8)
+_cmake_takes("A 64-bit package in a 32-bit build" bits-32 "" _taken _from
+             "-DCMAKE_PREFIX_PATH=${_root}/juce-64-bit" -DCMAKE_SIZEOF_VOID_P=4)
+_configure("A 64-bit package in a 32-bit build" bits-32 FAIL "JUCE 7.0.5 (64bit) (${_root}/juce-64-bit/lib/cmake/JUCE-7.0.5) is not a version"
+           "-DCMAKE_PREFIX_PATH=${_root}/juce-64-bit" -DCMAKE_SIZEOF_VOID_P=4)
+_stand_in_juce(juce-unsuitable 8.0.12)
+string(REPLACE "@VERSION@" 8.0.12 _text "${_version_check}")
+file(WRITE "${_root}/juce-unsuitable/lib/cmake/JUCE-8.0.12/JUCEConfigVersion.cmake" "${_text}"
+     "set(PACKAGE_VERSION_UNSUITABLE TRUE)\n")
+_cmake_takes("A package its version file refuses" unsuitable "" _taken _from
+             "-DJUCE_DIR=${_root}/juce-unsuitable/lib/cmake/JUCE-8.0.12")
+_configure("A package its version file refuses" unsuitable FAIL "CMake refuses the JUCE 8.0.12 package in ${_root}/juce-unsuitable/lib/cmake/JUCE-8.0.12"
+           "-DJUCE_DIR=${_root}/juce-unsuitable/lib/cmake/JUCE-8.0.12")
+_configure("A package its version file refuses, through a prefix" unsuitable-prefix FAIL "CMake refuses the JUCE 8.0.12 package"
+           "-DCMAKE_PREFIX_PATH=${_root}/juce-unsuitable")
 
 # A "~" in JUCE_DIR or a prefix is the home folder, as CMake reads it; the shell leaves it
 # in "-DJUCE_DIR=~/...".
