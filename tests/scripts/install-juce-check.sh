@@ -336,8 +336,9 @@ if(PACKAGE_FIND_VERSION STREQUAL PACKAGE_VERSION)
 endif()
 EOF
     env -u JUCE_ROOT -u JUCE_DIR -u CMAKE_PREFIX_PATH \
-        cmake -S "$source_dir/tests/cmake/juce-version" -B "$cmake_search" -G Ninja "-DLANGUAGES=C;CXX" -DTAKEN=7.0.5 \
-          -DCMAKE_PREFIX_PATH="$layout_prefix" > "$scratch/cmake-search.log" 2>&1 \
+        cmake -S "$source_dir/tests/cmake/juce-version" -B "$cmake_search" -G Ninja \
+              "-DLANGUAGES=C;CXX" -DTAKEN=7.0.5 -DCMAKE_PREFIX_PATH="$layout_prefix" \
+              > "$scratch/cmake-search.log" 2>&1 \
         || fail "CMake's own search in $layout_prefix: $(cat "$scratch/cmake-search.log")"
     if grep -q '^7\.0\.5|' "$cmake_search/taken.txt"; then
         reached+=(yes)
@@ -500,6 +501,7 @@ done
 
 # A TMPDIR on a read-only mount, which no one can write in, root included: a bind mount in a
 # mount namespace of the run's own, which goes when the run ends.
+command -v unshare > /dev/null || fail "unshare (util-linux) is needed to give TMPDIR a read-only mount"
 read_only_mount="$scratch/read-only-mount"
 mkdir "$read_only_mount"
 namespace=(unshare --mount)
