@@ -30,8 +30,10 @@ function(quorind_juce_packages configs_out versions_out dir)
         get_property(help CACHE JUCE_DIR PROPERTY HELPSTRING)
     endif()
 
-    # A variable of this scope: CMake reads it before the cache entry.
+    # Variables of this scope: CMake reads them before the cache entries. A search that
+    # takes nothing is what is asked for, even where the user requires the package.
     set(JUCE_DIR "${dir}")
+    set(CMAKE_REQUIRE_FIND_PACKAGE_JUCE FALSE)
     find_package(JUCE ${QUORIND_NO_JUCE_VERSION} CONFIG QUIET ${ARGN})
 
     if(had_entry)
@@ -40,10 +42,10 @@ function(quorind_juce_packages configs_out versions_out dir)
         unset(JUCE_DIR CACHE)
     endif()
     if(JUCE_FOUND)
-        message(FATAL_ERROR "The JUCE package ${JUCE_CONFIG} says it is version "
-                            "${QUORIND_NO_JUCE_VERSION}, as its version file says of any version asked for: "
-                            "which JUCE CMake's search takes cannot be told. Remove it, or name another "
-                            "package with -DJUCE_DIR=<prefix>/lib/cmake/JUCE-<version>.")
+        message(FATAL_ERROR "The JUCE package ${JUCE_CONFIG} accepts version ${QUORIND_NO_JUCE_VERSION}, "
+                            "which no JUCE has: its version file accepts any version, so which JUCE CMake's "
+                            "search takes cannot be told. Remove it, or name another package with "
+                            "-DJUCE_DIR=<prefix>/lib/cmake/JUCE-<version>.")
     endif()
     set(configs "")
     set(versions "")

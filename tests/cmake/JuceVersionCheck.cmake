@@ -259,6 +259,16 @@ _configure("A package its version file refuses" unsuitable FAIL "CMake refuses t
 _configure("A package its version file refuses, through a prefix" unsuitable-prefix FAIL "CMake refuses the JUCE 8.0.12 package"
            "-DCMAKE_PREFIX_PATH=${_root}/juce-unsuitable")
 
+# A version file that accepts any version leaves nothing to tell the packages apart by.
+_stand_in_juce(juce-any 7.0.5)
+file(WRITE "${_root}/juce-any/lib/cmake/JUCE-7.0.5/JUCEConfigVersion.cmake"
+     "set(PACKAGE_VERSION 7.0.5)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n")
+_configure("A package accepting any version" any-version FAIL "accepts version 999999999, which no JUCE has"
+           "-DCMAKE_PREFIX_PATH=${_root}/juce-any")
+# A user who requires the package gets it all the same.
+_configure("JUCE required by CMAKE_REQUIRE_FIND_PACKAGE_JUCE" required OK "JUCE 7.0.5 from ${_juce7}"
+           "-DCMAKE_PREFIX_PATH=${_root}/juce-7" -DCMAKE_REQUIRE_FIND_PACKAGE_JUCE=ON)
+
 # A "~" in JUCE_DIR or a prefix is the home folder, as CMake reads it; the shell leaves it
 # in "-DJUCE_DIR=~/...".
 _stand_in_juce("home/p" 7.0.5)
