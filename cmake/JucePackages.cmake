@@ -1,100 +1,75 @@
-# The JUCE packages a prefix holds: every folder under it where find_package(JUCE CONFIG)
-# could take a package configuration, in each layout of CMake's config-mode search (Windows,
-# Unix and Apple forms alike; the framework and bundle forms are searched on a Mac only, but
-# listing them everywhere keeps one list to test).
+# The JUCE packages CMake's own config-mode search reaches, as CMake itself lists them:
 #
-#   quorind_juce_packages_in(<prefix> <out> [<as_found>])   the package folders, each once,
-#       real paths; <as_found> gets each one's path in the prefix as the search reaches it
-#       (a link there, not its target), for messages
-#   quorind_juce_package_version(<folder> <out>)   its version, or "" when it has none
+#   quorind_juce_packages(<configs_out> <versions_out> <dir> [<find_package option>...])
 #
-# The names the search matches in any letter case are listed so too; the folders standing
-# for lib/<arch> and lib32/lib64/libx32 are taken whatever the architecture, as some build
-# may search them. A configuration file counts when the file system says it
-# exists under a name CMake asks for, as find_package asks.
+# <configs_out> gets every JUCE package configuration file find_package(JUCE CONFIG
+# <option>...) considers, in the order it considers them, and <versions_out> each one's
+# version ("unknown" where the package records none). A file CMake reaches by two paths (a
+# link, /lib and /usr/lib on a merged /usr) is listed once, by the first. <dir> stands for
+# JUCE_DIR: a folder CMake looks in before it searches, or "" for none.
 #
-# Run as a script, it prints the packages in PREFIX but the one in EXCEPT, a line each, for
-# scripts/install-juce.sh:
+# The search asks for a version no package has, so it takes none: CMake reads each
+# package's version file but runs none of its configuration code, and lists every package
+# it would take, with the working folder, "~", letter case, library architectures and
+# bundles resolved as the search resolves them. The JUCE_DIR cache entry the search writes
+# is put back as it was.
 #
-#   cmake -DPREFIX=<prefix> [-DEXCEPT=<package folder>] -P JucePackages.cmake
+#   quorind_juce_package_list(<configs> <versions> <out>)
+#
+# <out> gets one "JUCE <version> (<folder>)" entry for each package, for messages.
 
-include("${CMAKE_CURRENT_LIST_DIR}/GlobLiteral.cmake")
+# Larger than any part of a version a package could match.
+set(QUORIND_NO_JUCE_VERSION 999999999)
 
-function(quorind_juce_packages_in prefix out)
-    quorind_glob_literal("${prefix}" root)
-    set(name "[Jj][Uu][Cc][Ee]")
-    # The search's (cmake|CMake) steps take that folder in any letter case, its lib*/cmake step
-    # only as spelt; a bundle's extension in any case, the folders inside it only as spelt.
-    set(any_cmake "[Cc][Mm][Aa][Kk][Ee]")
-    set(folders "${root}" "${root}/${any_cmake}")
-    foreach(base IN ITEMS "${root}" "${root}/${name}*")
-        if(NOT base STREQUAL root)
-            list(APPEND folders "${base}" "${base}/${any_cmake}" "${base}/${any_cmake}/${name}*")
-        endif()
-        foreach(library IN ITEMS "lib/*" lib lib32 lib64 libx32 share)
-            list(APPEND folders "${base}/${library}/cmake/${name}*" "${base}/${library}/${name}*"
-                                "${base}/${library}/${name}*/${any_cmake}")
-        endforeach()
-    endforeach()
-    set(framework "${name}.[Ff][Rr][Aa][Mm][Ee][Ww][Oo][Rr][Kk]")
-    foreach(bundle IN ITEMS "${framework}" "${framework}/Versions/*" "${name}.[Aa][Pp][Pp]/Contents")
-        list(APPEND folders "${root}/${bundle}/Resources" "${root}/${bundle}/Resources/${any_cmake}")
-    endforeach()
-
-    set(packages "")
-    set(as_found "")
-    foreach(pattern IN LISTS folders)
-        file(GLOB candidates LIST_DIRECTORIES true "${pattern}")
-        foreach(folder IN LISTS candidates)
-            if(IS_DIRECTORY "${folder}"
-               AND (EXISTS "${folder}/JUCEConfig.cmake" OR EXISTS "${folder}/juce-config.cmake"))
-                file(REAL_PATH "${folder}" real)
-                # Not IN_LIST: run as a script, this file has no policies set.
-                list(FIND packages "${real}" seen)
-                if(seen EQUAL -1)
-                    list(APPEND packages "${real}")
-                    list(APPEND as_found "${folder}")
-                endif()
-            endif()
-        endforeach()
-    endforeach()
-    set(${out} "${packages}" PARENT_SCOPE)
-    if(ARGC GREATER 2)
-        set(${ARGV2} "${as_found}" PARENT_SCOPE)
+function(quorind_juce_packages configs_out versions_out dir)
+    set(had_entry FALSE)
+    if(DEFINED CACHE{JUCE_DIR})
+        set(had_entry TRUE)
+        get_property(value CACHE JUCE_DIR PROPERTY VALUE)
+        get_property(type CACHE JUCE_DIR PROPERTY TYPE)
+        get_property(help CACHE JUCE_DIR PROPERTY HELPSTRING)
     endif()
+
+    # Variables of this scope: CMake reads them before the cache entries. A search that
+    # takes nothing is what is asked for, even where the user requires the package.
+    set(JUCE_DIR "${dir}")
+    set(CMAKE_REQUIRE_FIND_PACKAGE_JUCE FALSE)
+    find_package(JUCE ${QUORIND_NO_JUCE_VERSION} CONFIG QUIET ${ARGN})
+
+    if(had_entry)
+        set(JUCE_DIR "${value}" CACHE ${type} "${help}" FORCE)
+    else()
+        unset(JUCE_DIR CACHE)
+    endif()
+    if(JUCE_FOUND)
+        message(FATAL_ERROR "The JUCE package ${JUCE_CONFIG} accepts version ${QUORIND_NO_JUCE_VERSION}, "
+                            "which no JUCE has: its version file accepts any version, so which JUCE CMake's "
+                            "search takes cannot be told. Remove it, or name another package with "
+                            "-DJUCE_DIR=<prefix>/lib/cmake/JUCE-<version>.")
+    endif()
+    set(configs "")
+    set(versions "")
+    set(seen "")
+    foreach(config version IN ZIP_LISTS JUCE_CONSIDERED_CONFIGS JUCE_CONSIDERED_VERSIONS)
+        file(REAL_PATH "${config}" real)
+        if(NOT real IN_LIST seen)
+            list(APPEND seen "${real}")
+            list(APPEND configs "${config}")
+            list(APPEND versions "${version}")
+        endif()
+    endforeach()
+    set(${configs_out} "${configs}" PARENT_SCOPE)
+    set(${versions_out} "${versions}" PARENT_SCOPE)
 endfunction()
 
-# Read, not included: the file is the prefix's, and listing it runs none of its code.
-function(quorind_juce_package_version folder out)
-    set(version "")
-    foreach(file IN ITEMS JUCEConfigVersion.cmake juce-config-version.cmake)
-        if(version STREQUAL "" AND EXISTS "${folder}/${file}")
-            file(STRINGS "${folder}/${file}" lines REGEX "^[ \t]*set\\(PACKAGE_VERSION \"[^\"]*\"\\)")
-            if(lines MATCHES "set\\(PACKAGE_VERSION \"([^\"]*)\"\\)")
-                set(version "${CMAKE_MATCH_1}")
-            endif()
+function(quorind_juce_package_list configs versions out)
+    set(listing "")
+    foreach(config version IN ZIP_LISTS configs versions)
+        if(version STREQUAL "unknown")
+            set(version "of no recorded version")
         endif()
+        get_filename_component(folder "${config}" DIRECTORY)
+        list(APPEND listing "JUCE ${version} (${folder})")
     endforeach()
-    set(${out} "${version}" PARENT_SCOPE)
+    set(${out} "${listing}" PARENT_SCOPE)
 endfunction()
-
-if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    if(NOT DEFINED PREFIX)
-        message(FATAL_ERROR "JucePackages.cmake needs -DPREFIX=...")
-    endif()
-    set(except "")
-    if(DEFINED EXCEPT AND EXISTS "${EXCEPT}")
-        file(REAL_PATH "${EXCEPT}" except)
-    endif()
-    quorind_juce_packages_in("${PREFIX}" packages as_found)
-    foreach(folder shown IN ZIP_LISTS packages as_found)
-        if(NOT folder STREQUAL except)
-            quorind_juce_package_version("${folder}" version)
-            if(version STREQUAL "")
-                set(version "of no recorded version")
-            endif()
-            # Standard output, unlike message()'s.
-            execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "JUCE ${version} (${shown})")
-        endif()
-    endforeach()
-endif()

@@ -6,18 +6,21 @@
 #   bash scripts/install-juce.sh TARBALL SHA256 PREFIX
 #
 # A prefix holds one JUCE. When PREFIX holds this tarball's install, complete (every file the
-# install wrote, unchanged), this only prints that folder; an unfinished install of it, or one
-# recorded without its files by an earlier version of this script, is done again. Another
-# JUCE there stops it: a package in any layout CMake's search takes one from
-# (cmake/JucePackages.cmake, as the configuration sees them), or the recorded install of
-# another tarball with files of it left.
+# install wrote, unchanged), this only prints that folder; an install with a file missing or
+# changed, or one whose record lists no files to check it by, is done again. Another JUCE
+# there stops it: a package CMake's own search reaches in the prefix (cmake/JuceSearchProbe
+# asks it), or the recorded install of another tarball with files of it left.
+#
+# Every refusal comes before anything is made. The install writes only below
+# lib/cmake/JUCE-<version>, include/JUCE-<version> and bin/JUCE-<version>, and never through a
+# link: a link or a special file at those folders, at the folders they lie in, anywhere below
+# them or at this script's own files in the prefix is refused, as are paths CMake or JUCE's
+# code would read otherwise.
 #
 # Runs into one prefix take turns under a lock that whatever installs holds until it ends,
-# however it ends. Each run builds in a work folder named after the prefix's device and
-# inode under TMPDIR; what a killed run left there, or beside the prefix in earlier
-# versions, the next run removes. JUCE's build fails in a path with brackets, and JUCE's
-# CMake code reads its installed module folders as patterns: a prefix or a TMPDIR with
-# brackets is refused, and so is a symbolic link at a folder the install writes into.
+# however it ends; the checks are made again under it. Each run builds in a work folder
+# named after the prefix's device and inode under TMPDIR, which the next run removes when a
+# killed run left it.
 set -euo pipefail
 unset CDPATH
 
@@ -26,7 +29,7 @@ if [[ $# -ne 3 ]]; then
     exit 2
 fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-packages_module="$here/../cmake/JucePackages.cmake"
+search_probe="$here/../cmake/JuceSearchProbe"
 
 if [[ ! -f "$1" ]]; then
     echo "install-juce: no tarball $1" >&2
@@ -45,30 +48,33 @@ fi
 tarball="$(cd "$tarball_folder" && pwd)/${1##*/}"
 wanted="$2"
 
-# CMake reads ";" in a path as a list separator, and the install's file list is one path a
-# line: such a prefix is refused before anything is made.
+# CMake reads ";" in a path as a list separator and a backslash as a folder separator, and
+# the install's file list is one path a line; JUCE's CMake code reads the module folders it
+# installs as patterns, which brackets would make match none of their files.
+unsafe_path() {
+    [[ "$1" == *[\;\\]* || "$1" == *$'\n'* || "$1" == *[][]* ]]
+}
 prefix="$3"
 if [[ "$prefix" != /* ]]; then
     prefix="$PWD/$prefix"
 fi
-if [[ "$3" == "" || "$prefix" == *";"* || "$prefix" == *$'\n'* ]]; then
-    echo "install-juce: a prefix path must be given and hold neither \";\" nor a line break" >&2
-    exit 1
-fi
-if [[ "$prefix" == *[][]* ]]; then
-    echo "install-juce: $prefix holds brackets: JUCE's CMake code reads the module folders it" \
-         "installs as patterns, which would match none of their files: choose one without brackets" >&2
+if [[ "$3" == "" ]] || unsafe_path "$prefix"; then
+    echo "install-juce: a prefix path must be given and hold none of \";\", \"\\\", brackets and" \
+         "line breaks, which CMake or JUCE's CMake code would read as something else" >&2
     exit 1
 fi
 
+# JUCE's build runs in a folder under TMPDIR, whose path CMake and JUCE's code read as they
+# read the prefix's.
 temporary="${TMPDIR:-/tmp}"
 if [[ ! -d "$temporary" || ! -w "$temporary" || ! -x "$temporary" ]]; then
     echo "install-juce: TMPDIR=$temporary is not a folder this run can write in" >&2
     exit 1
 fi
 temporary="$(cd "$temporary" && pwd)"
-if [[ "$temporary" == *[][]* ]]; then
-    echo "install-juce: TMPDIR=$temporary holds brackets, in which JUCE's build fails" >&2
+if unsafe_path "$temporary"; then
+    echo "install-juce: TMPDIR=$temporary holds \";\", \"\\\", brackets or a line break, which CMake" \
+         "or JUCE's build would read as something else" >&2
     exit 1
 fi
 
@@ -97,28 +103,138 @@ while IFS= read -r entry; do
 done <<< "$listing"
 unset listing
 
+# The paths below the prefix this script uses.
+name_paths_in_prefix() {
+    package="$prefix/lib/cmake/$name"
+    lock="$prefix/.install-lock"
+    stamp="$prefix/.installed-from"         # the tarball's SHA-256 and name, written last
+    files="$prefix/.installed-files"        # the SHA-256 of each file the install wrote
+}
+name_paths_in_prefix
+# Where the install writes, below the prefix: the folders its own folders lie in, then its
+# own folders, whose every entry it may write.
+install_parents=(lib lib/cmake include bin)
+install_folders=("lib/cmake/$name" "include/$name" "bin/$name")
+
+# Stops for what lies at $1 where the install needs a folder or a regular file ($2).
+refuse_at() {
+    local target
+    if [[ -L "$1" ]]; then
+        target="$(readlink "$1")" || target="unreadable"
+        echo "install-juce: $1 is a symbolic link (to $target), which the install would write" \
+             "through or replace. Remove it, or install $name into another prefix" >&2
+    elif [[ -f "$1" ]]; then
+        echo "install-juce: $1 is a file where the install needs $2. Remove it, or install $name" \
+             "into another prefix" >&2
+    else
+        echo "install-juce: $1 is neither a folder nor a regular file, which the install would" \
+             "write into or replace. Remove it, or install $name into another prefix" >&2
+    fi
+    exit 1
+}
+
+# A link or a special file where the install writes, or where this script keeps its record
+# and its lock: a write there would reach whatever lies at its end (another JUCE's package,
+# a device), and the check for other packages below would take a link to one for this
+# install's own.
+check_where_the_install_writes() {
+    local path entry
+    for path in "${install_parents[@]}" "${install_folders[@]}"; do
+        if [[ -L "$prefix/$path" ]] || [[ -e "$prefix/$path" && ! -d "$prefix/$path" ]]; then
+            refuse_at "$prefix/$path" "a folder"
+        fi
+    done
+    for path in "${install_folders[@]}"; do
+        if [[ -d "$prefix/$path" ]]; then
+            while IFS= read -r -d '' entry; do
+                refuse_at "$entry" "a folder or a regular file"
+            done < <(find "$prefix/$path" ! -type d ! -type f -print0)
+        fi
+    done
+    for path in "$lock" "$stamp" "$files" "$stamp.new" "$files.new"; do
+        if [[ -L "$path" ]] || [[ -e "$path" && ! -f "$path" ]]; then
+            refuse_at "$path" "a regular file"
+        fi
+    done
+}
+
+# Another JUCE: a package CMake's search reaches in the prefix (a small project configured
+# against it alone, as this machine's compilers configure the build), named by its path in
+# the prefix as the search reaches it.
+check_for_other_juce() {
+    local others
+    others="$(
+        probe="$(mktemp -d "$temporary/quorind-juce-search.XXXXXX")"
+        trap 'rm -rf "$probe"' EXIT
+        if ! cmake -S "$search_probe" -B "$probe" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+                   -DEXCEPT="$package" > "$probe/configure.log" 2>&1; then
+            cat "$probe/configure.log" >&2
+            echo "install-juce: CMake's search in $prefix failed" >&2
+            exit 1
+        fi
+        cat "$probe/juce-packages.txt"
+    )"
+    if [[ -n "$others" ]]; then
+        while IFS= read -r other; do
+            echo "install-juce: $prefix already holds another JUCE: $other." >&2
+        done <<< "$others"
+        echo "install-juce: install $name into a prefix of its own, or remove that JUCE first" >&2
+        exit 1
+    fi
+
+    # The recorded install of another tarball, as long as a file of it is left.
+    local recorded=""
+    if [[ -f "$stamp" ]]; then
+        recorded="$(cat "$stamp")"
+    fi
+    if [[ -n "$recorded" && "$recorded" != "$actual $name" && "$recorded" != "$actual" && -f "$files" ]]; then
+        while IFS= read -r line; do
+            if [[ -e "$prefix/${line#*  }" ]]; then
+                echo "install-juce: $prefix already holds another JUCE: the install of ${recorded#* }" \
+                     "(SHA-256 ${recorded%% *}), its files listed in $files. Install $name into a" \
+                     "prefix of its own, or empty that one first (its hidden .installed-* files too)" >&2
+                exit 1
+            fi
+        done < "$files"
+    fi
+}
+
+if [[ -e "$prefix" || -L "$prefix" ]]; then
+    if [[ ! -d "$prefix" ]]; then
+        echo "install-juce: $prefix is not a folder" >&2
+        exit 1
+    fi
+    prefix="$(cd "$prefix" && pwd)"
+    name_paths_in_prefix
+    check_where_the_install_writes
+    check_for_other_juce
+fi
+
 mkdir -p -- "$prefix"
 prefix="$(cd "$prefix" && pwd)"
-lock="$prefix/.install-lock"
+name_paths_in_prefix
 
-# perl (on every Mac and Debian) takes the lock, then becomes the rest of this script with the
+# perl (on every Mac and Debian) takes the lock, then becomes this script again with the
 # locked descriptor left open and its number in QUORIND_INSTALL_JUCE_LOCK: the install and
 # every process it starts inherit it, so the lock is let go of when the last of them ends,
 # not when the process the caller knows does, and a run stopped while it waits leaves no
 # process behind. The number is taken only for a descriptor of the lock file that holds the
-# lock, or takes it now: one a caller passes in cannot skip another run's lock.
+# lock, or takes it now: one a caller passes in cannot skip another run's lock. The lock file
+# is opened without following a link or waiting for a reader.
 if ! perl -MFcntl=:flock -e '
         my ($descriptor, $lock) = @ARGV;
         exit 1 unless $descriptor =~ /^[0-9]+$/;
         open(my $handle, ">>&=", $descriptor) or exit 1;
         my @held = stat($handle) or exit 1;
-        my @file = stat($lock) or exit 1;
-        exit 1 unless $held[0] == $file[0] && $held[1] == $file[1];
+        my @file = lstat($lock) or exit 1;
+        exit 1 unless -f _ && $held[0] == $file[0] && $held[1] == $file[1];
         flock($handle, LOCK_EX | LOCK_NB) or exit 1;
     ' "${QUORIND_INSTALL_JUCE_LOCK:-}" "$lock"; then
     exec perl -MFcntl=:DEFAULT,:flock -e '
         my $lock = shift;
-        open(my $handle, ">>", $lock) or die "install-juce: cannot open $lock: $!\n";
+        sysopen(my $handle, $lock, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644)
+            or die "install-juce: cannot open $lock: $!\n";
+        -f $handle or die "install-juce: $lock is not a regular file\n";
         if (! flock($handle, LOCK_EX | LOCK_NB)) {
             print STDERR "install-juce: waiting for another install into the same prefix to end\n";
             flock($handle, LOCK_EX) or die "install-juce: cannot lock $lock: $!\n";
@@ -135,83 +251,41 @@ if command -v nproc > /dev/null; then
 else
     jobs="$(getconf _NPROCESSORS_ONLN)"
 fi
-package="$prefix/lib/cmake/$name"
-stamp="$prefix/.installed-from"             # the tarball's SHA-256 and name, written last
-files="$prefix/.installed-files"            # the SHA-256 of each file the install wrote
 identity="$(perl -e 'my @s = stat($ARGV[0]) or die "install-juce: $ARGV[0]: $!\n"; print "$s[0]-$s[1]"' "$prefix")"
 work="${temporary%/}/quorind-install-juce-$(id -u)-$identity"
-
-# The install writes into these folders: through a link there it would write over what lies
-# at its end (another JUCE's package, say), which the check for other packages below would
-# take for this one.
-for folder in lib lib/cmake "lib/cmake/$name" include "include/$name" bin "bin/$name"; do
-    if [[ -L "$prefix/$folder" ]]; then
-        target="$(cd "$prefix/$folder" 2> /dev/null && pwd -P)" || target="no folder"
-        echo "install-juce: $prefix/$folder is a symbolic link (to $target), which the install" \
-             "would write through. Remove it, or install $name into another prefix" >&2
-        exit 1
-    fi
-done
-
 # Under the lock nothing else installs into this prefix: a work folder of it is a dead run's.
-# Those earlier versions made beside the prefix, by their names alone folders someone may
-# have made, are taken when they hold nothing but what those versions put there.
-remove_if_dead_work() {
-    if [[ -d "$1" && ! -L "$1" ]] \
-       && [[ -z "$(find "$1" -mindepth 1 -maxdepth 1 ! -name "$name" ! -name build)" ]]; then
-        rm -rf "$1"
-    fi
-}
-parent="${prefix%/*}"
-parent="${parent:-/}"
 rm -rf "$work"
-for left in "$parent/.${prefix##*/}-$name-work."??????; do
-    remove_if_dead_work "$left"
-done
-remove_if_dead_work "$parent/$name-work"
 
 recorded=""
 if [[ -f "$stamp" ]]; then
     recorded="$(cat "$stamp")"
 fi
-
-# Another JUCE, in a layout CMake's search takes a package from.
-others="$(cmake -DPREFIX="$prefix" -DEXCEPT="$package" -P "$packages_module")"
-if [[ -n "$others" ]]; then
-    while IFS= read -r other; do
-        echo "install-juce: $prefix already holds another JUCE: $other." >&2
-    done <<< "$others"
-    echo "install-juce: install $name into a prefix of its own, or remove that JUCE first" >&2
-    exit 1
-fi
-
-# The recorded install of another tarball, as long as a file of it is left.
-if [[ -n "$recorded" && "$recorded" != "$actual $name" && "$recorded" != "$actual" && -f "$files" ]]; then
-    while IFS= read -r line; do
-        if [[ -e "$prefix/${line#*  }" ]]; then
-            echo "install-juce: $prefix already holds another JUCE: the install of ${recorded#* }" \
-                 "(SHA-256 ${recorded%% *}), its files listed in $files. Install $name into a" \
-                 "prefix of its own, or empty that one first (its hidden .installed-* files too)" >&2
-            exit 1
-        fi
-    done < "$files"
-fi
-
+# Complete: every file the record lists is there, unchanged. Only files in the folders
+# checked above are read; a record naming anything else (a path out of the prefix, a
+# device) is no record of this install.
 complete() {
-    [[ "$recorded" == "$actual $name" && -f "$files" ]] \
-        && (cd "$prefix" && "${sha256[@]}" -c "$files" > /dev/null 2>&1)
+    local line path
+    [[ "$recorded" == "$actual $name" && -f "$files" ]] || return 1
+    while IFS= read -r line; do
+        path="${line#*  }"
+        [[ "/$path/" != */../* ]] || return 1
+        case "$path" in
+            "lib/cmake/$name"/* | "include/$name"/* | "bin/$name"/*) ;;
+            *) return 1 ;;
+        esac
+    done < "$files"
+    (cd "$prefix" && "${sha256[@]}" -c "$files" > /dev/null 2>&1)
 }
-
 if complete; then
     echo "$package"
     exit 0
 fi
 if [[ "$recorded" == "$actual" ]]; then
-    echo "install-juce: $prefix holds $name as an earlier install-juce.sh recorded it, without" \
-         "the list of its files to check it by: installing it again" >&2
+    echo "install-juce: $prefix holds $name recorded without the list of its files to check it" \
+         "by: installing it again" >&2
 fi
 
-rm -f "$stamp" "$files"
+rm -f "$stamp" "$files" "$stamp.new" "$files.new"
 mkdir -m 700 "$work"
 trap 'rm -rf "$work"' EXIT
 tar -xzf "$tarball" -C "$work"
@@ -230,9 +304,19 @@ if [[ ! -f "$package/JUCEConfig.cmake" ]]; then
 fi
 
 # Every file the install wrote, by its path in the prefix (the list ends without a newline).
+# Each must lie in the folders checked for links before the install: one that does not
+# means this JUCE installs where the checks above do not look.
 installed=()
 while IFS= read -r path || [[ -n "$path" ]]; do
-    installed+=("${path#"$prefix"/}")
+    path="${path#"$prefix"/}"
+    case "$path" in
+        "lib/cmake/$name"/* | "include/$name"/* | "bin/$name"/*) installed+=("$path") ;;
+        *)
+            echo "install-juce: the install wrote $prefix/$path, outside the folders this script" \
+                 "checks for links before it installs" >&2
+            exit 1
+            ;;
+    esac
 done < "$work/build/install_manifest.txt"
 (cd "$prefix" && "${sha256[@]}" "${installed[@]}") > "$files.new"
 mv "$files.new" "$files"

@@ -2,13 +2,14 @@
 # Runs scripts/install-juce.sh on stand-in JUCE tarballs (a small CMake project that
 # installs a package configuration and a few module files) in a scratch folder, and checks:
 # two runs at once into one prefix both end with one complete install; a complete install
-# is only reported again; an unfinished one, or one an earlier version of the script
-# recorded, is done again; another JUCE in the prefix, in any layout CMake's search takes,
-# stops it and stays as it was, named by its path in the prefix; a link where the install
-# writes stops it; a caller cannot skip the lock; a run killed by its PID keeps the lock
-# until its install ends; what a run killed with its session left, the next run removes;
-# the build runs as many jobs as the run may use processors; a prefix with brackets and bad
-# arguments stop it before it makes anything.
+# is only reported again; an unfinished one, or one recorded without its files, is done
+# again; another JUCE in the prefix stops it and stays as it was, named by its path in the
+# prefix, exactly where CMake's own search reaches it; a link or a special file where the
+# install writes stops it before anything is made; a caller cannot skip the lock; a run
+# killed by its PID keeps the lock until its install ends; the work folder a run killed
+# with its session left, the next run removes, and nothing else; the build runs as many
+# jobs as the run may use processors; bad arguments, and paths CMake or JUCE would read
+# otherwise, stop it before it makes anything.
 #
 #   bash install-juce-check.sh SOURCE_DIR SCRATCH_DIR
 #
@@ -26,7 +27,7 @@ gate="$scratch/gate-open"
 jobs_seen="$scratch/jobs-seen"   # the last stand-in build's ninja command line
 at_gate="$scratch/at-gate"      # written by a build when it reaches the gate
 deadline=120     # seconds; far beyond what any step here takes
-# The runs' work folders, where this test can see them.
+# The runs' work folders and CMake's searches, where this test can see them.
 export TMPDIR="$scratch/tmp"
 mkdir "$TMPDIR"
 
@@ -100,11 +101,10 @@ wait_until() {
     done
 }
 
-# The work folders left: under TMPDIR, and beside a prefix where earlier versions made them.
+# The work folders and searches left under TMPDIR.
 work_folders_left() {
     compgen -G "$TMPDIR/quorind-install-juce-*" || true
-    compgen -G "$scratch/.*-work.*" || true
-    compgen -G "$scratch/JUCE-*-work" || true
+    compgen -G "$TMPDIR/quorind-juce-search.*" || true
 }
 
 # Waits until the file exists and, if a text is given, holds it, or the process has ended.
@@ -129,12 +129,11 @@ package="$prefix/lib/cmake/JUCE-9.9.9"
 
 # Two runs at once: the first is held inside its build until the second has started and
 # either waits for it or has ended. The second is started as a caller would to skip the
-# lock: with the variable an earlier version took for it set, and the variable that names
-# the locked descriptor naming one of the lock file.
+# lock: with the variable that names the locked descriptor naming one of the lock file.
 bash "$install" "$tarball" "$sum" "$prefix" > "$scratch/first.out" 2> "$scratch/first.err" &
 first=$!
 wait_for_file_or_end "$at_gate" "" "$first" || fail "the first run never reached its build"
-QUORIND_INSTALL_JUCE_LOCKED="$prefix/.install-lock" QUORIND_INSTALL_JUCE_LOCK=9 \
+QUORIND_INSTALL_JUCE_LOCK=9 \
     bash "$install" "$tarball" "$sum" "$prefix" \
     > "$scratch/second.out" 2> "$scratch/second.err" 9>> "$prefix/.install-lock" &
 second=$!
@@ -225,7 +224,7 @@ expect_complete "$killed_prefix" "the run after a killed one"
 echo "A run killed by its PID keeps the prefix locked until its build ends"
 
 # A run killed with its whole session inside its build leaves its work folder; the next run
-# removes it, and those earlier versions of the script left beside the prefix.
+# removes it, and nothing beside it or the prefix, whatever its name.
 rm -f "$at_gate" "$gate"
 session_prefix="$scratch/session"
 perl -MPOSIX -e 'POSIX::setsid() or die "setsid: $!\n"; exec @ARGV' \
@@ -234,32 +233,35 @@ session=$!
 wait_for_file_or_end "$at_gate" "" "$session" || fail "the run to be killed never reached its build"
 { kill -KILL -- "-$session"; wait "$session"; } 2> /dev/null || true
 [[ -n "$(work_folders_left)" ]] || fail "a run killed with its session left no work folder to remove"
-mkdir -p "$scratch/.session-JUCE-9.9.9-work.x1Y2z3/build" "$scratch/.session-JUCE-9.9.9-work.x1Y2z3/JUCE-9.9.9" \
-         "$scratch/JUCE-9.9.9-work/JUCE-9.9.9" "$scratch/JUCE-9.9.9-work/build"
+own_folders=("$scratch/.session-JUCE-9.9.9-work.x1Y2z3" "$scratch/JUCE-9.9.9-work"
+             "$TMPDIR/quorind-install-juce-notes")
+for own in "${own_folders[@]}"; do
+    mkdir -p "$own/build" "$own/JUCE-9.9.9"
+done
 touch "$gate"
 [[ "$(bash "$install" "$tarball" "$sum" "$session_prefix" 2> "$scratch/after-session.err")" \
    == "$session_prefix/lib/cmake/JUCE-9.9.9" ]] \
     || fail "the run after one killed with its session: $(cat "$scratch/after-session.err")"
-[[ -z "$(work_folders_left)" ]] || fail "what a killed run left stays: $(work_folders_left)"
-# A folder of either name holding anything else is someone's own.
-for own in "$scratch/JUCE-9.9.9-work" "$scratch/.session-JUCE-9.9.9-work.a1B2c3"; do
-    mkdir -p "$own/build"
-    touch "$own/notes.txt"
-    expect_complete "$session_prefix" "a folder beside the prefix named as a work folder"
-    [[ -f "$own/notes.txt" ]] || fail "$own, named as a work folder but holding more, is removed"
+for own in "${own_folders[@]}"; do
+    [[ -d "$own/build" && -d "$own/JUCE-9.9.9" ]] || fail "$own, not the work folder of this prefix, is removed"
     rm -r "$own"
 done
-echo "The run after one killed with its session removes its work folder"
+[[ -z "$(work_folders_left)" ]] || fail "what a killed run left stays: $(work_folders_left)"
+echo "The run after one killed with its session removes its work folder, and nothing else"
 
-# Earlier records of an install. Each case: what is done to the prefix, holding this
-# tarball's complete install, then whether the run installs (OK) or stops (FAIL, saying what).
-from_earlier_script() {     # the SHA-256 alone, no list of files
+# Records of an install. Each case: what is done to the prefix, holding this tarball's
+# complete install, then whether the run installs (OK) or stops (FAIL, saying what).
+record_without_files() {     # the SHA-256 alone, no list of files to check the install by
     echo "$sum" > "$1/.installed-from"
     rm "$1/.installed-files"
 }
-emptied_from_earlier_script() {     # `rm -rf prefix/*` keeps the hidden record
-    from_earlier_script "$1"
+emptied_but_for_that_record() {     # `rm -rf prefix/*` keeps the hidden record
+    record_without_files "$1"
     rm -rf "${1:?}"/*
+}
+record_naming_a_fifo() {     # a record reading a file outside the install would hang on
+    mkfifo "$scratch/fifo-beside"
+    printf '%064d  ../fifo-beside\n' 0 >> "$1/.installed-files"
 }
 another_emptied() {
     echo "0123abcd JUCE-9.9.10" > "$1/.installed-from"
@@ -271,8 +273,9 @@ another_with_a_file_left() {
     touch "$1/include/JUCE-9.9.10/gone.h"
 }
 records=(
-    "an install the earlier script recorded|from_earlier_script|OK|"
-    "its prefix emptied but for that record|emptied_from_earlier_script|OK|"
+    "a record without the list of files|record_without_files|OK|"
+    "its prefix emptied but for that record|emptied_but_for_that_record|OK|"
+    "a record naming a FIFO outside the install|record_naming_a_fifo|OK|"
     "another tarball's record, none of its files left|another_emptied|OK|"
     "another tarball's record, a file of it left|another_with_a_file_left|FAIL|the install of JUCE-9.9.10"
 )
@@ -285,7 +288,9 @@ for row in "${records[@]}"; do
         || fail "$step: the first install: $(cat "$scratch/record.err")"
     "$change" "$record_prefix"
     status=0
-    bash "$install" "$tarball" "$sum" "$record_prefix" > /dev/null 2> "$scratch/record.err" || status=$?
+    timeout "$deadline" bash "$install" "$tarball" "$sum" "$record_prefix" > /dev/null 2> "$scratch/record.err" \
+        || status=$?
+    [[ $status -ne 124 ]] || fail "$step: the run did not end in $deadline seconds"
     if [[ "$want" == OK ]]; then
         [[ $status -eq 0 ]] || fail "$step: refused: $(cat "$scratch/record.err")"
         expect_complete "$record_prefix" "$step"
@@ -297,97 +302,160 @@ for row in "${records[@]}"; do
     echo "$step: $want"
 done
 
-# Another JUCE in each layout CMake's search takes a package from stops the install, naming
-# its version and folder. The rows run at once, a prefix each.
+# A JUCE 7.0.5 in each layout of tests/cmake/juce-package-layouts.txt, a prefix each: the
+# install stops, naming its version and folder and making nothing, exactly where CMake's own
+# search reaches it in a project with this machine's compilers (find_package asked for
+# 7.0.5 exactly), and installs beside it elsewhere. The rows run at once.
 layouts=()
-while read -r config _; do
-    if [[ -n "$config" && "$config" != "#"* ]]; then
+while read -r verdict config _; do
+    if [[ "$verdict" == taken || "$verdict" == never ]]; then
         layouts+=("$config")
     fi
 done < "$source_dir/tests/cmake/juce-package-layouts.txt"
 [[ ${#layouts[@]} -gt 0 ]] || fail "tests/cmake/juce-package-layouts.txt lists no layout"
-layout_runs=()
+cmake_search="$scratch/cmake-search"
+reached=()
 for row in "${!layouts[@]}"; do
     config="${layouts[$row]}"
     layout_prefix="$scratch/layout-$row"
     folder="$layout_prefix/$(dirname "$config")"
     mkdir -p "$folder"
     touch "$layout_prefix/$config"
-    if [[ "$config" == *-config.cmake ]]; then
-        version_file="juce-config-version.cmake"
+    stem="${config##*/}"
+    stem="${stem%[Cc]onfig.cmake}"
+    if [[ "$stem" == *- ]]; then
+        version_file="${stem}config-version.cmake"
     else
-        version_file="JUCEConfigVersion.cmake"
+        version_file="${stem}ConfigVersion.cmake"
     fi
-    echo 'set(PACKAGE_VERSION "7.0.5")' > "$folder/$version_file"
-    bash "$install" "$tarball" "$sum" "$layout_prefix" > /dev/null 2> "$scratch/layout-$row.err" &
+    cat > "$folder/$version_file" <<'EOF'
+set(PACKAGE_VERSION "7.0.5")
+if(PACKAGE_FIND_VERSION STREQUAL PACKAGE_VERSION)
+    set(PACKAGE_VERSION_COMPATIBLE TRUE)
+    set(PACKAGE_VERSION_EXACT TRUE)
+endif()
+EOF
+    env -u JUCE_ROOT -u JUCE_DIR -u CMAKE_PREFIX_PATH \
+        cmake -S "$source_dir/tests/cmake/juce-version" -B "$cmake_search" -G Ninja \
+              "-DLANGUAGES=C;CXX" -DTAKEN=7.0.5 -DCMAKE_PREFIX_PATH="$layout_prefix" \
+              > "$scratch/cmake-search.log" 2>&1 \
+        || fail "CMake's own search in $layout_prefix: $(cat "$scratch/cmake-search.log")"
+    if grep -q '^7\.0\.5|' "$cmake_search/taken.txt"; then
+        reached+=(yes)
+    else
+        reached+=(no)
+    fi
+done
+touch "$gate"
+layout_runs=()
+for row in "${!layouts[@]}"; do
+    bash "$install" "$tarball" "$sum" "$scratch/layout-$row" > /dev/null 2> "$scratch/layout-$row.err" &
     layout_runs+=($!)
 done
+refused=0
 for row in "${!layouts[@]}"; do
     config="${layouts[$row]}"
     layout_prefix="$scratch/layout-$row"
-    if wait "${layout_runs[$row]}"; then
-        fail "JUCE 9.9.9 installed beside a JUCE 7.0.5 in $config"
-    fi
     folder="$layout_prefix/$(dirname "$config")"
-    says="already holds another JUCE: JUCE 7.0.5 (${folder%/.})"
-    grep -qF "$says" "$scratch/layout-$row.err" \
-        || fail "$config: does not say \"$says\": $(cat "$scratch/layout-$row.err")"
-    [[ ! -e "$layout_prefix/lib/cmake/JUCE-9.9.9" ]] || fail "$config: JUCE 9.9.9 half installed beside it"
+    status=0
+    wait "${layout_runs[$row]}" || status=$?
+    if [[ "${reached[$row]}" == yes ]]; then
+        [[ $status -ne 0 ]] || fail "JUCE 9.9.9 installed beside a JUCE 7.0.5 CMake's search reaches in $config"
+        says="already holds another JUCE: JUCE 7.0.5 (${folder%/.})"
+        grep -qF "$says" "$scratch/layout-$row.err" \
+            || fail "$config: does not say \"$says\": $(cat "$scratch/layout-$row.err")"
+        [[ ! -e "$layout_prefix/lib/cmake/JUCE-9.9.9" && ! -e "$layout_prefix/.install-lock" ]] \
+            || fail "$config: the refused install made something in the prefix"
+        refused=$((refused + 1))
+    else
+        [[ $status -eq 0 ]] \
+            || fail "$config, which CMake's search does not reach, stops the install: $(cat "$scratch/layout-$row.err")"
+        [[ -f "$layout_prefix/$config" ]] || fail "$config is gone after an install beside it"
+    fi
 done
-echo "Another JUCE in each of ${#layouts[@]} layouts of CMake's search stops the install"
+# Both answers must have come up: a fixture CMake saw nothing of, or everything of, would
+# check only half.
+[[ $refused -gt 0 && $refused -lt ${#layouts[@]} ]] \
+    || fail "CMake's search reaches $refused of ${#layouts[@]} layouts, where some and not all were meant"
+echo "Another JUCE stops the install in the $refused of ${#layouts[@]} layouts CMake's search reaches, and only there"
 
-# A link where the install writes, leading to another JUCE's package, stops the install
-# before it writes through it; so does a link in the prefix to a package, which is named by
-# the link.
+# A link or a special file where the install writes, in a new prefix or one holding this
+# tarball's install, stops the install before it writes through it or makes anything; so
+# does a link in the prefix to another JUCE's package, which is named by the link. Each
+# case: the prefix it starts from, the path in it, what lies there (a link's target, a FIFO
+# or a regular file) and what the run must say.
 outside="$scratch/outside/lib/cmake/JUCE-7.0.5"
 mkdir -p "$outside"
 echo 'set(PACKAGE_VERSION "7.0.5")' > "$outside/JUCEConfigVersion.cmake"
 echo '# the other JUCE' > "$outside/JUCEConfig.cmake"
-# Each name in the folder, and each file's checksum.
+# Each name in the folder, and each regular file's checksum.
 tree_of() {
     (cd "$1" && find . | sort && find . -type f -exec cksum {} + | sort)
 }
 outside_before="$(tree_of "$scratch/outside")"
-linked_cases=(
-    "lib/cmake/JUCE-9.9.9|$outside|lib/cmake/JUCE-9.9.9 is a symbolic link (to $outside)"
-    "lib|$scratch/outside/lib|lib is a symbolic link (to $scratch/outside/lib)"
-    "include/JUCE-9.9.9|$scratch/outside|include/JUCE-9.9.9 is a symbolic link (to $scratch/outside)"
-    "CMAKE|$outside|already holds another JUCE: JUCE 7.0.5 (LINKED/CMAKE)"
-)
 touch "$gate"
+installed_prefix="$scratch/installed"
+bash "$install" "$tarball" "$sum" "$installed_prefix" > /dev/null 2> "$scratch/installed.err" \
+    || fail "an install to start the link cases from: $(cat "$scratch/installed.err")"
+linked_cases=(
+    "new|lib/cmake/JUCE-9.9.9|$outside|lib/cmake/JUCE-9.9.9 is a symbolic link (to $outside)"
+    "new|lib|$scratch/outside/lib|lib is a symbolic link (to $scratch/outside/lib)"
+    "new|include/JUCE-9.9.9|$scratch/outside|include/JUCE-9.9.9 is a symbolic link (to $scratch/outside)"
+    "new|CMAKE|$outside|already holds another JUCE: JUCE 7.0.5 (LINKED/CMAKE)"
+    "new|lib/cmake|FILE|lib/cmake is a file where the install needs a folder"
+    "installed|include/JUCE-9.9.9/modules|$scratch/outside|include/JUCE-9.9.9/modules is a symbolic link"
+    "installed|include/JUCE-9.9.9/modules/juce_stand_in/juce_stand_in.h|$outside/JUCEConfig.cmake|juce_stand_in.h is a symbolic link"
+    "installed|lib/cmake/JUCE-9.9.9/JUCEConfig.cmake|FIFO|JUCEConfig.cmake is neither a folder nor a regular file"
+    "installed|.install-lock|$scratch/outside/lock|.install-lock is a symbolic link"
+    "installed|.install-lock|FIFO|.install-lock is neither a folder nor a regular file"
+    "installed|.installed-files.new|$scratch/outside/list|.installed-files.new is a symbolic link"
+)
 for row in "${linked_cases[@]}"; do
-    IFS='|' read -r link target says <<< "$row"
+    IFS='|' read -r start link target says <<< "$row"
     linked="$scratch/linked"
     says="${says//LINKED/$linked}"
     rm -rf "$linked"
-    mkdir -p "$(dirname "$linked/$link")"
-    ln -s "$target" "$linked/$link"
-    if bash "$install" "$tarball" "$sum" "$linked" > /dev/null 2> "$scratch/linked.err"; then
-        fail "an install through the link $link ran"
+    if [[ "$start" == installed ]]; then
+        cp -R "$installed_prefix" "$linked"
+        rm -rf "${linked:?}/$link"
     fi
-    grep -qF "$says" "$scratch/linked.err" || fail "a link at $link: does not say \"$says\": $(cat "$scratch/linked.err")"
-    [[ "$(tree_of "$scratch/outside")" == "$outside_before" ]] \
-        || fail "a link at $link is written through"
+    mkdir -p "$(dirname "$linked/$link")"
+    if [[ "$target" == FIFO ]]; then
+        mkfifo "$linked/$link"
+    elif [[ "$target" == FILE ]]; then
+        echo "a file of someone's" > "$linked/$link"
+    else
+        ln -s "$target" "$linked/$link"
+    fi
+    before="$(tree_of "$linked")"
+    status=0
+    timeout "$deadline" bash "$install" "$tarball" "$sum" "$linked" > /dev/null 2> "$scratch/linked.err" || status=$?
+    [[ $status -ne 0 ]] || fail "an install through $link ($target) ran"
+    [[ $status -ne 124 ]] || fail "$link ($target): the run did not end in $deadline seconds"
+    grep -qF "$says" "$scratch/linked.err" || fail "$link ($target): does not say \"$says\": $(cat "$scratch/linked.err")"
+    [[ "$(tree_of "$scratch/outside")" == "$outside_before" ]] || fail "$link ($target) is written through"
+    [[ "$(tree_of "$linked")" == "$before" ]] || fail "the install refused for $link ($target) made something"
 done
 rm -rf "$linked"
-echo "A link where the install writes, or to another JUCE, stops it"
+[[ -z "$(work_folders_left)" ]] || fail "a refused run left: $(work_folders_left)"
+echo "A link or a special file where the install writes, or a link to another JUCE, stops it first"
 
-# The build's jobs follow the processors the run may use.
-if command -v taskset > /dev/null && [[ -d /proc/self ]]; then
-    first_cpu="$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')"
-    rm -f "$jobs_seen"
-    touch "$gate"
-    taskset -c "$first_cpu" bash "$install" "$tarball" "$sum" "$scratch/one-cpu" > /dev/null 2> "$scratch/jobs.err" \
-        || fail "an install on one processor: $(cat "$scratch/jobs.err")"
-    [[ -f "$jobs_seen" ]] || fail "the stand-in build did not record its ninja command line"
-    grep -qE -- "-j ?1( |$)" "$jobs_seen" || fail "an install on one processor runs $(cat "$jobs_seen")"
-    echo "An install on one processor builds with one job"
-else
-    echo "-- Skipped: the jobs on one processor (no taskset or /proc)"
-fi
+# The build's jobs follow the processors the run may use: taskset gives the run one, /proc
+# tells the stand-in build its ninja's command line.
+command -v taskset > /dev/null || fail "taskset (util-linux) is needed to run an install on one processor"
+[[ -d /proc/self ]] || fail "/proc is needed to read the build's command line"
+first_cpu="$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')"
+rm -f "$jobs_seen"
+touch "$gate"
+taskset -c "$first_cpu" bash "$install" "$tarball" "$sum" "$scratch/one-cpu" > /dev/null 2> "$scratch/jobs.err" \
+    || fail "an install on one processor: $(cat "$scratch/jobs.err")"
+[[ -f "$jobs_seen" ]] || fail "the stand-in build did not record its ninja command line"
+grep -qE -- "-j ?1( |$)" "$jobs_seen" || fail "an install on one processor runs $(cat "$jobs_seen")"
+echo "An install on one processor builds with one job"
 
 # Bad arguments stop the run before it makes anything. Each case: tarball, SHA-256, prefix,
-# TMPDIR, and what the run must say.
+# TMPDIR, and what the run must say. CMake would read a TMPDIR "t;y" as the list "t", "y",
+# and "t\y" as "t/y": a regular file at "t" stays as it is.
 newline_prefix="$scratch/newline"$'\n'
 cp "$tarball" "$scratch/juce-latest.tar.gz"
 cp "$tarball" "$scratch/JUCE-9.9.9.tgz"
@@ -396,22 +464,26 @@ echo "set(PACKAGE_VERSION \"9.9.9\")" > "$scratch/misfolder/JUCE-main/JUCEConfig
 misfolder="$scratch/misfolder/tarball/JUCE-9.9.9.tar.gz"
 tar -czf "$misfolder" -C "$scratch/misfolder" JUCE-main
 mkdir -m 500 "$scratch/read-only"
-mkdir "$scratch/tmp [1]"
+mkdir "$scratch/tmp [1]" "$scratch/t;y" "$scratch/t\y"
+echo "a file of someone's" > "$scratch/t"
 bad_arguments=(
     "$tarball|0000|$scratch/wrong-sha|$TMPDIR|has SHA-256 $sum, not 0000"
     "$scratch/no-such-folder/JUCE-9.9.9.tar.gz|$sum|$scratch/missing|$TMPDIR|no tarball $scratch/no-such-folder/JUCE-9.9.9.tar.gz"
     "$scratch/juce-latest.tar.gz|$sum|$scratch/misnamed|$TMPDIR|is not named JUCE-<version>.tar.gz"
     "$scratch/JUCE-9.9.9.tgz|$sum|$scratch/tgz|$TMPDIR|is not named JUCE-<version>.tar.gz"
     "$misfolder|$(sha256_of "$misfolder")|$scratch/misfolder-prefix|$TMPDIR|outside its JUCE-9.9.9/ folder"
-    "$tarball|$sum|$newline_prefix|$TMPDIR|neither \";\" nor a line break"
-    "$tarball|$sum|$scratch/semi;colon|$TMPDIR|neither \";\" nor a line break"
-    "$tarball|$sum|$scratch/x2[1]|$TMPDIR|holds brackets"
-    "$tarball|$sum|$scratch/p [2]/juce|$TMPDIR|holds brackets"
+    "$tarball|$sum|$newline_prefix|$TMPDIR|a prefix path must be given and hold none of"
+    "$tarball|$sum|$scratch/semi;colon|$TMPDIR|a prefix path must be given and hold none of"
+    "$tarball|$sum|$scratch/back\\slash|$TMPDIR|a prefix path must be given and hold none of"
+    "$tarball|$sum|$scratch/x2[1]|$TMPDIR|a prefix path must be given and hold none of"
+    "$tarball|$sum|$scratch/p [2]/juce|$TMPDIR|a prefix path must be given and hold none of"
     "$tarball|$sum|$scratch/no-tmp|$scratch/no-such-tmp|TMPDIR=$scratch/no-such-tmp is not a folder"
     "$tarball|$sum|$scratch/tmp-file|$tarball|TMPDIR=$tarball is not a folder"
-    "$tarball|$sum|$scratch/bracketed-tmp|$scratch/tmp [1]|holds brackets"
+    "$tarball|$sum|$scratch/bracketed-tmp|$scratch/tmp [1]|TMPDIR=$scratch/tmp [1] holds"
+    "$tarball|$sum|$scratch/semicolon-tmp|$scratch/t;y|TMPDIR=$scratch/t;y holds"
+    "$tarball|$sum|$scratch/backslash-tmp|$scratch/t\\y|TMPDIR=$scratch/t\\y holds"
 )
-# Root writes in any folder.
+# Root writes in any folder its permissions close; the read-only mount below stands in.
 if [[ "$(id -u)" != 0 ]]; then
     bad_arguments+=("$tarball|$sum|$scratch/read-only-tmp|$scratch/read-only|TMPDIR=$scratch/read-only is not a folder")
 fi
@@ -423,5 +495,33 @@ for row in "${bad_arguments[@]}"; do
     grep -qF "$says" "$scratch/bad.err" || fail "$bad_prefix: does not say \"$says\": $(cat "$scratch/bad.err")"
     [[ ! -e "$bad_prefix" ]] || fail "a refused run into $bad_prefix made it"
 done
-[[ ! -e "$scratch/newline" && ! -e "$scratch/p [2]" ]] || fail "a refused run made the folder of its prefix"
+[[ ! -e "$scratch/newline" && ! -e "$scratch/p [2]" && ! -e "$scratch/back" ]] \
+    || fail "a refused run made the folder of its prefix"
+[[ "$(cat "$scratch/t")" == "a file of someone's" ]] || fail "a refused run replaced the file $scratch/t"
+
+# A TMPDIR on a read-only mount, which no one can write in, root included: a bind mount in a
+# mount namespace of the run's own, which goes when the run ends.
+command -v unshare > /dev/null || fail "unshare (util-linux) is needed to give TMPDIR a read-only mount"
+read_only_mount="$scratch/read-only-mount"
+mkdir "$read_only_mount"
+namespace=(unshare --mount)
+if [[ "$(id -u)" != 0 ]]; then
+    namespace=(unshare --map-root-user --mount)
+fi
+status=0
+"${namespace[@]}" bash -c '
+    mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" || exit 99
+    touch "$1/written" 2> /dev/null && exit 98
+    export TMPDIR="$1"
+    shift
+    exec bash "$@"' - "$read_only_mount" "$install" "$tarball" "$sum" "$scratch/read-only-mount-prefix" \
+    > /dev/null 2> "$scratch/read-only-mount.err" || status=$?
+case $status in
+    0) fail "an install with its TMPDIR on a read-only mount ran" ;;
+    98) fail "the read-only mount could be written in" ;;
+    99) fail "no read-only mount for TMPDIR could be made: $(cat "$scratch/read-only-mount.err")" ;;
+esac
+grep -qF "TMPDIR=$read_only_mount is not a folder this run can write in" "$scratch/read-only-mount.err" \
+    || fail "a TMPDIR on a read-only mount: $(cat "$scratch/read-only-mount.err")"
+[[ ! -e "$scratch/read-only-mount-prefix" ]] || fail "a run with its TMPDIR on a read-only mount made its prefix"
 echo "Bad arguments stop the run before it makes anything"
