@@ -16,9 +16,9 @@ include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/GlobLiteral.cmake")
 quorind_require_arguments(BenchmarkHomes.cmake BENCH_DIR PROGRAMS SCRATCH_DIR)
 
 # Program, the exit status of its run in an empty home, a pattern of what it prints only
-# once its instrument has run, and its arguments: a run of about a second at most.
-# EditorPictures stops at its first picture, which it cannot write under a file; the others
-# run to their end.
+# once its instrument has run, and its arguments: a run of a second at most in a Release
+# build. EditorPictures stops at its first picture, which it cannot write under a file; the
+# others run to their end.
 set(_runs
     "EditorBenchmark|0|moving selector frames +best|frames|2"
     "EditorPictures|1|s0-885x540@1-t0-p0-c0\\.raw [0-9a-f]+|/dev/null/pictures"
