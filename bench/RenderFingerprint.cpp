@@ -8,6 +8,7 @@
 //   RenderFingerprint compare FILE    render and print, per case, the largest difference
 //                                     to the stored output; cases past the end of an
 //                                     older file are listed as not stored
+//   ... FILE COUNT                    only the first COUNT cases
 //   ... --baseline                    the same on the baseline kernels only, without
 //                                     the wide forms the processor would choose
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -149,11 +151,26 @@ int main (int argc, char** argv)
     if (! home.confirmInUse ("RenderFingerprint"))
         return 2;
 
-    const bool baselineOnly = argc == 4 && std::strcmp (argv[3], "--baseline") == 0;
-    if ((argc != 3 && ! baselineOnly) || (std::strcmp (argv[1], "write") != 0 && std::strcmp (argv[1], "compare") != 0))
+    const bool baselineOnly = argc > 3 && std::strcmp (argv[argc - 1], "--baseline") == 0;
+    if (baselineOnly)
+        --argc;
+    if (argc < 3 || argc > 4 || (std::strcmp (argv[1], "write") != 0 && std::strcmp (argv[1], "compare") != 0))
     {
-        std::fprintf (stderr, "usage: RenderFingerprint write|compare FILE [--baseline]\n");
+        std::fprintf (stderr, "usage: RenderFingerprint write|compare FILE [COUNT] [--baseline]\n");
         return 2;
+    }
+    auto cases = makeCases();
+    if (argc == 4)
+    {
+        char* end = nullptr;
+        const long count = std::strtol (argv[3], &end, 10);
+        if (end == argv[3] || *end != '\0' || count <= 0)
+        {
+            std::fprintf (stderr, "RenderFingerprint: COUNT must be a number of cases from 1, not \"%s\"\n", argv[3]);
+            return 2;
+        }
+        if ((size_t) count < cases.size())
+            cases.resize ((size_t) count);
     }
     const bool wide = quorind::fastmath::chooseWideKernels (! baselineOnly);
     std::printf ("kernels: %s\n", wide ? "four-wide (AVX2)" : "baseline");
@@ -172,7 +189,7 @@ int main (int argc, char** argv)
 
     int missing = 0;
 
-    for (const auto& c : makeCases())
+    for (const auto& c : cases)
     {
         const auto out = renderCase (c);
         const size_t bytes = out.size() * sizeof (float);

@@ -2,16 +2,12 @@
 # Builds the test suite with sanitizers and runs it. Run by hand; CI runs scripts/run-tests.sh.
 #   run-sanitizers.sh [address]  AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitizers/
 #   run-sanitizers.sh thread     ThreadSanitizer, in build-tsan/
-# Further arguments go to ctest (for example -R PresetFileDialogs). QUORIND_SANITIZER_JOBS
-# caps the compilers and tests run at once (every core by default).
+# Further arguments go to ctest (for example -R PresetFileDialogs). QUORIND_JOBS caps the
+# compilers and tests run at once (every processor by default).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="${QUORIND_SANITIZER_JOBS:-$(nproc)}"
-if [[ ! "$jobs" =~ ^[1-9][0-9]{0,3}$ ]]; then
-    echo "$0: QUORIND_SANITIZER_JOBS must be a count from 1, not '$jobs'" >&2
-    exit 2
-fi
+jobs="$(bash "$root/scripts/job-count.sh")"
 
 mode="address"
 if [[ $# -gt 0 && "$1" != -* ]]; then

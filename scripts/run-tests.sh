@@ -5,7 +5,8 @@
 #   bash scripts/run-tests.sh [--build DIR] [CMAKE_OPTION...]
 #
 # --build names another build folder; the options go to the configuration (another JUCE:
-# -DJUCE_DIR=<prefix>/lib/cmake/JUCE-<version>).
+# -DJUCE_DIR=<prefix>/lib/cmake/JUCE-<version>). QUORIND_JOBS caps the compilers and tests
+# run at once (every processor by default).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,7 +15,7 @@ if [[ $# -ge 2 && "$1" == "--build" ]]; then
     build="$2"
     shift 2
 fi
-jobs="$(nproc)"
+jobs="$(bash "$root/scripts/job-count.sh")"
 
 bash "$root/scripts/setup.sh"
 

@@ -1,9 +1,10 @@
 # Runs every benchmark program briefly with HOME naming an empty folder; with TMPDIR naming
 # no folder; with CFFIXED_USER_HOME (a Mac's way to move the user's folders, honoured here
 # too) naming an empty folder; and with it naming a folder that already holds the
-# instrument's folder. The first leaves HOME empty. The second refuses with a non-zero exit,
-# saying TMPDIR is at fault. The third leaves that folder empty, as it found it: nothing of
-# the folders the instrument's folder is made in stays. The last refuses and leaves that
+# instrument's folder. The first leaves HOME empty, and the program must have got as far as
+# running its instrument. The second refuses with a non-zero exit, saying TMPDIR is at
+# fault. The third runs as the first and leaves that folder empty, as it found it: nothing
+# of the folders the instrument's folder is made in stays. The last refuses and leaves that
 # folder as it was. Every time the program's own home is gone from TMPDIR afterwards:
 #
 #   cmake -DBENCH_DIR=... "-DPROGRAMS=EditorBenchmark;..." -DSCRATCH_DIR=... -P BenchmarkHomes.cmake
@@ -14,18 +15,17 @@ include("${CMAKE_CURRENT_LIST_DIR}/RequiredArguments.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/GlobLiteral.cmake")
 quorind_require_arguments(BenchmarkHomes.cmake BENCH_DIR PROGRAMS SCRATCH_DIR)
 
-# Program, the exit code of its run in an empty home, and its arguments: its quickest run,
-# or where a whole one takes too long for the suite, a path that stops early once its home
-# is in place (EditorPictures stops at its first picture, which it cannot write under a
-# file; EngineBenchmark and RenderFingerprint stop at an unknown scene or a missing file).
-# HostStateBenchmark has no short run; it is checked only refusing.
+# Program, the exit status of its run in an empty home, a pattern of what it prints only
+# once its instrument has run, and its arguments: a run of a second at most in a Release
+# build. EditorPictures stops at its first picture, which it cannot write under a file; the
+# others run to their end.
 set(_runs
-    "EditorBenchmark|0|frames|2"
-    "EditorPictures|1|/dev/null/pictures"
-    "EngineBenchmark|2|no-such-scene"
-    "HostStateBenchmark|refuses"
-    "RandomSoundSweep|0|write|@SCRATCH@/sweep.bin|1"
-    "RenderFingerprint|2|compare|@SCRATCH@/no-such-fingerprint.bin")
+    "EditorBenchmark|0|moving selector frames +best|frames|2"
+    "EditorPictures|1|s0-885x540@1-t0-p0-c0\\.raw [0-9a-f]+|/dev/null/pictures"
+    "EngineBenchmark|0|Ultra Saver +[0-9.]+x +[0-9.]+%|3|block32"
+    "HostStateBenchmark|0|restore target [0-9]+ ms: [a-z]+"
+    "RandomSoundSweep|0|sweep\\.bin \\([1-9][0-9]* bytes\\)|write|@SCRATCH@/sweep.bin|1"
+    "RenderFingerprint|0|fingerprint\\.bin \\([1-9][0-9]* bytes\\)|write|@SCRATCH@/fingerprint.bin|1")
 
 # The instrument's folder where the framework puts it on Linux.
 set(_instrumentFolder ".config/Bexom Audio/Quorind Halvo - Resonant String & Pluck Synth")
@@ -53,10 +53,22 @@ function(_expect_empty what folder)
     endif()
 endfunction()
 
+# A run that ended as wanted and printed what its instrument's work ends with: a run that
+# stopped before it made its instrument would leave any home empty and prove nothing.
+function(_expect_run what result output)
+    if(NOT result STREQUAL _wanted)
+        string(APPEND _failures "\n${what}: exit ${result}, not ${_wanted}:\n${output}")
+    elseif(NOT output MATCHES "${_ranPattern}")
+        string(APPEND _failures "\n${what}: stopped before its instrument ran (no \"${_ranPattern}\" in its output):\n${output}")
+    endif()
+    set(_failures "${_failures}" PARENT_SCOPE)
+endfunction()
+
 foreach(_run IN LISTS _runs)
     string(REPLACE "@SCRATCH@" "${SCRATCH_DIR}" _run "${_run}")
     string(REPLACE "|" ";" _run "${_run}")
-    list(POP_FRONT _run _program _wanted)
+    list(POP_FRONT _run _program _wanted _ranPattern)
+    list(JOIN _run " " _arguments)
     set(_home "${SCRATCH_DIR}/${_program}/home")
     set(_tmp "${SCRATCH_DIR}/${_program}/tmp")
     set(_fixed "${SCRATCH_DIR}/${_program}/fixed")
@@ -67,28 +79,22 @@ foreach(_run IN LISTS _runs)
     file(WRITE "${_fixed}/${_instrumentFolder}/Presets/Mine.adpreset" "a user's preset")
     _contents("${_fixed}" _fixedBefore)
 
-    if(NOT _wanted STREQUAL "refuses")
-        execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=CFFIXED_USER_HOME "HOME=${_home}" "TMPDIR=${_tmp}"
-                                "${BENCH_DIR}/${_program}" ${_run}
-                        RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
-        if(NOT _result STREQUAL _wanted)
-            string(APPEND _failures "\n${_program} ${_run}: exit ${_result}, not ${_wanted}:\n${_output}")
-        endif()
-        _expect_empty("${_program} in an empty HOME" "${_home}")
-        _expect_empty("${_program}'s TMPDIR" "${_tmp}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=CFFIXED_USER_HOME "HOME=${_home}" "TMPDIR=${_tmp}"
+                            "${BENCH_DIR}/${_program}" ${_run}
+                    RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+    _expect_run("${_program} ${_arguments}" "${_result}" "${_output}")
+    _expect_empty("${_program} in an empty HOME" "${_home}")
+    _expect_empty("${_program}'s TMPDIR" "${_tmp}")
 
-        # GTK, which the editor loads on Linux, would leave dconf's flag file in .cache of the
-        # home; a Mac has none of that, and settings kept in memory keep it out.
-        execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${_home}" "TMPDIR=${_tmp}" "CFFIXED_USER_HOME=${_emptyFixed}"
-                                GSETTINGS_BACKEND=memory "${BENCH_DIR}/${_program}" ${_run}
-                        RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
-        if(NOT _result STREQUAL _wanted)
-            string(APPEND _failures "\n${_program} ${_run} in an empty CFFIXED_USER_HOME: exit ${_result}, not ${_wanted}:\n${_output}")
-        endif()
-        _expect_empty("${_program} in an empty CFFIXED_USER_HOME" "${_emptyFixed}")
-        _expect_empty("${_program} in an empty CFFIXED_USER_HOME, in HOME" "${_home}")
-        _expect_empty("${_program} in an empty CFFIXED_USER_HOME, in TMPDIR" "${_tmp}")
-    endif()
+    # GTK, which the editor loads on Linux, would leave dconf's flag file in .cache of the
+    # home; a Mac has none of that, and settings kept in memory keep it out.
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${_home}" "TMPDIR=${_tmp}" "CFFIXED_USER_HOME=${_emptyFixed}"
+                            GSETTINGS_BACKEND=memory "${BENCH_DIR}/${_program}" ${_run}
+                    RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+    _expect_run("${_program} ${_arguments} in an empty CFFIXED_USER_HOME" "${_result}" "${_output}")
+    _expect_empty("${_program} in an empty CFFIXED_USER_HOME" "${_emptyFixed}")
+    _expect_empty("${_program} in an empty CFFIXED_USER_HOME, in HOME" "${_home}")
+    _expect_empty("${_program} in an empty CFFIXED_USER_HOME, in TMPDIR" "${_tmp}")
 
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=CFFIXED_USER_HOME "HOME=${_home}" "TMPDIR=${_noFolder}"
                             "${BENCH_DIR}/${_program}" ${_run}

@@ -3,8 +3,8 @@
 # from_chars, for one). Each source gets the include folders and definitions the real build
 # gives it, taken from that build's compile database. The sources compile in parallel,
 # through a small Ninja file in the scratch folder, JOBS at a time (2 unless given), which
-# the test tells CTest it takes. Without clang or libc++ it says so and
-# CTest counts it skipped.
+# the test tells CTest it takes. Without clang or libc++'s headers it says which is
+# missing and CTest counts it skipped; any other failure, of a first probe too, fails it.
 #
 # Reading the framework's headers takes most of each compilation, so the sources that
 # include them anyway (directly or through the project's headers) share them precompiled,
@@ -38,13 +38,38 @@ if(NOT _clang)
     return()
 endif()
 
+# Whether libc++ is there for this clang: its own configuration header, __config, in one of
+# the folders clang searches with -stdlib=libc++ (clang leaves out the folders missing).
+file(WRITE "${SCRATCH_DIR}/empty.cpp" "")
+execute_process(COMMAND "${_clang}" -std=c++17 -stdlib=libc++ -E -v "${SCRATCH_DIR}/empty.cpp"
+                RESULT_VARIABLE _searched OUTPUT_QUIET ERROR_VARIABLE _search)
+if(NOT _searched EQUAL 0 OR NOT _search MATCHES "#include <\\.\\.\\.> search starts here:\n(.*)\nEnd of search list")
+    message(FATAL_ERROR "${_clang} did not say where it looks for libc++'s headers:\n${_search}")
+endif()
+string(REPLACE "\n" ";" _searchLines "${CMAKE_MATCH_1}")
+set(_searchFolders "")
+set(_libcxx "")
+foreach(_folder IN LISTS _searchLines)
+    string(STRIP "${_folder}" _folder)
+    list(APPEND _searchFolders "${_folder}")
+    if(NOT _libcxx AND EXISTS "${_folder}/__config")
+        set(_libcxx "${_folder}")
+    endif()
+endforeach()
+if(NOT _libcxx)
+    list(JOIN _searchFolders ", " _searchText)
+    message(STATUS "Skipped: libc++ is not installed for ${_clang}: no folder it searches holds libc++'s __config "
+                   "(${_searchText})")
+    return()
+endif()
+
+# With libc++ there, a source that includes it must compile: any failure here fails the test.
 # Headers alone: a syntax check links nothing.
 file(WRITE "${SCRATCH_DIR}/probe.cpp" "#include <charconv>\n#include <string>\n")
 execute_process(COMMAND "${_clang}" -std=c++17 -stdlib=libc++ -fsyntax-only "${SCRATCH_DIR}/probe.cpp"
-                RESULT_VARIABLE _probe OUTPUT_QUIET ERROR_QUIET)
+                RESULT_VARIABLE _probe OUTPUT_VARIABLE _probeOutput ERROR_VARIABLE _probeOutput)
 if(NOT _probe EQUAL 0)
-    message(STATUS "Skipped: libc++ is not installed for ${_clang}")
-    return()
+    message(FATAL_ERROR "${_clang} with libc++ (${_libcxx}) does not compile <charconv> and <string>:\n${_probeOutput}")
 endif()
 
 find_program(_ninja NAMES ninja ninja-build NO_CACHE)

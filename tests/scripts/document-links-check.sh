@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README and the pages under docs/ point at what is there:
 #
-#   document-links-check.sh SOURCE_DIR
+#   document-links-check.sh SOURCE_DIR CTEST BUILD_DIR SCRATCH_DIR FRAMEWORK_MODULES_DIR
 #
 # - each relative link reaches a file of the repository, and a link to a heading
 #   (page.md#anchor, or #anchor on the same page) reaches a heading of that page, with the
@@ -9,13 +9,27 @@
 # - each file of the repository named in the text (scripts/..., cmake/..., tests/...,
 #   bench/..., host/..., src/..., docs/..., .ci/run) exists;
 # - each quorind-render option named in the README's examples or docs/render.md's table is
-#   one the command's usage text offers.
+#   one the command's usage text offers;
+# - each test named is one CTest lists in BUILD_DIR (a test program's fixture or test by
+#   its part of the name): a name in backticks in CamelCase is a test's unless it is a
+#   benchmark program's or a word of the instrument's, the host's or the framework's
+#   sources; and each pattern given to ctest -R (or run-sanitizers.sh's -R) selects a test.
 set -euo pipefail
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: document-links-check.sh SOURCE_DIR" >&2
+if [[ $# -ne 5 ]]; then
+    echo "usage: document-links-check.sh SOURCE_DIR CTEST BUILD_DIR SCRATCH_DIR FRAMEWORK_MODULES_DIR" >&2
     exit 2
 fi
+ctest="$2"
+build="$3"
+scratch="$4"
+framework="$5"
+for folder in "$build" "$framework"; do
+    if [[ ! -d "$folder" ]]; then
+        echo "document-links-check: no folder $folder" >&2
+        exit 1
+    fi
+done
 cd "$1"
 
 pages=(README.md docs/*.md)
@@ -97,8 +111,65 @@ while IFS= read -r option; do
 done < <( { grep -E 'quorind-render ' README.md; grep -E '^\| `--' docs/render.md; } \
               | grep -oE -- '--[a-z][a-z-]*' | sort -u)
 
+# The tests CTest lists, those it discovers in the test program included; listed from a
+# scratch folder, since CTest writes its log where it runs and in the build folder it would
+# overwrite the log of the run this check is part of.
+rm -rf "$scratch"
+mkdir -p "$scratch"
+printf 'subdirs([==[%s]==])\n' "$build" > "$scratch/CTestTestfile.cmake"
+test_names="$(cd "$scratch" && "$ctest" -N | sed -n 's/^ *Test *#[0-9]*: //p')"
+if [[ -z "$test_names" ]]; then
+    fail "CTest lists no test in $build"
+fi
+declare -A known_tests
+while IFS= read -r test; do
+    if [[ -z "$test" ]]; then
+        continue
+    fi
+    known_tests["$test"]=1
+    # A test program's tests are listed as Fixture.Test (Prefix/Fixture.Test/N where
+    # parameterised); the docs may name either part.
+    IFS='./' read -r -a parts <<< "$test"
+    for part in "${parts[@]}"; do
+        known_tests["$part"]=1
+    done
+done <<< "$test_names"
+
+# The text of a page's code: each line of a fenced block, each `span` of the prose.
+code() {
+    awk '/^```/ { fenced = !fenced; next }
+         fenced { print; next }
+         { while (match($0, /`[^`]+`/)) { print substr($0, RSTART + 1, RLENGTH - 2); $0 = substr($0, RSTART + RLENGTH) } }' "$1"
+}
+
+names_checked=0
+for page in "${pages[@]}"; do
+    while IFS= read -r name; do
+        # CamelCase: a capital first, at least one more, and small letters.
+        if [[ ! "$name" =~ ^[A-Z][A-Za-z0-9]*$ || ! "$name" =~ [a-z] || ! "$name" =~ ^.[^A-Z]*[A-Z] ]]; then
+            continue
+        fi
+        if [[ -n "${known_tests[$name]+set}" ]]; then
+            names_checked=$((names_checked + 1))
+        elif [[ ! -f "bench/$name.cpp" ]] && ! grep -rqw -- "$name" src host "$framework"; then
+            fail "$page: names $name, which is no test CTest lists, no benchmark program and no word of the sources"
+        fi
+    done < <(code "$page" | sort -u)
+
+    while IFS= read -r pattern; do
+        names_checked=$((names_checked + 1))
+        if ! grep -qE -- "$pattern" <<< "$test_names"; then
+            fail "$page: -R $pattern selects no test CTest lists"
+        fi
+    done < <(code "$page" | grep -E '(^|[ /])(ctest|run-sanitizers\.sh) ' \
+                 | grep -oE -- ' -R +[^ ]+' | sed -E 's/^ -R +//' | sort -u)
+done
+if [[ $names_checked -eq 0 ]]; then
+    fail "the documents name no test, so none was checked: a name in backticks in CamelCase is taken for one"
+fi
+
 if [[ $failures -gt 0 ]]; then
     echo "$failures of the documents' references do not hold" >&2
     exit 1
 fi
-echo "Every link, named file and render option in README.md and docs/ holds"
+echo "Every link, named file, render option and the $names_checked test names and patterns in README.md and docs/ hold"
