@@ -4,6 +4,7 @@
 #include "editor/LenientXErrors.h"
 #include "editor/PresetFileDialogs.h"
 #include "support/CaseInsensitiveFolder.h"
+#include "support/PresetDocumentText.h"
 #include "support/WhiteSpaceCharacters.h"
 #include "text/ExactChildFile.h"
 
@@ -17,11 +18,6 @@
 
 namespace
 {
-juce::String presetText (const juce::String& attributes, const juce::String& tag = "QUORIND_HALVO_PRESET")
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<" + tag + " " + attributes + "/>\r\n";
-}
-
 class PresetFileDialogsTest : public ProcessorTest
 {
 protected:

@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "support/CaseInsensitiveFolder.h"
 #include "support/FileBytes.h"
+#include "support/PresetDocumentText.h"
 #include "support/RawFolderTree.h"
 #include "support/SoundRecordDiff.h"
 #include "support/TempHome.h"
@@ -26,11 +27,6 @@
 namespace
 {
 using Processor = QuorindHalvoAudioProcessor;
-
-juce::String presetText (const juce::String& attributes, const juce::String& tag = "QUORIND_HALVO_PRESET")
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<" + tag + " " + attributes + "/>\r\n";
-}
 
 // Everything a failed load or save must leave as it was.
 struct LibraryState

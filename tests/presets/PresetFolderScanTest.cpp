@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "sound/PresetNames.h"
 #include "support/BlockingRegularFile.h"
+#include "support/PresetDocumentText.h"
 #include "support/TempHome.h"
 #include "support/Utf16Text.h"
 
@@ -14,11 +15,6 @@
 
 namespace
 {
-juce::String presetText (const juce::String& attributes, const juce::String& tag = "QUORIND_HALVO_PRESET")
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<" + tag + " " + attributes + "/>\r\n";
-}
-
 class PresetFolderScanTest : public TempHomeTest
 {
 protected:
