@@ -2,6 +2,7 @@
 # cmake/PatchedJuceModule.cmake); each patch's first lines say what it mends and why.
 quorind_patch_juce_module(juce_core
     PATCH juce_core-invalid-utf8.patch
+          juce_core-special-files-are-not-folders.patch
     SOURCES juce_core.cpp juce_core.mm)
 quorind_patch_juce_module(juce_audio_processors
     PATCH juce_audio_processors-host-values.patch

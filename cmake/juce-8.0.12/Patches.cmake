@@ -3,6 +3,7 @@
 # Patch files named here are read from this folder.
 quorind_patch_juce_module(juce_core
     PATCH juce_core-invalid-utf8.patch
+          juce_core-special-files-are-not-folders.patch
     SOURCES juce_core.cpp juce_core.mm)
 # Where JUCE 8 keeps AudioProcessorParameter, which juce_audio_processors builds on.
 quorind_patch_juce_module(juce_audio_processors_headless
