@@ -3,6 +3,7 @@
 #include "presets/Favourites.h"
 #include "processor/PluginProcessor.h"
 #include "support/FileBytes.h"
+#include "support/PermissionsBindThisThread.h"
 #include "support/ScopedLocale.h"
 #include "support/TempHome.h"
 #include "support/Utf16Text.h"
@@ -167,8 +168,9 @@ TEST_F (FavouritesTest, AFileThatCannotBeReadIsNeverReplaced)
     }
     ASSERT_TRUE (file.deleteFile());
 
-    if (::geteuid() == 0)
-        return; // permissions do not bind the super-user
+    const PermissionsBindThisThread permissions;
+    if (! permissions.holds())
+        return; // permissions do not bind the super-user here
 
     writeFile ("F:Kept");
     ASSERT_TRUE (file.setReadOnly (true));
@@ -206,13 +208,16 @@ TEST_F (FavouritesTest, AToggleThatCannotBeSavedChangesNothing)
     struct Case
     {
         const char* name;
-        bool permissionsOnly; // the super-user reads and writes past permission bits
+        bool permissionsOnly; // needs permission bits to bind
         std::function<bool()> make, undo;
         std::function<bool()> isUntouched;
         juce::String why; // ends the message
     };
 
     const juce::String unread ("could not be read, so it was left as it is.");
+
+    // Held for every case: none of the others needs a permission passed over.
+    const PermissionsBindThisThread permissions;
 
     const Case cases[] {
         { "a folder in its place", false,
@@ -242,9 +247,9 @@ TEST_F (FavouritesTest, AToggleThatCannotBeSavedChangesNothing)
     {
         SCOPED_TRACE (c.name);
 
-        if (c.permissionsOnly && ::geteuid() == 0)
+        if (c.permissionsOnly && ! permissions.holds())
         {
-            std::printf ("  skipped \"%s\": permissions do not bind the super-user\n", c.name);
+            std::printf ("  skipped \"%s\": permissions do not bind the super-user here\n", c.name);
             continue;
         }
 

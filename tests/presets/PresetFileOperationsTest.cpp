@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "support/CaseInsensitiveFolder.h"
 #include "support/FileBytes.h"
+#include "support/PermissionsBindThisThread.h"
 #include "support/PresetDocumentText.h"
 #include "support/RawFolderTree.h"
 #include "support/SoundRecordDiff.h"
@@ -300,8 +301,9 @@ TEST_F (PresetFileOperationsTest, TheLongestFileNameSavesAndLongerOnesLeaveNothi
 
 TEST_F (PresetFileOperationsTest, AWriteThatCannotFinishLeavesTheOldFileAlone)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the super-user";
+    const PermissionsBindThisThread permissions;
+    if (! permissions.holds())
+        GTEST_SKIP() << "file permissions do not bind the super-user here";
 
     Processor processor;
     const auto target = folder.getChildFile ("Keep.adpreset");
@@ -672,9 +674,12 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
     struct Case
     {
         const char* what;
-        bool permissionsOnly; // the super-user reads and writes past permission bits
+        bool permissionsOnly; // needs permission bits to bind
         std::function<bool()> spoil, undo;
     };
+
+    // Held for every case: none of the others needs a permission passed over.
+    const PermissionsBindThisThread permissions;
 
     const Case cases[] {
         { "a NUL in the file", false,
@@ -694,9 +699,9 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
     {
         SCOPED_TRACE (c.what);
 
-        if (c.permissionsOnly && ::geteuid() == 0)
+        if (c.permissionsOnly && ! permissions.holds())
         {
-            std::printf ("  skipped \"%s\": permissions do not bind the super-user\n", c.what);
+            std::printf ("  skipped \"%s\": permissions do not bind the super-user here\n", c.what);
             continue;
         }
 
@@ -705,8 +710,10 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
         processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Pad")), PresetSaveProblem::none);
         ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
+        const auto unspoilt = bytesOfFile (favouritesFile);
         ASSERT_TRUE (c.spoil());
-        const auto before = bytesOfFile (favouritesFile);
+        // What the file holds now; one made unreadable reads as nothing until it is undone.
+        const auto before = c.permissionsOnly ? unspoilt : bytesOfFile (favouritesFile);
 
         juce::String why;
         EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad"), &why), PresetSaveProblem::starNotMoved);
