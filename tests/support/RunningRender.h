@@ -106,7 +106,10 @@ public:
                     ::_exit (125);
             }
 #ifdef __linux__
-            if (launch.mountNamespace >= 0 && ::setns (launch.mountNamespace, CLONE_NEWNS) != 0)
+            // Only a thread that shares its root and working folder with none may join a
+            // mount namespace, and ThreadSanitizer starts a thread of its own in the child.
+            if (launch.mountNamespace >= 0
+                && (::unshare (CLONE_FS) != 0 || ::setns (launch.mountNamespace, CLONE_NEWNS) != 0))
                 ::_exit (125);
 #endif
 
