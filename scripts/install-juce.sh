@@ -5,6 +5,7 @@
 #
 #   bash scripts/install-juce.sh TARBALL SHA256 PREFIX
 #
+# QUORIND_JOBS caps the compilers the build runs at once (every processor by default).
 # A prefix holds one JUCE. When PREFIX holds this tarball's install, complete (every file the
 # install wrote, unchanged), this only prints that folder; an install with a file missing or
 # changed, or one whose record lists no files to check it by, is done again. Another JUCE
@@ -30,6 +31,8 @@ if [[ $# -ne 3 ]]; then
 fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 search_probe="$here/../cmake/JuceSearchProbe"
+# QUORIND_JOBS, or every processor this run may use; a bad count stops it before anything.
+jobs="$(bash "$here/job-count.sh")"
 
 if [[ ! -f "$1" ]]; then
     echo "install-juce: no tarball $1" >&2
@@ -245,12 +248,6 @@ if ! perl -MFcntl=:flock -e '
     ' "$lock" bash "${BASH_SOURCE[0]}" "$@"
 fi
 
-# nproc counts the processors this run may use (its CPU affinity); a Mac has none.
-if command -v nproc > /dev/null; then
-    jobs="$(nproc)"
-else
-    jobs="$(getconf _NPROCESSORS_ONLN)"
-fi
 identity="$(perl -e 'my @s = stat($ARGV[0]) or die "install-juce: $ARGV[0]: $!\n"; print "$s[0]-$s[1]"' "$prefix")"
 work="${temporary%/}/quorind-install-juce-$(id -u)-$identity"
 # Under the lock nothing else installs into this prefix: a work folder of it is a dead run's.

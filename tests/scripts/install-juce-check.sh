@@ -447,11 +447,16 @@ command -v taskset > /dev/null || fail "taskset (util-linux) is needed to run an
 first_cpu="$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')"
 rm -f "$jobs_seen"
 touch "$gate"
-taskset -c "$first_cpu" bash "$install" "$tarball" "$sum" "$scratch/one-cpu" > /dev/null 2> "$scratch/jobs.err" \
-    || fail "an install on one processor: $(cat "$scratch/jobs.err")"
+env -u QUORIND_JOBS taskset -c "$first_cpu" bash "$install" "$tarball" "$sum" "$scratch/one-cpu" > /dev/null \
+    2> "$scratch/jobs.err" || fail "an install on one processor: $(cat "$scratch/jobs.err")"
 [[ -f "$jobs_seen" ]] || fail "the stand-in build did not record its ninja command line"
 grep -qE -- "-j ?1( |$)" "$jobs_seen" || fail "an install on one processor runs $(cat "$jobs_seen")"
-echo "An install on one processor builds with one job"
+rm -f "$jobs_seen"
+QUORIND_JOBS=3 bash "$install" "$tarball" "$sum" "$scratch/three-jobs" > /dev/null 2> "$scratch/jobs.err" \
+    || fail "an install with QUORIND_JOBS=3: $(cat "$scratch/jobs.err")"
+[[ -f "$jobs_seen" ]] || fail "the stand-in build did not record its ninja command line"
+grep -qE -- "-j ?3( |$)" "$jobs_seen" || fail "an install with QUORIND_JOBS=3 runs $(cat "$jobs_seen")"
+echo "An install on one processor builds with one job, and QUORIND_JOBS caps its jobs"
 
 # Bad arguments stop the run before it makes anything. Each case: tarball, SHA-256, prefix,
 # TMPDIR, and what the run must say. CMake would read a TMPDIR "t;y" as the list "t", "y",
