@@ -1,5 +1,6 @@
 #include "FileIdentity.h"
 #include "NewFileProbe.h"
+#include "text/LinkChain.h"
 
 #include <climits>
 #include <cstdlib>
@@ -12,9 +13,6 @@
 
 namespace
 {
-// As many hops as the system itself follows before it gives up on a loop.
-constexpr int maxLinkHops = 40;
-
 std::string parentOf (const std::string& path)
 {
     const auto slash = path.find_last_of ('/');
@@ -69,7 +67,7 @@ juce::String resolvedPath (const juce::File& file)
     std::string path = file.getFullPathName().toStdString();
     char resolved[PATH_MAX];
 
-    for (int hop = 0; hop < maxLinkHops; ++hop)
+    for (int hop = 0; hop < maxLinksFollowed; ++hop)
     {
         if (::realpath (path.c_str(), resolved) != nullptr)
             return juce::String::fromUTF8 (resolved);

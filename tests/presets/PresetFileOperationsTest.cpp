@@ -13,7 +13,6 @@
 #include "support/WhiteSpaceCharacters.h"
 #include "text/ExactChildFile.h"
 #include "text/FolderListing.h"
-#include "text/RegularFileRead.h"
 
 #include <cerrno>
 #include <csignal>
