@@ -1,4 +1,5 @@
 #include "StopSignals.h"
+#include "PendingSignalWait.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,18 +38,13 @@ std::vector<FileToRemove>& filesToRemove()
 sigset_t watchedSignals;
 std::atomic<bool> watching { false };
 
-// Set by the waiting thread as soon as it has taken a signal, before it waits for the lock.
-std::atomic<int> arrivedSignal { 0 };
-
 // How deep the holds this thread has taken nest: a stop is acted on only outside them all.
 thread_local int holdDepth = 0;
 
-// A stop the waiting thread has taken, or one still pending for it, or 0.
-int stopThatHasArrived()
+// A stop still pending, or 0. Looked at under the hold lock: until the waiting thread takes
+// a stop, which it does only under that lock, the stop is pending.
+int pendingStop()
 {
-    if (const int signal = arrivedSignal.load())
-        return signal;
-
     if (! watching.load())
         return 0;
 
@@ -90,6 +86,22 @@ int stopThatHasArrived()
 
     stopAsTheSignalWould (signal);
 }
+
+// The waiting thread: it takes a stop only once it holds the lock, and keeps the lock until
+// the process has ended by it. However long the thread is held back on the way, whether
+// before the lock or after taking the signal, every look sees the stop: pending until then,
+// and after it no look can begin.
+[[noreturn]] void takeAStopAndAct (const sigset_t& signals, PendingSignalWait& wait)
+{
+    wait.waitUntilOneIsSent();
+    holdLock().lock();
+
+    int signal = 0;
+    while (sigwait (&signals, &signal) != 0)
+        ;
+
+    stopNow (signal);
+}
 } // namespace
 
 sigset_t StopSignals::signals()
@@ -101,7 +113,7 @@ sigset_t StopSignals::signals()
     return set;
 }
 
-void StopSignals::watch()
+int StopSignals::watch()
 {
     // A signal the program was started ignoring (nohup, a shell's background job) stays
     // ignored: blocked, it would be held for the waiting thread instead of dropped.
@@ -117,18 +129,13 @@ void StopSignals::watch()
     watchedSignals = set;
     watching = true;
 
-    std::thread ([set]
-                 {
-                     int signal = 0;
-                     while (sigwait (&set, &signal) != 0)
-                         ;
+    // Never destroyed: the waiting thread uses it until the process ends.
+    auto* wait = new PendingSignalWait (set);
+    if (const int error = wait->getError())
+        return error;
 
-                     // Told first: a hold that begins or ends from now on acts on it.
-                     arrivedSignal = signal;
-                     holdLock().lock();
-                     stopNow (signal);
-                 })
-        .detach();
+    std::thread ([set, wait] { takeAStopAndAct (set, *wait); }).detach();
+    return 0;
 }
 
 StopSignals::Hold::Hold() : lock (holdLock(), std::defer_lock)
@@ -138,23 +145,29 @@ StopSignals::Hold::Hold() : lock (holdLock(), std::defer_lock)
     lock.lock();
 
     if (holdDepth++ == 0)
-        if (const int signal = stopThatHasArrived())
+        if (const int signal = pendingStop())
             stopNow (signal);
 }
 
 StopSignals::Hold::~Hold()
 {
     if (--holdDepth == 0)
-        if (const int signal = stopThatHasArrived())
+        if (const int signal = pendingStop())
             stopNow (signal);
 
     lock.unlock();
     pthread_sigmask (SIG_SETMASK, &signalsBefore, nullptr);
 }
 
-void StopSignals::endByAStopThatHasArrived()
+void StopSignals::lastLook()
 {
-    const Hold lastLook;
+    // The lock is never given back: no stop can act after this look, and holds taken on
+    // the way out nest inside it.
+    holdLock().lock();
+    ++holdDepth;
+
+    if (const int signal = pendingStop())
+        stopNow (signal);
 }
 
 void StopSignals::removeOnStop (const std::string& path, int openDescriptor)

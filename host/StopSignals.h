@@ -13,12 +13,16 @@
 // A stop that has arrived wins: one that comes during a Hold is acted on when the
 // outermost Hold ends, and no Hold begins once one has come. So the step under way when
 // it came is the last; only putting both outputs in place, one Hold, can complete under it.
+// A stop is pending until the thread that waits for stops takes it, which it does only
+// under the Holds' lock, never to give it back: so however long that thread is held up, no
+// Hold misses a stop.
 class StopSignals
 {
 public:
     // First thing in main, before any thread starts: every thread, the framework's too,
-    // leaves these signals to one thread that waits for them.
-    static void watch();
+    // leaves these signals to one thread that waits for them. 0, or the system's error
+    // number where nothing can wait for them (no descriptor to spare).
+    static int watch();
 
     // While a Hold is alive a stop waits for it, so that making a file and listing it, or
     // putting files in place and taking them off the list, happen wholly or not at all.
@@ -39,7 +43,8 @@ public:
     };
 
     // The last look before the program ends: a stop that has arrived ends it by its signal.
-    static void endByAStopThatHasArrived();
+    // One that comes later finds the run finished, and the exit status stands.
+    static void lastLook();
 
     // Under a Hold: a file to remove if the run is stopped, with the descriptor this run
     // writes it through (-1 for none), and one no longer to remove. A stop closes the

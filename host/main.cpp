@@ -562,7 +562,8 @@ int runCommand (int argc, char* argv[])
 
 int main (int argc, char* argv[])
 {
-    StopSignals::watch();
+    if (const int error = StopSignals::watch())
+        return fail ("cannot watch for stop signals: " + juce::String (std::strerror (error)));
 
     // A reader that closes its end of a pipe makes a write fail, which is reported,
     // instead of ending the process without a word; so does a file grown past the size
@@ -573,6 +574,6 @@ int main (int argc, char* argv[])
     const int status = runCommand (argc, argv);
 
     // A stop that came after the outputs went in place still ends the run as its signal.
-    StopSignals::endByAStopThatHasArrived();
+    StopSignals::lastLook();
     return status;
 }

@@ -587,50 +587,160 @@ const StepToStopIn stepsToStopIn[] {
 };
 } // namespace
 
+// A render of take.wav and take.state in `folder` for half a second, with the shim in it and
+// its summary going into the shim's folder.
+runningRender::Launch renderOfTakesWith (const RenderCallShim& shim, const juce::File& folder)
+{
+    runningRender::Launch launch;
+    launch.arguments = { "--out", folder.getChildFile ("take.wav").getFullPathName().toStdString(), "--state-out",
+                         folder.getChildFile ("take.state").getFullPathName().toStdString(), "--seconds", "0.5" };
+    launch.environment = shim.environment();
+    launch.standardOutput = shim.folder.getChildFile ("summary.txt").getFullPathName().toStdString();
+    return launch;
+}
+
+// Renders take.wav and take.state into folders of their own for each case, over earlier
+// ones, beside one whole run to compare with.
+class RenderOfTakesTest : public RenderCommandTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderCommandTest::SetUp();
+        const auto whole = home.getChildFile ("whole");
+        ASSERT_TRUE (whole.createDirectory().wasOk());
+        const auto finished = runRender ({ "--out", whole.getChildFile ("take.wav").getFullPathName(), "--state-out",
+                                           whole.getChildFile ("take.state").getFullPathName(), "--seconds", "0.5" });
+        ASSERT_EQ (finished.exitCode, 0) << finished.output;
+        wholeRun = runningRender::namesAndBytesIn (whole);
+    }
+
+    // A folder for the next case's takes, holding earlier ones, and a folder for its shim.
+    void makeFoldersForACase()
+    {
+        ++caseNumber;
+        takes = home.getChildFile ("takes-" + juce::String (caseNumber));
+        shimFolder = home.getChildFile ("shim-" + juce::String (caseNumber));
+        ASSERT_TRUE (takes.createDirectory().wasOk() && shimFolder.createDirectory().wasOk());
+        ASSERT_TRUE (takes.getChildFile ("take.wav").replaceWithText ("an earlier render"));
+        ASSERT_TRUE (takes.getChildFile ("take.state").replaceWithText ("an earlier state"));
+        before = runningRender::namesAndBytesIn (takes);
+    }
+
+    std::map<juce::String, std::string> wholeRun, before;
+    juce::File takes, shimFolder;
+    int caseNumber = 0;
+};
+
 // Once a stop has arrived, the step under way is the last one: nothing more is put in place
 // and the run ends by the signal, with the folder as it was. A stop while the two outputs
 // are being put in place lets both complete, and still ends the run by its signal.
-TEST_F (RenderCommandTest, AStopInsideAnyStepEndsTheRunThere)
+TEST_F (RenderOfTakesTest, AStopInsideAnyStepEndsTheRunThere)
 {
-    const auto whole = home.getChildFile ("whole");
-    ASSERT_TRUE (whole.createDirectory().wasOk());
-    const auto finished = runRender ({ "--out", whole.getChildFile ("take.wav").getFullPathName(), "--state-out",
-                                       whole.getChildFile ("take.state").getFullPathName(), "--seconds", "0.5" });
-    ASSERT_EQ (finished.exitCode, 0) << finished.output;
-    const auto wholeRun = runningRender::namesAndBytesIn (whole);
-
-    int caseNumber = 0;
     for (const auto& c : stepsToStopIn)
     {
         SCOPED_TRACE (juce::String (c.step) + ", signal " + juce::String (c.signal));
-        const auto folder = home.getChildFile ("takes-" + juce::String (++caseNumber));
-        const auto shimFolder = home.getChildFile ("shim-" + juce::String (caseNumber));
-        ASSERT_TRUE (folder.createDirectory().wasOk() && shimFolder.createDirectory().wasOk());
-        const auto audio = folder.getChildFile ("take.wav"), state = folder.getChildFile ("take.state");
-        ASSERT_TRUE (audio.replaceWithText ("an earlier render") && state.replaceWithText ("an earlier state"));
-        const auto before = runningRender::namesAndBytesIn (folder);
+        ASSERT_NO_FATAL_FAILURE (makeFoldersForACase());
 
         const RenderCallShim shim { c.call, c.file, "pause", shimFolder };
-        runningRender::Launch launch;
-        launch.arguments = { "--out", audio.getFullPathName().toStdString(), "--state-out", state.getFullPathName().toStdString(),
-                             "--seconds", "0.5" };
-        launch.environment = shim.environment();
-        launch.standardOutput = shimFolder.getChildFile ("summary.txt").getFullPathName().toStdString();
-
-        runningRender::RunningRender render (launch);
+        runningRender::RunningRender render (renderOfTakesWith (shim, takes));
         ASSERT_TRUE (render.started());
         ASSERT_TRUE (runningRender::waitForFile (shim.pausedFile())) << "the render never reached the step";
 
         render.send (c.signal);
-        ASSERT_TRUE (runningRender::waitUntil ([&] { return render.hasEnded() || render.hasTakenInItsSignals(); }));
+        ASSERT_TRUE (runningRender::waitUntil ([&] { return render.hasEnded() || shim.hasMetTheSignal(); }));
         ASSERT_TRUE (shim.releaseFile().create().wasOk());
 
         const auto status = render.waitForEnd();
         ASSERT_TRUE (status.has_value()) << "still running after the stop";
         EXPECT_TRUE (WIFSIGNALED (*status) && WTERMSIG (*status) == c.signal) << runningRender::describeStatus (*status);
-        EXPECT_TRUE (runningRender::namesAndBytesIn (folder) == (c.outputsInPlace ? wholeRun : before))
-            << (c.outputsInPlace ? "expected both new: " : "expected as before: ") << runningRender::namesIn (folder);
+        EXPECT_TRUE (runningRender::namesAndBytesIn (takes) == (c.outputsInPlace ? wholeRun : before))
+            << (c.outputsInPlace ? "expected both new: " : "expected as before: ") << runningRender::namesIn (takes);
     }
+}
+
+// The thread that takes a stop may be held back for a while once it has woken, as on a busy
+// machine. A stop is acted on all the same, whichever way the signal is taken: one sent while
+// the state is synced (inside a step no stop breaks into) ends the run with the folder as it
+// was, and one sent while the summary is printed, after the outputs went in place, still
+// ends the run by its signal.
+TEST_F (RenderOfTakesTest, AStopIsActedOnHoweverLongTheThreadTakingItIsHeldBack)
+{
+    struct Step
+    {
+        const char* step;
+        const char* call;
+        const char* file;
+        bool outputsInPlace;
+    };
+
+    const Step steps[] {
+        { "syncing the state", "fsync", ".take_temp*.state", false },
+        { "printing the summary", "fwrite", "summary.txt", true },
+    };
+    const char* const ways[] { "sigwait", "sigwaitinfo", "sigtimedwait", "signalfd-read" };
+    const int signals[] { SIGINT, SIGTERM, SIGHUP };
+
+    int heldBack = 0;
+    for (const auto& step : steps)
+    {
+        for (const auto* way : ways)
+        {
+            const int signal = signals[(size_t) caseNumber % std::size (signals)];
+            SCOPED_TRACE (juce::String (step.step) + ", taken by " + way + ", signal " + juce::String (signal));
+            ASSERT_NO_FATAL_FAILURE (makeFoldersForACase());
+
+            // Two seconds, as a loaded machine may hold a thread.
+            const RenderCallShim shim { step.call, step.file, "pause", shimFolder, {}, std::string (way) + ":2000" };
+            runningRender::RunningRender render (renderOfTakesWith (shim, takes));
+            ASSERT_TRUE (render.started());
+            ASSERT_TRUE (runningRender::waitForFile (shim.pausedFile())) << "the render never reached the step";
+
+            // Inside a step no stop breaks into, the thread that takes stops can only see this
+            // one; outside, it takes it.
+            render.send (signal);
+            ASSERT_TRUE (runningRender::waitUntil ([&]
+            {
+                return render.hasEnded() || shim.signalTakenFile().exists() || (! step.outputsInPlace && shim.hasMetTheSignal());
+            }));
+            ASSERT_TRUE (shim.releaseFile().create().wasOk());
+
+            const auto status = render.waitForEnd();
+            ASSERT_TRUE (status.has_value()) << "still running after the stop";
+            EXPECT_TRUE (WIFSIGNALED (*status) && WTERMSIG (*status) == signal) << runningRender::describeStatus (*status);
+            EXPECT_TRUE (runningRender::namesAndBytesIn (takes) == (step.outputsInPlace ? wholeRun : before))
+                << (step.outputsInPlace ? "expected both new: " : "expected as before: ") << runningRender::namesIn (takes);
+
+            if (shim.signalTakenFile().loadFileAsString() == way)
+                ++heldBack;
+        }
+    }
+
+    // The command takes its stops in one of these ways, so some case held its thread back.
+    EXPECT_GT (heldBack, 0);
+}
+
+// Once the outputs are in place and the summary printed, a last look for a stop ends the
+// run by its signal. A stop that comes after it finds the run finished: the outputs are
+// new, and the exit status stands.
+TEST_F (RenderOfTakesTest, AStopAfterTheLastLookFindsTheRunFinished)
+{
+    ASSERT_NO_FATAL_FAILURE (makeFoldersForACase());
+
+    const RenderCallShim shim { "exit", "*", "pause", shimFolder };
+    runningRender::RunningRender render (renderOfTakesWith (shim, takes));
+    ASSERT_TRUE (render.started());
+    ASSERT_TRUE (runningRender::waitForFile (shim.pausedFile())) << "the render never reached its exit";
+
+    render.send (SIGINT);
+    ASSERT_TRUE (runningRender::waitUntil ([&] { return render.hasEnded() || shim.hasMetTheSignal(); }));
+    ASSERT_TRUE (shim.releaseFile().create().wasOk());
+
+    const auto status = render.waitForEnd();
+    ASSERT_TRUE (status.has_value()) << "still running";
+    EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << runningRender::describeStatus (*status);
+    EXPECT_TRUE (runningRender::namesAndBytesIn (takes) == wholeRun) << "expected both new: " << runningRender::namesIn (takes);
+    EXPECT_TRUE (shim.folder.getChildFile ("summary.txt").loadFileAsString().startsWith ("Wrote "));
 }
 
 // A temporary file is made only where no name was: a name taken in the moment before (here,

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -164,36 +163,6 @@ public:
         return status;
     }
 
-#ifdef __linux__
-    // Whether the process has taken in every signal sent to it: none is pending, for the
-    // process or any of its threads. False when it has ended.
-    bool hasTakenInItsSignals() const
-    {
-        const auto tasks = "/proc/" + std::to_string (child) + "/task";
-        const auto lines = [] (const std::string& path)
-        {
-            std::ifstream file (path);
-            std::vector<std::string> found;
-            for (std::string line; std::getline (file, line);)
-                if (line.rfind ("SigPnd:", 0) == 0 || line.rfind ("ShdPnd:", 0) == 0)
-                    found.push_back (line);
-            return found;
-        };
-
-        bool anyTask = false;
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (tasks), false, "*", juce::File::findDirectories))
-        {
-            const auto pending = lines (entry.getFile().getChildFile ("status").getFullPathName().toStdString());
-            if (pending.size() != 2)
-                return false;
-            for (const auto& line : pending)
-                if (line.find_first_not_of ("0 \t", line.find (':') + 1) != std::string::npos)
-                    return false;
-            anyTask = true;
-        }
-        return anyTask;
-    }
-#endif
 
 private:
     static Launch plainLaunch (const std::vector<std::string>& arguments, int ignoredSignal)
