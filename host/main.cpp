@@ -57,7 +57,7 @@ const char* const usage =
     "  --midi FILE         standard MIDI file to play (all tracks); without it a built-in\n"
     "                      demo phrase plays\n"
     "  --out FILE.wav      where to write the audio (default: quorind-render.wav)\n"
-    "  --sample-rate HZ    sample rate, 1 to 768000 (default: 48000)\n"
+    "  --sample-rate HZ    sample rate in whole hertz, 1 to 768000 (default: 48000)\n"
     "  --block N           samples per processing block, 1 to 65536 (default: 512)\n"
     "  --mono              render a mono output instead of stereo\n"
     "  --seconds S         length of the render (default: last MIDI event plus the\n"
@@ -243,6 +243,8 @@ juce::Result readSampleRate (const juce::String& value, const WorkingFolder&, Se
         return juce::Result::fail ("--sample-rate needs a positive number of hertz, not '" + value + "'");
     if (*rate < minSampleRate || *rate > maxSampleRate)
         return juce::Result::fail ("--sample-rate must be from 1 to 768000 hertz, not '" + value + "'");
+    if (*rate != std::floor (*rate))
+        return juce::Result::fail ("--sample-rate must be a whole number of hertz, as a WAV header holds it, not '" + value + "'");
     settings.host.sampleRate = *rate;
     return juce::Result::ok();
 }

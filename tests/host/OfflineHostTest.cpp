@@ -365,6 +365,7 @@ TEST_F (RenderCommandTest, WritesAFloatWavWithTheRequestedShape)
     const Case cases[] = {
         { "defaults", { "--seconds", "0.25" }, 2, 48000.0, 12000 },
         { "mono, other rate and block", { "--mono", "--seconds", "0.5", "--sample-rate", "44100", "--block", "64" }, 1, 44100.0, 22050 },
+        { "a whole rate written otherwise", { "--seconds", "0.5", "--sample-rate", "4.41e4" }, 2, 44100.0, 22050 },
         // A MIDI file at 60 bpm whose last event is at 1 s, plus the capped tail.
         { "MIDI file, default length", { "--midi", "{home}/one-note.mid", "--sample-rate", "22050" }, 2, 22050.0,
           (juce::int64) ((1.0 + OfflineHost::maxDefaultTailSeconds) * 22050.0) },
@@ -391,6 +392,7 @@ TEST_F (RenderCommandTest, WritesAFloatWavWithTheRequestedShape)
         ASSERT_EQ (result.exitCode, 0) << result.output;
         EXPECT_TRUE (result.output.contains ("Wrote " + wav.getFullPathName())) << result.output;
         EXPECT_TRUE (result.output.contains ("peak") && result.output.contains ("RMS")) << result.output;
+        EXPECT_TRUE (result.output.contains (", " + juce::String ((int) c.sampleRate) + " Hz,")) << result.output;
 
         const auto reader = openWav (wav);
         ASSERT_NE (reader, nullptr);

@@ -708,6 +708,8 @@ TEST_F (RenderHostileInputTest, OutOfRangeArgumentsAndClashingFilesAreUsageError
         { { "--sample-rate", "768001" }, "--sample-rate must be from 1 to 768000 hertz" },
         { { "--sample-rate", "1309442" }, "--sample-rate must be from 1 to 768000 hertz" },
         { { "--sample-rate", "0.5" }, "--sample-rate must be from 1 to 768000 hertz" },
+        { { "--sample-rate", "44100.5" }, "--sample-rate must be a whole number of hertz, as a WAV header holds it, not '44100.5'" },
+        { { "--sample-rate", "48000.000001" }, "--sample-rate must be a whole number of hertz" },
         { { "--block", "65537" }, "--block must be at most 65536 samples" },
         { { "--block", "536870912" }, "--block must be at most 65536 samples" },
         { { "--block", "2147483647" }, "--block must be at most 65536 samples" },
