@@ -1,6 +1,8 @@
 #include "OutputTarget.h"
 #include "DescriptorOutputStream.h"
 #include "StopSignals.h"
+#include "text/ExactChildFile.h"
+#include "text/FileNameLimits.h"
 
 #include <cerrno>
 #include <climits>
@@ -49,17 +51,22 @@ juce::String reasonFor (int error)
 // Names already taken are passed over, never touched: another is drawn this many times.
 constexpr int temporaryNameTries = 100;
 
-// ".NAME_temp", eight hex digits and the target's extension, in the target's folder.
+// ".NAME_temp", eight hex digits and the target's extension, in the target's folder. A name
+// the folder takes leaves a temporary name it takes: what does not fit is cut from the end
+// of NAME, then of the extension.
 std::string temporaryNameFor (const juce::File& target)
 {
     static std::mt19937 random { std::random_device {}() };
     char digits[9];
     std::snprintf (digits, sizeof (digits), "%08x", (unsigned) random());
 
-    return target.getParentDirectory()
-        .getChildFile ("." + target.getFileNameWithoutExtension() + "_temp" + juce::String (digits) + target.getFileExtension())
-        .getFullPathName()
-        .toStdString();
+    const auto folder = target.getParentDirectory();
+    const juce::String before ("."), marker = "_temp" + juce::String (digits);
+    const int room = maxFileNameBytesIn (folder) - (int) (before + marker).getNumBytesAsUTF8();
+    const auto extension = cutToUtf8Bytes (target.getFileExtension(), room);
+    const auto stem = cutToUtf8Bytes (target.getFileNameWithoutExtension(), room - (int) extension.getNumBytesAsUTF8());
+
+    return exactChildFile (folder, before + stem + marker + extension).getFullPathName().toStdString();
 }
 } // namespace
 

@@ -10,11 +10,12 @@
 
 // One file quorind-render writes. A regular file (or a new one) is never left partly
 // written: the bytes go to a hidden temporary file beside it (`.NAME_temp` and eight hex
-// digits), made by an exclusive create and moved over the target only on commit; a
-// symbolic link to it stays a link. A character device or a FIFO (/dev/null, /dev/stdout,
-// a named pipe) is written in place as a stream, never replaced. A folder, a socket or a
-// block device is refused. A run stopped by a signal removes the temporary file (see
-// StopSignals). Every failure names the file and gives the system's reason.
+// digits, cut to the folder's name limit), made by an exclusive create and moved over the
+// target only on commit; a symbolic link to it stays a link. A character device or a FIFO
+// (/dev/null, /dev/stdout, a named pipe) is written in place as a stream, never replaced.
+// A folder, a socket or a block device is refused. A run stopped by a signal removes the
+// temporary file (see StopSignals). Every failure names the file and gives the system's
+// reason.
 class OutputTarget
 {
 public:

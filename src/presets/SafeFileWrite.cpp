@@ -26,11 +26,11 @@ juce::Result systemFailure (int error)
 }
 
 // The n-th name of the target's temporary file. Cut so that a target of the longest name
-// the system takes still has one; the leading dot hides it, and its suffix matches no
+// its folder takes still has one; the leading dot hides it, and its suffix matches no
 // preset pattern, so a write cut short is never scanned as a preset.
 juce::File temporarySibling (const juce::File& target, int number)
 {
-    const auto kept = cutToUtf8Bytes (target.getFileName(), maxFileNameBytes - temporaryNameExtraBytes);
+    const auto kept = cutToUtf8Bytes (target.getFileName(), maxFileNameBytesIn (target.getParentDirectory()) - temporaryNameExtraBytes);
     return exactSiblingFile (target, temporaryPrefix + kept + (number > 0 ? "-" + juce::String (number) : juce::String())
                                          + temporarySuffix);
 }

@@ -1,5 +1,8 @@
 #include "text/FileNameLimits.h"
 
+#include <algorithm>
+#include <unistd.h>
+
 FileNameLength checkFileNameLength (const juce::File& file, int pathRoom)
 {
     if ((int) file.getFileName().getNumBytesAsUTF8() > maxFileNameBytes)
@@ -9,6 +12,12 @@ FileNameLength checkFileNameLength (const juce::File& file, int pathRoom)
         return FileNameLength::pathTooLong;
 
     return FileNameLength::fits;
+}
+
+int maxFileNameBytesIn (const juce::File& folder)
+{
+    const long answer = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    return answer > 0 ? (int) std::min (answer, (long) maxFileNameBytes) : maxFileNameBytes;
 }
 
 juce::String cutToUtf8Bytes (const juce::String& text, int maxBytes)

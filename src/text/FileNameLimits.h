@@ -22,5 +22,11 @@ enum class FileNameLength
 // the path for a longer name beside it.
 FileNameLength checkFileNameLength (const juce::File& file, int pathRoom = 0);
 
+// The most bytes of UTF-8 a name in `folder` may have: what its file system answers, and at
+// most maxFileNameBytes, since vfat and exFAT on Linux answer 1530 (255 characters of up to
+// six bytes) where they take 255 UTF-16 units, which 255 bytes never pass. maxFileNameBytes
+// where the folder cannot be asked.
+int maxFileNameBytesIn (const juce::File& folder);
+
 // The longest start of `text` whose UTF-8 has at most `maxBytes` bytes: whole characters only.
 juce::String cutToUtf8Bytes (const juce::String& text, int maxBytes);

@@ -460,6 +460,57 @@ TEST_F (RenderHostileInputTest, SpecialOutputTargetsAreStreamedIntoOrRefusedNeve
     ::close (socketDescriptor);
 }
 
+// Each output is written beside it first, under a hidden name longer than its own: an output
+// of the longest name its folder takes is written all the same, whatever characters fill it
+// and however long its extension.
+TEST_F (RenderHostileInputTest, OutputsOfTheLongestNamesTheFolderTakesAreWritten)
+{
+    const auto folder = home.getChildFile ("long");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const long asked = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    const int longest = (int) std::min (asked > 0 ? asked : 255L, 255L);
+
+    // `start` repeated as often as it fits, then `end`, filled up to the longest name with `fill`.
+    const auto longestName = [longest] (const juce::String& start, const juce::String& fill, const juce::String& end)
+    {
+        auto name = juce::String::repeatedString (start, (longest - (int) end.getNumBytesAsUTF8()) / (int) start.getNumBytesAsUTF8());
+        while ((int) (name + end).getNumBytesAsUTF8() < longest)
+            name += fill;
+        return name + end;
+    };
+
+    struct Case { const char* what; juce::String out, stateOut; };
+    const Case cases[] {
+        { "letters", longestName ("a", "a", ".wav"), longestName ("b", "b", ".state") },
+        { "two-byte characters", longestName (juce::String::fromUTF8 ("\xc3\xa9"), "e", ".wav"),
+          longestName (juce::String::fromUTF8 ("\xc3\xbc"), "u", ".state") },
+        { "three-byte characters", longestName (juce::String::fromUTF8 ("\xe9\x9f\xb3"), "o", ".wav"),
+          longestName (juce::String::fromUTF8 ("\xe5\xa3\xb0"), "s", ".state") },
+        { "a long extension", "x." + juce::String::repeatedString ("w", longest - 2),
+          "y." + juce::String::repeatedString ("s", longest - 2) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto audio = folder.getChildFile (c.out), state = folder.getChildFile (c.stateOut);
+        ASSERT_EQ ((int) c.out.getNumBytesAsUTF8(), longest);
+        ASSERT_EQ ((int) c.stateOut.getNumBytesAsUTF8(), longest);
+
+        // The folder takes both names.
+        ASSERT_TRUE (audio.create().wasOk() && state.create().wasOk());
+        ASSERT_TRUE (audio.deleteFile() && state.deleteFile());
+
+        const auto result = runRender ({ "--seconds", "0.1", "--out", audio.getFullPathName(), "--state-out", state.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_NE (openWav (audio), nullptr);
+        EXPECT_GT (state.getSize(), 0);
+        EXPECT_EQ (runningRender::namesAndBytesIn (folder).size(), 2u) << "the outputs alone: " << runningRender::namesIn (folder);
+
+        ASSERT_TRUE (audio.deleteFile() && state.deleteFile());
+    }
+}
+
 //==============================================================================
 // Loading and handing over events takes time in proportion to their number: before,
 // each insertion rescanned what was already there, and 100,000 notes never finished.
