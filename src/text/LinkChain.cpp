@@ -17,8 +17,10 @@ juce::File fileNamedByLinkText (const juce::File& link, const juce::String& text
     if (text.isEmpty())
         return {};
 
-    return text.startsWithChar ('/') ? juce::File (text)
-                                     : juce::File (juce::File::addTrailingSeparator (link.getParentDirectory().getFullPathName()) + text);
+    // As written: the framework would drop "x/.." from a path by its text, where the system
+    // goes to the folder that x, perhaps a link, leads to and then to its parent.
+    return juce::File::createFileWithoutCheckingPath (
+        text.startsWithChar ('/') ? text : juce::File::addTrailingSeparator (link.getParentDirectory().getFullPathName()) + text);
 }
 
 std::vector<juce::File> linkChainFrom (const juce::File& file, const std::function<juce::String (const juce::File&)>& linkTextOf)

@@ -11,7 +11,8 @@ inline constexpr int maxLinksFollowed = 40;
 juce::String symbolicLinkText (const juce::File& file);
 
 // The file a symbolic link's text names: an absolute text as it is, any other from the
-// link's folder, joined by hand (the framework reads a leading "~" as a home folder).
+// link's folder, joined by hand (the framework reads a leading "~" as a home folder), with
+// its "." and ".." left for the system to follow.
 juce::File fileNamedByLinkText (const juce::File& link, const juce::String& text);
 
 // `file`, then each file the symbolic links from it name in turn, as a path lookup follows

@@ -89,6 +89,16 @@ TEST (LinkChainTest, FollowsLinksByTheirTextsAsALookupDoes)
     EXPECT_EQ ((int) loop.size(), maxLinksFollowed + 1);
     EXPECT_TRUE (symbolicLinkText (loop.back()).isNotEmpty());
 
+    // ".." goes up from the folder a link's folder leads to, as a lookup does, not from its name.
+    ASSERT_TRUE (folder.getChildFile ("deep/inner").createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("deep/Target").replaceWithText ("reached"));
+    ASSERT_TRUE (folder.getChildFile ("Target").replaceWithText ("the path's text, read alone"));
+    ASSERT_EQ (::symlink ("deep/inner", path ("Up").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("../Target", path ("deep/inner/Parent").toRawUTF8()), 0);
+    const auto upward = linkChainFrom (folder.getChildFile ("Up/Parent"));
+    ASSERT_EQ (upward.size(), 2u);
+    EXPECT_EQ (upward.back().loadFileAsString(), "reached");
+
     // A stand-in's reading of links is the one followed.
     const auto standIn = linkChainFrom (folder.getChildFile ("Pad"), [] (const juce::File& file)
                                         { return file.getFileName() == "Pad" ? juce::String ("Other") : juce::String(); });
