@@ -1,45 +1,33 @@
 #include "FileIdentity.h"
 #include "NewFileProbe.h"
+#include "text/FolderListing.h"
 #include "text/LinkChain.h"
 
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
-#include <memory>
-#include <string>
+#include <optional>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
 namespace
 {
-std::string parentOf (const std::string& path)
-{
-    const auto slash = path.find_last_of ('/');
-    return slash == std::string::npos ? std::string (".") : slash == 0 ? std::string ("/") : path.substr (0, slash);
-}
-
-std::string nameOf (const std::string& path)
-{
-    const auto slash = path.find_last_of ('/');
-    return slash == std::string::npos ? path : path.substr (slash + 1);
-}
-
 // Only the folder's own listing tells under which name it keeps an entry.
 bool isListedUnderItsOwnName (const juce::File& file)
 {
-    const auto path = resolvedPath (file).toStdString();
-    const std::unique_ptr<DIR, int (*) (DIR*)> listing (::opendir (parentOf (path).c_str()), &::closedir);
+    const juce::File reached (resolvedPath (file));
+    return namesListedIn (reached.getParentDirectory()).contains (reached.getFileName());
+}
 
-    if (listing == nullptr)
-        return false;
+// The system's absolute path of a file or folder that is there, every link followed.
+std::optional<juce::String> realPathOf (const juce::File& file)
+{
+    char resolved[PATH_MAX];
 
-    const auto name = nameOf (path);
-    while (const auto* entry = ::readdir (listing.get()))
-        if (name == entry->d_name)
-            return true;
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return std::nullopt;
 
-    return false;
+    return juce::String::fromUTF8 (resolved);
 }
 
 auto timesOf (const struct stat& status)
@@ -64,42 +52,17 @@ bool alikeButForInode (const struct stat& a, const struct stat& b)
 
 juce::String resolvedPath (const juce::File& file)
 {
-    std::string path = file.getFullPathName().toStdString();
-    char resolved[PATH_MAX];
+    // A write follows a link even to a file not there yet, and makes it there.
+    const auto reached = linkChainFrom (file).back();
 
-    for (int hop = 0; hop < maxLinksFollowed; ++hop)
-    {
-        if (::realpath (path.c_str(), resolved) != nullptr)
-            return juce::String::fromUTF8 (resolved);
+    if (const auto path = realPathOf (reached))
+        return *path;
 
-        // A dangling link: a write through it makes its target, so follow it by hand.
-        struct stat status {};
-        if (::lstat (path.c_str(), &status) == 0 && S_ISLNK (status.st_mode))
-        {
-            char target[PATH_MAX];
-            const auto length = ::readlink (path.c_str(), target, sizeof (target) - 1);
+    // Not there yet: its folder resolved, its own name as given.
+    if (const auto folder = realPathOf (reached.getParentDirectory()))
+        return juce::File::addTrailingSeparator (*folder) + reached.getFileName();
 
-            if (length <= 0)
-                break;
-
-            const std::string linked (target, (size_t) length);
-            path = linked.front() == '/' ? linked : parentOf (path) + "/" + linked;
-            continue;
-        }
-
-        // Not there yet: its folder resolved, its own name as given.
-        if (::realpath (parentOf (path).c_str(), resolved) != nullptr)
-        {
-            std::string folder (resolved);
-            if (folder != "/")
-                folder += "/";
-            return juce::String::fromUTF8 ((folder + nameOf (path)).c_str());
-        }
-
-        break;
-    }
-
-    return juce::String::fromUTF8 (path.c_str());
+    return reached.getFullPathName();
 }
 
 bool isSameFile (const juce::File& a, const juce::File& b, NameMatching (*matchingIn) (const juce::File& folder))

@@ -246,6 +246,14 @@ TEST_F (FileIdentityTest, AProbeRemovesOnlyWhatItMade)
     EXPECT_EQ (probed, target);
     EXPECT_FALSE (target.exists());
     EXPECT_TRUE (link.isSymbolicLink());
+
+    // Reached through a linked folder, its ".." goes up from where that folder leads.
+    ASSERT_TRUE (folder.getChildFile ("a/inner").createDirectory().wasOk());
+    ASSERT_EQ (::symlink ("a/inner", folder.getChildFile ("inward").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("../ahead.wav", folder.getChildFile ("a/inner/up.wav").getFullPathName().toRawUTF8()), 0);
+    EXPECT_FALSE (wouldWriteOneFile (folder.getChildFile ("inward/up.wav"), folder.getChildFile ("b/other.wav"),
+                                     [&] (const juce::File& probe) { probed = probe; }));
+    EXPECT_EQ (probed, folder.getChildFile ("a/ahead.wav"));
 }
 
 // An interrupt or a termination while the probe is there waits until it is removed, so an
