@@ -1,13 +1,12 @@
 #include "OutputTarget.h"
 #include "DescriptorOutputStream.h"
+#include "FileIdentity.h"
 #include "StopSignals.h"
 #include "text/ExactChildFile.h"
 #include "text/FileNameLimits.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -30,17 +29,6 @@ TargetKind kindOf (const juce::File& target)
     if (S_ISDIR (status.st_mode))  return TargetKind::folder;
     if (S_ISCHR (status.st_mode) || S_ISFIFO (status.st_mode))  return TargetKind::stream;
     return TargetKind::other;
-}
-
-// The file a link leads to, so that the rename replaces that file and leaves the link.
-juce::File withLinksResolved (const juce::File& target)
-{
-    char resolved[PATH_MAX];
-
-    if (::realpath (target.getFullPathName().toRawUTF8(), resolved) != nullptr)
-        return juce::File (juce::String::fromUTF8 (resolved));
-
-    return target;
 }
 
 juce::String reasonFor (int error)
@@ -117,7 +105,7 @@ juce::Result OutputTarget::check (const juce::File& target)
             break;
     }
 
-    const auto folder = withLinksResolved (target).getParentDirectory();
+    const auto folder = juce::File (resolvedPath (target)).getParentDirectory();
 
     if (! folder.isDirectory())
         return juce::Result::fail ("folder " + folder.getFullPathName() + " does not exist");
@@ -187,7 +175,7 @@ juce::Result OutputTarget::openStream()
 
 juce::Result OutputTarget::openTemporaryFile()
 {
-    resolvedTarget = withLinksResolved (target);
+    resolvedTarget = juce::File (resolvedPath (target));
 
     // Made and listed in one step: a stop at any moment finds it, with the descriptor to
     // close first. O_EXCL: nothing else's file is written, and a name already taken, by a
@@ -272,14 +260,4 @@ juce::Result OutputTarget::writeWhole (const juce::MemoryBlock& data)
         return writeFailure();
 
     return finish();
-}
-
-juce::Result OutputTarget::write (const juce::File& target, const juce::MemoryBlock& data)
-{
-    OutputTarget output (target);
-
-    if (const auto written = output.writeWhole (data); written.failed())
-        return written;
-
-    return output.commit();
 }

@@ -11,11 +11,16 @@
 // One file quorind-render writes. A regular file (or a new one) is never left partly
 // written: the bytes go to a hidden temporary file beside it (`.NAME_temp` and eight hex
 // digits, cut to the folder's name limit), made by an exclusive create and moved over the
-// target only on commit; a symbolic link to it stays a link. A character device or a FIFO
-// (/dev/null, /dev/stdout, a named pipe) is written in place as a stream, never replaced.
-// A folder, a socket or a block device is refused. A run stopped by a signal removes the
-// temporary file (see StopSignals). Every failure names the file and gives the system's
-// reason.
+// target only on commit. A character device or a FIFO (/dev/null, /dev/stdout, a named
+// pipe) is written in place as a stream, never replaced. A folder, a socket or a block
+// device is refused. A run stopped by a signal removes the temporary file (see
+// StopSignals). Every failure names the file and gives the system's reason.
+//
+// A symbolic link at the name is written through and stays: its file is replaced, or made
+// where it leads nowhere yet, as a shell's redirection would. The user named where the audio
+// goes. A preset save (replaceFileSafely) replaces a link instead: there the link is a preset
+// entry of its own, and saving under its name must leave the file it leads to, another entry
+// with its own star, as it was.
 class OutputTarget
 {
 public:
@@ -45,9 +50,6 @@ public:
     // Opens, writes the whole file and finishes; commit puts it in place.
     juce::Result writeWhole (const juce::MemoryBlock& data);
 
-    // The whole file at once, put in place.
-    static juce::Result write (const juce::File& target, const juce::MemoryBlock& data);
-
 private:
     juce::Result openStream();
     juce::Result openTemporaryFile();
@@ -57,7 +59,7 @@ private:
 
     juce::File target;
 
-    // Where the temporary file goes: the file a link leads to, so that the link stays.
+    // Where the temporary file goes: the file a link leads to (see resolvedPath).
     juce::File resolvedTarget;
 
     // The temporary file while it is this run's: its path, and which file that was made.

@@ -423,20 +423,31 @@ TEST_F (RenderCommandTest, StateOutWritesTheBlobThatStateInRestores)
 }
 
 //==============================================================================
+// The whole of `data` written to `target` and put in place, as the render writes its state.
+juce::Result writeAndPutInPlace (const juce::File& target, const juce::MemoryBlock& data)
+{
+    OutputTarget output (target);
+
+    if (const auto written = output.writeWhole (data); written.failed())
+        return written;
+
+    return output.commit();
+}
+
 TEST_F (RenderCommandTest, AtomicWritesReplaceWholeFilesOrNothing)
 {
     const auto target = home.getChildFile ("take.bin");
     ASSERT_TRUE (target.replaceWithText ("an older and much longer file"));
 
-    ASSERT_TRUE (OutputTarget::write (target, juce::MemoryBlock ("new", 3)).wasOk());
+    ASSERT_TRUE (writeAndPutInPlace (target, juce::MemoryBlock ("new", 3)).wasOk());
     EXPECT_EQ (target.loadFileAsString(), "new");
 
     const auto folder = home.getChildFile ("folder");
     ASSERT_TRUE (folder.createDirectory().wasOk());
-    EXPECT_TRUE (OutputTarget::write (folder, juce::MemoryBlock ("x", 1)).failed());
+    EXPECT_TRUE (writeAndPutInPlace (folder, juce::MemoryBlock ("x", 1)).failed());
     EXPECT_TRUE (folder.isDirectory());
 
-    EXPECT_TRUE (OutputTarget::write (home.getChildFile ("absent/take.bin"), juce::MemoryBlock ("x", 1)).failed());
+    EXPECT_TRUE (writeAndPutInPlace (home.getChildFile ("absent/take.bin"), juce::MemoryBlock ("x", 1)).failed());
     EXPECT_EQ (filesInHome(), "folder, take.bin") << "no temporary left behind";
 }
 

@@ -432,6 +432,22 @@ TEST_F (RenderHostileInputTest, SpecialOutputTargetsAreStreamedIntoOrRefusedNeve
         EXPECT_TRUE (linked.loadFileAsData (written) && written == expected);
     }
 
+    // A link to a file not there yet: the file is made where it leads, as a shell's `>` would.
+    {
+        const auto link = home.getChildFile ("ahead.wav");
+        const auto linked = home.getChildFile ("renders/ahead.wav");
+        ASSERT_TRUE (linked.getParentDirectory().createDirectory().wasOk());
+        ASSERT_EQ (::symlink ("renders/ahead.wav", link.getFullPathName().toRawUTF8()), 0);
+
+        const auto result = runRender ({ "--seconds", "0.2", "--out", link.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (typeOf (link).isLink);
+        juce::MemoryBlock written;
+        EXPECT_TRUE (linked.loadFileAsData (written) && written == expected);
+        EXPECT_EQ (linked.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1)
+            << "no temporary left beside it";
+    }
+
     // A socket and a folder are refused with a message, and left as they are.
     const auto socketFile = home.getChildFile ("s.sock");
     const int socketDescriptor = ::socket (AF_UNIX, SOCK_STREAM, 0);
