@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
@@ -129,12 +130,12 @@ int StopSignals::watch()
     watchedSignals = set;
     watching = true;
 
-    // Never destroyed: the waiting thread uses it until the process ends.
-    auto* wait = new PendingSignalWait (set);
+    auto wait = std::make_unique<PendingSignalWait> (set);
     if (const int error = wait->getError())
         return error;
 
-    std::thread ([set, wait] { takeAStopAndAct (set, *wait); }).detach();
+    // Never destroyed: the waiting thread uses it until the process ends.
+    std::thread ([set, wait = wait.release()] { takeAStopAndAct (set, *wait); }).detach();
     return 0;
 }
 
