@@ -1,3 +1,4 @@
+#include "support/ChildHomeCheck.h"
 #include "support/FreshHome.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@ int main (int argc, char** argv)
 {
     keepSettingsChildrenInMemory();
     ::testing::InitGoogleTest (&argc, argv);
+    ChildHomeCheck::install (::testing::UnitTest::GetInstance()->listeners());
     const juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }
