@@ -377,7 +377,7 @@ void reportOpeningOver (const FreshHome& home, const PresetFolderScene& scene, i
         const auto start = nowMs();
         QuorindHalvoAudioProcessor processor;
         std::printf ("%-34s %8.0f ms  (%d user presets, %d favourites)\n", "start-up over that folder", nowMs() - start,
-                     (int) processor.userPresets.size(), processor.favourites.size());
+                     (int) processor.getUserPresets().size(), processor.getFavourites().size());
 
         std::vector<double> times;
         for (int i = 0; i < opens; ++i)
@@ -392,7 +392,7 @@ void reportOpeningOver (const FreshHome& home, const PresetFolderScene& scene, i
         // choice in the bar does; then a state restored and shown at the editor's next tick.
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         const auto loadStart = threadMs();
-        processor.applyPresetAt ((int) (processor.factoryPresets.size() + processor.userPresets.size()) - 1);
+        processor.applyPresetAt ((int) (processor.getFactoryPresets().size() + processor.getUserPresets().size()) - 1);
         dynamic_cast<QuorindHalvoAudioProcessorEditor&> (*editor).refreshPresetControls();
         const auto loadMs = threadMs() - loadStart;
 

@@ -305,7 +305,7 @@ std::vector<double> runHandOvers()
 
     auto& processor = host.getQuorindProcessor();
     processor.ensureFactoryPresetsBuilt();
-    const PresetData sounds[] { processor.factoryPresets[0], processor.factoryPresets[11] };
+    const PresetData sounds[] { processor.getFactoryPresets()[0], processor.getFactoryPresets()[11] };
     host.prepare();
 
     juce::AudioBuffer<float> buffer (2, handOverBlockSize);

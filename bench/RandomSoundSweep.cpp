@@ -106,7 +106,7 @@ Rendered renderCase (const Case& c)
     OfflineHost host (options);
 
     auto& processor = host.getQuorindProcessor();
-    processor.presetGeneratorRandom.setSeed (1000 + c.index);
+    processor.seedPresetGenerator (1000 + c.index);
     const auto sound = processor.createRandomQuorindPreset();
     processor.applyPresetData (sound);
     keyscene::setParameter (processor, "performanceMode", (float) c.mode);

@@ -135,7 +135,7 @@ std::vector<float> renderCase (const Case& c)
     if (c.factoryIndex >= 0)
     {
         processor.ensureFactoryPresetsBuilt();
-        processor.applyPresetData (processor.factoryPresets[(size_t) c.factoryIndex]);
+        processor.applyPresetData (processor.getFactoryPresets()[(size_t) c.factoryIndex]);
     }
     keyscene::setParameter (processor, "performanceMode", (float) c.mode);
     if (c.reverbType >= 0)

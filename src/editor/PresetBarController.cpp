@@ -35,7 +35,7 @@ PresetBarController::PresetBarController (QuorindHalvoAudioProcessor& p,
                                           juce::ComboBox& presets,
                                           juce::Button& favourite)
     : processor (p), categoryBox (categories), presetBox (presets), favouriteButton (favourite),
-      shownStateRestores (p.presetLibrary.stateRestoreCount.load (std::memory_order_acquire))
+      shownStateRestores (p.presetLibrary.stateRestores())
 {
     reportFailedFavourite = [this] (const juce::String& reason)
     {
@@ -92,7 +92,7 @@ void PresetBarController::refresh()
 
 void PresetBarController::followStateRestores()
 {
-    const auto restores = processor.presetLibrary.stateRestoreCount.load (std::memory_order_acquire);
+    const auto restores = processor.presetLibrary.stateRestores();
 
     if (restores == shownStateRestores)
         return;

@@ -19,13 +19,13 @@ bool isListedUnder (const juce::String& category, const PresetData& preset, bool
 
 PresetBrowseIndex::PresetBrowseIndex (const PresetLibrary& lib)
     : library (lib),
-      favouriteKeys (lib.favourites.size(), [&lib] (int i) { return lib.favourites.getReference (i).toRawUTF8(); })
+      favouriteKeys (lib.getFavourites().size(), [&lib] (int i) { return lib.getFavourites().getReference (i).toRawUTF8(); })
 {
     library.ensureFactoryPresetsBuilt();
-    factoryCount = (int) library.factoryPresets.size();
+    factoryCount = (int) library.getFactoryPresets().size();
 
-    factory = indexList (library.factoryPresets);
-    user = indexList (library.userPresets);
+    factory = indexList (library.getFactoryPresets());
+    user = indexList (library.getUserPresets());
 }
 
 template <typename Preset>
@@ -42,11 +42,11 @@ juce::StringArray PresetBrowseIndex::categories() const
 {
     // The fixed words, then every factory preset's category, then every user preset's.
     std::vector<const juce::String*> inListOrder { &allSoundsCategory, &favouritesCategory, &userCategory };
-    inListOrder.reserve (inListOrder.size() + library.factoryPresets.size() + library.userPresets.size());
+    inListOrder.reserve (inListOrder.size() + library.getFactoryPresets().size() + library.getUserPresets().size());
 
-    for (const auto& preset : library.factoryPresets)
+    for (const auto& preset : library.getFactoryPresets())
         inListOrder.push_back (&preset.category);
-    for (const auto& preset : library.userPresets)
+    for (const auto& preset : library.getUserPresets())
         inListOrder.push_back (&preset.category);
 
     const auto count = (int) inListOrder.size();
@@ -76,8 +76,8 @@ juce::StringArray PresetBrowseIndex::presetNames (const juce::String& category) 
         }
     };
 
-    collect (library.factoryPresets, true);
-    collect (library.userPresets, false);
+    collect (library.getFactoryPresets(), true);
+    collect (library.getUserPresets(), false);
 
     favouritesFirst.addArray (rest);
     return favouritesFirst;

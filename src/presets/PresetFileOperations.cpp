@@ -22,13 +22,14 @@ juce::String savedPresetNameFor (const juce::File& target)
 // Whether a symbolic link `file` leads through, followed by the text of each, is an entry
 // of the folder `folderId` named by one of `names`. A name taken over reaches the file that
 // took it over, so a link to it leads there now.
-bool linksToNameIn (const juce::File& file, const FileId& folderId, const juce::StringArray& names)
+bool linksToNameIn (const PresetFileSystem& fileSystem, const juce::File& file, const FileId& folderId,
+                    const juce::StringArray& names)
 {
     const auto chain = linkChainFrom (file);
 
     return std::any_of (std::next (chain.begin()), chain.end(), [&] (const juce::File& step)
     {
-        return names.contains (step.getFileName()) && fileIdOf (step.getParentDirectory()) == folderId;
+        return names.contains (step.getFileName()) && fileSystem.fileIdOf (step.getParentDirectory()) == folderId;
     });
 }
 } // namespace
@@ -65,10 +66,11 @@ std::vector<PresetLibrary::EntryReached> PresetLibrary::entriesReaching (const j
     // The file's folder as the file system tells folders apart, not by the texts of their
     // paths (which the framework compares ignoring case on a Mac); asked only where a write
     // took names over.
-    const std::optional<FileId> folderId = namesTakenOver.isEmpty() ? std::nullopt : fileIdOf (file.getParentDirectory());
+    const std::optional<FileId> folderId = namesTakenOver.isEmpty() ? std::nullopt
+                                                                     : fileSystem->fileIdOf (file.getParentDirectory());
     const auto isNameTakenOver = [&] (const juce::File& path)
     {
-        return folderId && namesTakenOver.contains (path.getFileName()) && fileIdOf (path.getParentDirectory()) == folderId;
+        return folderId && namesTakenOver.contains (path.getFileName()) && fileSystem->fileIdOf (path.getParentDirectory()) == folderId;
     };
 
     // Only the message thread changes the list, so reading it here needs no lock.
@@ -86,7 +88,7 @@ std::vector<PresetLibrary::EntryReached> PresetLibrary::entriesReaching (const j
             reached.push_back ({ i, true });
         else if (fileSystem->fileIdOf (path) == fileId)
             reached.push_back ({ i, entryId && fileSystem->entryIdOf (path) == entryId });
-        else if (folderId && linksToNameIn (path, *folderId, namesTakenOver))
+        else if (folderId && linksToNameIn (*fileSystem, path, *folderId, namesTakenOver))
             reached.push_back ({ i, false });
     }
 
@@ -169,9 +171,9 @@ PresetSaveProblem PresetLibrary::moveStarsToSavedName (const juce::File& folder,
 {
     // Stars belong to the user preset folder's files: a save elsewhere moves none.
     const auto userFolder = PresetFileFormat::usableUserPresetFolder();
-    const auto folderId = fileIdOf (folder);
+    const auto folderId = fileSystem->fileIdOf (folder);
 
-    if (! userFolder || ! folderId || folderId != fileIdOf (*userFolder))
+    if (! userFolder || ! folderId || folderId != fileSystem->fileIdOf (*userFolder))
         return PresetSaveProblem::none;
 
     const auto newKey = makeFavouriteKey (savedName, false);

@@ -27,3 +27,46 @@ PresetIdentity PresetLibrary::currentIdentity() const
     const juce::ScopedLock identityLock (presetListLock);
     return { factoryPresetIndex, currentPresetIsFactory, currentPresetName, currentPresetCategory };
 }
+
+void PresetLibrary::restoreIdentity (const StoredPresetIdentity& stored)
+{
+    {
+        const juce::ScopedLock identityLock (presetListLock);
+
+        factoryPresetIndex = stored.index;
+
+        if (stored.name)
+            currentPresetName = *stored.name;
+        if (stored.category)
+            currentPresetCategory = *stored.category;
+
+        const auto numFactory = (int) factoryPresets.size();
+        currentPresetIsFactory = stored.isFactory ? *stored.isFactory
+                                                  : (factoryPresetIndex >= 0 && factoryPresetIndex < numFactory);
+
+        // A state that lost its name finds it again through the index into the combined list.
+        if (currentPresetName.isEmpty() && factoryPresetIndex >= 0)
+        {
+            ensureFactoryPresetsBuilt();
+            const auto factoryCount = (int) factoryPresets.size();
+            const auto userIndex = factoryPresetIndex - factoryCount;
+
+            if (factoryPresetIndex < factoryCount)
+            {
+                const auto& preset = factoryPresets[(size_t) factoryPresetIndex];
+                currentPresetName = preset.name;
+                currentPresetCategory = preset.category;
+                currentPresetIsFactory = true;
+            }
+            else if (userIndex < (int) userPresets.size())
+            {
+                const auto& preset = userPresets[(size_t) userIndex];
+                currentPresetName = preset.name;
+                currentPresetCategory = preset.category;
+                currentPresetIsFactory = false;
+            }
+        }
+    }
+
+    stateRestoreCount.fetch_add (1, std::memory_order_release);
+}

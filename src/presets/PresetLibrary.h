@@ -20,12 +20,23 @@ struct PresetIdentity
     juce::String category;
 };
 
+// The identity as a restored host state holds it: the flag, name and category only where
+// the state has them.
+struct StoredPresetIdentity
+{
+    int index = -1;
+    std::optional<bool> isFactory;
+    std::optional<juce::String> name;
+    std::optional<juce::String> category;
+};
+
 // The preset lists, the favourites, the current-preset identity and the INSPIRE / EVOLVE
 // source, and every operation on them: applying a sound to the parameters, capturing the
 // live sound, browsing, preset files, favourites and the generators. Message thread,
-// except that a host may save or restore state on another thread: that path and every
-// write below take presetListLock. The audio thread never touches the library; it only
-// sees an applied sound through the seed and the flag the library sets.
+// except that a host may save or restore state on another thread: that path (currentIdentity
+// and restoreIdentity) and every write of the lists and the identity take the library's
+// lock. The audio thread never touches the library; it only sees an applied sound through
+// the seed and the flag the library sets.
 class PresetLibrary
 {
 public:
@@ -82,7 +93,37 @@ public:
     PresetData createRandomQuorindPreset();
     PresetData evolveCurrentQuorindPreset();
 
+    // Message thread: INSPIRE and EVOLVE draw the same sounds after the same seed.
+    void seedPresetGenerator (juce::int64 seed) { presetGeneratorRandom.setSeed (seed); }
+
     //==============================================================================
+    // The lists as they stand. Only the message thread changes them, so it reads them here
+    // without the lock; they are for no other thread.
+    const std::vector<PresetData>& getFactoryPresets() const { return factoryPresets; }
+    const std::vector<UserPreset>& getUserPresets() const { return userPresets; }
+    const juce::StringArray& getFavourites() const { return favourites; }
+
+    // Any thread but the audio thread: a copy of the current-preset identity taken under
+    // the lock, the one a host state saves.
+    PresetIdentity currentIdentity() const;
+
+    // A host's thread: takes the identity of a restored state under the lock, a lost name
+    // found again through the index into the combined list, then counts the restore.
+    void restoreIdentity (const StoredPresetIdentity& stored);
+
+    // Host state restores so far, each counted once its identity is in place: an open
+    // editor notices one by polling and shows the restored preset.
+    std::uint32_t stateRestores() const { return stateRestoreCount.load (std::memory_order_acquire); }
+
+    // The file system that loads and saves ask which file a path reaches and have write a
+    // file: this system's, unless a test stands in one it cannot mount (one that ignores
+    // case). The stand-in must outlive its use.
+    void usePresetFileSystem (const PresetFileSystem& standIn) { fileSystem = &standIn; }
+
+private:
+    // A test sets the lists, the identity and the counter up directly (tests/support).
+    friend struct PresetLibraryFields;
+
     mutable std::vector<PresetData> factoryPresets;
     std::vector<UserPreset> userPresets;
     juce::StringArray favourites;
@@ -93,28 +134,16 @@ public:
     juce::String currentPresetName { "Resonant Origin" };
     juce::String currentPresetCategory { "All Sounds" };
 
-    // A copy of the four fields above, taken under presetListLock: the way for any thread
-    // but the host's to read them while a host may restore a state.
-    PresetIdentity currentIdentity() const;
+    // Guards the current-preset identity and the three preset lists against a host saving
+    // or restoring state on another thread. The audio thread never takes it.
+    mutable juce::CriticalSection presetListLock;
 
-    // Counts host state restores, each raised after the restored identity is in place, so
-    // an open editor can notice one by polling and show the restored preset.
     std::atomic<std::uint32_t> stateRestoreCount { 0 };
-
-    // The file system that loads and saves ask which file a path reaches and have write a
-    // file: this system's, unless a test stands in one it cannot mount (one that ignores
-    // case). The stand-in must outlive its use.
-    void usePresetFileSystem (const PresetFileSystem& standIn) { fileSystem = &standIn; }
 
     int generatedPresetCounter = 1;
     // Randomly seeded source of INSPIRE and EVOLVE; message thread only.
     juce::Random presetGeneratorRandom;
 
-    // Guards the current-preset identity and the three preset lists against a host saving
-    // or restoring state on another thread. The audio thread never takes it.
-    mutable juce::CriticalSection presetListLock;
-
-private:
     juce::AudioProcessorValueTreeState& parameterState;
     std::atomic<bool>& presetApplyPending;
     std::atomic<std::int64_t>& pendingPresetSeed;

@@ -114,13 +114,11 @@ void QuorindHalvoAudioProcessor::getStateInformation (juce::MemoryBlock& destDat
 
     writeTheValuesTheParametersPlay (state, parameterState);
 
-    {
-        const juce::ScopedLock identityLock (presetListLock);
-        state.setProperty (factoryPresetIndexId, factoryPresetIndex, nullptr);
-        state.setProperty (currentPresetNameId, currentPresetName, nullptr);
-        state.setProperty (currentPresetCategoryId, currentPresetCategory, nullptr);
-        state.setProperty (currentPresetIsFactoryId, currentPresetIsFactory, nullptr);
-    }
+    const auto identity = presetLibrary.currentIdentity();
+    state.setProperty (factoryPresetIndexId, identity.index, nullptr);
+    state.setProperty (currentPresetNameId, identity.name, nullptr);
+    state.setProperty (currentPresetCategoryId, identity.category, nullptr);
+    state.setProperty (currentPresetIsFactoryId, identity.isFactory, nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -157,50 +155,17 @@ void QuorindHalvoAudioProcessor::setStateInformation (const void* data, int size
         if (auto* mode = parameterState.getParameter (performanceModeId))
             mode->setValueNotifyingHost (mode->convertTo0to1 ((float) cpuSaverModeIndex));
 
-    {
-        const juce::ScopedLock identityLock (presetListLock);
-
-        factoryPresetIndex = restored.hasProperty (factoryPresetIndexId)
-                               ? readLeadingInteger (restored[factoryPresetIndexId].toString())
-                               : -1;
-
-        // Both texts come bounded from the blob reader, the name on one line.
-        if (restored.hasProperty (currentPresetNameId))
-            currentPresetName = restored[currentPresetNameId].toString();
-        if (restored.hasProperty (currentPresetCategoryId))
-            currentPresetCategory = restored[currentPresetCategoryId].toString();
-
-        const auto numFactory = (int) factoryPresets.size();
-        currentPresetIsFactory = restored.hasProperty (currentPresetIsFactoryId)
-                                   ? readsAsTrue (restored[currentPresetIsFactoryId].toString())
-                                   : (factoryPresetIndex >= 0 && factoryPresetIndex < numFactory);
-
-        // A state that lost its name finds it again through the index into the combined list.
-        if (currentPresetName.isEmpty() && factoryPresetIndex >= 0)
-        {
-            ensureFactoryPresetsBuilt();
-            const auto factoryCount = (int) factoryPresets.size();
-            const auto userIndex = factoryPresetIndex - factoryCount;
-
-            if (factoryPresetIndex < factoryCount)
-            {
-                const auto& preset = factoryPresets[(size_t) factoryPresetIndex];
-                currentPresetName = preset.name;
-                currentPresetCategory = preset.category;
-                currentPresetIsFactory = true;
-            }
-            else if (userIndex < (int) userPresets.size())
-            {
-                const auto& preset = userPresets[(size_t) userIndex];
-                currentPresetName = preset.name;
-                currentPresetCategory = preset.category;
-                currentPresetIsFactory = false;
-            }
-        }
-    }
-
-    // An open editor polls this to show the restored preset.
-    presetLibrary.stateRestoreCount.fetch_add (1, std::memory_order_release);
+    // Both texts come bounded from the blob reader, the name on one line. An open editor
+    // shows the restored preset once the library has counted the restore.
+    StoredPresetIdentity stored;
+    stored.index = restored.hasProperty (factoryPresetIndexId) ? readLeadingInteger (restored[factoryPresetIndexId].toString()) : -1;
+    if (restored.hasProperty (currentPresetIsFactoryId))
+        stored.isFactory = readsAsTrue (restored[currentPresetIsFactoryId].toString());
+    if (restored.hasProperty (currentPresetNameId))
+        stored.name = restored[currentPresetNameId].toString();
+    if (restored.hasProperty (currentPresetCategoryId))
+        stored.category = restored[currentPresetCategoryId].toString();
+    presetLibrary.restoreIdentity (stored);
 
     // Last: the audio thread reads everything above once it sees the flag.
     presetApplyPending.store (true, std::memory_order_release);

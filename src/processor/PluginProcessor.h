@@ -73,7 +73,7 @@ public:
     int findFactoryPresetIndex (const juce::String& category, const juce::String& presetName) const { return presetLibrary.findFactoryPresetIndex (category, presetName); }
 
     // Preset files and favourites (message thread). Load and save do what the editor's
-    // file dialogs complete with: on success the sound joins userPresets (in its file's
+    // file dialogs complete with: on success the sound joins the user presets (in its file's
     // entry, else that of the first of its name), is applied and becomes the current
     // preset; on failure nothing changes and they say so (the save why).
     juce::ValueTree presetDataToValueTree (const PresetData& preset) const { return presetLibrary.presetDataToValueTree (preset); }
@@ -84,9 +84,15 @@ public:
     }
     juce::Result toggleCurrentPresetFavourite() { return presetLibrary.toggleCurrentPresetFavourite(); }
 
-    // INSPIRE and EVOLVE: a new sound, named with generatedPresetCounter; applies nothing.
+    // INSPIRE and EVOLVE: a new sound, named with a counter; applies nothing.
     PresetData createRandomQuorindPreset() { return presetLibrary.createRandomQuorindPreset(); }
     PresetData evolveCurrentQuorindPreset() { return presetLibrary.evolveCurrentQuorindPreset(); }
+    void seedPresetGenerator (juce::int64 seed) { presetLibrary.seedPresetGenerator (seed); }
+
+    // The lists as they stand, for the message thread (see PresetLibrary).
+    const std::vector<PresetData>& getFactoryPresets() const { return presetLibrary.getFactoryPresets(); }
+    const std::vector<UserPreset>& getUserPresets() const { return presetLibrary.getUserPresets(); }
+    const juce::StringArray& getFavourites() const { return presetLibrary.getFavourites(); }
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameterState;
@@ -113,18 +119,6 @@ public:
 
     // The preset lists, favourites and current-preset identity with its lock.
     PresetLibrary presetLibrary { parameterState, presetApplyPending, pendingPresetSeed };
-
-    // The library's state under the names the editor and the host state use.
-    std::vector<PresetData>& factoryPresets = presetLibrary.factoryPresets;
-    std::vector<UserPreset>& userPresets = presetLibrary.userPresets;
-    juce::StringArray& favourites = presetLibrary.favourites;
-    int& factoryPresetIndex = presetLibrary.factoryPresetIndex;
-    bool& currentPresetIsFactory = presetLibrary.currentPresetIsFactory;
-    juce::String& currentPresetName = presetLibrary.currentPresetName;
-    juce::String& currentPresetCategory = presetLibrary.currentPresetCategory;
-    int& generatedPresetCounter = presetLibrary.generatedPresetCounter;
-    juce::Random& presetGeneratorRandom = presetLibrary.presetGeneratorRandom;
-    juce::CriticalSection& presetListLock = presetLibrary.presetListLock;
 
     // Audio thread: turns the parameters into currentSound at the start of every block.
     void syncParametersToCurrentSound();

@@ -27,6 +27,10 @@ set(_runs
     "RandomSoundSweep|0|sweep\\.bin \\([1-9][0-9]* bytes\\)|write|@SCRATCH@/sweep.bin|1"
     "RenderFingerprint|0|fingerprint\\.bin \\([1-9][0-9]* bytes\\)|write|@SCRATCH@/fingerprint.bin|1")
 
+# Where XDG_RUNTIME_DIR is unset, the settings the framework's desktop asks gsettings for
+# would be kept in the home: each program must keep them in memory itself.
+set(_settingsLeftToTheProgram --unset=XDG_RUNTIME_DIR --unset=GSETTINGS_BACKEND)
+
 # The instrument's folder where the framework puts it on Linux.
 set(_instrumentFolder ".config/Bexom Audio/Quorind Halvo - Resonant String & Pluck Synth")
 
@@ -79,17 +83,15 @@ foreach(_run IN LISTS _runs)
     file(WRITE "${_fixed}/${_instrumentFolder}/Presets/Mine.adpreset" "a user's preset")
     _contents("${_fixed}" _fixedBefore)
 
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=CFFIXED_USER_HOME "HOME=${_home}" "TMPDIR=${_tmp}"
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=CFFIXED_USER_HOME ${_settingsLeftToTheProgram} "HOME=${_home}" "TMPDIR=${_tmp}"
                             "${BENCH_DIR}/${_program}" ${_run}
                     RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
     _expect_run("${_program} ${_arguments}" "${_result}" "${_output}")
     _expect_empty("${_program} in an empty HOME" "${_home}")
     _expect_empty("${_program}'s TMPDIR" "${_tmp}")
 
-    # GTK, which the editor loads on Linux, would leave dconf's flag file in .cache of the
-    # home; a Mac has none of that, and settings kept in memory keep it out.
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${_home}" "TMPDIR=${_tmp}" "CFFIXED_USER_HOME=${_emptyFixed}"
-                            GSETTINGS_BACKEND=memory "${BENCH_DIR}/${_program}" ${_run}
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${_settingsLeftToTheProgram} "HOME=${_home}" "TMPDIR=${_tmp}" "CFFIXED_USER_HOME=${_emptyFixed}"
+                            "${BENCH_DIR}/${_program}" ${_run}
                     RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
     _expect_run("${_program} ${_arguments} in an empty CFFIXED_USER_HOME" "${_result}" "${_output}")
     _expect_empty("${_program} in an empty CFFIXED_USER_HOME" "${_emptyFixed}")

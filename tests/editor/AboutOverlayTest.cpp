@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "editor/AboutOverlay.h"
+#include "support/TempHome.h"
 
 #include <memory>
 
 namespace
 {
+class AboutOverlayTest : public TempHomeTest
+{
+};
+
 // A stand-in editor: the overlay reads the owner's size and returns the focus to its ABOUT button.
 struct OverlayFixture
 {
@@ -39,7 +44,7 @@ struct OverlayFixture
 };
 } // namespace
 
-TEST (AboutOverlay, CardFollowsTheEditorSizeWithinItsLimits)
+TEST_F (AboutOverlayTest, CardFollowsTheEditorSizeWithinItsLimits)
 {
     struct Case { int width, height; juce::Rectangle<int> card; };
 
@@ -58,7 +63,7 @@ TEST (AboutOverlay, CardFollowsTheEditorSizeWithinItsLimits)
     }
 }
 
-TEST (AboutOverlay, DesignSizeLayout)
+TEST_F (AboutOverlayTest, DesignSizeLayout)
 {
     OverlayFixture fixture (1180, 720);
 
@@ -82,7 +87,7 @@ TEST (AboutOverlay, DesignSizeLayout)
     }
 }
 
-TEST (AboutOverlay, ClosesOnlyWhenReleasedOutsideTheCardOrByItsButton)
+TEST_F (AboutOverlayTest, ClosesOnlyWhenReleasedOutsideTheCardOrByItsButton)
 {
     struct Case { const char* what; juce::Point<float> down, up; bool closes; };
     const Case cases[] {
@@ -109,7 +114,7 @@ TEST (AboutOverlay, ClosesOnlyWhenReleasedOutsideTheCardOrByItsButton)
     EXPECT_EQ (fixture.editor.getChildren().getLast(), &fixture.aboutButton);
 }
 
-TEST (AboutOverlay, DimsTheWindowAndDrawsAnOpaqueDarkCard)
+TEST_F (AboutOverlayTest, DimsTheWindowAndDrawsAnOpaqueDarkCard)
 {
     OverlayFixture fixture (1180, 720);
     juce::Image image (juce::Image::ARGB, 1180, 720, true, juce::SoftwareImageType());

@@ -97,16 +97,16 @@ TEST_F (EditorTest, PresetBarIsFilledAndItsButtonsStepThroughTheCategory)
     auto& category = Access::categoryCombo (*editor);
     auto& presets = Access::presetCombo (*editor);
     EXPECT_EQ (category.getText(), "All Sounds");
-    EXPECT_EQ (presets.getText(), hollowStar + " " + processor->currentPresetName);
+    EXPECT_EQ (presets.getText(), hollowStar + " " + processor->currentPresetIdentity().name);
 
     const auto names = processor->getFactoryPresetNames ("All Sounds");
     Access::nextButton (*editor).onClick();
-    EXPECT_EQ (processor->currentPresetName, names[1]);
-    EXPECT_EQ (processor->factoryPresetIndex, 1);
+    EXPECT_EQ (processor->currentPresetIdentity().name, names[1]);
+    EXPECT_EQ (processor->currentPresetIdentity().index, 1);
 
     Access::previousButton (*editor).onClick();
     Access::previousButton (*editor).onClick();
-    EXPECT_EQ (processor->currentPresetName, names[names.size() - 1]);
+    EXPECT_EQ (processor->currentPresetIdentity().name, names[names.size() - 1]);
 
     Access::favouriteButton (*editor).onClick();
     EXPECT_EQ (Access::favouriteButton (*editor).getButtonText(), filledStar);
@@ -130,11 +130,11 @@ TEST_F (EditorTest, InspireAndEvolveNameTheSoundInThePresetBox)
         EXPECT_TRUE (processor->presetApplyPending.load()) << c.text;
         EXPECT_EQ (Access::presetCombo (*editor).getText(), c.text);
         EXPECT_EQ (Access::presetCombo (*editor).getSelectedId(), 0) << c.text;
-        EXPECT_EQ (processor->factoryPresetIndex, -1) << c.text;
-        EXPECT_FALSE (processor->currentPresetIsFactory) << c.text;
+        EXPECT_EQ (processor->currentPresetIdentity().index, -1) << c.text;
+        EXPECT_FALSE (processor->currentPresetIdentity().isFactory) << c.text;
         EXPECT_EQ (Access::favouriteButton (*editor).getButtonText(), hollowStar) << c.text;
     }
-    EXPECT_TRUE (processor->userPresets.empty());
+    EXPECT_TRUE (processor->getUserPresets().empty());
 }
 
 TEST_F (EditorTest, PerformanceButtonsWriteTheModeAndShowItAtOnce)
@@ -211,5 +211,5 @@ TEST_F (EditorTest, ClosingTheEditorClosesItsFileDialog)
     runMessageLoop (20);
 
     EXPECT_EQ (modal.getNumModalComponents(), 0);
-    EXPECT_TRUE (processor->userPresets.empty());
+    EXPECT_TRUE (processor->getUserPresets().empty());
 }

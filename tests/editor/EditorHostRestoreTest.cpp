@@ -2,6 +2,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "editor/StarMarks.h"
+#include "support/PresetLibraryFields.h"
 
 #include <atomic>
 #include <thread>
@@ -46,7 +47,7 @@ TEST_F (EditorHostRestoreTest, ThePresetBarFollowsEachRestoredState)
     auto userSound = processor->captureCurrentPresetData();
     userSound.name = "Night Pad";
     userSound.category = "Pads";
-    processor->userPresets.push_back (UserPreset (userSound));
+    libraryFieldsOf (*processor).userPresets.push_back (UserPreset (userSound));
 
     struct Case { juce::String label, category, box, star; juce::MemoryBlock blob; };
     std::vector<Case> cases;
@@ -58,7 +59,7 @@ TEST_F (EditorHostRestoreTest, ThePresetBarFollowsEachRestoredState)
     applyFactoryPreset ("Cedar Finger Pluck");
     cases.push_back ({ "factory", "Wood Instruments", hollowStar + " Cedar Finger Pluck", hollowStar, savedState (*processor) });
 
-    ASSERT_TRUE (processor->applyPresetAt ((int) processor->factoryPresets.size()));
+    ASSERT_TRUE (processor->applyPresetAt ((int) processor->getFactoryPresets().size()));
     cases.push_back ({ "user", "Pads", hollowStar + " Night Pad", hollowStar, savedState (*processor) });
 
     const auto generated = processor->createRandomQuorindPreset();

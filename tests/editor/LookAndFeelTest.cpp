@@ -4,6 +4,14 @@
 
 namespace
 {
+class ButtonLookTest : public TempHomeTest
+{
+};
+
+class ComboLookTest : public TempHomeTest
+{
+};
+
 juce::Image paintButton (juce::TextButton& button, bool highlighted = false, bool down = false)
 {
     juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true, juce::SoftwareImageType());
@@ -29,7 +37,7 @@ bool isAmber (juce::Colour c)
 }
 } // namespace
 
-TEST (ButtonLook, IdentifiersSelectTheLookExactly)
+TEST_F (ButtonLookTest, IdentifiersSelectTheLookExactly)
 {
     using Look = QuorindButtonLookAndFeel::Look;
     const std::pair<const char*, Look> cases[] = { { "tab-button", Look::tab },          { "primary-action", Look::primary },
@@ -44,7 +52,7 @@ TEST (ButtonLook, IdentifiersSelectTheLookExactly)
     }
 }
 
-TEST (ButtonLook, EffectSwitchLightsItsIndicatorBesideTheRightEdgeWhenOn)
+TEST_F (ButtonLookTest, EffectSwitchLightsItsIndicatorBesideTheRightEdgeWhenOn)
 {
     juce::TextButton effectSwitch ("CHORUS");
     effectSwitch.setComponentID ("effect-toggle");
@@ -70,7 +78,7 @@ TEST (ButtonLook, EffectSwitchLightsItsIndicatorBesideTheRightEdgeWhenOn)
     EXPECT_FLOAT_EQ (tiny.getCentreX(), 0.8f - 16.0f);
 }
 
-TEST (ButtonLook, TabShowsItsOnStateWithAnAmberUnderline)
+TEST_F (ButtonLookTest, TabShowsItsOnStateWithAnAmberUnderline)
 {
     juce::TextButton tab ("Main");
     tab.setComponentID ("tab-button");
@@ -91,7 +99,7 @@ TEST (ButtonLook, TabShowsItsOnStateWithAnAmberUnderline)
     EXPECT_FALSE (isAmber (paintButton (tab).getPixelAt (20, underlineY)));
 }
 
-TEST (ButtonLook, EnabledStateAndButtonColoursChangeNothing)
+TEST_F (ButtonLookTest, EnabledStateAndButtonColoursChangeNothing)
 {
     for (const char* id : { "tab-button", "primary-action", "secondary-action", "effect-toggle", "" })
     {
@@ -108,7 +116,7 @@ TEST (ButtonLook, EnabledStateAndButtonColoursChangeNothing)
     }
 }
 
-TEST (ButtonLook, PrimaryAndSecondaryGlowInTheirAccents)
+TEST_F (ButtonLookTest, PrimaryAndSecondaryGlowInTheirAccents)
 {
     // Just inside the body at mid height, the glow's first ring: amber for primary, gold for secondary.
     juce::TextButton primary ("INSPIRE"), secondary ("EVOLVE"), plain ("ABOUT");
@@ -125,7 +133,7 @@ TEST (ButtonLook, PrimaryAndSecondaryGlowInTheirAccents)
     EXPECT_GT (p.getRed(), p.getBlue() + 40);
 }
 
-TEST (ComboLook, FavouritesAreItemsThatBeginWithAFilledStar)
+TEST_F (ComboLookTest, FavouritesAreItemsThatBeginWithAFilledStar)
 {
     const std::pair<juce::String, bool> cases[] = { { juce::String::fromUTF8 ("\xe2\x98\x85 Glass Harp"), true },
                                                     { juce::String::fromUTF8 ("\xe2\x98\x85"), true },
@@ -138,7 +146,7 @@ TEST (ComboLook, FavouritesAreItemsThatBeginWithAFilledStar)
     EXPECT_FLOAT_EQ (quorindComboLookAndFeel().getPopupMenuFont().getHeight(), 13.0f);
 }
 
-TEST (ComboLook, FavouriteItemsAreTintedAndHighlightsFilled)
+TEST_F (ComboLookTest, FavouriteItemsAreTintedAndHighlightsFilled)
 {
     auto paintItem = [] (const juce::String& text, bool highlighted, bool active = true)
     {

@@ -5,6 +5,14 @@
 
 namespace
 {
+class MacroOrbStepsTest : public TempHomeTest
+{
+};
+
+class MacroOrbLayoutTest : public TempHomeTest
+{
+};
+
 // The pointer angle (degrees from pointing right, clockwise) whose arc target is t x 6 = target.
 float angleForTarget (float target)
 {
@@ -60,7 +68,7 @@ protected:
 };
 } // namespace
 
-TEST (MacroOrbSteps, ValueShowsItsNearestStepWithHalvesToEven)
+TEST_F (MacroOrbStepsTest, ValueShowsItsNearestStepWithHalvesToEven)
 {
     const std::pair<double, int> cases[] = { { 0.25, 2 }, { 0.75, 4 }, { 0.35, 2 }, { 0.167, 1 }, { 1.0, 6 }, { 0.0, 0 }, { -0.2, 0 }, { 1.3, 6 } };
     for (auto [value, step] : cases)
@@ -73,7 +81,7 @@ TEST (MacroOrbSteps, ValueShowsItsNearestStepWithHalvesToEven)
     EXPECT_EQ (string.getStepName (0), "Pure");
 }
 
-TEST (MacroOrbSteps, PointerAnglesMoveOneStepAtATimeUnlessFarAndHoldTheGapEnds)
+TEST_F (MacroOrbStepsTest, PointerAnglesMoveOneStepAtATimeUnlessFarAndHoldTheGapEnds)
 {
     struct Case
     {
@@ -95,7 +103,7 @@ TEST (MacroOrbSteps, PointerAnglesMoveOneStepAtATimeUnlessFarAndHoldTheGapEnds)
         EXPECT_EQ (MacroOrb::stepForAngle (c.degrees, c.currentStep / 6.0), c.expected) << c.degrees << " from step " << c.currentStep;
 }
 
-TEST (MacroOrbLayout, SliderSquareKeepsWithinItsLimits)
+TEST_F (MacroOrbLayoutTest, SliderSquareKeepsWithinItsLimits)
 {
     MacroOrb orb ("EXCITER", juce::Colour (0xffaf6529));
     const std::pair<juce::Rectangle<int>, juce::Rectangle<int>> cases[] = {

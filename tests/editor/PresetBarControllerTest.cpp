@@ -2,6 +2,7 @@
 
 #include "editor/PresetBarController.h"
 #include "editor/StarMarks.h"
+#include "support/PresetLibraryFields.h"
 #include "support/ProcessorTest.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ protected:
             record.category = category;
             return UserPreset (record);
         };
-        processor->userPresets = { sound ("A", "Trio"), sound ("B", "Trio"), sound ("C", "Trio"), sound ("D", "Solo") };
+        libraryFieldsOf (*processor).userPresets = { sound ("A", "Trio"), sound ("B", "Trio"), sound ("C", "Trio"), sound ("D", "Solo") };
 
         bar = std::make_unique<PresetBarController> (*processor, categoryBox, presetBox, favouriteButton);
         bar->onPresetsChanged = [this] { ++presetsPageRefreshes; };
@@ -51,7 +52,7 @@ protected:
         show (category);
         presetBox.setSelectedId (processor->getFactoryPresetNames (category).indexOf (name) + 1, juce::dontSendNotification);
         bar->loadSelectedPreset();
-        ASSERT_EQ (processor->currentPresetName, name);
+        ASSERT_EQ (processor->currentPresetIdentity().name, name);
     }
 
     juce::StringArray items() const
@@ -66,7 +67,7 @@ protected:
     void forgetApplied() { processor->presetApplyPending = false; }
     bool applied() const { return processor->presetApplyPending.load(); }
 
-    int userIndex (int position) const { return (int) processor->factoryPresets.size() + position; }
+    int userIndex (int position) const { return (int) processor->getFactoryPresets().size() + position; }
 
     juce::ComboBox categoryBox, presetBox;
     juce::TextButton favouriteButton;
@@ -77,8 +78,8 @@ protected:
 
 TEST_F (PresetBarControllerTest, RefreshShowsTheCategoryAndTheCurrentPresetWithoutLoading)
 {
-    const auto factoryFirst = processor->factoryPresets.front().name;
-    ASSERT_EQ (processor->currentPresetName, factoryFirst);
+    const auto factoryFirst = processor->getFactoryPresets().front().name;
+    ASSERT_EQ (processor->currentPresetIdentity().name, factoryFirst);
 
     struct Case { juce::String categoryText, shown, selected; };
     const Case cases[] {
@@ -134,9 +135,9 @@ TEST_F (PresetBarControllerTest, SteppingWrapsAndAppliesThroughThePresetBox)
 
         const auto what = juce::String (c.start != nullptr ? c.start : "inspired") + " " + juce::String (c.delta);
         EXPECT_TRUE (applied()) << what;
-        EXPECT_EQ (processor->currentPresetName, c.expected) << what;
-        EXPECT_EQ (processor->factoryPresetIndex, userIndex (juce::String (c.expected)[0] - 'A')) << what;
-        EXPECT_FALSE (processor->currentPresetIsFactory) << what;
+        EXPECT_EQ (processor->currentPresetIdentity().name, c.expected) << what;
+        EXPECT_EQ (processor->currentPresetIdentity().index, userIndex (juce::String (c.expected)[0] - 'A')) << what;
+        EXPECT_FALSE (processor->currentPresetIdentity().isFactory) << what;
         EXPECT_EQ (presetBox.getText(), hollowStar + " " + c.expected) << what;
     }
 }
@@ -158,7 +159,7 @@ TEST_F (PresetBarControllerTest, SteppingInACategoryOfOne)
         forgetApplied();
         bar->stepVisiblePreset (delta);
         EXPECT_TRUE (applied()) << delta;
-        EXPECT_EQ (processor->currentPresetName, "D") << delta;
+        EXPECT_EQ (processor->currentPresetIdentity().name, "D") << delta;
     }
 
     show ("Favourites");
@@ -187,7 +188,7 @@ TEST_F (PresetBarControllerTest, ChoosingACategoryAppliesItsPresetAtOnce)
 
         EXPECT_EQ (categoryBox.getText(), c.chosen);
         EXPECT_EQ (applied(), c.applied != nullptr) << c.chosen;
-        EXPECT_EQ (processor->currentPresetName, c.applied != nullptr ? c.applied : c.current) << c.chosen;
+        EXPECT_EQ (processor->currentPresetIdentity().name, c.applied != nullptr ? c.applied : c.current) << c.chosen;
     }
 
     // Choosing what is already chosen is no change.
@@ -222,7 +223,7 @@ TEST_F (PresetBarControllerTest, TheStarMovesThePresetToTheHeadAndAppliesNothing
     EXPECT_FALSE (applied());
     EXPECT_EQ (items(), juce::StringArray (filledStar + " C"));
     EXPECT_EQ (presetBox.getText(), filledStar + " C");
-    EXPECT_EQ (processor->currentPresetName, "B");
+    EXPECT_EQ (processor->currentPresetIdentity().name, "B");
     EXPECT_EQ (favouriteButton.getButtonText(), hollowStar);
 
     apply ("Favourites", "C");
@@ -247,20 +248,20 @@ TEST_F (PresetBarControllerTest, GeneratedSoundsAreNamedInTheBoxWithNothingSelec
         EXPECT_EQ (presetBox.getSelectedId(), 0);
         EXPECT_EQ (presetBox.getNumItems(), 3); // the sound joins no list
         EXPECT_EQ (categoryBox.getText(), "Trio");
-        EXPECT_EQ (processor->factoryPresetIndex, -1);
-        EXPECT_FALSE (processor->currentPresetIsFactory);
-        EXPECT_EQ (processor->currentPresetName, sound.name);
+        EXPECT_EQ (processor->currentPresetIdentity().index, -1);
+        EXPECT_FALSE (processor->currentPresetIdentity().isFactory);
+        EXPECT_EQ (processor->currentPresetIdentity().name, sound.name);
         EXPECT_EQ (presetsPageRefreshes, refreshes + 1);
     }
-    EXPECT_EQ (processor->userPresets.size(), 4u);
+    EXPECT_EQ (processor->getUserPresets().size(), 4u);
 }
 
 TEST_F (PresetBarControllerTest, AnEntryLoadsTheFirstPresetOfItsName)
 {
     // A user preset named like the first factory preset: listed twice, both load the factory one.
-    auto twin = processor->userPresets.front();
-    twin.name = processor->factoryPresets.front().name;
-    processor->userPresets.push_back (twin);
+    auto twin = processor->getUserPresets().front();
+    twin.name = processor->getFactoryPresets().front().name;
+    libraryFieldsOf (*processor).userPresets.push_back (twin);
 
     show ("All Sounds");
     const auto names = processor->getFactoryPresetNames ("All Sounds");
@@ -268,10 +269,10 @@ TEST_F (PresetBarControllerTest, AnEntryLoadsTheFirstPresetOfItsName)
     const auto lastId = names.size();
     ASSERT_EQ (names[lastId - 1], twin.name);
 
-    processor->factoryPresetIndex = 7;
+    libraryFieldsOf (*processor).factoryPresetIndex = 7;
     presetBox.setSelectedId (lastId, juce::sendNotificationSync);
-    EXPECT_EQ (processor->factoryPresetIndex, 0);
-    EXPECT_TRUE (processor->currentPresetIsFactory);
+    EXPECT_EQ (processor->currentPresetIdentity().index, 0);
+    EXPECT_TRUE (processor->currentPresetIdentity().isFactory);
     EXPECT_EQ (presetBox.getSelectedId(), 1);
 
     // A selection outside the list stops before applying or refreshing.

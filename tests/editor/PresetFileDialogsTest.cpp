@@ -4,6 +4,7 @@
 #include "editor/LenientXErrors.h"
 #include "editor/PresetFileDialogs.h"
 #include "support/CaseInsensitiveFolder.h"
+#include "support/PresetLibraryFields.h"
 #include "support/PresetDocumentText.h"
 #include "support/WhiteSpaceCharacters.h"
 #include "text/ExactChildFile.h"
@@ -59,7 +60,7 @@ protected:
     juce::StringArray userPresetNames() const
     {
         juce::StringArray names;
-        for (const auto& preset : processor->userPresets)
+        for (const auto& preset : processor->getUserPresets())
             names.add (preset.name);
         return names;
     }
@@ -69,7 +70,7 @@ protected:
     {
         QuorindHalvoAudioProcessor restarted;
         juce::StringArray found;
-        for (const auto& preset : restarted.userPresets)
+        for (const auto& preset : restarted.getUserPresets())
             found.add (preset.name);
         found.sort (false);
         return found;
@@ -142,7 +143,7 @@ TEST_F (PresetFileDialogsTest, LongNamesOfEveryScriptAreProposedSavedAndReadBack
 
         dialogs->completeSave (proposed);
         EXPECT_TRUE (proposed.existsAsFile()) << name;
-        EXPECT_EQ (processor->currentPresetName, stem) << name;
+        EXPECT_EQ (processor->currentPresetIdentity().name, stem) << name;
         stems.add (stem);
     }
     EXPECT_TRUE (failedSaves.isEmpty()) << failedSaves.joinIntoString (", ");
@@ -151,7 +152,7 @@ TEST_F (PresetFileDialogsTest, LongNamesOfEveryScriptAreProposedSavedAndReadBack
     for (const auto& stem : stems)
     {
         dialogs->completeLoad (PresetFileDialogs::presetFolder().getChildFile (stem + ".adpreset"));
-        EXPECT_EQ (processor->currentPresetName, stem);
+        EXPECT_EQ (processor->currentPresetIdentity().name, stem);
     }
     EXPECT_EQ (userPresetNames(), stems);
     EXPECT_EQ (appliedFiles, 2 * stems.size());
@@ -190,7 +191,7 @@ TEST_F (PresetFileDialogsTest, NamesThatReadAsPathsStayInThePresetFolder)
 
         dialogs->completeSave (proposed);
         EXPECT_TRUE (proposed.existsAsFile()) << name;
-        EXPECT_EQ (processor->currentPresetName, stem) << name;
+        EXPECT_EQ (processor->currentPresetIdentity().name, stem) << name;
         stems.addIfNotAlreadyThere (stem);
     }
 
@@ -206,7 +207,7 @@ TEST_F (PresetFileDialogsTest, NamesThatReadAsPathsStayInThePresetFolder)
     for (const auto& stem : stems)
     {
         dialogs->completeLoad (inFolder (stem + ".adpreset"));
-        EXPECT_EQ (processor->currentPresetName, stem);
+        EXPECT_EQ (processor->currentPresetIdentity().name, stem);
     }
     EXPECT_EQ (userPresetNames(), stems);
 
@@ -240,7 +241,7 @@ TEST_F (PresetFileDialogsTest, ANameTooLongForTheSystemIsRefusedAsSuch)
 
     EXPECT_TRUE (askedAbout.isEmpty());
     EXPECT_EQ (elsewhere.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 0);
-    EXPECT_TRUE (processor->userPresets.empty());
+    EXPECT_TRUE (processor->getUserPresets().empty());
     EXPECT_EQ (appliedFiles, 0);
 }
 
@@ -258,20 +259,20 @@ TEST_F (PresetFileDialogsTest, LoadingAcceptsOnlyPresetFiles)
 
     for (const auto& c : cases)
     {
-        const auto before = processor->userPresets.size();
+        const auto before = processor->getUserPresets().size();
         const auto appliedBefore = appliedFiles;
         dialogs->completeLoad (c.file);
 
-        EXPECT_EQ (processor->userPresets.size(), before + (c.accepted ? 1u : 0u)) << c.file.getFileName();
+        EXPECT_EQ (processor->getUserPresets().size(), before + (c.accepted ? 1u : 0u)) << c.file.getFileName();
         EXPECT_EQ (appliedFiles, appliedBefore + (c.accepted ? 1 : 0)) << c.file.getFileName();
     }
-    EXPECT_EQ (processor->currentPresetName, "Glass Rain");
+    EXPECT_EQ (processor->currentPresetIdentity().name, "Glass Rain");
 
     // The same name again replaces its entry; another name is appended.
     dialogs->completeLoad (write ("again.adpreset", presetText ("name=\"Glass Rain\" category=\"Keys\"")));
     dialogs->completeLoad (write ("other.adpreset", presetText ("name=\"Dust\"")));
     EXPECT_EQ (userPresetNames(), juce::StringArray ("Glass Rain", "Dust"));
-    EXPECT_EQ (processor->userPresets.front().category, "Keys");
+    EXPECT_EQ (processor->getUserPresets().front().category, "Keys");
     EXPECT_EQ (appliedFiles, 3);
 }
 
@@ -284,7 +285,7 @@ TEST_F (PresetFileDialogsTest, SavingWritesReplacesAndAppends)
 
     EXPECT_TRUE (elsewhere.getChildFile ("A.adpreset").existsAsFile());
     EXPECT_EQ (userPresetNames(), juce::StringArray ("A", "B"));
-    EXPECT_EQ (processor->currentPresetName, "A");
+    EXPECT_EQ (processor->currentPresetIdentity().name, "A");
     EXPECT_EQ (appliedFiles, 3);
     EXPECT_TRUE (askedAbout.isEmpty());
     EXPECT_TRUE (failedSaves.isEmpty());
@@ -316,7 +317,7 @@ TEST_F (PresetFileDialogsTest, TypedAndProposedNamesSaveAsTheSamePreset)
         for (const auto& chosen : { exactChildFile (folder, name), PresetFileDialogs::proposedSaveFile (name) })
         {
             dialogs->completeSave (chosen);
-            EXPECT_EQ (processor->currentPresetName, saved);
+            EXPECT_EQ (processor->currentPresetIdentity().name, saved);
         }
     }
 
@@ -337,7 +338,7 @@ TEST_F (PresetFileDialogsTest, AnotherExistingTargetIsReplacedOnlyWhenTheUserAgr
     {
         SCOPED_TRACE (chosenName);
         ASSERT_TRUE (elsewhere.deleteRecursively() && elsewhere.createDirectory().wasOk());
-        processor->userPresets.clear();
+        libraryFieldsOf (*processor).userPresets.clear();
         askedAbout.clear();
         appliedFiles = 0;
         const auto target = write ("Warm.adpreset", "old content");
@@ -350,7 +351,7 @@ TEST_F (PresetFileDialogsTest, AnotherExistingTargetIsReplacedOnlyWhenTheUserAgr
             EXPECT_EQ (askedAbout.size(), agree ? 2 : 1);
             EXPECT_EQ (askedAbout[0], "Warm.adpreset");
             EXPECT_EQ (target.loadFileAsString() == "old content", ! agree) << agree;
-            EXPECT_EQ (processor->userPresets.size(), agree ? 1u : 0u) << agree;
+            EXPECT_EQ (processor->getUserPresets().size(), agree ? 1u : 0u) << agree;
             EXPECT_EQ (appliedFiles, agree ? 1 : 0) << agree;
         }
         EXPECT_EQ (elsewhere.findChildFiles (juce::File::findFilesAndDirectories, false, "*"), juce::Array<juce::File> (target));
@@ -374,7 +375,7 @@ TEST_F (PresetFileDialogsTest, AChosenPresetFileIsTheFileReplaced)
     EXPECT_TRUE (askedAbout.isEmpty());
     EXPECT_TRUE (failedSaves.isEmpty());
     EXPECT_EQ (userPresetNames(), juce::StringArray ("Dup", "Fresh"));
-    EXPECT_EQ (processor->userPresets.front().file, chosen);
+    EXPECT_EQ (processor->getUserPresets().front().file, chosen);
     EXPECT_TRUE (chosen.loadFileAsString().contains ("name=\"Dup\""));
     juce::StringArray files;
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
@@ -387,8 +388,8 @@ TEST_F (PresetFileDialogsTest, AChosenPresetFileIsTheFileReplaced)
 TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsReported)
 {
     const auto notAFolder = write ("plain file", "x");
-    const auto before = processor->currentPresetName;
-    const auto indexBefore = processor->factoryPresetIndex;
+    const auto before = processor->currentPresetIdentity().name;
+    const auto indexBefore = processor->currentPresetIdentity().index;
 
     dialogs->completeSave (notAFolder.getChildFile ("Inside"));
 
@@ -398,9 +399,9 @@ TEST_F (PresetFileDialogsTest, AFolderThatCannotBeWrittenChangesNothingAndIsRepo
     // The user reads which file, and why in the system's words.
     EXPECT_EQ (PresetFileDialogs::describeFailedSave (notAFolder.getChildFile ("Inside.adpreset"), failures.front(), reasons[0]),
                "Could not write " + notAFolder.getFullPathName() + "/Inside.adpreset: " + juce::String (std::strerror (ENOTDIR)) + ".");
-    EXPECT_EQ (processor->currentPresetName, before);
-    EXPECT_EQ (processor->factoryPresetIndex, indexBefore);
-    EXPECT_TRUE (processor->userPresets.empty());
+    EXPECT_EQ (processor->currentPresetIdentity().name, before);
+    EXPECT_EQ (processor->currentPresetIdentity().index, indexBefore);
+    EXPECT_TRUE (processor->getUserPresets().empty());
     EXPECT_EQ (appliedFiles, 0);
     EXPECT_EQ (notAFolder.loadFileAsString(), "x");
 }
@@ -421,7 +422,7 @@ TEST_F (PresetFileDialogsTest, ASavedPresetWhoseStarCouldNotMoveIsShownAndReport
     EXPECT_EQ (failedSaves, juce::StringArray ("pad.adpreset"));
     EXPECT_EQ (failures, std::vector<PresetSaveProblem> { PresetSaveProblem::starNotMoved });
     EXPECT_EQ (appliedFiles, 2);
-    EXPECT_EQ (processor->currentPresetName, "pad");
+    EXPECT_EQ (processor->currentPresetIdentity().name, "pad");
     EXPECT_EQ (userPresetNames(), juce::StringArray ("pad"));
 
     const auto why = favouritesFile.getFullPathName() + " could not be read, so it was left as it is.";
@@ -515,7 +516,7 @@ TEST_F (RunningPresetFileDialogTest, OneDialogAtATimeAndClosingTheOwnerClosesIt)
     dialogs.reset();
     ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-    EXPECT_TRUE (processor->userPresets.empty());
+    EXPECT_TRUE (processor->getUserPresets().empty());
     EXPECT_EQ (appliedFiles, 0);
 }
 
@@ -545,7 +546,7 @@ TEST_F (RunningPresetFileDialogTest, TheChosenFileReachesTheCompletion)
     ASSERT_NE (runningDialog(), nullptr);
     runningDialog()->exitModalState (0);
     waitForTheDialogToComplete();
-    EXPECT_EQ (processor->userPresets.size(), 1u);
+    EXPECT_EQ (processor->getUserPresets().size(), 1u);
 }
 
 TEST_F (RunningPresetFileDialogTest, TheUserIsAskedAndToldInAlertWindows)
@@ -646,7 +647,7 @@ TEST_F (RunningPresetFileDialogTest, ANameBeginningWithATildeSavesAndLoadsBackTh
         waitForTheDialogToComplete();
     };
 
-    processor->currentPresetName = "~Pad";
+    libraryFieldsOf (*processor).currentPresetName = "~Pad";
     dialogs->startSave();
     pressInDialog ("Save");
     EXPECT_TRUE (juce::File (folder.getFullPathName() + "/~Pad.adpreset").existsAsFile());

@@ -3,6 +3,10 @@
 
 namespace
 {
+class RadialGradientEllipseTest : public TempHomeTest
+{
+};
+
 // Paints one gradient ellipse, either through RadialGradientEllipse or as a gradient fill.
 struct GradientDisc : juce::Component
 {
@@ -35,7 +39,7 @@ juce::ColourGradient radial (juce::Point<float> centre, juce::Point<float> edge)
 }
 } // namespace
 
-TEST (RadialGradientEllipse, DrawsWhatAGradientFillDraws)
+TEST_F (RadialGradientEllipseTest, DrawsWhatAGradientFillDraws)
 {
     struct Case
     {

@@ -5,6 +5,10 @@
 
 namespace
 {
+class SmallMacroKnobTest : public TempHomeTest
+{
+};
+
 juce::Point<float> knobCentre (const SmallMacroKnob& knob)
 {
     const auto s = knob.slider.getBounds().toFloat();
@@ -25,7 +29,7 @@ int brightness (juce::Colour c)
 }
 } // namespace
 
-TEST (SmallMacroKnob, LaysOutCaptionAndKnobSquareForBothRowSizes)
+TEST_F (SmallMacroKnobTest, LaysOutCaptionAndKnobSquareForBothRowSizes)
 {
     SmallMacroKnob knob ("TONE", juce::Colour (0xffddad5c));
     const std::pair<juce::Rectangle<int>, juce::Rectangle<int>> cases[] = { { { 0, 0, 80, 100 }, { 4, 24, 72, 72 } },
@@ -41,7 +45,7 @@ TEST (SmallMacroKnob, LaysOutCaptionAndKnobSquareForBothRowSizes)
     EXPECT_EQ (knob.getIndexOfChildComponent (&knob.slider), 1);
 }
 
-TEST (SmallMacroKnob, ShownProportionIsLinearInTheSlidersRange)
+TEST_F (SmallMacroKnobTest, ShownProportionIsLinearInTheSlidersRange)
 {
     SmallMacroKnob knob ("ATTACK", juce::Colour (0xffeca056));
     knob.slider.setRange (0.001, 2.5, 0.001);
@@ -53,7 +57,7 @@ TEST (SmallMacroKnob, ShownProportionIsLinearInTheSlidersRange)
     }
 }
 
-TEST (SmallMacroKnob, RingGrowsClockwiseFromStraightDownAndThePointerFollows)
+TEST_F (SmallMacroKnobTest, RingGrowsClockwiseFromStraightDownAndThePointerFollows)
 {
     SmallMacroKnob knob ("TONE", juce::Colour (0xffddad5c));
     knob.setBounds (0, 0, 80, 100);

@@ -5,6 +5,10 @@
 
 namespace
 {
+class TrimmedImageCacheTest : public TempHomeTest
+{
+};
+
 // A disc of one colour in part of a larger, otherwise transparent component.
 struct Disc : juce::Component
 {
@@ -30,7 +34,7 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 }
 } // namespace
 
-TEST (TrimmedImageCache, ShowsWhatTheComponentPaintsAfterEveryChange)
+TEST_F (TrimmedImageCacheTest, ShowsWhatTheComponentPaintsAfterEveryChange)
 {
     juce::Component parent;
     Disc cached, fresh;

@@ -305,12 +305,12 @@ TEST_F (BlockDriverTest, ANewlyAppliedSoundStopsEveryVoiceAndReseedsTheNotes)
         return drawn;
     };
 
-    processor.applyPresetData (processor.factoryPresets[3]);
+    processor.applyPresetData (processor.getFactoryPresets()[3]);
     renderBlock (host);
     const auto first = playChord();
     ASSERT_FALSE (first.empty());
 
-    processor.applyPresetData (processor.factoryPresets[3]);
+    processor.applyPresetData (processor.getFactoryPresets()[3]);
     renderBlock (host, {}, 0); // even a block of no samples takes the hand-over
     EXPECT_FALSE (processor.presetApplyPending.load());
     EXPECT_EQ (activeVoices (host), 0);
@@ -382,7 +382,7 @@ TEST_F (BlockDriverTest, EveryIdleVoiceHoldsEmptyStringLines)
     ASSERT_LT (activeVoices (host), 4);
     EXPECT_TRUE (idleLinesAreEmpty());
 
-    processor.applyPresetData (processor.factoryPresets[5]);
+    processor.applyPresetData (processor.getFactoryPresets()[5]);
     renderBlock (host);
     ASSERT_EQ (activeVoices (host), 0);
     EXPECT_TRUE (idleLinesAreEmpty());

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "support/SocketFile.h"
 #include "support/TempHome.h"
 
 #include <juce_core/juce_core.h>
 
-#include <cstring>
 #include <dirent.h>
 #include <memory>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 // A file's type is one field of its mode, and a socket's and a block device's share a bit
@@ -19,21 +17,6 @@ namespace
 class SpecialFilesTest : public TempHomeTest
 {
 };
-
-// A bound socket at `file`, closed again: the name stays until it is removed.
-bool makeSocketFile (const juce::File& file)
-{
-    const int descriptor = ::socket (AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strncpy (address.sun_path, file.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
-    const bool bound = descriptor >= 0 && ::bind (descriptor, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
-
-    if (descriptor >= 0)
-        ::close (descriptor);
-
-    return bound;
-}
 
 // The first block device /dev lists, if any: only the system can make one.
 juce::File firstBlockDevice()
@@ -61,7 +44,8 @@ TEST_F (SpecialFilesTest, SocketsAndBlockDevicesAreNotFolders)
     const auto folder = home.getChildFile ("held");
     ASSERT_TRUE (folder.createDirectory().wasOk());
     const auto socketFile = folder.getChildFile ("s.sock");
-    ASSERT_TRUE (makeSocketFile (socketFile));
+    const auto socketMade = makeSocketFile (socketFile);
+    ASSERT_TRUE (socketMade.wasOk()) << socketMade.getErrorMessage();
 
     std::vector<juce::File> specialFiles { socketFile };
     if (const auto device = firstBlockDevice(); device != juce::File())

@@ -11,6 +11,7 @@
 #include "support/RenderCallShim.h"
 #include "support/RenderCommand.h"
 #include "support/RunningRender.h"
+#include "support/SocketFile.h"
 #include "support/StateBlob.h"
 
 #include <algorithm>
@@ -21,11 +22,9 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -450,11 +449,8 @@ TEST_F (RenderHostileInputTest, SpecialOutputTargetsAreStreamedIntoOrRefusedNeve
 
     // A socket and a folder are refused with a message, and left as they are.
     const auto socketFile = home.getChildFile ("s.sock");
-    const int socketDescriptor = ::socket (AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strncpy (address.sun_path, socketFile.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
-    ASSERT_EQ (::bind (socketDescriptor, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    const auto socketMade = makeSocketFile (socketFile);
+    ASSERT_TRUE (socketMade.wasOk()) << socketMade.getErrorMessage();
 
     const auto folder = home.getChildFile ("folder.wav");
     ASSERT_TRUE (folder.createDirectory().wasOk());
@@ -472,8 +468,6 @@ TEST_F (RenderHostileInputTest, SpecialOutputTargetsAreStreamedIntoOrRefusedNeve
         EXPECT_TRUE (result.output.contains (c.message)) << result.output;
         EXPECT_EQ (typeOf (c.target).type, c.type);
     }
-
-    ::close (socketDescriptor);
 }
 
 // Each output is written beside it first, under a hidden name longer than its own: an output

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/PresetLibraryFields.h"
 #include "support/PresetListSequence.h"
 #include "support/TempHome.h"
 
@@ -37,7 +38,7 @@ protected:
     static juce::StringArray sortedNames (const QuorindHalvoAudioProcessor& p)
     {
         juce::StringArray names;
-        for (const auto& preset : p.userPresets)
+        for (const auto& preset : p.getUserPresets())
             names.add (preset.name);
         names.sort (false);
         return names;
@@ -67,13 +68,13 @@ TEST_F (CaseInsensitiveFileSystemTest, ASaveOverACaseVariantTakesItsEntryAndStar
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
 
         EXPECT_EQ (sortedNames (processor), juce::StringArray ("Other", "pad"));
-        EXPECT_EQ (processor.favourites, juce::StringArray ("U:pad"));
+        EXPECT_EQ (processor.getFavourites(), juce::StringArray ("U:pad"));
         EXPECT_EQ (presetFileNames(), juce::StringArray ("Other.adpreset", "pad.adpreset"));
     }
 
     QuorindHalvoAudioProcessor next;
     EXPECT_EQ (sortedNames (next), juce::StringArray ("Other", "pad"));
-    EXPECT_EQ (next.favourites, juce::StringArray ("U:pad"));
+    EXPECT_EQ (next.getFavourites(), juce::StringArray ("U:pad"));
 }
 
 // Each save follows the file it wrote, so case variants saved one after another leave one
@@ -91,14 +92,14 @@ TEST_F (CaseInsensitiveFileSystemTest, CaseVariantsSavedInARowKeepOneEntryAndSta
             ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (name)), PresetSaveProblem::none);
 
             EXPECT_EQ (sortedNames (processor), juce::StringArray (name));
-            EXPECT_EQ (processor.favourites, juce::StringArray ("U:" + name));
+            EXPECT_EQ (processor.getFavourites(), juce::StringArray ("U:" + name));
             EXPECT_EQ (presetFileNames(), juce::StringArray (name + ".adpreset"));
         }
     }
 
     QuorindHalvoAudioProcessor next;
     EXPECT_EQ (sortedNames (next), juce::StringArray ("PAD"));
-    EXPECT_EQ (next.favourites, juce::StringArray ("U:PAD"));
+    EXPECT_EQ (next.getFavourites(), juce::StringArray ("U:PAD"));
 }
 
 TEST_F (CaseInsensitiveFileSystemTest, ACopyHoldingTheSameNameKeepsItsEntryAndStar)
@@ -115,14 +116,15 @@ TEST_F (CaseInsensitiveFileSystemTest, ACopyHoldingTheSameNameKeepsItsEntryAndSt
 
         {
             QuorindHalvoAudioProcessor processor;
-            std::sort (processor.userPresets.begin(), processor.userPresets.end(),
+            auto& listed = libraryFieldsOf (processor).userPresets;
+            std::sort (listed.begin(), listed.end(),
                        [reversed] (const UserPreset& a, const UserPreset& b)
                        { return (a.file.getFileName() < b.file.getFileName()) != reversed; });
 
             ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
 
             EXPECT_EQ (sortedNames (processor), juce::StringArray ("Pad", "pad"));
-            EXPECT_EQ (processor.favourites, juce::StringArray ("U:Pad", "U:pad"));
+            EXPECT_EQ (processor.getFavourites(), juce::StringArray ("U:Pad", "U:pad"));
         }
 
         QuorindHalvoAudioProcessor next;
@@ -151,7 +153,7 @@ TEST_F (CaseInsensitiveFileSystemTest, AFileLoadedByAnotherSpellingKeepsItsEntry
     const QuorindHalvoAudioProcessor restarted;
     EXPECT_EQ (userFolderList (session, folder), userFolderList (restarted, folder));
     EXPECT_EQ (sortedNames (session).joinIntoString (", "), "pad");
-    EXPECT_EQ (restarted.favourites.joinIntoString (", "), "U:pad");
+    EXPECT_EQ (restarted.getFavourites().joinIntoString (", "), "U:pad");
 }
 
 // The sequences of UserPresetListTest, on a real folder that ignores case and numbers each

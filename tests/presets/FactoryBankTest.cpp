@@ -122,7 +122,7 @@ using FactoryBankTest = TempHomeTest;
 TEST_F (FactoryBankTest, FiftyRecordsInInterleavedOrderWithNamesCategoriesAndSeeds)
 {
     QuorindHalvoAudioProcessor processor;
-    const auto& bank = processor.factoryPresets;
+    const auto& bank = processor.getFactoryPresets();
     ASSERT_EQ (bank.size(), std::size (factoryRows));
 
     for (size_t i = 0; i < bank.size(); ++i)
@@ -162,7 +162,7 @@ TEST_F (FactoryBankTest, FiftyRecordsInInterleavedOrderWithNamesCategoriesAndSee
 TEST_F (FactoryBankTest, BankValuesThePartNamesPerRecord)
 {
     QuorindHalvoAudioProcessor processor;
-    const auto& bank = processor.factoryPresets;
+    const auto& bank = processor.getFactoryPresets();
 
     // Consonant intervals: a fifth above on the fourth design, except for the bass.
     EXPECT_EQ (bank[18].osc2Coarse, -5);   // Oak Finger Pluck
@@ -203,7 +203,7 @@ TEST_F (FactoryBankTest, EachRecordDrawsFromItsOwnFixedSeed)
     for (size_t i = 0; i < std::size (factoryRows); ++i)
     {
         const auto& row = factoryRows[i];
-        const auto& record = processor.factoryPresets[i];
+        const auto& record = processor.getFactoryPresets()[i];
 
         juce::Random replay ((juce::int64) (5713920 + 257 * row.bank + 17 * row.design));
         const int exciter = juce::roundToInt (record.aether * 6.0f);
@@ -218,25 +218,25 @@ TEST_F (FactoryBankTest, BuiltOnceAndIdenticalAcrossProcessors)
 {
     QuorindHalvoAudioProcessor first, second;
 
-    const auto* storage = first.factoryPresets.data();
+    const auto* storage = first.getFactoryPresets().data();
     first.ensureFactoryPresetsBuilt();
-    EXPECT_EQ (first.factoryPresets.data(), storage);
-    ASSERT_EQ (first.factoryPresets.size(), 50u);
-    ASSERT_EQ (second.factoryPresets.size(), 50u);
+    EXPECT_EQ (first.getFactoryPresets().data(), storage);
+    ASSERT_EQ (first.getFactoryPresets().size(), 50u);
+    ASSERT_EQ (second.getFactoryPresets().size(), 50u);
 
     for (size_t i = 0; i < 50; ++i)
-        expectIdenticalRecords (first.factoryPresets[i], second.factoryPresets[i]);
+        expectIdenticalRecords (first.getFactoryPresets()[i], second.getFactoryPresets()[i]);
 }
 
 TEST_F (FactoryBankTest, ANewInstanceStartsOnFactorySoundZero)
 {
     QuorindHalvoAudioProcessor processor;
-    const auto& cedar = processor.factoryPresets.front();
+    const auto& cedar = processor.getFactoryPresets().front();
 
-    EXPECT_EQ (processor.factoryPresetIndex, 0);
-    EXPECT_TRUE (processor.currentPresetIsFactory);
-    EXPECT_EQ (processor.currentPresetName, "Cedar Finger Pluck");
-    EXPECT_EQ (processor.currentPresetCategory, "Wood Instruments");
+    EXPECT_EQ (processor.currentPresetIdentity().index, 0);
+    EXPECT_TRUE (processor.currentPresetIdentity().isFactory);
+    EXPECT_EQ (processor.currentPresetIdentity().name, "Cedar Finger Pluck");
+    EXPECT_EQ (processor.currentPresetIdentity().category, "Wood Instruments");
     EXPECT_EQ (processor.pendingPresetSeed.load(), 23172808704LL);
     EXPECT_TRUE (processor.presetApplyPending.load());
 

@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "support/FileBytes.h"
 #include "support/PermissionsBindThisThread.h"
+#include "support/PresetLibraryFields.h"
 #include "support/ScopedLocale.h"
 #include "support/TempHome.h"
 #include "support/Utf16Text.h"
@@ -37,8 +38,8 @@ protected:
 
     static void makeCurrent (Processor& p, const juce::String& name, bool isFactory)
     {
-        p.currentPresetName = name;
-        p.currentPresetIsFactory = isFactory;
+        libraryFieldsOf (p).currentPresetName = name;
+        libraryFieldsOf (p).currentPresetIsFactory = isFactory;
     }
 
     juce::File file;
@@ -61,7 +62,7 @@ TEST_F (FavouritesTest, ReadingTrimsKeysAndDropsBlankLinesWhateverTheLineEnds)
 
     writeFile ("\xef\xbb\xbf" "F:Cedar Finger Pluck\n  U:Night Pad  \r\n");
     Processor processor;
-    EXPECT_EQ (processor.favourites, juce::StringArray ({ "F:Cedar Finger Pluck", "U:Night Pad" }));
+    EXPECT_EQ (processor.getFavourites(), juce::StringArray ({ "F:Cedar Finger Pluck", "U:Night Pad" }));
 }
 
 TEST_F (FavouritesTest, TogglesRewriteTheFileByteForByte)
@@ -84,7 +85,7 @@ TEST_F (FavouritesTest, TogglesRewriteTheFileByteForByte)
     processor.toggleCurrentPresetFavourite();
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (file.getSize(), 0);
-    EXPECT_TRUE (processor.favourites.isEmpty());
+    EXPECT_TRUE (processor.getFavourites().isEmpty());
 
     // Only the favourites file: the temporary file went.
     EXPECT_EQ (userPresetFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
@@ -99,7 +100,7 @@ TEST_F (FavouritesTest, OneToggleRemovesEveryCopyOfAKey)
     processor.toggleCurrentPresetFavourite();
 
     EXPECT_EQ (fileBytes(), "F:Other");
-    EXPECT_EQ (processor.favourites, juce::StringArray ({ "F:Other" }));
+    EXPECT_EQ (processor.getFavourites(), juce::StringArray ({ "F:Other" }));
 }
 
 // Two open instances each toggle a different preset: neither erases the other's mark.
@@ -131,10 +132,10 @@ TEST_F (FavouritesTest, AFileThatCannotBeReadIsNeverReplaced)
     ASSERT_TRUE (file.createDirectory().wasOk());
     {
         Processor processor;
-        EXPECT_TRUE (processor.favourites.isEmpty());
+        EXPECT_TRUE (processor.getFavourites().isEmpty());
         EXPECT_TRUE (processor.toggleCurrentPresetFavourite().failed());
         EXPECT_TRUE (file.isDirectory());
-        EXPECT_TRUE (processor.favourites.isEmpty()); // a mark that was not saved is not shown
+        EXPECT_TRUE (processor.getFavourites().isEmpty()); // a mark that was not saved is not shown
     }
     ASSERT_TRUE (file.deleteRecursively());
 
@@ -159,7 +160,7 @@ TEST_F (FavouritesTest, AFileThatCannotBeReadIsNeverReplaced)
         SCOPED_TRACE (c.name);
         writeFile (c.bytes);
         Processor processor;
-        EXPECT_EQ (processor.favourites, c.favouritesRead);
+        EXPECT_EQ (processor.getFavourites(), c.favouritesRead);
 
         makeCurrent (processor, "Added", true);
         EXPECT_EQ (processor.toggleCurrentPresetFavourite().wasOk(), c.replaced);
@@ -256,8 +257,8 @@ TEST_F (FavouritesTest, AToggleThatCannotBeSavedChangesNothing)
         ASSERT_TRUE (c.make());
         {
             Processor processor;
-            processor.favourites = { "F:Kept", "U:Marked" };
-            const auto before = processor.favourites;
+            libraryFieldsOf (processor).favourites = { "F:Kept", "U:Marked" };
+            const auto before = processor.getFavourites();
 
             for (const auto& [name, wasMarked] : { std::pair<const char*, bool> { "Added", false }, { "Marked", true } })
             {
@@ -267,7 +268,7 @@ TEST_F (FavouritesTest, AToggleThatCannotBeSavedChangesNothing)
                 EXPECT_TRUE (result.failed()) << name;
                 EXPECT_TRUE (result.getErrorMessage().contains ("Favourites.txt")) << result.getErrorMessage();
                 EXPECT_TRUE (result.getErrorMessage().endsWith (c.why)) << result.getErrorMessage();
-                EXPECT_EQ (processor.favourites, before) << name;
+                EXPECT_EQ (processor.getFavourites(), before) << name;
                 EXPECT_EQ (processor.isPresetFavourite (name, ! wasMarked), wasMarked) << name;
             }
 
@@ -292,7 +293,7 @@ TEST_F (FavouritesTest, AUtf16FileKeepsEveryKeyThroughAToggle)
         juce::StringArray keys;
         keys.add ("U:Alpha");
         keys.add ("U:" + song);
-        EXPECT_EQ (processor.favourites, keys);
+        EXPECT_EQ (processor.getFavourites(), keys);
 
         makeCurrent (processor, "Added", true);
         EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
@@ -326,7 +327,7 @@ TEST_F (FavouritesTest, AFullListRefusesAnotherKeyAndStillLetsOneGo)
 
     {
         Processor processor;
-        ASSERT_EQ (processor.favourites, keys);
+        ASSERT_EQ (processor.getFavourites(), keys);
         makeCurrent (processor, filling, false);
         EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
     }
@@ -334,12 +335,12 @@ TEST_F (FavouritesTest, AFullListRefusesAnotherKeyAndStillLetsOneGo)
 
     Processor processor;
     keys.add ("U:" + filling);
-    EXPECT_EQ (processor.favourites, keys);
+    EXPECT_EQ (processor.getFavourites(), keys);
     EXPECT_TRUE (processor.isPresetFavourite (filling, false));
 
     const auto expectRefusedAsFull = [&] (const juce::String& name)
     {
-        const auto before = processor.favourites;
+        const auto before = processor.getFavourites();
         const auto fileBefore = fileBytes();
         makeCurrent (processor, name, false);
         const auto result = processor.toggleCurrentPresetFavourite();
@@ -349,7 +350,7 @@ TEST_F (FavouritesTest, AFullListRefusesAnotherKeyAndStillLetsOneGo)
         EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName())) << result.getErrorMessage();
         EXPECT_FALSE (result.getErrorMessage().contains ("Check that the folder")) << result.getErrorMessage();
         EXPECT_TRUE (fileBytes() == fileBefore);
-        EXPECT_EQ (processor.favourites, before);
+        EXPECT_EQ (processor.getFavourites(), before);
         EXPECT_FALSE (processor.isPresetFavourite (name, false));
     };
 
@@ -399,7 +400,7 @@ TEST_F (FavouritesTest, AUtf16FileOfCjkKeysTakesEveryRemovingClick)
 
         {
             Processor processor;
-            ASSERT_EQ (processor.favourites, keys);
+            ASSERT_EQ (processor.getFavourites(), keys);
 
             makeCurrent (processor, "Added", true);
             const auto before = fileBytes();
@@ -422,7 +423,7 @@ TEST_F (FavouritesTest, AUtf16FileOfCjkKeysTakesEveryRemovingClick)
         }
 
         Processor next;
-        EXPECT_EQ (next.favourites, keys);
+        EXPECT_EQ (next.getFavourites(), keys);
         EXPECT_FALSE (next.isPresetFavourite (cjkName (7), false));
         EXPECT_TRUE (next.isPresetFavourite (cjkName (8), false));
         EXPECT_EQ (next.isPresetFavourite ("Added", true), c.additionFits);
@@ -466,7 +467,7 @@ TEST_F (FavouritesTest, EveryNameKeepsItsStarThroughARestart)
         EXPECT_EQ (fileBytes(), "");
 
         Processor processor;
-        EXPECT_TRUE (processor.favourites.isEmpty());
+        EXPECT_TRUE (processor.getFavourites().isEmpty());
     }
 }
 
@@ -518,12 +519,12 @@ TEST_F (FavouritesTest, AStarSetInOneLocaleIsLitAndClearedInAnother)
 TEST_F (FavouritesTest, AUserPresetNamedAfterAFileEndingInASpaceStaysAFavourite)
 {
     ASSERT_TRUE (userPresetFolder().getChildFile ("Foo .adpreset").replaceWithText ("<QUORIND_HALVO_PRESET name=\"\"/>"));
-    const auto userPresetIndex = [] (const Processor& p) { return (int) p.factoryPresets.size(); };
+    const auto userPresetIndex = [] (const Processor& p) { return (int) p.getFactoryPresets().size(); };
 
     {
         Processor processor;
-        ASSERT_EQ (processor.userPresets.size(), 1u);
-        ASSERT_EQ (processor.userPresets[0].name, "Foo ");
+        ASSERT_EQ (processor.getUserPresets().size(), 1u);
+        ASSERT_EQ (processor.getUserPresets()[0].name, "Foo ");
         ASSERT_TRUE (processor.applyPresetAt (userPresetIndex (processor)));
         EXPECT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
     }

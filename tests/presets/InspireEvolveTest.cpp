@@ -5,6 +5,7 @@
 #include "presets/GeneratorSteps.h"
 #include "presets/RandomSoundGenerator.h"
 #include "sound/SoundFieldTable.h"
+#include "support/PresetLibraryFields.h"
 #include "support/ProcessorTest.h"
 #include "support/SoundRecordDiff.h"
 
@@ -175,8 +176,13 @@ TEST_F (InspireEvolveTest, InspireAndEvolveShareOneCounterAndApplyNothing)
 {
     auto& p = *processor;
     const auto parametersBefore = normalisedValues (p);
-    const auto identityBefore = std::make_tuple (p.factoryPresetIndex, p.currentPresetIsFactory, p.currentPresetName,
-                                                 p.currentPresetCategory, p.pendingPresetSeed.load(), p.presetApplyPending.load());
+    const auto identityAndHandOver = [&p]
+    {
+        const auto identity = p.currentPresetIdentity();
+        return std::make_tuple (identity.index, identity.isFactory, identity.name, identity.category,
+                                p.pendingPresetSeed.load(), p.presetApplyPending.load());
+    };
+    const auto identityBefore = identityAndHandOver();
     const auto captured = p.captureCurrentPresetData();
 
     const auto first = p.createRandomQuorindPreset();
@@ -189,13 +195,11 @@ TEST_F (InspireEvolveTest, InspireAndEvolveShareOneCounterAndApplyNothing)
     EXPECT_EQ (evolved.category, "All Sounds");
     EXPECT_EQ (evolved.seed, captured.seed);
     EXPECT_TRUE (third.name.endsWith (" 3"));
-    EXPECT_EQ (p.generatedPresetCounter, 4);
+    EXPECT_EQ (libraryFieldsOf (p).generatedPresetCounter, 4);
     EXPECT_NE (first.seed, third.seed);
 
     EXPECT_EQ (normalisedValues (p), parametersBefore);
-    EXPECT_EQ (std::make_tuple (p.factoryPresetIndex, p.currentPresetIsFactory, p.currentPresetName,
-                                p.currentPresetCategory, p.pendingPresetSeed.load(), p.presetApplyPending.load()),
-               identityBefore);
+    EXPECT_EQ (identityAndHandOver(), identityBefore);
 }
 
 // Whatever the generators draw, the finished sound has passed the musical-safety step.

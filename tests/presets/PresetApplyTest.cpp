@@ -86,7 +86,7 @@ TEST_F (PresetApplyTest, ValuesAreSnappedToTheirParameters)
 TEST_F (PresetApplyTest, EverySoundParameterIsOneGestureEvenWhenUnchanged)
 {
     QuorindHalvoAudioProcessor processor;
-    const auto record = processor.factoryPresets.front(); // already applied at construction
+    const auto record = processor.getFactoryPresets().front(); // already applied at construction
 
     HostEventRecorder recorder (processor);
     processor.presetApplyPending = false;
@@ -127,16 +127,16 @@ TEST_F (PresetApplyTest, IdentityAndHandOver)
     second.seed = -9223372036854775807LL - 1;
 
     processor.applyPresetData (first);
-    EXPECT_EQ (processor.factoryPresetIndex, -1);
-    EXPECT_FALSE (processor.currentPresetIsFactory);
-    EXPECT_EQ (processor.currentPresetName, "");
-    EXPECT_EQ (processor.currentPresetCategory, "");
+    EXPECT_EQ (processor.currentPresetIdentity().index, -1);
+    EXPECT_FALSE (processor.currentPresetIdentity().isFactory);
+    EXPECT_EQ (processor.currentPresetIdentity().name, "");
+    EXPECT_EQ (processor.currentPresetIdentity().category, "");
     EXPECT_EQ (processor.pendingPresetSeed.load(), -77);
 
     // Two applies before a block leave one pending hand-over with the second seed.
     processor.applyPresetData (second);
-    EXPECT_EQ (processor.currentPresetName, "Second");
-    EXPECT_EQ (processor.currentPresetCategory, "Mine");
+    EXPECT_EQ (processor.currentPresetIdentity().name, "Second");
+    EXPECT_EQ (processor.currentPresetIdentity().category, "Mine");
     EXPECT_EQ (processor.pendingPresetSeed.load(), second.seed);
     EXPECT_TRUE (processor.presetApplyPending.load());
 

@@ -1,4 +1,5 @@
 #include "support/CollidingNames.h"
+#include "support/PresetLibraryFields.h"
 #include "support/TempHome.h"
 
 #include "presets/Favourites.h"
@@ -28,8 +29,8 @@ protected:
     {
         TempHomeTest::SetUp();
         processor = std::make_unique<QuorindHalvoAudioProcessor>();
-        processor->userPresets.clear();
-        processor->favourites.clear();
+        libraryFieldsOf (*processor).userPresets.clear();
+        libraryFieldsOf (*processor).favourites.clear();
     }
 
     void TearDown() override
@@ -51,12 +52,12 @@ int scanLookup (const QuorindHalvoAudioProcessor& p, const juce::String& categor
         return preset.category == category;
     };
 
-    const auto factoryCount = (int) p.factoryPresets.size();
+    const auto factoryCount = (int) p.getFactoryPresets().size();
     for (int i = 0; i < factoryCount; ++i)
-        if (p.factoryPresets[(size_t) i].name == name && passes (p.factoryPresets[(size_t) i], true))
+        if (p.getFactoryPresets()[(size_t) i].name == name && passes (p.getFactoryPresets()[(size_t) i], true))
             return i;
-    for (int i = 0; i < (int) p.userPresets.size(); ++i)
-        if (p.userPresets[(size_t) i].name == name && passes (p.userPresets[(size_t) i], false))
+    for (int i = 0; i < (int) p.getUserPresets().size(); ++i)
+        if (p.getUserPresets()[(size_t) i].name == name && passes (p.getUserPresets()[(size_t) i], false))
             return factoryCount + i;
     return -1;
 }
@@ -64,7 +65,7 @@ int scanLookup (const QuorindHalvoAudioProcessor& p, const juce::String& categor
 bool scanFavourite (const QuorindHalvoAudioProcessor& p, const juce::String& name, bool isFactory)
 {
     const auto key = makeFavouriteKey (name, isFactory);
-    for (const auto& entry : p.favourites)
+    for (const auto& entry : p.getFavourites())
         if (entry == key)
             return true;
     return false;
@@ -74,9 +75,9 @@ bool scanFavourite (const QuorindHalvoAudioProcessor& p, const juce::String& nam
 std::vector<std::pair<const PresetData*, bool>> combinedPresetList (const QuorindHalvoAudioProcessor& p)
 {
     std::vector<std::pair<const PresetData*, bool>> presets;
-    for (const auto& preset : p.factoryPresets)
+    for (const auto& preset : p.getFactoryPresets())
         presets.emplace_back (&preset, true);
-    for (const auto& preset : p.userPresets)
+    for (const auto& preset : p.getUserPresets())
         presets.emplace_back (&preset, false);
     return presets;
 }
@@ -126,8 +127,9 @@ void expectIndexAnswersAsScans (const QuorindHalvoAudioProcessor& p, juce::Strin
 TEST_F (PresetBrowseTest, IndexOutsideTheCombinedListGivesTheDefaultRecord)
 {
     auto& p = *processor;
-    p.userPresets.push_back (userPreset ("Mine", "User"));
-    const int factoryCount = (int) p.factoryPresets.size();
+    auto fields = libraryFieldsOf (p);
+    fields.userPresets.push_back (userPreset ("Mine", "User"));
+    const int factoryCount = (int) p.getFactoryPresets().size();
 
     EXPECT_EQ (p.getPresetData (-1).name, "Resonant Origin");
     EXPECT_EQ (p.getPresetData (factoryCount + 1).name, "Resonant Origin");
@@ -140,18 +142,19 @@ TEST_F (PresetBrowseTest, IndexOutsideTheCombinedListGivesTheDefaultRecord)
 TEST_F (PresetBrowseTest, CategoriesAreTheFixedWordsThenFactoryThenNewUserCategories)
 {
     auto& p = *processor;
+    auto fields = libraryFieldsOf (p);
     EXPECT_EQ (p.getFactoryCategories(), fixedAndFactoryCategories);
 
-    p.userPresets.push_back (userPreset ("a", "User"));
-    p.userPresets.push_back (userPreset ("b", "All Sounds"));
-    p.userPresets.push_back (userPreset ("c", "Favourites"));
-    p.userPresets.push_back (userPreset ("d", "Wood Instruments"));
+    fields.userPresets.push_back (userPreset ("a", "User"));
+    fields.userPresets.push_back (userPreset ("b", "All Sounds"));
+    fields.userPresets.push_back (userPreset ("c", "Favourites"));
+    fields.userPresets.push_back (userPreset ("d", "Wood Instruments"));
     EXPECT_EQ (p.getFactoryCategories(), fixedAndFactoryCategories);
 
-    p.userPresets.push_back (userPreset ("e", "user"));
-    p.userPresets.push_back (userPreset ("f", "Drones"));
-    p.userPresets.push_back (userPreset ("g", "user"));
-    p.userPresets.push_back (userPreset ("h", "Drones"));
+    fields.userPresets.push_back (userPreset ("e", "user"));
+    fields.userPresets.push_back (userPreset ("f", "Drones"));
+    fields.userPresets.push_back (userPreset ("g", "user"));
+    fields.userPresets.push_back (userPreset ("h", "Drones"));
 
     auto expected = fixedAndFactoryCategories;
     expected.add ("user");
@@ -162,8 +165,9 @@ TEST_F (PresetBrowseTest, CategoriesAreTheFixedWordsThenFactoryThenNewUserCatego
 TEST_F (PresetBrowseTest, NamesByCategoryListFavouritesFirst)
 {
     auto& p = *processor;
-    p.userPresets.push_back (userPreset ("Late Pad", "Drones"));
-    p.userPresets.push_back (userPreset ("Mine", "User"));
+    auto fields = libraryFieldsOf (p);
+    fields.userPresets.push_back (userPreset ("Late Pad", "Drones"));
+    fields.userPresets.push_back (userPreset ("Mine", "User"));
 
     EXPECT_TRUE (p.getFactoryPresetNames ("Favourites").isEmpty());
     EXPECT_TRUE (p.getFactoryPresetNames ("Nobody's").isEmpty());
@@ -175,8 +179,8 @@ TEST_F (PresetBrowseTest, NamesByCategoryListFavouritesFirst)
     EXPECT_EQ (wood[0], "Cedar Finger Pluck");
     EXPECT_EQ (wood[8], "Willow Finger Pluck");
 
-    p.favourites.add ("U:Mine");
-    p.favourites.add ("F:Oak Finger Pluck");
+    fields.favourites.add ("U:Mine");
+    fields.favourites.add ("F:Oak Finger Pluck");
 
     const auto all = p.getFactoryPresetNames ("All Sounds");
     ASSERT_EQ (all.size(), 52);
@@ -192,9 +196,10 @@ TEST_F (PresetBrowseTest, NamesByCategoryListFavouritesFirst)
 TEST_F (PresetBrowseTest, SharedNamesAndExactMatching)
 {
     auto& p = *processor;
-    p.userPresets.push_back (userPreset ("Cedar Finger Pluck", "User"));
-    p.favourites.add ("U:Cedar Finger Pluck");
-    const int factoryCount = (int) p.factoryPresets.size();
+    auto fields = libraryFieldsOf (p);
+    fields.userPresets.push_back (userPreset ("Cedar Finger Pluck", "User"));
+    fields.favourites.add ("U:Cedar Finger Pluck");
+    const int factoryCount = (int) p.getFactoryPresets().size();
 
     EXPECT_EQ (p.getFactoryPresetNames ("Favourites"), juce::StringArray ({ "Cedar Finger Pluck" }));
     EXPECT_EQ (p.findFactoryPresetIndex ("Favourites", "Cedar Finger Pluck"), 0);
@@ -225,12 +230,12 @@ TEST_F (PresetBrowseTest, SharedNamesAndExactMatching)
 TEST_F (PresetBrowseTest, ApplyingByIndexMakesThePresetCurrentAndIgnoresIndicesOutside)
 {
     processor->ensureFactoryPresetsBuilt();
-    processor->userPresets.push_back (userPreset ("Mine", "User"));
-    const int factoryCount = (int) processor->factoryPresets.size();
+    libraryFieldsOf (*processor).userPresets.push_back (userPreset ("Mine", "User"));
+    const int factoryCount = (int) processor->getFactoryPresets().size();
 
     struct Case { int index; bool applied; int expectedIndex; bool expectedFactory; juce::String expectedName; };
     const Case cases[] {
-        { 3, true, 3, true, processor->factoryPresets[3].name },
+        { 3, true, 3, true, processor->getFactoryPresets()[3].name },
         { factoryCount, true, factoryCount, false, "Mine" },
         { -1, false, factoryCount, false, "Mine" },
         { factoryCount + 1, false, factoryCount, false, "Mine" },
@@ -241,9 +246,9 @@ TEST_F (PresetBrowseTest, ApplyingByIndexMakesThePresetCurrentAndIgnoresIndicesO
         processor->presetApplyPending = false;
         EXPECT_EQ (processor->applyPresetAt (c.index), c.applied) << c.index;
         EXPECT_EQ (processor->presetApplyPending.load(), c.applied) << c.index;
-        EXPECT_EQ (processor->factoryPresetIndex, c.expectedIndex) << c.index;
-        EXPECT_EQ (processor->currentPresetIsFactory, c.expectedFactory) << c.index;
-        EXPECT_EQ (processor->currentPresetName, c.expectedName) << c.index;
+        EXPECT_EQ (processor->currentPresetIdentity().index, c.expectedIndex) << c.index;
+        EXPECT_EQ (processor->currentPresetIdentity().isFactory, c.expectedFactory) << c.index;
+        EXPECT_EQ (processor->currentPresetIdentity().name, c.expectedName) << c.index;
     }
 }
 
@@ -252,13 +257,14 @@ TEST_F (PresetBrowseTest, ApplyingByIndexMakesThePresetCurrentAndIgnoresIndicesO
 TEST_F (PresetBrowseTest, TheBrowseIndexAnswersAsScansOfTheListsDo)
 {
     auto& p = *processor;
-    const auto firstFactory = p.factoryPresets[0].name;
-    const auto thirdFactory = p.factoryPresets[2].name;
+    auto fields = libraryFieldsOf (p);
+    const auto firstFactory = p.getFactoryPresets()[0].name;
+    const auto thirdFactory = p.getFactoryPresets()[2].name;
 
-    p.factoryPresets.push_back (userPreset ("Filed Under User", "User"));
-    p.factoryPresets.push_back (userPreset (thirdFactory, "Pads")); // a second factory preset of a name
-    p.userPresets = {
-        userPreset (firstFactory, p.factoryPresets[0].category), // shadows a factory preset
+    fields.factoryPresets.push_back (userPreset ("Filed Under User", "User"));
+    fields.factoryPresets.push_back (userPreset (thirdFactory, "Pads")); // a second factory preset of a name
+    fields.userPresets = {
+        userPreset (firstFactory, p.getFactoryPresets()[0].category), // shadows a factory preset
         userPreset ("Pad", "Pads"),
         userPreset ("Pad", "Keys"),
         userPreset ("pad", "Pads"),
@@ -268,7 +274,7 @@ TEST_F (PresetBrowseTest, TheBrowseIndexAnswersAsScansOfTheListsDo)
         userPreset ("Fixed", "All Sounds"),
         userPreset ("Pad", "Pads"),
     };
-    p.favourites = { "U:Pad", "F:" + thirdFactory, "U:Pad", "F:Pad", "not a key", "U:" + firstFactory, "U:Filed Under User" };
+    fields.favourites = { "U:Pad", "F:" + thirdFactory, "U:Pad", "F:Pad", "not a key", "U:" + firstFactory, "U:Filed Under User" };
 
     EXPECT_EQ (PresetBrowseIndex (p.presetLibrary).categories(),
                juce::StringArray ({ "All Sounds", "Favourites", "User", "Wood Instruments", "Metal Instruments",
@@ -282,6 +288,7 @@ TEST_F (PresetBrowseTest, TheBrowseIndexAnswersAsScansOfTheListsDo)
 TEST_F (PresetBrowseTest, NamesThatShareOneHashAreAnsweredAsScansAnswer)
 {
     auto& p = *processor;
+    auto fields = libraryFieldsOf (p);
     const auto names = makeCollidingNames (1024, 10);
     for (const auto& name : names)
         ASSERT_EQ (name.hash(), names[0].hash()) << name;
@@ -290,17 +297,17 @@ TEST_F (PresetBrowseTest, NamesThatShareOneHashAreAnsweredAsScansAnswer)
     // Categories of the same shape, so that name and category collide in every pairing.
     const juce::StringArray categories { names[1023], names[1022], names[1021], "User" };
 
-    p.factoryPresets.push_back (userPreset (names[5], names[1023]));
-    p.factoryPresets.push_back (userPreset (names[6], "User"));
+    fields.factoryPresets.push_back (userPreset (names[5], names[1023]));
+    fields.factoryPresets.push_back (userPreset (names[6], "User"));
 
     for (int i = 0; i < 1100; ++i)
-        p.userPresets.push_back (userPreset (names[i % 950], categories[i % categories.size()]));
+        fields.userPresets.push_back (userPreset (names[i % 950], categories[i % categories.size()]));
 
     for (int i = 0; i < names.size(); i += 3)
-        p.favourites.add ("U:" + names[i]);
+        fields.favourites.add ("U:" + names[i]);
     for (int i = 0; i < 12; ++i)
-        p.favourites.add ("F:" + names[i]);
-    p.favourites.add ("U:" + names[3]);
+        fields.favourites.add ("F:" + names[i]);
+    fields.favourites.add ("U:" + names[3]);
 
     auto expectedCategories = fixedAndFactoryCategories;
     expectedCategories.addArray ({ names[1023], names[1022], names[1021] });

@@ -1,3 +1,4 @@
+#include "support/PresetLibraryFields.h"
 #include "support/ProcessorTest.h"
 
 #include "OfflineHost.h"
@@ -82,7 +83,7 @@ TEST_F (PresetCaptureTest, ApplyingACaptureLeavesEveryParameterAsItWas)
         OfflineHost host;
         auto& processor = host.getQuorindProcessor();
         if (c.factoryIndex >= 0)
-            processor.applyPresetData (processor.factoryPresets[(size_t) c.factoryIndex]);
+            processor.applyPresetData (processor.getFactoryPresets()[(size_t) c.factoryIndex]);
         if (c.unsafeValues)
             setValuesTheEnginePlaysDifferently (processor);
         setPlainValue (processor, "lfo1Target", 5.0f);
@@ -106,7 +107,7 @@ TEST_F (PresetCaptureTest, ApplyingACaptureLeavesEveryParameterAsItWas)
 TEST_F (PresetCaptureTest, CaptureTakesNameCategoryDefaultsAndThePendingSeed)
 {
     QuorindHalvoAudioProcessor processor;
-    processor.currentPresetName = "Something Else";
+    libraryFieldsOf (processor).currentPresetName = "Something Else";
     processor.pendingPresetSeed = -123;
 
     const auto captured = processor.captureCurrentPresetData();
@@ -124,7 +125,7 @@ TEST_F (PresetCaptureTest, SaveLoadSaveWritesTheSameFileByteForByte)
         SCOPED_TRACE ("factory sound " + std::to_string (factoryIndex));
         OfflineHost host;
         auto& processor = host.getQuorindProcessor();
-        processor.applyPresetData (processor.factoryPresets[(size_t) factoryIndex]);
+        processor.applyPresetData (processor.getFactoryPresets()[(size_t) factoryIndex]);
         runBlocks (host, 4);
 
         const auto file = home.getChildFile ("Round Trip.adpreset");

@@ -6,6 +6,7 @@
 #include "support/CaseInsensitiveFolder.h"
 #include "support/FileBytes.h"
 #include "support/PermissionsBindThisThread.h"
+#include "support/PresetLibraryFields.h"
 #include "support/PresetDocumentText.h"
 #include "support/RawFolderTree.h"
 #include "support/SoundRecordDiff.h"
@@ -40,9 +41,10 @@ struct LibraryState
     static LibraryState of (Processor& p)
     {
         juce::StringArray names;
-        for (const auto& sound : p.userPresets)
+        for (const auto& sound : p.getUserPresets())
             names.add (sound.name + "|" + sound.category);
-        return { p.factoryPresetIndex, p.currentPresetIsFactory, p.currentPresetName, p.currentPresetCategory,
+        const auto identity = p.currentPresetIdentity();
+        return { identity.index, identity.isFactory, identity.name, identity.category,
                  names, p.parameterState.getRawParameterValue ("tone")->load() };
     }
 
@@ -72,12 +74,12 @@ protected:
         return file;
     }
 
-    int factoryCount (const Processor& p) const { return (int) p.factoryPresets.size(); }
+    int factoryCount (const Processor& p) const { return (int) p.getFactoryPresets().size(); }
 
     static juce::StringArray names (const Processor& p)
     {
         juce::StringArray list;
-        for (const auto& sound : p.userPresets)
+        for (const auto& sound : p.getUserPresets())
             list.add (sound.name);
         return list;
     }
@@ -95,9 +97,9 @@ TEST_F (PresetFileOperationsTest, SavingWritesTheCapturedSoundAndMakesItTheCurre
 
     const auto file = folder.getChildFile ("Night Pad.adpreset");
     ASSERT_TRUE (file.existsAsFile());
-    ASSERT_EQ (processor.userPresets.size(), 1u);
+    ASSERT_EQ (processor.getUserPresets().size(), 1u);
 
-    const auto& saved = processor.userPresets.front();
+    const auto& saved = processor.getUserPresets().front();
     EXPECT_EQ (saved.name, "Night Pad");
     EXPECT_EQ (saved.category, "User");
     EXPECT_EQ (saved.seed, captured.seed);
@@ -107,10 +109,10 @@ TEST_F (PresetFileOperationsTest, SavingWritesTheCapturedSoundAndMakesItTheCurre
     ASSERT_TRUE (file.loadFileAsData (onDisk));
     EXPECT_TRUE (onDisk == makePresetFileContent (processor.presetDataToValueTree (saved)));
 
-    EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
-    EXPECT_FALSE (processor.currentPresetIsFactory);
-    EXPECT_EQ (processor.currentPresetName, "Night Pad");
-    EXPECT_EQ (processor.currentPresetCategory, "User");
+    EXPECT_EQ (processor.currentPresetIdentity().index, factoryCount (processor));
+    EXPECT_FALSE (processor.currentPresetIdentity().isFactory);
+    EXPECT_EQ (processor.currentPresetIdentity().name, "Night Pad");
+    EXPECT_EQ (processor.currentPresetIdentity().category, "User");
 
     // Nothing but the preset itself is left in the folder: no temporary file.
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
@@ -142,7 +144,7 @@ TEST_F (PresetFileOperationsTest, SavingForcesTheExtensionAndNamesThePresetAfter
         ASSERT_EQ (processor.saveCurrentPresetToFile (exactChildFile (folder, chosen)), PresetSaveProblem::none) << chosen;
         EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"),
                    juce::Array<juce::File> (folder.getChildFile (written))) << chosen;
-        EXPECT_EQ (processor.currentPresetName, name) << chosen;
+        EXPECT_EQ (processor.currentPresetIdentity().name, name) << chosen;
         folder.getChildFile (written).deleteFile();
     }
 }
@@ -163,17 +165,17 @@ TEST_F (PresetFileOperationsTest, ANameEndingInWhiteSpaceSavesAsThePresetWithout
         for (const auto& chosen : { "Pad" + space, space + "Pad", "Pad" + space + ".adpreset" })
         {
             ASSERT_EQ (processor.saveCurrentPresetToFile (exactChildFile (folder, chosen)), PresetSaveProblem::none);
-            EXPECT_EQ (processor.currentPresetName, "Pad");
-            EXPECT_EQ (processor.userPresets.size(), 1u);
+            EXPECT_EQ (processor.currentPresetIdentity().name, "Pad");
+            EXPECT_EQ (processor.getUserPresets().size(), 1u);
             EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.adpreset"),
                        juce::Array<juce::File> (folder.getChildFile ("Pad.adpreset")));
-            EXPECT_TRUE (processor.isPresetFavourite (processor.currentPresetName, false));
+            EXPECT_TRUE (processor.isPresetFavourite (processor.currentPresetIdentity().name, false));
         }
     }
 
     // One star, so one click takes it off.
     ASSERT_TRUE (processor.toggleCurrentPresetFavourite().wasOk());
-    EXPECT_TRUE (processor.favourites.isEmpty());
+    EXPECT_TRUE (processor.getFavourites().isEmpty());
 }
 
 TEST_F (PresetFileOperationsTest, SavingANameAgainReplacesItsEntryInPlace)
@@ -183,14 +185,14 @@ TEST_F (PresetFileOperationsTest, SavingANameAgainReplacesItsEntryInPlace)
 
     ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("A")), PresetSaveProblem::none);
     ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("B")), PresetSaveProblem::none);
-    EXPECT_EQ (processor.factoryPresetIndex, f + 1);
+    EXPECT_EQ (processor.currentPresetIdentity().index, f + 1);
 
     ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("A")), PresetSaveProblem::none);
 
-    ASSERT_EQ (processor.userPresets.size(), 2u);
-    EXPECT_EQ (processor.userPresets[0].name, "A");
-    EXPECT_EQ (processor.userPresets[1].name, "B");
-    EXPECT_EQ (processor.factoryPresetIndex, f);
+    ASSERT_EQ (processor.getUserPresets().size(), 2u);
+    EXPECT_EQ (processor.getUserPresets()[0].name, "A");
+    EXPECT_EQ (processor.getUserPresets()[1].name, "B");
+    EXPECT_EQ (processor.currentPresetIdentity().index, f);
 }
 
 TEST_F (PresetFileOperationsTest, SavingIntoAMissingFolderCreatesIt)
@@ -326,23 +328,23 @@ TEST_F (PresetFileOperationsTest, LoadingAddsAppliesAndMakesTheFileCurrent)
     {
         Processor saver;
         ASSERT_EQ (saver.saveCurrentPresetToFile (home.getChildFile ("elsewhere/Glass Rain")), PresetSaveProblem::none);
-        written = saver.userPresets.front();
+        written = saver.getUserPresets().front();
     }
 
     Processor processor;
     ASSERT_TRUE (processor.loadPresetFile (home.getChildFile ("elsewhere/Glass Rain.adpreset")));
 
-    ASSERT_EQ (processor.userPresets.size(), 1u);
-    const auto& loaded = processor.userPresets.front();
+    ASSERT_EQ (processor.getUserPresets().size(), 1u);
+    const auto& loaded = processor.getUserPresets().front();
     EXPECT_EQ (loaded.name, "Glass Rain");
     EXPECT_EQ (loaded.category, "User");
     EXPECT_EQ (loaded.seed, written.seed);
     EXPECT_TRUE (differingSoundFields (loaded, written, { "infinite", "breathe", "lfo1Target", "lfo2Target" }).isEmpty());
 
-    EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
-    EXPECT_FALSE (processor.currentPresetIsFactory);
-    EXPECT_EQ (processor.currentPresetName, "Glass Rain");
-    EXPECT_EQ (processor.currentPresetCategory, "User");
+    EXPECT_EQ (processor.currentPresetIdentity().index, factoryCount (processor));
+    EXPECT_FALSE (processor.currentPresetIdentity().isFactory);
+    EXPECT_EQ (processor.currentPresetIdentity().name, "Glass Rain");
+    EXPECT_EQ (processor.currentPresetIdentity().category, "User");
     EXPECT_EQ (processor.pendingPresetSeed.load(), written.seed);
     EXPECT_NEAR (processor.parameterState.getRawParameterValue ("tone")->load(), written.tone, 0.0006f);
 }
@@ -380,9 +382,9 @@ TEST_F (PresetFileOperationsTest, LoadedNamesAndCategoriesFallBackToTheFile)
     {
         Processor processor;
         ASSERT_TRUE (processor.loadPresetFile (write (fileName, presetText (attributes))));
-        EXPECT_EQ (processor.currentPresetName, name);
-        EXPECT_EQ (processor.currentPresetCategory, category);
-        EXPECT_EQ (processor.userPresets.back().name, name);
+        EXPECT_EQ (processor.currentPresetIdentity().name, name);
+        EXPECT_EQ (processor.currentPresetIdentity().category, category);
+        EXPECT_EQ (processor.getUserPresets().back().name, name);
     }
 }
 
@@ -396,31 +398,31 @@ TEST_F (PresetFileOperationsTest, LoadingReplacesOnlyTheFirstPresetOfExactlyThat
     inFolder ("two.adpreset", "name=\"Warm Pad\" category=\"Second\"");
 
     Processor processor;
-    ASSERT_EQ (processor.userPresets.size(), 2u);
-    const auto secondCategory = processor.userPresets[1].category;
+    ASSERT_EQ (processor.getUserPresets().size(), 2u);
+    const auto secondCategory = processor.getUserPresets()[1].category;
 
     ASSERT_TRUE (processor.loadPresetFile (write ("new.adpreset", presetText ("name=\"Warm Pad\" category=\"New\""))));
-    ASSERT_EQ (processor.userPresets.size(), 2u);
-    EXPECT_EQ (processor.userPresets[0].category, "New");
-    EXPECT_EQ (processor.userPresets[1].category, secondCategory);
-    EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
+    ASSERT_EQ (processor.getUserPresets().size(), 2u);
+    EXPECT_EQ (processor.getUserPresets()[0].category, "New");
+    EXPECT_EQ (processor.getUserPresets()[1].category, secondCategory);
+    EXPECT_EQ (processor.currentPresetIdentity().index, factoryCount (processor));
 
     ASSERT_TRUE (processor.loadPresetFile (write ("lower.adpreset", presetText ("name=\"warm pad\""))));
-    ASSERT_EQ (processor.userPresets.size(), 3u);
-    EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor) + 2);
+    ASSERT_EQ (processor.getUserPresets().size(), 3u);
+    EXPECT_EQ (processor.currentPresetIdentity().index, factoryCount (processor) + 2);
 }
 
 TEST_F (PresetFileOperationsTest, AFileNamedLikeAFactoryPresetJoinsTheUserList)
 {
     Processor processor;
-    const auto factoryName = processor.factoryPresets.front().name;
-    const auto factoryBefore = processor.factoryPresets.front();
+    const auto factoryName = processor.getFactoryPresets().front().name;
+    const auto factoryBefore = processor.getFactoryPresets().front();
 
     ASSERT_TRUE (processor.loadPresetFile (write ("f.adpreset", presetText ("name=\"" + factoryName + "\" tone=\"0.1\""))));
 
-    EXPECT_EQ (processor.userPresets.size(), 1u);
-    EXPECT_FALSE (processor.currentPresetIsFactory);
-    EXPECT_EQ (processor.factoryPresets.front().tone, factoryBefore.tone);
+    EXPECT_EQ (processor.getUserPresets().size(), 1u);
+    EXPECT_FALSE (processor.currentPresetIdentity().isFactory);
+    EXPECT_EQ (processor.getFactoryPresets().front().tone, factoryBefore.tone);
 }
 
 TEST_F (PresetFileOperationsTest, ASavedPresetIsFoundByTheNextInstancesScan)
@@ -429,14 +431,14 @@ TEST_F (PresetFileOperationsTest, ASavedPresetIsFoundByTheNextInstancesScan)
     {
         Processor processor;
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("Kept")), PresetSaveProblem::none);
-        saved = processor.userPresets.front();
+        saved = processor.getUserPresets().front();
     }
 
     Processor next;
-    ASSERT_EQ (next.userPresets.size(), 1u);
-    EXPECT_EQ (next.userPresets.front().name, "Kept");
-    EXPECT_EQ (next.userPresets.front().category, "User");
-    EXPECT_TRUE (differingSoundFields (next.userPresets.front(), saved, { "infinite", "breathe", "lfo1Target", "lfo2Target" }).isEmpty());
+    ASSERT_EQ (next.getUserPresets().size(), 1u);
+    EXPECT_EQ (next.getUserPresets().front().name, "Kept");
+    EXPECT_EQ (next.getUserPresets().front().category, "User");
+    EXPECT_TRUE (differingSoundFields (next.getUserPresets().front(), saved, { "infinite", "breathe", "lfo1Target", "lfo2Target" }).isEmpty());
 }
 
 // A Mac's file system matches names without case: saving "pad" while "Pad.adpreset" exists
@@ -455,8 +457,8 @@ TEST_F (PresetFileOperationsTest, SavingOverAFileListedUnderAnotherCaseRenamesIt
         ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
 
         EXPECT_EQ (names (processor), juce::StringArray ("pad", "Other"));
-        EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
-        EXPECT_EQ (processor.currentPresetName, "pad");
+        EXPECT_EQ (processor.currentPresetIdentity().index, factoryCount (processor));
+        EXPECT_EQ (processor.currentPresetIdentity().name, "pad");
         EXPECT_TRUE (processor.isPresetFavourite ("pad", false));
         EXPECT_FALSE (processor.isPresetFavourite ("Pad", false));
         EXPECT_EQ (folder.getChildFile ("Favourites.txt").loadFileAsString(), "U:pad");
@@ -474,7 +476,7 @@ TEST_F (PresetFileOperationsTest, SavingOverAFileListedUnderAnotherCaseRenamesIt
         // Where names keep their case nothing is listed under another: two files, two entries.
         ASSERT_EQ (next.saveCurrentPresetToFile (folder.getChildFile ("PAD")), PresetSaveProblem::none);
         EXPECT_TRUE (folder.getChildFile ("pad.adpreset").existsAsFile());
-        EXPECT_EQ (next.userPresets.size(), 3u);
+        EXPECT_EQ (next.getUserPresets().size(), 3u);
         EXPECT_TRUE (next.isPresetFavourite ("pad", false));
     }
 }
@@ -513,7 +515,7 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
         {
             Processor processor;
             processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perName));
-            ASSERT_EQ (processor.userPresets.size(), entries);
+            ASSERT_EQ (processor.getUserPresets().size(), entries);
             auto* tone = processor.parameterState.getParameter ("tone");
             float toneValue = 0.0f;
 
@@ -526,16 +528,16 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
 
                 ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (name)), PresetSaveProblem::none);
 
-                ASSERT_EQ (processor.userPresets.size(), entries);
-                for (const auto& entry : processor.userPresets)
+                ASSERT_EQ (processor.getUserPresets().size(), entries);
+                for (const auto& entry : processor.getUserPresets())
                 {
                     EXPECT_EQ (entry.name, name);
                     EXPECT_EQ (entry.tone, sound.tone);
                 }
                 // The current preset is the file's own entry, not the link's.
-                EXPECT_EQ (processor.userPresets.at ((size_t) (processor.factoryPresetIndex - factoryCount (processor))).file,
+                EXPECT_EQ (processor.getUserPresets().at ((size_t) (processor.currentPresetIdentity().index - factoryCount (processor))).file,
                            folder.getChildFile (name + ".adpreset"));
-                EXPECT_EQ (processor.favourites, juce::StringArray ("U:" + name));
+                EXPECT_EQ (processor.getFavourites(), juce::StringArray ("U:" + name));
                 EXPECT_EQ (folder.getChildFile ("Favourites.txt").loadFileAsString(), "U:" + name);
                 EXPECT_EQ (presetFilesBesideTheLink(), juce::StringArray (name + ".adpreset"));
                 lastName = name;
@@ -543,10 +545,10 @@ TEST_F (PresetFileOperationsTest, CaseVariantsSavedInARowKeepOneEntryAndStarWher
         }
 
         Processor next;
-        ASSERT_EQ (next.userPresets.size(), entries);
-        for (const auto& entry : next.userPresets)
+        ASSERT_EQ (next.getUserPresets().size(), entries);
+        for (const auto& entry : next.getUserPresets())
             EXPECT_EQ (entry.name, lastName);
-        EXPECT_EQ (next.favourites, juce::StringArray ("U:" + lastName));
+        EXPECT_EQ (next.getFavourites(), juce::StringArray ("U:" + lastName));
     }
 }
 
@@ -565,9 +567,9 @@ TEST_F (PresetFileOperationsTest, AnEntryLoadedFromElsewhereStaysWithItsFile)
     ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
 
     ASSERT_EQ (names (processor), juce::StringArray ("pad", "pad"));
-    EXPECT_EQ (processor.userPresets[1].file, loaded);
-    EXPECT_EQ (processor.factoryPresetIndex, factoryCount (processor));
-    EXPECT_EQ (processor.favourites, juce::StringArray ("U:pad"));
+    EXPECT_EQ (processor.getUserPresets()[1].file, loaded);
+    EXPECT_EQ (processor.currentPresetIdentity().index, factoryCount (processor));
+    EXPECT_EQ (processor.getFavourites(), juce::StringArray ("U:pad"));
 }
 
 // Entries are named from the name a file holds, not from its file name: the save over a
@@ -623,15 +625,16 @@ TEST_F (PresetFileOperationsTest, ASaveOverACaseVariantRenamesOnlyTheReplacedFil
             {
                 Processor processor;
                 processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
-                std::sort (processor.userPresets.begin(), processor.userPresets.end(),
+                auto& listed = libraryFieldsOf (processor).userPresets;
+                std::sort (listed.begin(), listed.end(),
                            [reversed] (const UserPreset& a, const UserPreset& b)
                            { return (a.file.getFileName() < b.file.getFileName()) != reversed; });
 
                 ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile ("pad")), PresetSaveProblem::none);
 
                 EXPECT_EQ (sorted (names (processor)), c.namesAfter);
-                EXPECT_EQ (sorted (processor.favourites), c.starsAfter);
-                EXPECT_EQ (processor.currentPresetName, "pad");
+                EXPECT_EQ (sorted (processor.getFavourites()), c.starsAfter);
+                EXPECT_EQ (processor.currentPresetIdentity().name, "pad");
             }
 
             // What the write leaves on a Mac, where "pad" took the place of "Pad": the next
@@ -639,7 +642,7 @@ TEST_F (PresetFileOperationsTest, ASaveOverACaseVariantRenamesOnlyTheReplacedFil
             ASSERT_TRUE (folder.getChildFile ("Pad.adpreset").deleteFile());
             Processor next;
             EXPECT_EQ (sorted (names (next)), c.namesAfter);
-            EXPECT_EQ (sorted (next.favourites), c.starsAfter);
+            EXPECT_EQ (sorted (next.getFavourites()), c.starsAfter);
             EXPECT_TRUE (next.isPresetFavourite ("pad", false));
         }
     }
@@ -658,9 +661,9 @@ TEST_F (PresetFileOperationsTest, ASaveElsewhereMovesNoEntryNorStarOfThePresetFo
     ASSERT_EQ (processor.saveCurrentPresetToFile (home.getChildFile ("elsewhere/pad")), PresetSaveProblem::none);
 
     EXPECT_EQ (names (processor), juce::StringArray ("Pad", "pad"));
-    EXPECT_EQ (processor.userPresets[0].file, folder.getChildFile ("Pad.adpreset"));
-    EXPECT_EQ (processor.currentPresetName, "pad");
-    EXPECT_EQ (processor.favourites, juce::StringArray ("U:Pad"));
+    EXPECT_EQ (processor.getUserPresets()[0].file, folder.getChildFile ("Pad.adpreset"));
+    EXPECT_EQ (processor.currentPresetIdentity().name, "pad");
+    EXPECT_EQ (processor.getFavourites(), juce::StringArray ("U:Pad"));
     EXPECT_EQ (folder.getChildFile ("Favourites.txt").loadFileAsString(), "U:Pad");
 }
 
@@ -720,8 +723,8 @@ TEST_F (PresetFileOperationsTest, ASaveThatCannotMoveTheStarSaysSoAndKeepsThePre
 
         EXPECT_TRUE (folder.getChildFile ("pad.adpreset").existsAsFile());
         EXPECT_EQ (names (processor), juce::StringArray ("pad"));
-        EXPECT_EQ (processor.currentPresetName, "pad");
-        EXPECT_EQ (processor.favourites, juce::StringArray ("U:Pad"));
+        EXPECT_EQ (processor.currentPresetIdentity().name, "pad");
+        EXPECT_EQ (processor.getFavourites(), juce::StringArray ("U:Pad"));
         ASSERT_TRUE (c.undo());
         EXPECT_TRUE (bytesOfFile (favouritesFile) == before); // a folder reads as nothing, before and after
     }

@@ -36,7 +36,7 @@ protected:
     {
         QuorindHalvoAudioProcessor processor;
         juce::StringArray names;
-        for (const auto& sound : processor.userPresets)
+        for (const auto& sound : processor.getUserPresets())
             names.add (sound.name + " | " + sound.category);
         names.sort (false);
         return names;
@@ -44,7 +44,7 @@ protected:
 
     const PresetData* findScanned (const QuorindHalvoAudioProcessor& processor, const juce::String& name)
     {
-        for (const auto& sound : processor.userPresets)
+        for (const auto& sound : processor.getUserPresets())
             if (sound.name == name)
                 return &sound;
         return nullptr;
@@ -61,7 +61,7 @@ TEST_F (PresetFolderScanTest, AMissingFolderIsCreatedAndGivesNoUserPresets)
     QuorindHalvoAudioProcessor processor;
 
     EXPECT_TRUE (folder.isDirectory());
-    EXPECT_TRUE (processor.userPresets.empty());
+    EXPECT_TRUE (processor.getUserPresets().empty());
 }
 
 TEST_F (PresetFolderScanTest, OnlyPresetFilesDirectlyInTheFolderAreRead)
@@ -114,8 +114,8 @@ TEST_F (PresetFolderScanTest, NamesAndCategoriesBeyondTheCapAreListedCut)
 
     QuorindHalvoAudioProcessor processor;
 
-    ASSERT_EQ (processor.userPresets.size(), 1u);
-    const auto& sound = processor.userPresets.front();
+    ASSERT_EQ (processor.getUserPresets().size(), 1u);
+    const auto& sound = processor.getUserPresets().front();
     EXPECT_EQ (sound.name, longText ("\xc3\xbc", maxPresetTextLength));
     EXPECT_EQ (sound.category, longText ("\xf0\x9f\x98\x80", maxPresetTextLength));
 
@@ -130,8 +130,8 @@ TEST_F (PresetFolderScanTest, AForeignRootElementIsReadForTheAttributesItShares)
 
     QuorindHalvoAudioProcessor processor;
 
-    ASSERT_EQ (processor.userPresets.size(), 1u);
-    const auto& sound = processor.userPresets.front();
+    ASSERT_EQ (processor.getUserPresets().size(), 1u);
+    const auto& sound = processor.getUserPresets().front();
     EXPECT_EQ (sound.name, "Resonant Origin");
     EXPECT_EQ (sound.category, "User");
     EXPECT_EQ (sound.tone, 0.75f);

@@ -32,7 +32,7 @@ protected:
         const auto before = rawFolderTree (parent);
         Processor processor;
 
-        EXPECT_EQ (processor.userPresets.size(), 0u);
+        EXPECT_EQ (processor.getUserPresets().size(), 0u);
 
         const auto favourite = processor.toggleCurrentPresetFavourite();
         EXPECT_TRUE (favourite.failed());

@@ -70,8 +70,8 @@ TEST_F (UserPresetListTest, ASaveOverALinkLeavesItsTargetItsEntryAndItsStar)
             ASSERT_EQ (session.saveCurrentPresetToFile (pad), PresetSaveProblem::none);
 
         // The current preset is the entry of the file loaded or saved, and no other moved.
-        const auto current = (size_t) (session.factoryPresetIndex - (int) session.factoryPresets.size());
-        EXPECT_EQ (session.userPresets.at (current).file, c.loadsTheLink ? alias : pad);
+        const auto current = (size_t) (session.currentPresetIdentity().index - (int) session.getFactoryPresets().size());
+        EXPECT_EQ (session.getUserPresets().at (current).file, c.loadsTheLink ? alias : pad);
         EXPECT_EQ (userFolderList (session, folder), userFolderList (Processor(), folder));
 
         setPlainValue (session, "tone", 0.25f);
@@ -79,10 +79,10 @@ TEST_F (UserPresetListTest, ASaveOverALinkLeavesItsTargetItsEntryAndItsStar)
 
         const Processor restarted;
         EXPECT_EQ (userFolderList (session, folder), userFolderList (restarted, folder));
-        EXPECT_EQ (session.favourites.joinIntoString ("\n"), restarted.favourites.joinIntoString ("\n"));
-        EXPECT_EQ (session.userPresets.size(), 2u);
+        EXPECT_EQ (session.getFavourites().joinIntoString ("\n"), restarted.getFavourites().joinIntoString ("\n"));
+        EXPECT_EQ (session.getUserPresets().size(), 2u);
         EXPECT_TRUE (session.isPresetFavourite ("Pad", false));
-        EXPECT_EQ (session.favourites.joinIntoString ("\n"), "U:Pad\nU:Alias");
+        EXPECT_EQ (session.getFavourites().joinIntoString ("\n"), "U:Pad\nU:Alias");
 
         struct stat status {};
         EXPECT_TRUE (::lstat (alias.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode));

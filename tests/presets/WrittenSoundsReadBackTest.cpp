@@ -29,10 +29,10 @@ TEST_F (WrittenSoundsReadBackTest, EveryStateAndPresetFileSavesBackToTheByte)
 {
     constexpr int generatedSounds = 300;
     Processor source, target;
-    source.presetGeneratorRandom.setSeed (4040);
+    source.seedPresetGenerator (4040);
 
-    ASSERT_FALSE (source.factoryPresets.empty());
-    std::vector<PresetData> sounds (source.factoryPresets.begin(), source.factoryPresets.end());
+    ASSERT_FALSE (source.getFactoryPresets().empty());
+    std::vector<PresetData> sounds (source.getFactoryPresets().begin(), source.getFactoryPresets().end());
     for (int i = 0; i < generatedSounds; ++i)
     {
         sounds.push_back (i % 2 == 0 ? source.createRandomQuorindPreset() : source.evolveCurrentQuorindPreset());

@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "support/GuardedThread.h"
+#include "support/PresetLibraryFields.h"
 #include "support/StateBlob.h"
 #include "support/TempHome.h"
 
@@ -130,7 +131,7 @@ TEST_F (HostStateFuzzTest, DamagedCopiesOfARealBlobNeverHangCrashOrHalfRestore)
     for (const auto& [id, value] : { std::pair { "tone", 0.3f }, { "morphMode", 4.0f }, { "matrix2Amount", -0.5f } })
         if (auto* parameter = source->parameterState.getParameter (id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    source->currentPresetName = juce::String::fromUTF8 ("Caf\xc3\xa9 & \"Bar\" <1>");
+    libraryFieldsOf (*source).currentPresetName = juce::String::fromUTF8 ("Caf\xc3\xa9 & \"Bar\" <1>");
     const auto valid = saveState (*source);
 
     auto target = std::make_unique<Processor>();

@@ -8,6 +8,7 @@
 #include "support/GuardedThread.h"
 #include "support/HostileStateBlobs.h"
 #include "support/LargestHostState.h"
+#include "support/PresetLibraryFields.h"
 #include "support/StateBlob.h"
 #include "support/TempHome.h"
 
@@ -100,7 +101,7 @@ protected:
     void expectEachIgnored (const Cases& cases)
     {
         setPlain (*target, "tone", 0.123f);
-        target->currentPresetName = "Untouched";
+        libraryFieldsOf (*target).currentPresetName = "Untouched";
         const auto before = saveState (*target);
 
         for (const auto& c : cases)
@@ -139,9 +140,9 @@ TEST_F (HostStateTest, SavesOneLineOfParameterXmlInTheFrameworksBinaryFrame)
         rootAttributes.add (xml->getAttributeName (i));
     EXPECT_EQ (rootAttributes.joinIntoString (" "),
                "factoryPresetIndex currentPresetName currentPresetCategory currentPresetIsFactory");
-    EXPECT_EQ (xml->getIntAttribute ("factoryPresetIndex"), source->factoryPresetIndex);
-    EXPECT_EQ (xml->getStringAttribute ("currentPresetName"), source->currentPresetName);
-    EXPECT_EQ (xml->getStringAttribute ("currentPresetIsFactory"), source->currentPresetIsFactory ? "1" : "0");
+    EXPECT_EQ (xml->getIntAttribute ("factoryPresetIndex"), source->currentPresetIdentity().index);
+    EXPECT_EQ (xml->getStringAttribute ("currentPresetName"), source->currentPresetIdentity().name);
+    EXPECT_EQ (xml->getStringAttribute ("currentPresetIsFactory"), source->currentPresetIdentity().isFactory ? "1" : "0");
 
     std::string previousId;
     int children = 0;
@@ -171,10 +172,11 @@ TEST_F (HostStateTest, RoundTripRestoresEveryValueAndTheIdentityToTheByte)
     setPlain (*source, "performanceMode", 3.0f);
     setPlain (*source, "matrix7Amount", -0.4f);
     setPlain (*source, "lfo2Rate", 7.3f);
-    source->factoryPresetIndex = 57;
-    source->currentPresetName = "Quote \" & <Angle> 'n' " + juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9");
-    source->currentPresetCategory = "Pads & Drones";
-    source->currentPresetIsFactory = false;
+    auto identity = libraryFieldsOf (*source);
+    identity.factoryPresetIndex = 57;
+    identity.currentPresetName = "Quote \" & <Angle> 'n' " + juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9");
+    identity.currentPresetCategory = "Pads & Drones";
+    identity.currentPresetIsFactory = false;
 
     const auto blob = saveState (*source);
     target->presetApplyPending = false;
@@ -184,10 +186,10 @@ TEST_F (HostStateTest, RoundTripRestoresEveryValueAndTheIdentityToTheByte)
     for (const auto& spec : getParameterTable())
         EXPECT_EQ (plainValue (*target, spec.id), plainValue (*source, spec.id)) << spec.id;
 
-    EXPECT_EQ (target->factoryPresetIndex, 57);
-    EXPECT_EQ (target->currentPresetName, source->currentPresetName);
-    EXPECT_EQ (target->currentPresetCategory, "Pads & Drones");
-    EXPECT_FALSE (target->currentPresetIsFactory);
+    EXPECT_EQ (target->currentPresetIdentity().index, 57);
+    EXPECT_EQ (target->currentPresetIdentity().name, source->currentPresetIdentity().name);
+    EXPECT_EQ (target->currentPresetIdentity().category, "Pads & Drones");
+    EXPECT_FALSE (target->currentPresetIdentity().isFactory);
 
     EXPECT_EQ (saveState (*target), blob);
 }
@@ -290,28 +292,28 @@ TEST_F (HostStateTest, StatesAtTheLimitsAreRestored)
 
     struct Case { const char* what; std::string text; juce::String name; };
     const Case cases[] {
-        { "64 attributes on a PARAM", std::string (valid).insert (afterFirstParamTag, sixtyTwoMore), source->currentPresetName },
+        { "64 attributes on a PARAM", std::string (valid).insert (afterFirstParamTag, sixtyTwoMore), source->currentPresetIdentity().name },
         { "as many character references as allowed", withName (repeated ("&#233;", (int) maxHostStateCharacterReferences)),
           juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), maxPresetTextLength) },
         { "text at the limit", std::string (valid).insert (valid.find ("<PARAM"), std::string (maxHostStateTextBytes - valid.size(), ' ')),
-          source->currentPresetName },
+          source->currentPresetIdentity().name },
         { "every kind of reference", withName ("&#233;t&#xE9; &AMP; &lt;&gt;&quot;&apos; &#x1F600;&#128512;"),
           juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 & <>\"' \xf0\x9f\x98\x80\xf0\x9f\x98\x80") },
     };
 
     for (const auto& c : cases)
     {
-        target->currentPresetName = "Before";
+        libraryFieldsOf (*target).currentPresetName = "Before";
         target->presetApplyPending = false;
         restoreState (*target, frameAroundBytes (c.text));
 
         EXPECT_TRUE (target->presetApplyPending.load()) << c.what;
-        EXPECT_EQ (target->currentPresetName, c.name) << c.what;
+        EXPECT_EQ (target->currentPresetIdentity().name, c.name) << c.what;
 
         // What the restore kept is saved as a state the instrument restores again.
         auto again = std::make_unique<Processor>();
         restoreState (*again, saveState (*target));
-        EXPECT_EQ (again->currentPresetName, c.name) << c.what;
+        EXPECT_EQ (again->currentPresetIdentity().name, c.name) << c.what;
     }
 }
 
@@ -372,7 +374,7 @@ TEST_F (HostStateTest, RootTagInAnyLetterCaseIsAcceptedAndKept)
 
 TEST_F (HostStateTest, IdentityComesFromTheRootAttributesWithFallbacks)
 {
-    const int factoryCount = (int) target->factoryPresets.size();
+    const int factoryCount = (int) target->getFactoryPresets().size();
     ASSERT_GT (factoryCount, 0);
     const juce::String firstUser (factoryCount), secondUser (factoryCount + 1), beyond (factoryCount + 2);
 
@@ -380,9 +382,9 @@ TEST_F (HostStateTest, IdentityComesFromTheRootAttributesWithFallbacks)
     userA.name = "User A";
     userB.name = "User B";
     userA.category = userB.category = "Mine";
-    target->userPresets = { UserPreset (userA), UserPreset (userB) };
+    libraryFieldsOf (*target).userPresets = { UserPreset (userA), UserPreset (userB) };
 
-    const auto& factory0 = target->factoryPresets.front();
+    const auto& factory0 = target->getFactoryPresets().front();
 
     using Attributes = std::map<juce::String, juce::String>;
     struct Case
@@ -427,10 +429,11 @@ TEST_F (HostStateTest, IdentityComesFromTheRootAttributesWithFallbacks)
 
     for (const auto& c : cases)
     {
-        target->factoryPresetIndex = 99;
-        target->currentPresetName = "Before";
-        target->currentPresetCategory = "Earlier";
-        target->currentPresetIsFactory = ! c.isFactory;
+        auto identity = libraryFieldsOf (*target);
+        identity.factoryPresetIndex = 99;
+        identity.currentPresetName = "Before";
+        identity.currentPresetCategory = "Earlier";
+        identity.currentPresetIsFactory = ! c.isFactory;
 
         const auto blob = editedSourceBlob ([&c] (juce::XmlElement& root)
         {
@@ -441,10 +444,10 @@ TEST_F (HostStateTest, IdentityComesFromTheRootAttributesWithFallbacks)
         });
 
         restoreState (*target, blob);
-        EXPECT_EQ (target->factoryPresetIndex, c.index) << c.what;
-        EXPECT_EQ (target->currentPresetName, c.name) << c.what;
-        EXPECT_EQ (target->currentPresetCategory, c.category) << c.what;
-        EXPECT_EQ (target->currentPresetIsFactory, c.isFactory) << c.what;
+        EXPECT_EQ (target->currentPresetIdentity().index, c.index) << c.what;
+        EXPECT_EQ (target->currentPresetIdentity().name, c.name) << c.what;
+        EXPECT_EQ (target->currentPresetIdentity().category, c.category) << c.what;
+        EXPECT_EQ (target->currentPresetIdentity().isFactory, c.isFactory) << c.what;
     }
 }
 
@@ -612,7 +615,7 @@ TEST_F (HostStateTest, OnlyTheFirstChildOfEachParameterIsKeptHoweverManyABlobHol
     restoreState (*target, frameAround (text.toString()));
 
     EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.25f) << "the first child of an id counts";
-    EXPECT_EQ (target->currentPresetName, "Crowd");
+    EXPECT_EQ (target->currentPresetIdentity().name, "Crowd");
     EXPECT_EQ (target->parameterState.state.getNumChildren(), target->getParameters().size());
 }
 
@@ -624,8 +627,8 @@ TEST_F (HostStateTest, TheLargestStateTheInstrumentWritesRestoresToTheByte)
     const auto text = textBytesOf (largest);
     const auto atTheCap = textTheWriterEscapesLongest (maxPresetTextLength);
 
-    EXPECT_EQ (source->currentPresetName, atTheCap);
-    EXPECT_EQ (source->currentPresetCategory, atTheCap);
+    EXPECT_EQ (source->currentPresetIdentity().name, atTheCap);
+    EXPECT_EQ (source->currentPresetIdentity().category, atTheCap);
     EXPECT_EQ (countOf (text, '&'), 4u * maxPresetTextLength) << "each kept text at the cap, every character a reference";
     EXPECT_LE (text.size(), largestWrittenHostStateTextBytes) << text.size() << " bytes";
     EXPECT_LE (countOf (text, '&'), largestWrittenHostStateReferences);
@@ -634,8 +637,8 @@ TEST_F (HostStateTest, TheLargestStateTheInstrumentWritesRestoresToTheByte)
     restoreState (*target, largest);
 
     EXPECT_TRUE (target->presetApplyPending.load());
-    EXPECT_EQ (target->currentPresetName, atTheCap);
-    EXPECT_EQ (target->factoryPresetIndex, INT_MIN);
+    EXPECT_EQ (target->currentPresetIdentity().name, atTheCap);
+    EXPECT_EQ (target->currentPresetIdentity().index, INT_MIN);
     EXPECT_EQ (saveState (*target), largest);
 }
 
@@ -678,8 +681,8 @@ TEST_F (HostStateTest, IdentitiesInEveryEscapedCharacterRoundTripCutToTheCap)
         restoreState (*target, blob);
 
         EXPECT_TRUE (target->presetApplyPending.load()) << c.what;
-        EXPECT_EQ (target->currentPresetName, times (maxPresetTextLength, c.keptInName)) << c.what;
-        EXPECT_EQ (target->currentPresetCategory, times (maxPresetTextLength, c.keptInCategory)) << c.what;
+        EXPECT_EQ (target->currentPresetIdentity().name, times (maxPresetTextLength, c.keptInName)) << c.what;
+        EXPECT_EQ (target->currentPresetIdentity().category, times (maxPresetTextLength, c.keptInCategory)) << c.what;
         EXPECT_EQ (saveState (*target), blob) << c.what;
     }
 }
@@ -709,23 +712,23 @@ TEST_F (HostStateTest, LongUserPresetIdentitiesSurviveTheHostsSaveAndRestore)
     }
 
     Processor withPresets;
-    ASSERT_EQ (withPresets.userPresets.size(), std::size (cases));
+    ASSERT_EQ (withPresets.getUserPresets().size(), std::size (cases));
 
     for (const auto& c : cases)
     {
-        const auto listed = std::find_if (withPresets.userPresets.begin(), withPresets.userPresets.end(),
+        const auto listed = std::find_if (withPresets.getUserPresets().begin(), withPresets.getUserPresets().end(),
                                           [&c] (const PresetData& p) { return p.category == c.keptCategory && p.name == c.keptName; });
-        ASSERT_NE (listed, withPresets.userPresets.end()) << c.file;
+        ASSERT_NE (listed, withPresets.getUserPresets().end()) << c.file;
 
-        withPresets.applyPresetAt ((int) withPresets.factoryPresets.size() + (int) std::distance (withPresets.userPresets.begin(), listed));
+        withPresets.applyPresetAt ((int) withPresets.getFactoryPresets().size() + (int) std::distance (withPresets.getUserPresets().begin(), listed));
         const auto blob = saveState (withPresets);
 
         target->presetApplyPending = false;
         restoreState (*target, blob);
 
         EXPECT_TRUE (target->presetApplyPending.load()) << c.file;
-        EXPECT_EQ (target->currentPresetName, c.keptName) << c.file;
-        EXPECT_EQ (target->currentPresetCategory, c.keptCategory) << c.file;
+        EXPECT_EQ (target->currentPresetIdentity().name, c.keptName) << c.file;
+        EXPECT_EQ (target->currentPresetIdentity().category, c.keptCategory) << c.file;
         EXPECT_FLOAT_EQ (plainValue (*target, "tone"), 0.25f) << c.file;
         EXPECT_EQ (saveState (*target), blob) << c.file;
     }

@@ -300,7 +300,7 @@ TEST_F (ParameterBridgeTest, EveryChangeBetweenBlocksReachesTheBlockAndThePublis
 {
     processor->ensureFactoryPresetsBuilt();
     QuorindHalvoAudioProcessor other;
-    other.applyPresetData (other.factoryPresets[5]);
+    other.applyPresetData (other.getFactoryPresets()[5]);
     juce::MemoryBlock otherState;
     other.getStateInformation (otherState);
 

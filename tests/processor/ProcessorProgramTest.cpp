@@ -24,7 +24,7 @@ TEST_F (ProcessorProgramTest, OneProgramNamedDefaultWhoseSelectionChangesNothing
 
     processor->prepareToPlay (48000.0, 256);
     const auto stateBefore = stateOf (*processor);
-    const auto presetNameBefore = processor->currentPresetName;
+    const auto presetNameBefore = processor->currentPresetIdentity().name;
 
     processor->setCurrentProgram (0);
     processor->setCurrentProgram (3);
@@ -32,7 +32,7 @@ TEST_F (ProcessorProgramTest, OneProgramNamedDefaultWhoseSelectionChangesNothing
 
     EXPECT_EQ (processor->getCurrentProgram(), 0);
     EXPECT_EQ (processor->getProgramName (0), "Default");
-    EXPECT_EQ (processor->currentPresetName, presetNameBefore);
+    EXPECT_EQ (processor->currentPresetIdentity().name, presetNameBefore);
     EXPECT_FALSE (processor->presetApplyPending.load());
     EXPECT_EQ (stateOf (*processor), stateBefore);
 }

@@ -29,11 +29,24 @@
 #include <string>
 #include <unistd.h>
 
+// The framework's desktop asks gsettings for the theme and the display scale, and stops
+// waiting for it after 200 ms. Its usual settings store, dconf, writes a file under
+// $XDG_RUNTIME_DIR or, where that is unset (CI, containers, a root shell), under
+// $HOME/.cache: a late child makes a removed home again, or writes in the user's. The
+// store in memory answers the same defaults and writes nothing. For the whole program and
+// never undone, as such a child may start at any time.
+inline void keepSettingsChildrenInMemory()
+{
+    ::setenv ("GSETTINGS_BACKEND", "memory", 1);
+}
+
 class FreshHome
 {
 public:
     explicit FreshHome (const char* prefix)
     {
+        keepSettingsChildrenInMemory();
+
         const char* fixed = std::getenv ("CFFIXED_USER_HOME");
         ownsFolder = fixed == nullptr || fixed[0] != '/';
         if (ownsFolder)

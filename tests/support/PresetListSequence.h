@@ -45,7 +45,7 @@ inline std::vector<ListedUserPreset> userFolderList (const QuorindHalvoAudioProc
 {
     std::vector<ListedUserPreset> list;
 
-    for (const auto& entry : p.userPresets)
+    for (const auto& entry : p.getUserPresets())
         if (entry.file.getParentDirectory() == folder)
             list.push_back ({ entry.file.getFileName(), entry.name, entry.tone, p.isPresetFavourite (entry.name, false) });
 
@@ -125,12 +125,12 @@ private:
         const auto sessionList = userFolderList (*session, folder);
         const auto restartList = userFolderList (fresh, folder);
 
-        if (sessionList == restartList && session->favourites == fresh.favourites)
+        if (sessionList == restartList && session->getFavourites() == fresh.getFavourites())
             return true;
 
         ADD_FAILURE() << "seed " << seed << ": after the last of these steps the session's list is not the one a restart reads\n"
-                      << log.str() << "  session:\n" << describeList (sessionList, session->favourites)
-                      << "  restart:\n" << describeList (restartList, fresh.favourites);
+                      << log.str() << "  session:\n" << describeList (sessionList, session->getFavourites())
+                      << "  restart:\n" << describeList (restartList, fresh.getFavourites());
         return false;
     }
 
@@ -196,7 +196,7 @@ private:
         const auto target = PresetFileFormat::presetFileToWrite (chosen);
         const auto savedName = PresetFileFormat::savedPresetStem (target.getFileName());
         const bool takesAnotherFilesEntry = ! folderListsAName (target.getFileName())
-                                         && std::any_of (session->userPresets.begin(), session->userPresets.end(),
+                                         && std::any_of (session->getUserPresets().begin(), session->getUserPresets().end(),
                                                          [&] (const UserPreset& p) { return p.name == savedName; });
         if (takesAnotherFilesEntry)
         {
@@ -241,12 +241,12 @@ private:
     // The preset bar's choice of a user preset, then its star clicked.
     juce::String star()
     {
-        if (session->userPresets.empty())
+        if (session->getUserPresets().empty())
             return "star: no user preset";
 
-        const auto position = random.nextInt ((int) session->userPresets.size());
-        const auto name = session->userPresets[(size_t) position].name;
-        session->applyPresetAt ((int) session->factoryPresets.size() + position);
+        const auto position = random.nextInt ((int) session->getUserPresets().size());
+        const auto name = session->getUserPresets()[(size_t) position].name;
+        session->applyPresetAt ((int) session->getFactoryPresets().size() + position);
         EXPECT_TRUE (session->toggleCurrentPresetFavourite().wasOk()) << "seed " << seed;
         return "star entry " + juce::String (position) + " \"" + name + "\"";
     }

@@ -8,16 +8,19 @@
 #include <optional>
 
 // A home of the test's own (see FreshHome.h) for the lifetime of the test, so that nothing
-// a test constructs can read or write the real user's preset folder.
+// a test constructs can read or write the real user's preset folder. Made before the
+// fixture's members: a member that is a component brings up the framework's desktop,
+// which starts a child with the HOME of that moment.
 class TempHomeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    TempHomeTest()
     {
         freshHome.emplace ("quorind-home-");
-        ASSERT_TRUE (freshHome->confirmInUse ("quorind-tests"));
         home = freshHome->folder();
     }
+
+    void SetUp() override { ASSERT_TRUE (freshHome->confirmInUse ("quorind-tests")); }
 
     void TearDown() override { freshHome.reset(); }
 

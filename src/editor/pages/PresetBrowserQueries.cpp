@@ -8,9 +8,9 @@ namespace
 const PresetData& presetAt (const QuorindHalvoAudioProcessor& processor, int combinedIndex, int factoryCount)
 {
     if (combinedIndex < factoryCount)
-        return processor.factoryPresets[(size_t) combinedIndex];
+        return processor.getFactoryPresets()[(size_t) combinedIndex];
 
-    return processor.userPresets[(size_t) (combinedIndex - factoryCount)];
+    return processor.getUserPresets()[(size_t) (combinedIndex - factoryCount)];
 }
 } // namespace
 

@@ -4,6 +4,10 @@
 
 namespace
 {
+class PageComboBoxTest : public TempHomeTest
+{
+};
+
 class PageControlBindingTest : public ProcessorTest
 {
 protected:
@@ -95,7 +99,7 @@ TEST_F (PageControlBindingTest, ReleasedBindingNoLongerReachesItsControls)
     EXPECT_DOUBLE_EQ (energy.slider.getValue(), before);
 }
 
-TEST (PageComboBox, RefillReplacesTheListAndEmptyTextsKeepTheirIds)
+TEST_F (PageComboBoxTest, RefillReplacesTheListAndEmptyTextsKeepTheirIds)
 {
     juce::ComboBox box;
     configurePageComboBox (box, { "A", "B", "C" });

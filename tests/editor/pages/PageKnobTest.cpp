@@ -1,9 +1,14 @@
 #include "editor/pages/PageKnob.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+class PageKnobTest : public TempHomeTest
+{
+};
+
 struct FormatCase
 {
     PageKnob::ValueStyle style;
@@ -65,7 +70,7 @@ TEST (PageKnobFormat, EveryStyleFormatsItsValueLabel)
             << "style " << (int) c.style << " value " << c.value;
 }
 
-TEST (PageKnob, UnboundKnobShowsHalfAndFollowsItsSlider)
+TEST_F (PageKnobTest, UnboundKnobShowsHalfAndFollowsItsSlider)
 {
     PageKnob knob ("Energy", juce::Colour (0xffe9c07c), PageKnob::percent);
     EXPECT_EQ (knob.valueLabel.getText(), "50%");
@@ -83,7 +88,7 @@ struct KnobLayoutCase
     juce::Rectangle<int> slider, valueLabel;
 };
 
-TEST (PageKnob, LaysOutCaptionDialAndValue)
+TEST_F (PageKnobTest, LaysOutCaptionDialAndValue)
 {
     const KnobLayoutCase cases[] = {
         { "Strike Fine", false, 88, 108, { 2, 18, 84, 73 }, { 0, 93, 88, 15 } },
@@ -127,7 +132,7 @@ bool arcLitAt (const juce::Image& image, const PageKnob& knob, float proportion)
     return pixel.getGreen() > 150 && pixel.getBlue() < 60;
 }
 
-TEST (PageKnob, ValueArcRunsFromTheStartToTheValue)
+TEST_F (PageKnobTest, ValueArcRunsFromTheStartToTheValue)
 {
     PageKnob knob ("Energy", juce::Colour (0xff30d020), PageKnob::percent);
     knob.setBounds (0, 0, 100, 130);
@@ -145,7 +150,7 @@ TEST (PageKnob, ValueArcRunsFromTheStartToTheValue)
     EXPECT_TRUE (arcLitAt (paintKnob (knob), knob, 0.97f));
 }
 
-TEST (PageKnob, PaintsAtAnySizeWithoutLayout)
+TEST_F (PageKnobTest, PaintsAtAnySizeWithoutLayout)
 {
     for (auto size : { juce::Rectangle<int> (0, 0, 1, 1), juce::Rectangle<int> (0, 0, 3, 40), juce::Rectangle<int> (0, 0, 300, 20) })
     {

@@ -2,6 +2,7 @@
 
 #include "editor/pages/PageControlBinding.h"
 #include "editor/pages/PageKnob.h"
+#include "support/PresetLibraryFields.h"
 #include "support/ProcessorTest.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,10 @@ inline QuorindHalvoAudioProcessor::PresetData namedPreset (const juce::String& n
 inline void fillBrowserLibrary (QuorindHalvoAudioProcessor& processor)
 {
     processor.ensureFactoryPresetsBuilt();
-    processor.userPresets = { UserPreset (namedPreset ("Mine", "User")),
-                              UserPreset (namedPreset (processor.factoryPresets.front().name, "User")),
+    libraryFieldsOf (processor).userPresets = { UserPreset (namedPreset ("Mine", "User")),
+                              UserPreset (namedPreset (processor.getFactoryPresets().front().name, "User")),
                               UserPreset (namedPreset ("Glass Dream", "Zephyr Pads")) };
-    processor.favourites = { "F:" + processor.factoryPresets.back().name, "U:Mine" };
+    libraryFieldsOf (processor).favourites = { "F:" + processor.getFactoryPresets().back().name, "U:Mine" };
 }
 
 inline void setPlain (QuorindHalvoAudioProcessor& processor, const juce::String& id, float plain)

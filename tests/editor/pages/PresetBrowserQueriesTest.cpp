@@ -13,8 +13,8 @@ protected:
     {
         ProcessorTest::SetUp();
         pagetest::fillBrowserLibrary (*processor);
-        factoryCount = (int) processor->factoryPresets.size();
-        lastFactoryName = processor->factoryPresets.back().name;
+        factoryCount = (int) processor->getFactoryPresets().size();
+        lastFactoryName = processor->getFactoryPresets().back().name;
     }
 
     std::vector<PresetRow> rows (const juce::String& source, const juce::String& category, const juce::String& search = {})
@@ -96,7 +96,7 @@ TEST_F (PresetBrowserQueriesTest, FactoryIdeaCandidatesAreTheChosenCategorysFact
     }
 
     const auto metal = factoryIdeaCandidates (p, " Metal Instruments ");
-    const auto metalCount = std::count_if (p.factoryPresets.begin(), p.factoryPresets.end(),
+    const auto metalCount = std::count_if (p.getFactoryPresets().begin(), p.getFactoryPresets().end(),
                                            [] (const auto& preset) { return preset.category == "Metal Instruments"; });
     ASSERT_GT (metalCount, 0);
     EXPECT_EQ ((long) metal.size(), (long) metalCount);

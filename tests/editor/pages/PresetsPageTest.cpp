@@ -1,6 +1,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/pages/PageTestSupport.h"
 #include "editor/pages/PresetsPage.h"
+#include "support/PresetLibraryFields.h"
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ protected:
     {
         ProcessorTest::SetUp();
         pagetest::fillBrowserLibrary (*processor);
-        factoryCount = (int) processor->factoryPresets.size();
+        factoryCount = (int) processor->getFactoryPresets().size();
 
         editor = std::make_unique<QuorindHalvoAudioProcessorEditor> (*processor);
         page = dynamic_cast<PresetsPage*> (EditorTestAccess::pages (*editor)[6]);
@@ -81,7 +82,7 @@ TEST_F (PresetsPageTest, BuildsFiltersSearchListAndSevenActions)
 
     // Once the editor is built the current preset's first row is selected; a page on its own
     // starts with none, and its construction touches no parameter.
-    EXPECT_EQ (selectedRow(), rowNamed (processor->currentPresetName));
+    EXPECT_EQ (selectedRow(), rowNamed (processor->currentPresetIdentity().name));
     ParameterWrites writes;
     processor->addListener (&writes);
     {
@@ -94,15 +95,15 @@ TEST_F (PresetsPageTest, BuildsFiltersSearchListAndSevenActions)
 
 TEST_F (PresetsPageTest, ARebuildNeverLoadsAPreset)
 {
-    const auto lastFactoryName = processor->factoryPresets.back().name;
+    const auto lastFactoryName = processor->getFactoryPresets().back().name;
     processor->presetApplyPending = false;
-    const int indexBefore = processor->factoryPresetIndex;
+    const int indexBefore = processor->currentPresetIdentity().index;
     ParameterWrites writes;
     processor->addListener (&writes);
 
     // The current preset's name moves the kept selection to another row, and filtering,
     // searching and deselecting change the selection over and over.
-    processor->currentPresetName = lastFactoryName;
+    libraryFieldsOf (*processor).currentPresetName = lastFactoryName;
     page->rebuildPresetList (true);
     EXPECT_EQ (selectedRow(), rowNamed (lastFactoryName));
 
@@ -120,8 +121,8 @@ TEST_F (PresetsPageTest, ARebuildNeverLoadsAPreset)
     processor->removeListener (&writes);
     EXPECT_EQ (writes.count, 0);
     EXPECT_FALSE (processor->presetApplyPending.load());
-    EXPECT_EQ (processor->factoryPresetIndex, indexBefore);
-    EXPECT_EQ (processor->currentPresetName, lastFactoryName);
+    EXPECT_EQ (processor->currentPresetIdentity().index, indexBefore);
+    EXPECT_EQ (processor->currentPresetIdentity().name, lastFactoryName);
 }
 
 TEST_F (PresetsPageTest, SelectingARowLoadsItsPresetAndSelectsItAgain)
@@ -133,33 +134,33 @@ TEST_F (PresetsPageTest, SelectingARowLoadsItsPresetAndSelectsItAgain)
     page->getPresetListBox().selectRow (mine);
 
     EXPECT_TRUE (processor->presetApplyPending.load());
-    EXPECT_EQ (processor->currentPresetName, "Mine");
-    EXPECT_EQ (processor->factoryPresetIndex, factoryCount);
-    EXPECT_FALSE (processor->currentPresetIsFactory);
+    EXPECT_EQ (processor->currentPresetIdentity().name, "Mine");
+    EXPECT_EQ (processor->currentPresetIdentity().index, factoryCount);
+    EXPECT_FALSE (processor->currentPresetIdentity().isFactory);
     EXPECT_EQ (selectedRow(), rowNamed ("Mine"));
 
     // LOAD SELECTED re-applies the selected factory row.
-    const int first = rowNamed (processor->factoryPresets[3].name);
+    const int first = rowNamed (processor->getFactoryPresets()[3].name);
     page->getPresetListBox().selectRow (first);
     processor->presetApplyPending = false;
     page->loadSelectedRow();
     EXPECT_TRUE (processor->presetApplyPending.load());
-    EXPECT_EQ (processor->factoryPresetIndex, 3);
-    EXPECT_TRUE (processor->currentPresetIsFactory);
+    EXPECT_EQ (processor->currentPresetIdentity().index, 3);
+    EXPECT_TRUE (processor->currentPresetIdentity().isFactory);
 }
 
 TEST_F (PresetsPageTest, ARowWhosePresetIsGoneLoadsNothingButRefreshesTheList)
 {
     const int glass = rowNamed ("Glass Dream");
     ASSERT_GE (glass, 0);
-    const auto nameBefore = processor->currentPresetName;
-    processor->userPresets.clear(); // the rows still point past the factory presets
+    const auto nameBefore = processor->currentPresetIdentity().name;
+    libraryFieldsOf (*processor).userPresets.clear(); // the rows still point past the factory presets
     processor->presetApplyPending = false;
 
     page->getPresetListBox().selectRow (glass);
 
     EXPECT_FALSE (processor->presetApplyPending.load());
-    EXPECT_EQ (processor->currentPresetName, nameBefore);
+    EXPECT_EQ (processor->currentPresetIdentity().name, nameBefore);
     EXPECT_EQ ((int) page->getPresetRows().size(), factoryCount);
 
     // LOAD SELECTED without a selection does nothing.
@@ -200,15 +201,15 @@ TEST_F (PresetsPageTest, GeneratedSoundsAreAppliedAndNamedInTheHeader)
     for (int attempt = 0; attempt < 5; ++attempt)
     {
         page->createInspiredPreset (false, true);
-        const auto name = processor->currentPresetName;
+        const auto name = processor->currentPresetIdentity().name;
         ASSERT_TRUE (name.startsWith ("Factory Idea - ")) << name;
         const auto original = name.fromFirstOccurrenceOf ("Factory Idea - ", false, false);
-        const auto& factory = processor->factoryPresets;
+        const auto& factory = processor->getFactoryPresets();
         EXPECT_TRUE (std::any_of (factory.begin(), factory.end(), [&original] (const auto& preset)
                                   { return preset.name == original && preset.category == "Metal Instruments"; })) << name;
-        EXPECT_EQ (processor->currentPresetCategory, "Metal Instruments");
-        EXPECT_EQ (processor->factoryPresetIndex, -1);
-        EXPECT_FALSE (processor->currentPresetIsFactory);
+        EXPECT_EQ (processor->currentPresetIdentity().category, "Metal Instruments");
+        EXPECT_EQ (processor->currentPresetIdentity().index, -1);
+        EXPECT_FALSE (processor->currentPresetIdentity().isFactory);
         EXPECT_EQ (presetCombo.getText(), "Factory Idea");
         EXPECT_EQ (selectedRow(), -1);
     }
@@ -216,20 +217,20 @@ TEST_F (PresetsPageTest, GeneratedSoundsAreAppliedAndNamedInTheHeader)
     // A category only user presets carry has no candidate: a generated sound filed under it.
     page->getCategoryFilterBox().setText ("Zephyr Pads", juce::dontSendNotification);
     page->createInspiredPreset (false, true);
-    EXPECT_TRUE (processor->currentPresetName.startsWith ("Factory Idea - "));
-    EXPECT_EQ (processor->currentPresetCategory, "Zephyr Pads");
+    EXPECT_TRUE (processor->currentPresetIdentity().name.startsWith ("Factory Idea - "));
+    EXPECT_EQ (processor->currentPresetIdentity().category, "Zephyr Pads");
 
     page->createInspiredPreset (false, false);
     EXPECT_EQ (presetCombo.getText(), "Inspired Sound");
     page->createInspiredPreset (true, false);
     EXPECT_EQ (presetCombo.getText(), "Evolved Halvo");
-    EXPECT_TRUE (processor->currentPresetName.startsWith ("Evolved Halvo"));
+    EXPECT_TRUE (processor->currentPresetIdentity().name.startsWith ("Evolved Halvo"));
 }
 
 TEST_F (PresetsPageTest, FavouriteTogglesTheCurrentPresetAndTheRowsShowIt)
 {
     page->getPresetListBox().selectRow (rowNamed ("Glass Dream"));
-    ASSERT_EQ (processor->currentPresetName, "Glass Dream");
+    ASSERT_EQ (processor->currentPresetIdentity().name, "Glass Dream");
 
     page->toggleFavourite();
     EXPECT_TRUE (processor->isPresetFavourite ("Glass Dream", false));
