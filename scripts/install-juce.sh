@@ -164,19 +164,51 @@ check_where_the_install_writes() {
 # Another JUCE: a package CMake's search reaches in the prefix (a small project configured
 # against it alone, as this machine's compilers configure the build), named by its path in
 # the prefix as the search reaches it.
+#
+# Most of a search's cost is CMake finding the compilers, so a run does that once: the
+# search before the lock configures a folder of the run's own, named after its user and
+# process, which the run under the lock (the same process, made again) configures again.
+search_folder_stem="$temporary/quorind-juce-search-$(id -u)-"
+own_search_folder() {
+    [[ "$1" == "$search_folder_stem$$."* && -d "$1" && ! -L "$1" && -O "$1" ]]
+}
+# A search folder is a run's until it ends; a killed run's is removed by the next one.
+remove_search_folders_of_ended_runs() {
+    local folder pid
+    for folder in "$search_folder_stem"*; do
+        pid="${folder#"$search_folder_stem"}"
+        pid="${pid%%.*}"
+        if [[ "$pid" =~ ^[0-9]+$ && -d "$folder" && ! -L "$folder" && -O "$folder" ]] \
+           && ! kill -0 "$pid" 2> /dev/null; then
+            rm -rf -- "$folder"
+        fi
+    done
+}
+search_folder=""
+drop_search_folder() {
+    if [[ -n "$search_folder" ]]; then
+        rm -rf -- "$search_folder"
+        search_folder=""
+    fi
+    unset QUORIND_JUCE_SEARCH_FOLDER
+}
+trap drop_search_folder EXIT
 check_for_other_juce() {
     local others
-    others="$(
-        probe="$(mktemp -d "$temporary/quorind-juce-search.XXXXXX")"
-        trap 'rm -rf "$probe"' EXIT
-        if ! cmake -S "$search_probe" -B "$probe" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-                   -DEXCEPT="$package" > "$probe/configure.log" 2>&1; then
-            cat "$probe/configure.log" >&2
-            echo "install-juce: CMake's search in $prefix failed" >&2
-            exit 1
-        fi
-        cat "$probe/juce-packages.txt"
-    )"
+    if own_search_folder "${QUORIND_JUCE_SEARCH_FOLDER:-}"; then
+        search_folder="$QUORIND_JUCE_SEARCH_FOLDER"
+    else
+        remove_search_folders_of_ended_runs
+        search_folder="$(mktemp -d "$search_folder_stem$$.XXXXXX")"
+    fi
+    export QUORIND_JUCE_SEARCH_FOLDER="$search_folder"
+    if ! cmake -S "$search_probe" -B "$search_folder" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+               -DEXCEPT="$package" > "$search_folder/configure.log" 2>&1; then
+        cat "$search_folder/configure.log" >&2
+        echo "install-juce: CMake's search in $prefix failed" >&2
+        exit 1
+    fi
+    others="$(cat "$search_folder/juce-packages.txt")"
     if [[ -n "$others" ]]; then
         while IFS= read -r other; do
             echo "install-juce: $prefix already holds another JUCE: $other." >&2
@@ -224,6 +256,10 @@ name_paths_in_prefix
 # process behind. The number is taken only for a descriptor of the lock file that holds the
 # lock, or takes it now: one a caller passes in cannot skip another run's lock. The lock file
 # is opened without following a link or waiting for a reader.
+# Only a search folder of this run's own goes on to the run under the lock.
+if [[ -z "$search_folder" ]]; then
+    unset QUORIND_JUCE_SEARCH_FOLDER
+fi
 if ! perl -MFcntl=:flock -e '
         my ($descriptor, $lock) = @ARGV;
         exit 1 unless $descriptor =~ /^[0-9]+$/;
@@ -247,6 +283,9 @@ if ! perl -MFcntl=:flock -e '
         exec { $ARGV[0] } @ARGV or die "install-juce: cannot run $ARGV[0]: $!\n";
     ' "$lock" bash "${BASH_SOURCE[0]}" "$@"
 fi
+
+# Under the lock: the search is made; its folder goes before the build.
+drop_search_folder
 
 identity="$(perl -e 'my @s = stat($ARGV[0]) or die "install-juce: $ARGV[0]: $!\n"; print "$s[0]-$s[1]"' "$prefix")"
 work="${temporary%/}/quorind-install-juce-$(id -u)-$identity"
@@ -284,7 +323,7 @@ fi
 
 rm -f "$stamp" "$files" "$stamp.new" "$files.new"
 mkdir -m 700 "$work"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; drop_search_folder' EXIT
 tar -xzf "$tarball" -C "$work"
 if [[ ! -d "$work/$name" ]]; then
     echo "install-juce: $tarball holds no $name/ folder" >&2

@@ -7,7 +7,8 @@
 # prefix, exactly where CMake's own search reaches it; a link or a special file where the
 # install writes stops it before anything is made; a caller cannot skip the lock; a run
 # killed by its PID keeps the lock until its install ends; the work folder a run killed
-# with its session left, the next run removes, and nothing else; the build runs as many
+# with its session left, and the search folder of one killed while it waits, the next run
+# removes, and nothing else; the build runs as many
 # jobs as the run may use processors; bad arguments, and paths CMake or JUCE would read
 # otherwise, stop it before it makes anything.
 #
@@ -43,17 +44,18 @@ stand_in_tarball() {
     echo "// stand-in module" > "$folder/modules/juce_stand_in/juce_stand_in.h"
     echo "set(JUCE_VERSION $version)" > "$folder/JUCEConfig.cmake"
     echo "set(PACKAGE_VERSION \"$version\")" > "$folder/JUCEConfigVersion.cmake"
-    cat > "$folder/wait-for-gate.cmake" <<EOF
-file(TOUCH "$at_gate")
-string(TIMESTAMP start "%s")
-while(NOT EXISTS "$gate")
-    string(TIMESTAMP now "%s")
-    math(EXPR waited "\${now} - \${start}")
-    if(waited GREATER $deadline)
-        message(FATAL_ERROR "the gate never opened")
-    endif()
-    execute_process(COMMAND "\${CMAKE_COMMAND}" -E sleep 0.05)
-endwhile()
+    # A look costs a sleep alone: runs wait here while others search and build.
+    cat > "$folder/wait-for-gate.sh" <<EOF
+touch "$at_gate"
+looks=0
+while [ ! -e "$gate" ]; do
+    looks=\$((looks + 1))
+    if [ "\$looks" -gt $((deadline * 20)) ]; then
+        echo "the gate never opened" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
 EOF
     # The command line of the ninja running the build, where /proc tells it.
     cat > "$folder/record-jobs.sh" <<'EOF'
@@ -72,7 +74,7 @@ project(JUCE VERSION $version LANGUAGES NONE)
 if(CMAKE_CURRENT_BINARY_DIR MATCHES "\\\\[|\\\\]")
     message(FATAL_ERROR "Failed to build in a folder with brackets in its path")
 endif()
-add_custom_target(gate ALL COMMAND "\${CMAKE_COMMAND}" -P "\${CMAKE_CURRENT_SOURCE_DIR}/wait-for-gate.cmake")
+add_custom_target(gate ALL COMMAND sh "\${CMAKE_CURRENT_SOURCE_DIR}/wait-for-gate.sh")
 add_custom_target(jobs ALL COMMAND sh "\${CMAKE_CURRENT_SOURCE_DIR}/record-jobs.sh" "$jobs_seen")
 install(FILES JUCEConfig.cmake JUCEConfigVersion.cmake DESTINATION lib/cmake/JUCE-$version)
 install(DIRECTORY modules DESTINATION include/JUCE-$version)
@@ -104,7 +106,7 @@ wait_until() {
 # The work folders and searches left under TMPDIR.
 work_folders_left() {
     compgen -G "$TMPDIR/quorind-install-juce-*" || true
-    compgen -G "$TMPDIR/quorind-juce-search.*" || true
+    compgen -G "$TMPDIR/quorind-juce-search-*" || true
 }
 
 # Waits until the file exists and, if a text is given, holds it, or the process has ended.
@@ -141,6 +143,16 @@ if ! wait_for_file_or_end "$scratch/second.err" "waiting for another install" "$
     touch "$gate"
     fail "the second of two runs at once neither waited for the first nor ended: $(cat "$scratch/second.err")"
 fi
+# A third run is killed while it waits: the folder of the search it made before the lock
+# stays, for the next run to remove.
+bash "$install" "$tarball" "$sum" "$prefix" > /dev/null 2> "$scratch/waiter.err" &
+waiter=$!
+if ! wait_for_file_or_end "$scratch/waiter.err" "waiting for another install" "$waiter"; then
+    touch "$gate"
+    fail "a third run into a locked prefix did not wait: $(cat "$scratch/waiter.err")"
+fi
+{ kill -KILL "$waiter"; wait "$waiter"; } 2> /dev/null || true
+waiter_search="$TMPDIR/quorind-juce-search-$(id -u)-$waiter."
 touch "$gate"
 first_status=0
 wait "$first" || first_status=$?
@@ -153,14 +165,27 @@ $(cat "$scratch/first.err" "$scratch/second.err")"
     || fail "two runs at once print $(cat "$scratch/first.out") and $(cat "$scratch/second.out"), not $package"
 [[ -f "$package/JUCEConfig.cmake" && -f "$prefix/include/JUCE-9.9.9/modules/juce_stand_in/juce_stand_in.h" ]] \
     || fail "two runs at once leave no complete install in $prefix"
-[[ -z "$(work_folders_left)" ]] || fail "a work folder is left behind: $(work_folders_left)"
+[[ "$(work_folders_left)" == "$waiter_search"* && "$(work_folders_left | wc -l)" -eq 1 ]] \
+    || fail "the run killed while it waits left no search folder, or more is left: $(work_folders_left)"
 echo "Two runs at once: one complete install, both print $package"
 
-# Complete: reported without building (the gate is shut, so a build would not end).
+# Complete: reported without building (the gate is shut, so a build would not end). The run
+# removes the killed run's search folder, and neither the search folder of a run still going
+# nor a folder a caller names as one.
 rm "$gate"
-[[ "$(bash "$install" "$tarball" "$sum" "$prefix" 2> "$scratch/again.err")" == "$package" ]] \
+going="$TMPDIR/quorind-juce-search-$(id -u)-$$.going"
+callers="$scratch/callers-search"
+mkdir -p "$going" "$callers"
+touch "$going/notes" "$callers/notes"
+[[ "$(QUORIND_JUCE_SEARCH_FOLDER="$callers" bash "$install" "$tarball" "$sum" "$prefix" \
+      2> "$scratch/again.err")" == "$package" ]] \
     || fail "a complete install is not reported again: $(cat "$scratch/again.err")"
-echo "A complete install is reported again without building"
+[[ -f "$going/notes" ]] || fail "the search folder of a run still going is removed"
+[[ -f "$callers/notes" && "$(find "$callers" | wc -l)" -eq 2 ]] \
+    || fail "a folder the caller names as the search's is used or removed"
+rm -r "$going"
+[[ -z "$(work_folders_left)" ]] || fail "the search folder of the run killed while it waits stays: $(work_folders_left)"
+echo "A complete install is reported again without building; a killed run's search folder is removed"
 
 # Unfinished (a file of it missing): done again.
 rm "$prefix/include/JUCE-9.9.9/modules/juce_stand_in/juce_stand_in.h"
@@ -249,8 +274,9 @@ done
 [[ -z "$(work_folders_left)" ]] || fail "what a killed run left stays: $(work_folders_left)"
 echo "The run after one killed with its session removes its work folder, and nothing else"
 
-# Records of an install. Each case: what is done to the prefix, holding this tarball's
-# complete install, then whether the run installs (OK) or stops (FAIL, saying what).
+
+# Records of an install. Each case: what is done to a copy of the prefix holding this
+# tarball's complete install, then whether the run installs (OK) or stops (FAIL, saying what).
 record_without_files() {     # the SHA-256 alone, no list of files to check the install by
     echo "$sum" > "$1/.installed-from"
     rm "$1/.installed-files"
@@ -284,8 +310,7 @@ for row in "${records[@]}"; do
     IFS='|' read -r step change want says <<< "$row"
     record_prefix="$scratch/record"
     rm -rf "$record_prefix"
-    bash "$install" "$tarball" "$sum" "$record_prefix" > /dev/null 2> "$scratch/record.err" \
-        || fail "$step: the first install: $(cat "$scratch/record.err")"
+    cp -R "$prefix" "$record_prefix"
     "$change" "$record_prefix"
     status=0
     timeout "$deadline" bash "$install" "$tarball" "$sum" "$record_prefix" > /dev/null 2> "$scratch/record.err" \
@@ -302,82 +327,115 @@ for row in "${records[@]}"; do
     echo "$step: $want"
 done
 
-# A JUCE 7.0.5 in each layout of tests/cmake/juce-package-layouts.txt, a prefix each: the
-# install stops, naming its version and folder and making nothing, exactly where CMake's own
-# search reaches it in a project with this machine's compilers (find_package asked for
-# 7.0.5 exactly), and installs beside it elsewhere. The rows run at once.
+# A JUCE 7.0.5 in each layout of tests/cmake/juce-package-layouts.txt, all in one prefix:
+# the install stops, naming the version and folder of exactly those CMake's own search
+# reaches in a project with this machine's compilers (find_package asked for 7.0.5 exactly,
+# again and again without each package it took), and makes nothing. In a prefix
+# holding only the others it installs and leaves them. A package is found or not whatever
+# else lies in its prefix, so one prefix of each asks what a prefix a layout would.
 layouts=()
 while read -r verdict config _; do
-    if [[ "$verdict" == taken || "$verdict" == never ]]; then
+    if [[ ("$verdict" == taken || "$verdict" == never) && " ${layouts[*]} " != *" $config "* ]]; then
         layouts+=("$config")
     fi
 done < "$source_dir/tests/cmake/juce-package-layouts.txt"
 [[ ${#layouts[@]} -gt 0 ]] || fail "tests/cmake/juce-package-layouts.txt lists no layout"
-cmake_search="$scratch/cmake-search"
-reached=()
-for row in "${!layouts[@]}"; do
-    config="${layouts[$row]}"
-    layout_prefix="$scratch/layout-$row"
-    folder="$layout_prefix/$(dirname "$config")"
-    mkdir -p "$folder"
-    touch "$layout_prefix/$config"
-    stem="${config##*/}"
-    stem="${stem%[Cc]onfig.cmake}"
-    if [[ "$stem" == *- ]]; then
-        version_file="${stem}config-version.cmake"
-    else
-        version_file="${stem}ConfigVersion.cmake"
-    fi
-    cat > "$folder/$version_file" <<'EOF'
+# A JUCE 7.0.5 package at each path of $2... in the prefix $1.
+juce_7_packages() {
+    local layout_prefix="$1" config folder stem version_file
+    shift
+    for config in "$@"; do
+        folder="$layout_prefix/$(dirname "$config")"
+        mkdir -p "$folder"
+        touch "$layout_prefix/$config"
+        stem="${config##*/}"
+        stem="${stem%[Cc]onfig.cmake}"
+        if [[ "$stem" == *- ]]; then
+            version_file="${stem}config-version.cmake"
+        else
+            version_file="${stem}ConfigVersion.cmake"
+        fi
+        cat > "$folder/$version_file" <<'EOF'
 set(PACKAGE_VERSION "7.0.5")
 if(PACKAGE_FIND_VERSION STREQUAL PACKAGE_VERSION)
     set(PACKAGE_VERSION_COMPATIBLE TRUE)
     set(PACKAGE_VERSION_EXACT TRUE)
 endif()
 EOF
+    done
+}
+every_layout="$scratch/every-layout"
+juce_7_packages "$every_layout" "${layouts[@]}"
+cmake_search="$scratch/cmake-search"
+# The folders CMake takes a package from. The stand-in project ignores each folder it took
+# and asks again, but a prefix's own folder, once ignored, hides the prefix: what it took
+# is hidden instead, and CMake asked again, until it takes nothing.
+reached_folders=""
+hidden=()
+while :; do
     env -u JUCE_ROOT -u JUCE_DIR -u CMAKE_PREFIX_PATH \
         cmake -S "$source_dir/tests/cmake/juce-version" -B "$cmake_search" -G Ninja \
-              "-DLANGUAGES=C;CXX" -DTAKEN=7.0.5 -DCMAKE_PREFIX_PATH="$layout_prefix" \
+              "-DLANGUAGES=C;CXX" -DTAKEN=7.0.5 -DCMAKE_PREFIX_PATH="$every_layout" \
               > "$scratch/cmake-search.log" 2>&1 \
-        || fail "CMake's own search in $layout_prefix: $(cat "$scratch/cmake-search.log")"
-    if grep -q '^7\.0\.5|' "$cmake_search/taken.txt"; then
-        reached+=(yes)
-    else
-        reached+=(no)
+        || fail "CMake's own search in $every_layout: $(cat "$scratch/cmake-search.log")"
+    taken="$(sed -n 's/^7\.0\.5|//p' "$cmake_search/taken.txt")"
+    [[ -n "$taken" ]] || break
+    while IFS= read -r folder; do
+        reached_folders+="$folder"$'\n'
+        found=no
+        for config in "${layouts[@]}"; do
+            layout_folder="$every_layout/$(dirname "$config")"
+            if [[ "${layout_folder%/.}" == "$folder" && -f "$every_layout/$config" ]]; then
+                mv "$every_layout/$config" "$every_layout/$config.hidden"
+                hidden+=("$config")
+                found=yes
+            fi
+        done
+        [[ $found == yes ]] || fail "CMake took a package in $folder, the folder of no layout (or taken twice)"
+    done <<< "$taken"
+done
+for config in "${hidden[@]}"; do
+    mv "$every_layout/$config.hidden" "$every_layout/$config"
+done
+reached_folders="$(sort <<< "${reached_folders%$'\n'}")"
+# The layouts CMake does not reach.
+unreached=()
+for config in "${layouts[@]}"; do
+    folder="$every_layout/$(dirname "$config")"
+    if ! grep -qxF "${folder%/.}" <<< "$reached_folders"; then
+        unreached+=("$config")
     fi
 done
-touch "$gate"
-layout_runs=()
-for row in "${!layouts[@]}"; do
-    bash "$install" "$tarball" "$sum" "$scratch/layout-$row" > /dev/null 2> "$scratch/layout-$row.err" &
-    layout_runs+=($!)
-done
-refused=0
-for row in "${!layouts[@]}"; do
-    config="${layouts[$row]}"
-    layout_prefix="$scratch/layout-$row"
-    folder="$layout_prefix/$(dirname "$config")"
-    status=0
-    wait "${layout_runs[$row]}" || status=$?
-    if [[ "${reached[$row]}" == yes ]]; then
-        [[ $status -ne 0 ]] || fail "JUCE 9.9.9 installed beside a JUCE 7.0.5 CMake's search reaches in $config"
-        says="already holds another JUCE: JUCE 7.0.5 (${folder%/.})"
-        grep -qF "$says" "$scratch/layout-$row.err" \
-            || fail "$config: does not say \"$says\": $(cat "$scratch/layout-$row.err")"
-        [[ ! -e "$layout_prefix/lib/cmake/JUCE-9.9.9" && ! -e "$layout_prefix/.install-lock" ]] \
-            || fail "$config: the refused install made something in the prefix"
-        refused=$((refused + 1))
-    else
-        [[ $status -eq 0 ]] \
-            || fail "$config, which CMake's search does not reach, stops the install: $(cat "$scratch/layout-$row.err")"
-        [[ -f "$layout_prefix/$config" ]] || fail "$config is gone after an install beside it"
-    fi
-done
+reached_count=$((${#layouts[@]} - ${#unreached[@]}))
 # Both answers must have come up: a fixture CMake saw nothing of, or everything of, would
 # check only half.
-[[ $refused -gt 0 && $refused -lt ${#layouts[@]} ]] \
-    || fail "CMake's search reaches $refused of ${#layouts[@]} layouts, where some and not all were meant"
-echo "Another JUCE stops the install in the $refused of ${#layouts[@]} layouts CMake's search reaches, and only there"
+[[ $reached_count -gt 0 && ${#unreached[@]} -gt 0 ]] \
+    || fail "CMake's search reaches $reached_count of ${#layouts[@]} layouts, where some and not all were meant"
+
+touch "$gate"
+before="$(cd "$every_layout" && find . | sort)"
+status=0
+bash "$install" "$tarball" "$sum" "$every_layout" > /dev/null 2> "$scratch/every-layout.err" || status=$?
+[[ $status -ne 0 ]] || fail "JUCE 9.9.9 installed beside JUCE 7.0.5 packages CMake's search reaches"
+named_folders="$(sed -n 's/.*already holds another JUCE: JUCE 7\.0\.5 (\(.*\))\.$/\1/p' \
+                     "$scratch/every-layout.err" | sort)"
+if [[ "$named_folders" != "$reached_folders" ]]; then
+    fail "the refused install names other folders than those CMake's search reaches:
+named: $named_folders
+reached: $reached_folders
+$(cat "$scratch/every-layout.err")"
+fi
+[[ "$(cd "$every_layout" && find . | sort)" == "$before" ]] || fail "the refused install made something in the prefix"
+
+unreached_layouts="$scratch/unreached-layouts"
+juce_7_packages "$unreached_layouts" "${unreached[@]}"
+bash "$install" "$tarball" "$sum" "$unreached_layouts" > /dev/null 2> "$scratch/unreached-layouts.err" \
+    || fail "JUCE 7.0.5 packages CMake's search does not reach stop the install: $(cat "$scratch/unreached-layouts.err")"
+for config in "${unreached[@]}"; do
+    [[ -f "$unreached_layouts/$config" ]] || fail "$config is gone after an install beside it"
+done
+echo "Another JUCE stops the install, named in the $reached_count of ${#layouts[@]} layouts CMake's search" \
+     "reaches, and only there"
 
 # A link or a special file where the install writes, in a new prefix or one holding this
 # tarball's install, stops the install before it writes through it or makes anything; so
