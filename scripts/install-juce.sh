@@ -129,6 +129,9 @@ refuse_at() {
     elif [[ -f "$1" ]]; then
         echo "install-juce: $1 is a file where the install needs $2. Remove it, or install $name" \
              "into another prefix" >&2
+    elif [[ -d "$1" ]]; then
+        echo "install-juce: $1 is a folder where the install needs $2. Remove it, or install" \
+             "$name into another prefix" >&2
     else
         echo "install-juce: $1 is neither a folder nor a regular file, which the install would" \
              "write into or replace. Remove it, or install $name into another prefix" >&2

@@ -466,6 +466,8 @@ linked_cases=(
     "installed|lib/cmake/JUCE-9.9.9/JUCEConfig.cmake|FIFO|JUCEConfig.cmake is neither a folder nor a regular file"
     "installed|.install-lock|$scratch/outside/lock|.install-lock is a symbolic link"
     "installed|.install-lock|FIFO|.install-lock is neither a folder nor a regular file"
+    "installed|.install-lock|FOLDER|.install-lock is a folder where the install needs a regular file"
+    "installed|.installed-files|FOLDER|.installed-files is a folder where the install needs a regular file"
     "installed|.installed-files.new|$scratch/outside/list|.installed-files.new is a symbolic link"
 )
 for row in "${linked_cases[@]}"; do
@@ -480,6 +482,8 @@ for row in "${linked_cases[@]}"; do
     mkdir -p "$(dirname "$linked/$link")"
     if [[ "$target" == FIFO ]]; then
         mkfifo "$linked/$link"
+    elif [[ "$target" == FOLDER ]]; then
+        mkdir "$linked/$link"
     elif [[ "$target" == FILE ]]; then
         echo "a file of someone's" > "$linked/$link"
     else
