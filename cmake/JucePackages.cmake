@@ -17,18 +17,47 @@
 #   quorind_juce_package_list(<configs> <versions> <out>)
 #
 # <out> gets one "JUCE <version> (<folder>)" entry for each package, for messages.
+#
+#   quorind_juce_dir_entry(<prefix>)
+#   quorind_put_back_juce_dir_entry(<prefix>)
+#
+# The first keeps the JUCE_DIR cache entry as it stands in <prefix>_ENTRY (TRUE where there
+# is one), <prefix>_VALUE, <prefix>_TYPE and <prefix>_HELP; the second puts it back exactly
+# so, or removes the entry where there was none, once find_package has written its answer
+# over it. An untyped entry (-DJUCE_DIR=...) stays untyped: written with the type PATH, its
+# relative value would be made absolute against the working folder, where find_package
+# reads it from the source folder.
 
 # Larger than any part of a version a package could match.
 set(QUORIND_NO_JUCE_VERSION 999999999)
 
-function(quorind_juce_packages configs_out versions_out dir)
-    set(had_entry FALSE)
+function(quorind_juce_dir_entry prefix)
+    set(entry FALSE)
+    set(value "")
+    set(type "")
+    set(help "")
     if(DEFINED CACHE{JUCE_DIR})
-        set(had_entry TRUE)
+        set(entry TRUE)
         get_property(value CACHE JUCE_DIR PROPERTY VALUE)
         get_property(type CACHE JUCE_DIR PROPERTY TYPE)
         get_property(help CACHE JUCE_DIR PROPERTY HELPSTRING)
     endif()
+    set(${prefix}_ENTRY "${entry}" PARENT_SCOPE)
+    set(${prefix}_VALUE "${value}" PARENT_SCOPE)
+    set(${prefix}_TYPE "${type}" PARENT_SCOPE)
+    set(${prefix}_HELP "${help}" PARENT_SCOPE)
+endfunction()
+
+function(quorind_put_back_juce_dir_entry prefix)
+    if(${prefix}_ENTRY)
+        set(JUCE_DIR "${${prefix}_VALUE}" CACHE ${${prefix}_TYPE} "${${prefix}_HELP}" FORCE)
+    else()
+        unset(JUCE_DIR CACHE)
+    endif()
+endfunction()
+
+function(quorind_juce_packages configs_out versions_out dir)
+    quorind_juce_dir_entry(given)
 
     # Variables of this scope: CMake reads them before the cache entries. A search that
     # takes nothing is what is asked for, even where the user requires the package.
@@ -36,11 +65,7 @@ function(quorind_juce_packages configs_out versions_out dir)
     set(CMAKE_REQUIRE_FIND_PACKAGE_JUCE FALSE)
     find_package(JUCE ${QUORIND_NO_JUCE_VERSION} CONFIG QUIET ${ARGN})
 
-    if(had_entry)
-        set(JUCE_DIR "${value}" CACHE ${type} "${help}" FORCE)
-    else()
-        unset(JUCE_DIR CACHE)
-    endif()
+    quorind_put_back_juce_dir_entry(given)
     if(JUCE_FOUND)
         message(FATAL_ERROR "The JUCE package ${JUCE_CONFIG} accepts version ${QUORIND_NO_JUCE_VERSION}, "
                             "which no JUCE has: its version file accepts any version, so which JUCE CMake's "

@@ -11,7 +11,8 @@
 # and no other.
 #
 # - A JUCE_DIR in the cache is one the user gave (on this command line or an earlier one)
-#   and wins over every prefix: the package CMake takes from that folder.
+#   and wins over every prefix: the package CMake takes from that folder. The entry is left
+#   as given, its type too, so that the next run reads the same folder.
 # - Otherwise the package CMake's search reaches first, which find_package would take. Its
 #   folder is kept out of the cache, so each configuration searches again. The prefixes
 #   named for the search (JUCE_ROOT, CMAKE_PREFIX_PATH and the like, variable or
@@ -26,6 +27,8 @@ include("${CMAKE_CURRENT_LIST_DIR}/GlobLiteral.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/JucePackages.cmake")
 
 macro(quorind_find_supported_juce versions_folder)
+    # The entry as the user gave it, put back where one was named, whether the run stops or not.
+    quorind_juce_dir_entry(_quorind_given_juce_dir)
     _quorind_choose_juce("${versions_folder}" _quorind_juce_config _quorind_juce_version _quorind_named_dir)
     get_filename_component(JUCE_DIR "${_quorind_juce_config}" DIRECTORY)
     find_package(JUCE CONFIG QUIET NO_DEFAULT_PATH)
@@ -33,24 +36,33 @@ macro(quorind_find_supported_juce versions_folder)
     set(QUORIND_JUCE_PATCHES "${versions_folder}/juce-${JUCE_VERSION}/Patches.cmake")
     # Found by the search: kept for this run only, so that the next one knows a JUCE_DIR in
     # its cache for the user's.
-    if(_quorind_named_dir STREQUAL "")
-        unset(JUCE_DIR CACHE)
-    endif()
+    _quorind_keep_named("${_quorind_named_dir}")
     get_filename_component(JUCE_DIR "${_quorind_juce_config}" DIRECTORY)
     unset(_quorind_juce_config)
     unset(_quorind_juce_version)
     unset(_quorind_named_dir)
+    foreach(_quorind_part IN ITEMS ENTRY VALUE TYPE HELP)
+        unset(_quorind_given_juce_dir_${_quorind_part})
+    endforeach()
+    unset(_quorind_part)
     message(STATUS "JUCE ${JUCE_VERSION} from ${JUCE_DIR} (modules in ${JUCE_MODULES_DIR})")
 endmacro()
 
-# Stops the configuration, keeping what was named in the cache so that the next run stops
-# again instead of taking what this one found.
-function(_quorind_stop named_dir)
+# The JUCE_DIR cache entry as the user gave it where one was named, none where the search
+# chose: the next run then asks the same as this one.
+function(_quorind_keep_named named_dir)
     if(named_dir STREQUAL "")
         unset(JUCE_DIR CACHE)
     else()
-        set(JUCE_DIR "${named_dir}" CACHE PATH "The folder of JUCE's package configuration" FORCE)
+        quorind_put_back_juce_dir_entry(_quorind_given_juce_dir)
     endif()
+endfunction()
+
+# Stops the configuration, keeping what was named in the cache as it was given (find_package
+# writes over it where it refuses the package) so that the next run stops again instead of
+# taking what this one found.
+function(_quorind_stop named_dir)
+    _quorind_keep_named("${named_dir}")
     string(JOIN "" text ${ARGN})
     message(FATAL_ERROR "${text}")
 endfunction()
