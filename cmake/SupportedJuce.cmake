@@ -11,8 +11,9 @@
 # and no other.
 #
 # - A JUCE_DIR in the cache is one the user gave (on this command line or an earlier one)
-#   and wins over every prefix: the package CMake takes from that folder. The entry is left
-#   as given, its type too, so that the next run reads the same folder.
+#   and wins over every prefix: the package CMake takes from that folder, a relative one
+#   read from the source folder as find_package reads it. The entry is left as given, its
+#   type too, so that the next run reads the same folder.
 # - Otherwise the package CMake's search reaches first, which find_package would take. Its
 #   folder is kept out of the cache, so each configuration searches again. The prefixes
 #   named for the search (JUCE_ROOT, CMAKE_PREFIX_PATH and the like, variable or
@@ -92,8 +93,16 @@ function(_quorind_choose_juce versions_folder config_out version_out named_out)
     if(NOT named STREQUAL "")
         quorind_juce_packages(configs versions "${named}" NO_DEFAULT_PATH)
         if(configs STREQUAL "")
+            set(read_as "")
+            # Relative as find_package tells it: "~/..." is not.
+            if(NOT IS_ABSOLUTE "${named}")
+                string(CONCAT read_as " CMake reads a relative JUCE_DIR from the source folder, "
+                                      "${CMAKE_CURRENT_SOURCE_DIR}, not the working folder: this one names "
+                                      "${CMAKE_CURRENT_SOURCE_DIR}/${named}.")
+                set(how "Name the package by its absolute path instead: -DJUCE_DIR=<prefix>/lib/cmake/JUCE-<version>.")
+            endif()
             _quorind_stop("${named}" "JUCE_DIR names ${named}, which holds no JUCE package configuration "
-                                     "(JUCEConfig.cmake). This project builds with JUCE ${supported}. ${how}")
+                                     "(JUCEConfig.cmake).${read_as} This project builds with JUCE ${supported}. ${how}")
         endif()
     else()
         # Those of the prefixes named for the search, then all it reaches, both in its order.
