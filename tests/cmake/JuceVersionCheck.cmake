@@ -61,13 +61,17 @@ _stand_in_juce("${_both}" 7.0.5)
 _stand_in_juce("${_both}" 8.0.12)
 _stand_in_juce("juce-8 [1]" 8.0.12)
 
-# Runs the stand-in project in _working_folder (the scratch folder unless the caller sets
-# it) with the settings _environment, where the caller sets them, and none of the test's
-# own environment variables that name prefixes. An argument's "<and>" is the ";" between
-# two list entries, which the calls on the way here would have split the argument at.
+# Runs the stand-in project (or _source, a copy of it, where the caller sets it) in
+# _working_folder (the scratch folder unless the caller sets it) with the settings
+# _environment, where the caller sets them, and none of the test's own environment variables
+# that name prefixes. An argument's "<and>" is the ";" between two list entries, which the
+# calls on the way here would have split the argument at.
 function(_run build result_out output_out)
     if(NOT DEFINED _working_folder)
         set(_working_folder "${_root}")
+    endif()
+    if(NOT DEFINED _source)
+        set(_source "${SOURCE_DIR}/tests/cmake/juce-version")
     endif()
     set(arguments "")
     foreach(argument IN LISTS ARGN)
@@ -76,7 +80,7 @@ function(_run build result_out output_out)
     endforeach()
     execute_process(
         COMMAND "${CMAKE_COMMAND}" -E env --unset=CMAKE_PREFIX_PATH --unset=JUCE_ROOT --unset=JUCE_DIR
-                ${_environment} "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/cmake/juce-version" -B "${_root}/${build}"
+                ${_environment} "${CMAKE_COMMAND}" -S "${_source}" -B "${_root}/${build}"
                 "-DSUPPORTED_JUCE=${SOURCE_DIR}/cmake/SupportedJuce.cmake"
                 "-DVERSIONS_FOLDER=${SOURCE_DIR}/cmake"
                 ${arguments}
@@ -88,9 +92,11 @@ function(_run build result_out output_out)
     set(${output_out} "${output}" PARENT_SCOPE)
 endfunction()
 
-# Configures a build folder; WANT is OK or FAIL, and the output must hold each of SAYS.
+# Configures a build folder; WANT is OK or FAIL, and the output must hold each of SAYS. The
+# output is left in _configured_output.
 function(_configure step build want says)
     _run("${build}" result output ${ARGN})
+    set(_configured_output "${output}" PARENT_SCOPE)
     if(want STREQUAL "OK" AND NOT result EQUAL 0)
         message(FATAL_ERROR "${step}: failed:\n${output}")
     elseif(want STREQUAL "FAIL" AND result EQUAL 0)
@@ -170,6 +176,54 @@ function(_agree step build claim)
         endforeach()
         _configure("${step}" "${build}" FAIL "${says}" ${ARGN})
     endif()
+endfunction()
+
+# The JUCE_DIR entry of a build folder's CMakeCache.txt, as "<type>\n<value>\n<help>\n". The
+# help is the "//" lines above the entry, none where it is empty, wrapped where it is long.
+function(_cached_juce_dir build out)
+    file(READ "${_root}/${build}/CMakeCache.txt" cache)
+    if(NOT cache MATCHES "\n\n((//[^\n]*\n)*)JUCE_DIR:([A-Z]+)=([^\n]*)\n")
+        message(FATAL_ERROR "${_root}/${build}/CMakeCache.txt holds no JUCE_DIR entry")
+    endif()
+    set(entry "${CMAKE_MATCH_3}\n${CMAKE_MATCH_4}\n")
+    string(REPLACE "\n//" "" help "\n${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "\n$" "" help "${help}")
+    set(${out} "${entry}${help}\n" PARENT_SCOPE)
+endfunction()
+
+# Configures a build folder as _configure does, first with ARGUMENT, which gives JUCE_DIR
+# (CMake must record it typed TYPE, with VALUE), then again with nothing changed.
+function(_named_twice step build want says argument type value)
+    set(first_output "")
+    set(given "")
+    foreach(run IN ITEMS first second)
+        set(arguments "")
+        if(run STREQUAL "first")
+            set(arguments "${argument}")
+        endif()
+        _configure("${step}, ${run} run" "${build}" ${want} "${says}" ${arguments})
+        if(run STREQUAL "first")
+            file(READ "${_root}/${build}/given-entry.txt" given)
+            string(REGEX MATCH "^([^\n]*)\n([^\n]*)\n" _ "${given}")
+            if(NOT CMAKE_MATCH_1 STREQUAL type OR NOT CMAKE_MATCH_2 STREQUAL value)
+                message(FATAL_ERROR "${step}: CMake records ${argument} as JUCE_DIR:${CMAKE_MATCH_1}="
+                                    "${CMAKE_MATCH_2}, where the case expects JUCE_DIR:${type}=${value}")
+            endif()
+        endif()
+        _cached_juce_dir("${build}" cached)
+        if(NOT cached STREQUAL given)
+            message(FATAL_ERROR "${step}, ${run} run: the cache holds the JUCE_DIR entry (type, value, help)\n"
+                                "${cached}where the command line gave\n${given}${_configured_output}")
+        endif()
+        # Only the time CMake took, which later versions print, may differ.
+        string(REGEX REPLACE " \\([0-9.]+s\\)" "" output "${_configured_output}")
+        if(run STREQUAL "first")
+            set(first_output "${output}")
+        elseif(NOT output STREQUAL first_output)
+            message(FATAL_ERROR "${step}: the second run answers\n${output}\nwhere the first answered\n"
+                                "${first_output}")
+        endif()
+    endforeach()
 endfunction()
 
 set(_juce7 "${_root}/juce-7/lib/cmake/JUCE-7.0.5")
@@ -254,8 +308,11 @@ file(WRITE "${_root}/juce-unsuitable/lib/cmake/JUCE-8.0.12/JUCEConfigVersion.cma
      "set(PACKAGE_VERSION_UNSUITABLE TRUE)\n")
 _cmake_takes("A package its version file refuses" unsuitable "" _taken _from
              "-DJUCE_DIR=${_root}/juce-unsuitable/lib/cmake/JUCE-8.0.12")
-_configure("A package its version file refuses" unsuitable FAIL "CMake refuses the JUCE 8.0.12 package in ${_root}/juce-unsuitable/lib/cmake/JUCE-8.0.12"
-           "-DJUCE_DIR=${_root}/juce-unsuitable/lib/cmake/JUCE-8.0.12")
+# find_package writes over the JUCE_DIR entry where it refuses the package; the entry given
+# stays all the same.
+_named_twice("A package its version file refuses" unsuitable FAIL "CMake refuses the JUCE 8.0.12 package in ${_root}/juce-unsuitable/lib/cmake/JUCE-8.0.12"
+             "-DJUCE_DIR=${_root}/juce-unsuitable/lib/cmake/JUCE-8.0.12" UNINITIALIZED
+             "${_root}/juce-unsuitable/lib/cmake/JUCE-8.0.12")
 _configure("A package its version file refuses, through a prefix" unsuitable-prefix FAIL "CMake refuses the JUCE 8.0.12 package"
            "-DCMAKE_PREFIX_PATH=${_root}/juce-unsuitable")
 
@@ -314,6 +371,50 @@ _agree_in_folder("${_run_folder}" "CMAKE_PREFIX_PATH=../L07" "One version by a r
 # An empty entry in the CMAKE_PREFIX_PATH variable is no entry to CMake.
 _agree_in_folder("${_root}/relative/L01" "" "An empty entry in the CMAKE_PREFIX_PATH variable" empty-entry-variable
                  8.0.12 "-DCMAKE_PREFIX_PATH=<and>${_root}/juce-8")
+
+# A relative JUCE_DIR is read as find_package reads it, from the source folder and not the
+# working folder, as `cmake .. -DJUCE_DIR=../...` from a build folder below a checkout (a copy
+# of the stand-in project) gives it. "../juce-8/..." reaches JUCE 8.0.12 from the checkout
+# and a 7.0.5 from the build folder; "../../juce-7/..." reaches a package from the build
+# folder only. Whatever its type, the entry stays as the command line left it (CMake's
+# own record, given-entry.txt) through two runs, and the second answers as the first.
+set(_checkout "${_root}/checkout")
+file(COPY "${SOURCE_DIR}/tests/cmake/juce-version/CMakeLists.txt" DESTINATION "${_checkout}")
+_package(checkout/juce-8/lib/cmake/JUCE-8.0.12/JUCEConfig.cmake 7.0.5)
+file(MAKE_DIRECTORY "${_checkout}/build")
+set(_from_checkout ../juce-8/lib/cmake/JUCE-8.0.12)
+set(_from_build ../../juce-7/lib/cmake/JUCE-7.0.5)
+foreach(_relative IN ITEMS "${_from_checkout}" "${_from_build}")
+    if(NOT EXISTS "${_checkout}/build/${_relative}/JUCEConfig.cmake")
+        message(FATAL_ERROR "${_relative} reaches no package from the build folder: the cases below would not "
+                            "tell the source folder's reading from the working folder's")
+    endif()
+endforeach()
+
+set(_source "${_checkout}")
+set(_working_folder "${_checkout}/build")
+_cmake_takes("A relative JUCE_DIR the checkout reaches" checkout/build 8.0.12 _taken _checkout_reaches
+             "-DJUCE_DIR=${_from_checkout}")
+_cmake_takes("A relative JUCE_DIR only the build folder reaches" checkout/build "" _taken _unused
+             "-DJUCE_DIR=${_from_build}")
+# The stop says where CMake looked, and how to name the package instead.
+set(_read_from_checkout
+    "JUCE_DIR names ${_from_build}, which holds no JUCE package"
+    "from the source folder, ${_checkout}, not the working folder: this one names ${_checkout}/${_from_build}."
+    "by its absolute path")
+foreach(_type IN ITEMS UNINITIALIZED PATH STRING FILEPATH)
+    set(_form ":${_type}")
+    if(_type STREQUAL "UNINITIALIZED")
+        set(_form "")
+    endif()
+    _named_twice("A relative JUCE_DIR${_form} the checkout reaches" checkout/build OK
+                 "JUCE 8.0.12 from ${_checkout_reaches}" "-DJUCE_DIR${_form}=${_from_checkout}" ${_type}
+                 "${_from_checkout}")
+    _named_twice("A relative JUCE_DIR${_form} only the build folder reaches" checkout/build FAIL "${_read_from_checkout}"
+                 "-DJUCE_DIR${_form}=${_from_build}" ${_type} "${_from_build}")
+endforeach()
+unset(_source)
+unset(_working_folder)
 
 # With a language, the compiler sets the library architecture the search uses: a package in
 # lib/<architecture> beside another stops the configuration, and one in lib/CMake does not,
