@@ -252,6 +252,11 @@ mkdir -p -- "$prefix"
 prefix="$(cd "$prefix" && pwd)"
 name_paths_in_prefix
 
+# Only a search folder of this run's own goes on to the run under the lock.
+if [[ -z "$search_folder" ]]; then
+    unset QUORIND_JUCE_SEARCH_FOLDER
+fi
+
 # perl (on every Mac and Debian) takes the lock, then becomes this script again with the
 # locked descriptor left open and its number in QUORIND_INSTALL_JUCE_LOCK: the install and
 # every process it starts inherit it, so the lock is let go of when the last of them ends,
@@ -259,10 +264,6 @@ name_paths_in_prefix
 # process behind. The number is taken only for a descriptor of the lock file that holds the
 # lock, or takes it now: one a caller passes in cannot skip another run's lock. The lock file
 # is opened without following a link or waiting for a reader.
-# Only a search folder of this run's own goes on to the run under the lock.
-if [[ -z "$search_folder" ]]; then
-    unset QUORIND_JUCE_SEARCH_FOLDER
-fi
 if ! perl -MFcntl=:flock -e '
         my ($descriptor, $lock) = @ARGV;
         exit 1 unless $descriptor =~ /^[0-9]+$/;
@@ -326,7 +327,7 @@ fi
 
 rm -f "$stamp" "$files" "$stamp.new" "$files.new"
 mkdir -m 700 "$work"
-trap 'rm -rf "$work"; drop_search_folder' EXIT
+trap 'rm -rf "$work"' EXIT
 tar -xzf "$tarball" -C "$work"
 if [[ ! -d "$work/$name" ]]; then
     echo "install-juce: $tarball holds no $name/ folder" >&2
