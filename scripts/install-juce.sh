@@ -187,6 +187,19 @@ remove_search_folders_of_ended_runs() {
         fi
     done
 }
+# A caller running many installs on this machine (the install check) may name a search
+# folder configured before in QUORIND_JUCE_SEARCH_COMPILERS: a new search starts from its
+# record of the compilers (CMakeFiles/<CMake version>/), marked as CMake marks a folder it
+# configured, and CMake takes them from there instead of finding them again.
+compilers_found_before=""
+take_compilers_found_before() {
+    local record="${QUORIND_JUCE_SEARCH_COMPILERS:-}"
+    if [[ -n "$record" && -d "$record/CMakeFiles" && ! -L "$record" && -O "$record" ]]; then
+        mkdir "$search_folder/CMakeFiles"
+        cp -R "$record/CMakeFiles/"[0-9]* "$search_folder/CMakeFiles/" 2> /dev/null || return 0
+        compilers_found_before=-DCMAKE_PLATFORM_INFO_INITIALIZED=1
+    fi
+}
 search_folder=""
 drop_search_folder() {
     if [[ -n "$search_folder" ]]; then
@@ -203,10 +216,12 @@ check_for_other_juce() {
     else
         remove_search_folders_of_ended_runs
         search_folder="$(mktemp -d "$search_folder_stem$$.XXXXXX")"
+        take_compilers_found_before
     fi
     export QUORIND_JUCE_SEARCH_FOLDER="$search_folder"
     if ! cmake -S "$search_probe" -B "$search_folder" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-               -DEXCEPT="$package" > "$search_folder/configure.log" 2>&1; then
+               -DEXCEPT="$package" ${compilers_found_before:+"$compilers_found_before"} \
+               > "$search_folder/configure.log" 2>&1; then
         cat "$search_folder/configure.log" >&2
         echo "install-juce: CMake's search in $prefix failed" >&2
         exit 1

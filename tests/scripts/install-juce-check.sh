@@ -37,6 +37,15 @@ fail() {
     exit 1
 }
 
+# A twentieth of a second's pause between two looks at a condition, without starting a
+# process: read times out on a FIFO no one writes to (opened for reading and writing, so
+# the open does not wait for a writer).
+pause_fifo="$scratch/pause"
+mkfifo "$pause_fifo"
+pause() {
+    read -rt 0.05 <> "$pause_fifo" || true
+}
+
 # A tarball JUCE-<version>.tar.gz whose build waits for the gate.
 stand_in_tarball() {
     local version="$1" folder="$scratch/source/JUCE-$1"
@@ -44,17 +53,17 @@ stand_in_tarball() {
     echo "// stand-in module" > "$folder/modules/juce_stand_in/juce_stand_in.h"
     echo "set(JUCE_VERSION $version)" > "$folder/JUCEConfig.cmake"
     echo "set(PACKAGE_VERSION \"$version\")" > "$folder/JUCEConfigVersion.cmake"
-    # A look costs a sleep alone: runs wait here while others search and build.
+    # A look starts no process: runs wait here while others search and build.
     cat > "$folder/wait-for-gate.sh" <<EOF
 touch "$at_gate"
 looks=0
-while [ ! -e "$gate" ]; do
+while [[ ! -e "$gate" ]]; do
     looks=\$((looks + 1))
-    if [ "\$looks" -gt $((deadline * 20)) ]; then
+    if ((looks > $((deadline * 20)))); then
         echo "the gate never opened" >&2
         exit 1
     fi
-    sleep 0.05
+    read -rt 0.05 <> "$pause_fifo" || true
 done
 EOF
     # The command line of the ninja running the build, where /proc tells it.
@@ -74,7 +83,7 @@ project(JUCE VERSION $version LANGUAGES NONE)
 if(CMAKE_CURRENT_BINARY_DIR MATCHES "\\\\[|\\\\]")
     message(FATAL_ERROR "Failed to build in a folder with brackets in its path")
 endif()
-add_custom_target(gate ALL COMMAND sh "\${CMAKE_CURRENT_SOURCE_DIR}/wait-for-gate.sh")
+add_custom_target(gate ALL COMMAND bash "\${CMAKE_CURRENT_SOURCE_DIR}/wait-for-gate.sh")
 add_custom_target(jobs ALL COMMAND sh "\${CMAKE_CURRENT_SOURCE_DIR}/record-jobs.sh" "$jobs_seen")
 install(FILES JUCEConfig.cmake JUCEConfigVersion.cmake DESTINATION lib/cmake/JUCE-$version)
 install(DIRECTORY modules DESTINATION include/JUCE-$version)
@@ -95,7 +104,7 @@ wait_until() {
     local what="$1" waited=0
     shift
     until "$@"; do
-        sleep 0.05
+        pause
         waited=$((waited + 1))
         if ((waited > deadline * 20)); then
             fail "waited $deadline seconds for $what"
@@ -114,7 +123,7 @@ wait_for_file_or_end() {
     local file="$1" text="$2" pid="$3" waited=0
     until [[ -e "$file" ]] && grep -qF "$text" "$file" 2> /dev/null || [[ -e "$file" && -z "$text" ]] \
           || ! kill -0 "$pid" 2> /dev/null; do
-        sleep 0.05
+        pause
         waited=$((waited + 1))
         if ((waited > deadline * 20)); then
             return 1
@@ -168,6 +177,15 @@ $(cat "$scratch/first.err" "$scratch/second.err")"
 [[ "$(work_folders_left)" == "$waiter_search"* && "$(work_folders_left | wc -l)" -eq 1 ]] \
     || fail "the run killed while it waits left no search folder, or more is left: $(work_folders_left)"
 echo "Two runs at once: one complete install, both print $package"
+
+# The runs above found the compilers each; those below take them from one search configured
+# here, each as a folder configured before, which saves a second of CPU time a run. The
+# layouts' case below holds their answers to a fresh search's.
+compilers="$scratch/compilers"
+mkdir "$scratch/no-juce"
+cmake -S "$source_dir/cmake/JuceSearchProbe" -B "$compilers" -G Ninja -DCMAKE_PREFIX_PATH="$scratch/no-juce" \
+      > "$scratch/compilers.log" 2>&1 || fail "the search to find the compilers once: $(cat "$scratch/compilers.log")"
+export QUORIND_JUCE_SEARCH_COMPILERS="$compilers"
 
 # Complete: reported without building (the gate is shut, so a build would not end). The run
 # removes the killed run's search folder, and neither the search folder of a run still going
