@@ -61,11 +61,16 @@ _stand_in_juce("${_both}" 7.0.5)
 _stand_in_juce("${_both}" 8.0.12)
 _stand_in_juce("juce-8 [1]" 8.0.12)
 
+# The test's own environment variables that name prefixes reach no configuration.
+foreach(_variable IN ITEMS CMAKE_PREFIX_PATH JUCE_ROOT JUCE_DIR)
+    unset(ENV{${_variable}})
+endforeach()
+
 # Runs the stand-in project (or _source, a copy of it, where the caller sets it) in
-# _working_folder (the scratch folder unless the caller sets it) with the settings
-# _environment, where the caller sets them, and none of the test's own environment variables
-# that name prefixes. An argument's "<and>" is the ";" between two list entries, which the
-# calls on the way here would have split the argument at.
+# _working_folder (the scratch folder unless the caller sets it) with the environment
+# variables _environment ("<name>=<value>" each), where the caller sets them. An argument's
+# "<and>" is the ";" between two list entries, which the calls on the way here would have
+# split the argument at.
 function(_run build result_out output_out)
     if(NOT DEFINED _working_folder)
         set(_working_folder "${_root}")
@@ -78,16 +83,43 @@ function(_run build result_out output_out)
         string(REPLACE "<and>" "\\;" argument "${argument}")
         list(APPEND arguments "${argument}")
     endforeach()
+    # Set here for the one configuration, and put back after it.
+    set(names "")
+    foreach(setting IN LISTS _environment)
+        string(REGEX MATCH "^([^=]+)=(.*)$" _ "${setting}")
+        set(name "${CMAKE_MATCH_1}")
+        list(APPEND names "${name}")
+        set(had_${name} FALSE)
+        if(DEFINED ENV{${name}})
+            set(had_${name} TRUE)
+            set(old_${name} "$ENV{${name}}")
+        endif()
+        set(ENV{${name}} "${CMAKE_MATCH_2}")
+    endforeach()
+    # A new build folder starts from the first one's record of the system, marked as CMake
+    # marks a folder it configured: CMake reads the system from there instead of starting
+    # uname again, one process a configuration instead of five.
+    set(system_found_before "")
+    if(DEFINED _system_record AND NOT EXISTS "${_root}/${build}/CMakeCache.txt")
+        file(COPY "${_system_record}" DESTINATION "${_root}/${build}/CMakeFiles")
+        set(system_found_before -DCMAKE_PLATFORM_INFO_INITIALIZED=1)
+    endif()
     execute_process(
-        COMMAND "${CMAKE_COMMAND}" -E env --unset=CMAKE_PREFIX_PATH --unset=JUCE_ROOT --unset=JUCE_DIR
-                ${_environment} "${CMAKE_COMMAND}" -S "${_source}" -B "${_root}/${build}"
+        COMMAND "${CMAKE_COMMAND}" -S "${_source}" -B "${_root}/${build}"
                 "-DSUPPORTED_JUCE=${SOURCE_DIR}/cmake/SupportedJuce.cmake"
                 "-DVERSIONS_FOLDER=${SOURCE_DIR}/cmake"
-                ${arguments}
+                ${system_found_before} ${arguments}
         WORKING_DIRECTORY "${_working_folder}"
         RESULT_VARIABLE result
         OUTPUT_VARIABLE output
         ERROR_VARIABLE output)
+    foreach(name IN LISTS names)
+        if(had_${name})
+            set(ENV{${name}} "${old_${name}}")
+        else()
+            unset(ENV{${name}})
+        endif()
+    endforeach()
     set(${result_out} "${result}" PARENT_SCOPE)
     set(${output_out} "${output}" PARENT_SCOPE)
 endfunction()
@@ -114,15 +146,10 @@ function(_configure step build want says)
     message(STATUS "${step}: ${first}")
 endfunction()
 
-# The packages CMake's own search takes, each once by its real path: their versions to
-# <versions_out> and folders to <folders_out>. Their versions, sorted, must be CLAIM.
-function(_cmake_takes step build claim versions_out folders_out)
-    string(REPLACE ";" "," versions "${_versions}")
-    _run("${build}-cmake" result output "-DTAKEN=${versions}" ${ARGN})
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "${step}: CMake's own search failed:\n${output}")
-    endif()
-    file(STRINGS "${_root}/${build}-cmake/taken.txt" lines REGEX "\\|")
+# The packages of LINES ("<version>|<folder>" each, as CMake's own search took them), each
+# once by its real path: their versions to <versions_out> and folders to <folders_out>.
+# Their versions, sorted, must be CLAIM.
+function(_taken_answer step lines claim versions_out folders_out)
     set(versions "")
     set(folders "")
     set(seen "")
@@ -147,13 +174,31 @@ function(_cmake_takes step build claim versions_out folders_out)
     set(${folders_out} "${folders}" PARENT_SCOPE)
 endfunction()
 
+# The packages CMake's own search takes, as _taken_answer gives them.
+function(_cmake_takes step build claim versions_out folders_out)
+    string(REPLACE ";" "," versions "${_versions}")
+    _run("${build}-cmake" result output "-DTAKEN=${versions}" ${ARGN})
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${step}: CMake's own search failed:\n${output}")
+    endif()
+    file(STRINGS "${_root}/${build}-cmake/taken.txt" lines REGEX "\\|")
+    _taken_answer("${step}" "${lines}" "${claim}" versions folders)
+    set(${versions_out} "${versions}" PARENT_SCOPE)
+    set(${folders_out} "${folders}" PARENT_SCOPE)
+endfunction()
+
 # Configures a build folder as _configure does, the answer expected being CMake's own
 # (_cmake_takes): the project must take the one package CMake's search takes, stop where it
 # takes none, or stop naming every one where it takes more. A JUCE_DIR among the arguments
 # is the one folder looked in.
 function(_agree step build claim)
     _cmake_takes("${step}" "${build}" "${claim}" versions folders ${ARGN})
+    _agree_with("${step}" "${build}" "${versions}" "${folders}" ${ARGN})
+endfunction()
 
+# Configures a build folder as _agree does, CMake's own search having taken VERSIONS from
+# FOLDERS.
+function(_agree_with step build versions folders)
     set(named FALSE)
     foreach(argument IN LISTS ARGN)
         if(argument MATCHES "^-DJUCE_DIR=")
@@ -225,6 +270,13 @@ function(_named_twice step build want says argument type value)
         endif()
     endforeach()
 endfunction()
+
+# The system, found once for every configuration below.
+_run(system _result _output "-DTAKEN=")
+set(_system_record "${_root}/system/CMakeFiles/${CMAKE_VERSION}")
+if(NOT _result EQUAL 0 OR NOT EXISTS "${_system_record}/CMakeSystem.cmake")
+    message(FATAL_ERROR "No record of the system in ${_system_record} (${_result}):\n${_output}")
+endif()
 
 set(_juce7 "${_root}/juce-7/lib/cmake/JUCE-7.0.5")
 set(_juce8 "${_root}/juce-8/lib/cmake/JUCE-8.0.12")
@@ -439,8 +491,11 @@ _agree("A package in lib/CMake beside another, with a language" language-CMake 8
 # A JUCE 7.0.5 in each layout of the table, under its settings: alone in its prefix it is
 # taken where CMake's search takes it and stops the configuration where it does not; beside
 # JUCE 8.0.12 in lib/cmake it stops the configuration where CMake's search takes it too, and
-# leaves 8.0.12 taken where it does not.
+# leaves 8.0.12 taken where it does not. CMake's own answers for every case come from one
+# configuration, each case's settings set as variables there.
 file(STRINGS "${SOURCE_DIR}/tests/cmake/juce-package-layouts.txt" _layouts REGEX "^[^#]")
+set(_layout_cases "${_root}/layout-cases.txt")
+file(WRITE "${_layout_cases}" "")
 set(_row 0)
 set(_verdicts "")
 foreach(_layout IN LISTS _layouts)
@@ -448,14 +503,35 @@ foreach(_layout IN LISTS _layouts)
     if(NOT _layout MATCHES "^(taken|never) +([^ ]+) *(.*)$")
         message(FATAL_ERROR "juce-package-layouts.txt, row ${_row}: not <taken|never> <file> [<settings>]: ${_layout}")
     endif()
+    list(APPEND _verdicts "${CMAKE_MATCH_1}")
+    set(_settings "${CMAKE_MATCH_3}")
+    _package("layout ${_row} alone/${CMAKE_MATCH_2}" 7.0.5)
+    _package("layout ${_row} beside/${CMAKE_MATCH_2}" 7.0.5)
+    _stand_in_juce("layout ${_row} beside" 8.0.12)
+    foreach(_placement IN ITEMS alone beside)
+        set(_case "layout-${_row}-${_placement}|CMAKE_PREFIX_PATH=${_root}/layout ${_row} ${_placement}")
+        if(NOT _settings STREQUAL "")
+            string(APPEND _case "|${_settings}")
+        endif()
+        file(APPEND "${_layout_cases}" "${_case}\n")
+    endforeach()
+endforeach()
+string(REPLACE ";" "," _all_versions "${_versions}")
+_run(layouts-cmake _result _output "-DTAKEN=${_all_versions}" "-DCASES=${_layout_cases}")
+if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "The layouts: CMake's own search failed:\n${_output}")
+endif()
+file(STRINGS "${_root}/layouts-cmake/taken.txt" _layout_answers REGEX "\\|")
+
+set(_row 0)
+foreach(_layout IN LISTS _layouts)
+    math(EXPR _row "${_row} + 1")
+    string(REGEX MATCH "^(taken|never) +([^ ]+) *(.*)$" _ "${_layout}")
     set(_verdict "${CMAKE_MATCH_1}")
     set(_config "${CMAKE_MATCH_2}")
+    set(_shown "${CMAKE_MATCH_3}")
     string(REPLACE "|" ";" _settings "${CMAKE_MATCH_3}")
     list(TRANSFORM _settings PREPEND "-D")
-    list(APPEND _verdicts "${_verdict}")
-    _package("layout ${_row} alone/${_config}" 7.0.5)
-    _package("layout ${_row} beside/${_config}" 7.0.5)
-    _stand_in_juce("layout ${_row} beside" 8.0.12)
     if(_verdict STREQUAL "taken")
         set(_alone 7.0.5)
         set(_beside "7.0.5;8.0.12")
@@ -463,10 +539,18 @@ foreach(_layout IN LISTS _layouts)
         set(_alone "")
         set(_beside 8.0.12)
     endif()
-    _agree("${_verdict} ${_config} ${CMAKE_MATCH_3}, alone" "layout-${_row}-alone" "${_alone}"
-           "-DCMAKE_PREFIX_PATH=${_root}/layout ${_row} alone" ${_settings})
-    _agree("${_verdict} ${_config} ${CMAKE_MATCH_3}, beside 8.0.12" "layout-${_row}-beside" "${_beside}"
-           "-DCMAKE_PREFIX_PATH=${_root}/layout ${_row} beside" ${_settings})
+    foreach(_placement IN ITEMS alone beside)
+        set(_step "${_verdict} ${_config} ${_shown}, ${_placement}")
+        if(_placement STREQUAL "beside")
+            set(_step "${_step} 8.0.12")
+        endif()
+        set(_lines "${_layout_answers}")
+        list(FILTER _lines INCLUDE REGEX "^layout-${_row}-${_placement}\\|")
+        list(TRANSFORM _lines REPLACE "^layout-${_row}-${_placement}\\|" "")
+        _taken_answer("${_step}" "${_lines}" "${_${_placement}}" _taken _from)
+        _agree_with("${_step}" "layout-${_row}-${_placement}" "${_taken}" "${_from}"
+                    "-DCMAKE_PREFIX_PATH=${_root}/layout ${_row} ${_placement}" ${_settings})
+    endforeach()
 endforeach()
 # A table that lost its rows of either kind would check half of what it is for.
 foreach(_verdict IN ITEMS taken never)
