@@ -90,7 +90,10 @@ void OutputTarget::discardTemporary()
 juce::Result OutputTarget::check (const juce::File& target)
 {
     const auto name = target.getFullPathName();
-    const auto writable = [] (const juce::String& path) { return ::access (path.toRawUTF8(), W_OK) == 0; };
+
+    // Why the system refuses to write there, saved before anything else can set errno; 0
+    // where it would write.
+    const auto writeError = [] (const juce::String& path) { return ::access (path.toRawUTF8(), W_OK) == 0 ? 0 : errno; };
 
     switch (kindOf (target))
     {
@@ -99,7 +102,9 @@ juce::Result OutputTarget::check (const juce::File& target)
         case TargetKind::other:
             return juce::Result::fail (name + " is not a regular file, a character device or a FIFO");
         case TargetKind::stream:
-            return writable (name) ? juce::Result::ok() : juce::Result::fail ("cannot write " + name + ": " + reasonFor (errno));
+            if (const int error = writeError (name))
+                return juce::Result::fail ("cannot write " + name + ": " + reasonFor (error));
+            return juce::Result::ok();
         case TargetKind::newFile:
         case TargetKind::regularFile:
             break;
@@ -109,10 +114,11 @@ juce::Result OutputTarget::check (const juce::File& target)
 
     if (! folder.isDirectory())
         return juce::Result::fail ("folder " + folder.getFullPathName() + " does not exist");
-    if (! writable (folder.getFullPathName()))
-        return juce::Result::fail ("cannot write " + name + " in folder " + folder.getFullPathName() + ": " + reasonFor (errno));
-    if (target.exists() && ! writable (name))
-        return juce::Result::fail ("cannot write " + name + ": " + reasonFor (errno));
+    if (const int error = writeError (folder.getFullPathName()))
+        return juce::Result::fail ("cannot write " + name + " in folder " + folder.getFullPathName() + ": " + reasonFor (error));
+    if (target.exists())
+        if (const int error = writeError (name))
+            return juce::Result::fail ("cannot write " + name + ": " + reasonFor (error));
 
     return juce::Result::ok();
 }
@@ -165,9 +171,10 @@ juce::Result OutputTarget::openStream()
 {
     // No O_CREAT, no O_TRUNC: the device or pipe is written, never made anew.
     const int descriptor = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    const int error = errno;
 
     if (descriptor < 0)
-        return juce::Result::fail ("cannot open " + target.getFullPathName() + ": " + reasonFor (errno));
+        return juce::Result::fail ("cannot open " + target.getFullPathName() + ": " + reasonFor (error));
 
     stream = std::make_unique<DescriptorOutputStream> (descriptor, DescriptorOutputStream::Kind::stream);
     return juce::Result::ok();
@@ -238,8 +245,11 @@ juce::Result OutputTarget::commit()
     const StopSignals::Hold hold;
 
     if (::rename (temporaryPath.c_str(), resolved.toRawUTF8()) != 0)
+    {
+        const int error = errno;
         return juce::Result::fail ("cannot rename " + juce::String::fromUTF8 (temporaryPath.c_str()) + " to " + resolved
-                                   + ": " + reasonFor (errno));
+                                   + ": " + reasonFor (error));
+    }
 
     StopSignals::keepOnStop (temporaryPath);
     temporaryPath.clear();
