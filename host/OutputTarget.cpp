@@ -123,6 +123,45 @@ juce::Result OutputTarget::check (const juce::File& target)
     return juce::Result::ok();
 }
 
+juce::Result OutputTarget::checkNameLength (const juce::File& target)
+{
+    // Written in place, or refused by check(): no name is made.
+    if (const auto kind = kindOf (target); kind == TargetKind::stream || kind == TargetKind::folder || kind == TargetKind::other)
+        return juce::Result::ok();
+
+    const juce::File resolved (resolvedPath (target));
+    const auto folder = resolved.getParentDirectory();
+
+    // A missing folder has no limit to ask; check() names it.
+    if (! folder.isDirectory())
+        return juce::Result::ok();
+
+    // A link's own name is never written: the message names the file it leads to.
+    const auto given = target.getFullPathName();
+    const auto whose = [&given, &resolved] (bool reachedAsGiven)
+    { return reachedAsGiven ? given + ": its" : given + " leads to " + resolved.getFullPathName() + ", whose"; };
+
+    const int nameBytes = (int) resolved.getFileName().getNumBytesAsUTF8(), nameLimit = maxFileNameBytesIn (folder);
+
+    if (nameBytes > nameLimit)
+        return juce::Result::fail (whose (resolved.getFileName() == target.getFileName()) + " name is " + juce::String (nameBytes)
+                                   + " bytes long, and folder " + folder.getFullPathName() + " takes names of at most "
+                                   + juce::String (nameLimit) + " bytes");
+
+    // The random digits are always eight: any draw gives the length.
+    const int pathBytes = (int) resolved.getFullPathName().getNumBytesAsUTF8();
+    const int temporaryBytes = (int) temporaryNameFor (resolved).size();
+    const auto pathLimit = " bytes long; the system takes paths of at most " + juce::String (maxPathBytes) + " bytes";
+
+    if (pathBytes > maxPathBytes)
+        return juce::Result::fail (whose (resolved == target) + " path is " + juce::String (pathBytes) + pathLimit);
+    if (temporaryBytes > maxPathBytes)
+        return juce::Result::fail (given + ": the path of the temporary file written beside it would be "
+                                   + juce::String (temporaryBytes) + pathLimit);
+
+    return juce::Result::ok();
+}
+
 juce::String OutputTarget::temporaryFileFor() const
 {
     return juce::String::fromUTF8 (temporaryPath.c_str()) + ", the temporary file for " + target.getFullPathName();

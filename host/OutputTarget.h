@@ -32,6 +32,12 @@ public:
     // A quick look before a long render: what open() would refuse, with the reason.
     static juce::Result check (const juce::File& target);
 
+    // Whether the names this writes fit, asked before anything is written: otherwise the
+    // rename that puts the file in place is the first to refuse it, after the render. The
+    // name (where a link leads, that file's) against the limit of its folder's file system,
+    // and the path of the temporary file beside it against the system's path limit.
+    static juce::Result checkNameLength (const juce::File& target);
+
     juce::Result open();
     juce::OutputStream& getStream() noexcept       { return *stream; }
 
