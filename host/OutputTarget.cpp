@@ -15,15 +15,26 @@
 
 namespace
 {
-enum class TargetKind { newFile, regularFile, stream, folder, other };
+enum class TargetKind { newFile, regularFile, stream, folder, other, unreachable };
 
-TargetKind kindOf (const juce::File& target)
+// `unreachable` where the name cannot be looked up for a reason other than its absence (a
+// loop of links, a file where a folder belongs, a folder that may not be searched), with
+// that reason in lookUpError: a rename would otherwise replace the last link of a loop.
+TargetKind kindOf (const juce::File& target, int* lookUpError = nullptr)
 {
     struct stat status {};
 
     // stat follows symbolic links: a link counts as what it points to.
     if (::stat (target.getFullPathName().toRawUTF8(), &status) != 0)
-        return TargetKind::newFile;
+    {
+        const int error = errno;
+        if (error == ENOENT)
+            return TargetKind::newFile;
+
+        if (lookUpError != nullptr)
+            *lookUpError = error;
+        return TargetKind::unreachable;
+    }
 
     if (S_ISREG (status.st_mode))  return TargetKind::regularFile;
     if (S_ISDIR (status.st_mode))  return TargetKind::folder;
@@ -95,8 +106,12 @@ juce::Result OutputTarget::check (const juce::File& target)
     // where it would write.
     const auto writeError = [] (const juce::String& path) { return ::access (path.toRawUTF8(), W_OK) == 0 ? 0 : errno; };
 
-    switch (kindOf (target))
+    int lookUpError = 0;
+
+    switch (kindOf (target, &lookUpError))
     {
+        case TargetKind::unreachable:
+            return juce::Result::fail ("cannot write " + name + ": " + reasonFor (lookUpError));
         case TargetKind::folder:
             return juce::Result::fail (name + " is a folder");
         case TargetKind::other:

@@ -464,7 +464,8 @@ TEST_F (RenderHostileInputTest, SpecialOutputTargetsAreStreamedIntoOrRefusedNeve
             << "no temporary left beside it";
     }
 
-    // A socket and a folder are refused with a message, and left as they are.
+    // A socket, a folder, a loop of links and a name under a file are refused with a message,
+    // and left as they are. The loop's last link was replaced by the audio before.
     const auto socketFile = home.getChildFile ("s.sock");
     const auto socketMade = makeSocketFile (socketFile);
     ASSERT_TRUE (socketMade.wasOk()) << socketMade.getErrorMessage();
@@ -472,19 +473,43 @@ TEST_F (RenderHostileInputTest, SpecialOutputTargetsAreStreamedIntoOrRefusedNeve
     const auto folder = home.getChildFile ("folder.wav");
     ASSERT_TRUE (folder.createDirectory().wasOk());
 
-    struct Refusal { const char* option; juce::File target; const char* message; mode_t type; };
-    for (const auto& c : { Refusal { "--out", socketFile, "is not a regular file", S_IFSOCK },
-                           Refusal { "--state-out", socketFile, "is not a regular file", S_IFSOCK },
-                           Refusal { "--out", folder, "is a folder", S_IFDIR },
-                           Refusal { "--state-out", folder, "is a folder", S_IFDIR } })
+    const auto loop = home.getChildFile ("loop.wav");
+    ASSERT_EQ (::symlink ("loop.wav", loop.getFullPathName().toRawUTF8()), 0);
+
+    const auto plain = home.getChildFile ("plain.txt"), underPlain = plain.getChildFile ("take.wav");
+    ASSERT_TRUE (plain.replaceWithText ("a file"));
+
+    const auto inodeOf = [] (const juce::File& file)
     {
-        SCOPED_TRACE (juce::String (c.option) + " " + c.target.getFileName());
+        struct stat status {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 ? status.st_ino : (ino_t) 0;
+    };
+    const auto regularInode = inodeOf (regular);
+
+    const auto cannotWrite = [] (const juce::File& file, int error)
+    { return "cannot write " + file.getFullPathName() + ": " + juce::String (std::strerror (error)); };
+
+    struct Refusal { const char* option; juce::File target; juce::String message; mode_t type; bool isLink; };
+    for (const auto& c : { Refusal { "--out", socketFile, "is not a regular file", S_IFSOCK, false },
+                           Refusal { "--state-out", socketFile, "is not a regular file", S_IFSOCK, false },
+                           Refusal { "--out", folder, "is a folder", S_IFDIR, false },
+                           Refusal { "--state-out", folder, "is a folder", S_IFDIR, false },
+                           Refusal { "--out", loop, cannotWrite (loop, ELOOP), 0, true },
+                           Refusal { "--state-out", loop, cannotWrite (loop, ELOOP), 0, true },
+                           Refusal { "--out", underPlain, cannotWrite (underPlain, ENOTDIR), 0, false },
+                           Refusal { "--state-out", underPlain, cannotWrite (underPlain, ENOTDIR), 0, false } })
+    {
+        SCOPED_TRACE (juce::String (c.option) + " " + c.target.getFullPathName());
         const auto result = runRender ({ "--seconds", "0.1", "--out", regular.getFullPathName(),
                                          c.option, c.target.getFullPathName() });
         EXPECT_EQ (result.exitCode, 1);
         EXPECT_TRUE (result.output.contains (c.message)) << result.output;
         EXPECT_EQ (typeOf (c.target).type, c.type);
+        EXPECT_EQ (typeOf (c.target).isLink, c.isLink);
+        EXPECT_EQ (plain.loadFileAsString(), "a file");
     }
+
+    EXPECT_EQ (inodeOf (regular), regularInode) << "the other output never replaced";
 }
 
 // Each output is written beside it first, under a hidden name longer than its own: an output
