@@ -9,9 +9,10 @@
 #include <sys/types.h>
 
 // One file quorind-render writes. A regular file (or a new one) is never left partly
-// written: the bytes go to a hidden temporary file beside it (`.NAME_temp` and eight hex
-// digits, cut to the folder's name limit), made by an exclusive create and moved over the
-// target only on commit. A character device or a FIFO (/dev/null, /dev/stdout, a named
+// written: the bytes go to a hidden temporary file beside it, made by an exclusive create
+// and moved over the target only on commit. Its name is `.NAME_temp`, eight hex digits and
+// the target's extension (`.take_temp235d6ebc.wav`), NAME and then the extension cut short
+// where the folder's name limit needs it. A character device or a FIFO (/dev/null, /dev/stdout, a named
 // pipe) is written in place as a stream, never replaced. A folder, a socket or a block
 // device is refused. A run stopped by a signal removes the temporary file (see
 // StopSignals). Every failure names the file and gives the system's reason.
