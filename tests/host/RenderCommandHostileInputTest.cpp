@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <fcntl.h>
@@ -566,15 +567,20 @@ TEST_F (RenderHostileInputTest, OutputsOfTheLongestNamesTheFolderTakesAreWritten
 // hidden file beside an output must fit the system's path limit too.
 TEST_F (RenderHostileInputTest, AnOutputNameTheFolderCannotHoldIsRefusedBeforeAnythingIsWritten)
 {
-    const auto folder = home.getChildFile ("names");
+    // Messages name folders as the system reaches them: a Mac's TMPDIR is behind a link.
+    char reachedHome[PATH_MAX];
+    ASSERT_NE (::realpath (home.getFullPathName().toRawUTF8(), reachedHome), nullptr);
+    const juce::File base (juce::String::fromUTF8 (reachedHome));
+
+    const auto folder = base.getChildFile ("names");
     ASSERT_TRUE (folder.createDirectory().wasOk());
     const int longest = longestNameIn (folder);
 
     // A folder whose path leaves 30 bytes of the system's limit: a name of 20 bytes fits
     // there, the hidden name 14 bytes longer beside it does not.
     const int pathLimit = PATH_MAX - 1, deepBytes = pathLimit - 30;
-    auto deep = home;
-    for (int left = deepBytes - (int) home.getFullPathName().getNumBytesAsUTF8(); left > 0;)
+    auto deep = base;
+    for (int left = deepBytes - (int) base.getFullPathName().getNumBytesAsUTF8(); left > 0;)
     {
         // A separator and a name of at most 200 bytes; never a single byte left for the last.
         const int step = left <= 201 ? left : std::min (201, left - 2);
