@@ -12,10 +12,11 @@
 // written: the bytes go to a hidden temporary file beside it, made by an exclusive create
 // and moved over the target only on commit. Its name is `.NAME_temp`, eight hex digits and
 // the target's extension (`.take_temp235d6ebc.wav`), NAME and then the extension cut short
-// where the folder's name limit needs it. A character device or a FIFO (/dev/null, /dev/stdout, a named
-// pipe) is written in place as a stream, never replaced. A folder, a socket or a block
-// device is refused. A run stopped by a signal removes the temporary file (see
-// StopSignals). Every failure names the file and gives the system's reason.
+// where the folder's name limit needs it. A character device or a FIFO (/dev/null,
+// /dev/stdout, a named pipe) is written in place as a stream, never replaced. A folder, a
+// socket, a block device and a path the system cannot follow (a loop of links) are refused.
+// A run stopped by a signal removes the temporary file (see StopSignals). Every failure
+// names the file and gives the system's reason.
 //
 // A symbolic link at the name is written through and stays: its file is replaced, or made
 // where it leads nowhere yet, as a shell's redirection would. The user named where the audio
