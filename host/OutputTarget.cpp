@@ -15,15 +15,26 @@
 
 namespace
 {
-enum class TargetKind { newFile, regularFile, stream, folder, other };
+enum class TargetKind { newFile, regularFile, stream, folder, other, unreachable };
 
-TargetKind kindOf (const juce::File& target)
+// `unreachable` where the name cannot be looked up for a reason other than its absence (a
+// loop of links, a file where a folder belongs, a folder that may not be searched), with
+// that reason in lookUpError: a rename would otherwise replace the last link of a loop.
+TargetKind kindOf (const juce::File& target, int* lookUpError = nullptr)
 {
     struct stat status {};
 
     // stat follows symbolic links: a link counts as what it points to.
     if (::stat (target.getFullPathName().toRawUTF8(), &status) != 0)
-        return TargetKind::newFile;
+    {
+        const int error = errno;
+        if (error == ENOENT)
+            return TargetKind::newFile;
+
+        if (lookUpError != nullptr)
+            *lookUpError = error;
+        return TargetKind::unreachable;
+    }
 
     if (S_ISREG (status.st_mode))  return TargetKind::regularFile;
     if (S_ISDIR (status.st_mode))  return TargetKind::folder;
@@ -90,16 +101,25 @@ void OutputTarget::discardTemporary()
 juce::Result OutputTarget::check (const juce::File& target)
 {
     const auto name = target.getFullPathName();
-    const auto writable = [] (const juce::String& path) { return ::access (path.toRawUTF8(), W_OK) == 0; };
 
-    switch (kindOf (target))
+    // Why the system refuses to write there, saved before anything else can set errno; 0
+    // where it would write.
+    const auto writeError = [] (const juce::String& path) { return ::access (path.toRawUTF8(), W_OK) == 0 ? 0 : errno; };
+
+    int lookUpError = 0;
+
+    switch (kindOf (target, &lookUpError))
     {
+        case TargetKind::unreachable:
+            return juce::Result::fail ("cannot write " + name + ": " + reasonFor (lookUpError));
         case TargetKind::folder:
             return juce::Result::fail (name + " is a folder");
         case TargetKind::other:
             return juce::Result::fail (name + " is not a regular file, a character device or a FIFO");
         case TargetKind::stream:
-            return writable (name) ? juce::Result::ok() : juce::Result::fail ("cannot write " + name + ": " + reasonFor (errno));
+            if (const int error = writeError (name))
+                return juce::Result::fail ("cannot write " + name + ": " + reasonFor (error));
+            return juce::Result::ok();
         case TargetKind::newFile:
         case TargetKind::regularFile:
             break;
@@ -109,10 +129,50 @@ juce::Result OutputTarget::check (const juce::File& target)
 
     if (! folder.isDirectory())
         return juce::Result::fail ("folder " + folder.getFullPathName() + " does not exist");
-    if (! writable (folder.getFullPathName()))
-        return juce::Result::fail ("cannot write " + name + " in folder " + folder.getFullPathName() + ": " + reasonFor (errno));
-    if (target.exists() && ! writable (name))
-        return juce::Result::fail ("cannot write " + name + ": " + reasonFor (errno));
+    if (const int error = writeError (folder.getFullPathName()))
+        return juce::Result::fail ("cannot write " + name + " in folder " + folder.getFullPathName() + ": " + reasonFor (error));
+    if (target.exists())
+        if (const int error = writeError (name))
+            return juce::Result::fail ("cannot write " + name + ": " + reasonFor (error));
+
+    return juce::Result::ok();
+}
+
+juce::Result OutputTarget::checkNameLength (const juce::File& target)
+{
+    // Written in place, or refused by check(): no name is made.
+    if (const auto kind = kindOf (target); kind == TargetKind::stream || kind == TargetKind::folder || kind == TargetKind::other)
+        return juce::Result::ok();
+
+    const juce::File resolved (resolvedPath (target));
+    const auto folder = resolved.getParentDirectory();
+
+    // A missing folder has no limit to ask; check() names it.
+    if (! folder.isDirectory())
+        return juce::Result::ok();
+
+    // A link's own name is never written: the message names the file it leads to.
+    const auto given = target.getFullPathName();
+    const auto whose = [&given, &resolved] (bool reachedAsGiven)
+    { return reachedAsGiven ? given + ": its" : given + " leads to " + resolved.getFullPathName() + ", whose"; };
+
+    const int nameBytes = (int) resolved.getFileName().getNumBytesAsUTF8(), nameLimit = maxFileNameBytesIn (folder);
+
+    if (nameBytes > nameLimit)
+        return juce::Result::fail (whose (resolved.getFileName() == target.getFileName()) + " name is " + juce::String (nameBytes)
+                                   + " bytes long, and folder " + folder.getFullPathName() + " takes names of at most "
+                                   + juce::String (nameLimit) + " bytes");
+
+    // The random digits are always eight: any draw gives the length.
+    const int pathBytes = (int) resolved.getFullPathName().getNumBytesAsUTF8();
+    const int temporaryBytes = (int) temporaryNameFor (resolved).size();
+    const auto pathLimit = " bytes long; the system takes paths of at most " + juce::String (maxPathBytes) + " bytes";
+
+    if (pathBytes > maxPathBytes)
+        return juce::Result::fail (whose (resolved == target) + " path is " + juce::String (pathBytes) + pathLimit);
+    if (temporaryBytes > maxPathBytes)
+        return juce::Result::fail (given + ": the path of the temporary file written beside it would be "
+                                   + juce::String (temporaryBytes) + pathLimit);
 
     return juce::Result::ok();
 }
@@ -165,9 +225,10 @@ juce::Result OutputTarget::openStream()
 {
     // No O_CREAT, no O_TRUNC: the device or pipe is written, never made anew.
     const int descriptor = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    const int error = errno;
 
     if (descriptor < 0)
-        return juce::Result::fail ("cannot open " + target.getFullPathName() + ": " + reasonFor (errno));
+        return juce::Result::fail ("cannot open " + target.getFullPathName() + ": " + reasonFor (error));
 
     stream = std::make_unique<DescriptorOutputStream> (descriptor, DescriptorOutputStream::Kind::stream);
     return juce::Result::ok();
@@ -238,8 +299,11 @@ juce::Result OutputTarget::commit()
     const StopSignals::Hold hold;
 
     if (::rename (temporaryPath.c_str(), resolved.toRawUTF8()) != 0)
+    {
+        const int error = errno;
         return juce::Result::fail ("cannot rename " + juce::String::fromUTF8 (temporaryPath.c_str()) + " to " + resolved
-                                   + ": " + reasonFor (errno));
+                                   + ": " + reasonFor (error));
+    }
 
     StopSignals::keepOnStop (temporaryPath);
     temporaryPath.clear();

@@ -9,12 +9,14 @@
 #include <sys/types.h>
 
 // One file quorind-render writes. A regular file (or a new one) is never left partly
-// written: the bytes go to a hidden temporary file beside it (`.NAME_temp` and eight hex
-// digits, cut to the folder's name limit), made by an exclusive create and moved over the
-// target only on commit. A character device or a FIFO (/dev/null, /dev/stdout, a named
-// pipe) is written in place as a stream, never replaced. A folder, a socket or a block
-// device is refused. A run stopped by a signal removes the temporary file (see
-// StopSignals). Every failure names the file and gives the system's reason.
+// written: the bytes go to a hidden temporary file beside it, made by an exclusive create
+// and moved over the target only on commit. Its name is `.NAME_temp`, eight hex digits and
+// the target's extension (`.take_temp235d6ebc.wav`), NAME and then the extension cut short
+// where the folder's name limit needs it. A character device or a FIFO (/dev/null,
+// /dev/stdout, a named pipe) is written in place as a stream, never replaced. A folder, a
+// socket, a block device and a path the system cannot follow (a loop of links) are refused.
+// A run stopped by a signal removes the temporary file (see StopSignals). Every failure
+// names the file and gives the system's reason.
 //
 // A symbolic link at the name is written through and stays: its file is replaced, or made
 // where it leads nowhere yet, as a shell's redirection would. The user named where the audio
@@ -31,6 +33,12 @@ public:
 
     // A quick look before a long render: what open() would refuse, with the reason.
     static juce::Result check (const juce::File& target);
+
+    // Whether the names this writes fit, asked before anything is written: otherwise the
+    // rename that puts the file in place is the first to refuse it, after the render. The
+    // name (where a link leads, that file's) against the limit of its folder's file system,
+    // and the path of the temporary file beside it against the system's path limit.
+    static juce::Result checkNameLength (const juce::File& target);
 
     juce::Result open();
     juce::OutputStream& getStream() noexcept       { return *stream; }

@@ -195,6 +195,20 @@ juce::String oneFileMessage (const Settings& settings)
     return "--out and --state-out name one file, " + settings.outFile.getFullPathName() + "; one would replace the other";
 }
 
+// Each output's name fits where it goes, or the render would be lost at the rename that puts
+// it in place, perhaps with the other output already replaced.
+juce::Result checkOutputNameLengths (const Settings& settings)
+{
+    if (const auto fits = OutputTarget::checkNameLength (settings.outFile); fits.failed())
+        return juce::Result::fail ("--out " + fits.getErrorMessage());
+
+    if (settings.stateOut)
+        if (const auto fits = OutputTarget::checkNameLength (*settings.stateOut); fits.failed())
+            return juce::Result::fail ("--state-out " + fits.getErrorMessage());
+
+    return juce::Result::ok();
+}
+
 // An output must not replace an input or the other output.
 juce::Result checkOutputsAgainstInputs (const Settings& settings)
 {
@@ -555,6 +569,8 @@ int runCommand (int argc, char* argv[])
 
     if (const auto length = checkLength (settings); length.failed())
         return fail (length.getErrorMessage(), exitUsage);
+    if (const auto names = checkOutputNameLengths (settings); names.failed())
+        return fail (names.getErrorMessage(), exitUsage);
     if (const auto outputs = checkOutputsAgainstInputs (settings); outputs.failed())
         return fail (outputs.getErrorMessage(), exitUsage);
 

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <fcntl.h>
@@ -124,6 +126,22 @@ juce::MemoryBlock midiFileWithTrack (const juce::MemoryBlock& track, int numTrac
     const auto size = (int) track.getSize();
     return joined ({ juce::MemoryBlock ("MThd", 4), bytesOf ({ 0, 0, 0, 6, 0, format, 0, numTracks, 0, 96 }),
                      juce::MemoryBlock ("MTrk", 4), bytesOf ({ size >> 24, size >> 16, size >> 8, size }), track });
+}
+
+// The most bytes a name in the folder may have, as its file system answers.
+int longestNameIn (const juce::File& folder)
+{
+    const long asked = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    return (int) std::min (asked > 0 ? asked : 255L, 255L);
+}
+
+// `start` repeated as often as it fits, then `end`, filled up to `bytes` of UTF-8 with `fill`.
+juce::String nameOfBytes (const juce::String& start, const juce::String& fill, const juce::String& end, int bytes)
+{
+    auto name = juce::String::repeatedString (start, (bytes - (int) end.getNumBytesAsUTF8()) / (int) start.getNumBytesAsUTF8());
+    while ((int) (name + end).getNumBytesAsUTF8() < bytes)
+        name += fill;
+    return name + end;
 }
 
 // Every file in the folder with its bytes, so a test sees any change to any of them.
@@ -447,7 +465,8 @@ TEST_F (RenderHostileInputTest, SpecialOutputTargetsAreStreamedIntoOrRefusedNeve
             << "no temporary left beside it";
     }
 
-    // A socket and a folder are refused with a message, and left as they are.
+    // A socket, a folder, a loop of links and a name under a file are refused with a message,
+    // and left as they are. The loop's last link was replaced by the audio before.
     const auto socketFile = home.getChildFile ("s.sock");
     const auto socketMade = makeSocketFile (socketFile);
     ASSERT_TRUE (socketMade.wasOk()) << socketMade.getErrorMessage();
@@ -455,57 +474,77 @@ TEST_F (RenderHostileInputTest, SpecialOutputTargetsAreStreamedIntoOrRefusedNeve
     const auto folder = home.getChildFile ("folder.wav");
     ASSERT_TRUE (folder.createDirectory().wasOk());
 
-    struct Refusal { const char* option; juce::File target; const char* message; mode_t type; };
-    for (const auto& c : { Refusal { "--out", socketFile, "is not a regular file", S_IFSOCK },
-                           Refusal { "--state-out", socketFile, "is not a regular file", S_IFSOCK },
-                           Refusal { "--out", folder, "is a folder", S_IFDIR },
-                           Refusal { "--state-out", folder, "is a folder", S_IFDIR } })
+    const auto loop = home.getChildFile ("loop.wav");
+    ASSERT_EQ (::symlink ("loop.wav", loop.getFullPathName().toRawUTF8()), 0);
+
+    const auto plain = home.getChildFile ("plain.txt"), underPlain = plain.getChildFile ("take.wav");
+    ASSERT_TRUE (plain.replaceWithText ("a file"));
+
+    const auto inodeOf = [] (const juce::File& file)
     {
-        SCOPED_TRACE (juce::String (c.option) + " " + c.target.getFileName());
+        struct stat status {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 ? status.st_ino : (ino_t) 0;
+    };
+    const auto regularInode = inodeOf (regular);
+
+    const auto cannotWrite = [] (const juce::File& file, int error)
+    { return "cannot write " + file.getFullPathName() + ": " + juce::String (std::strerror (error)); };
+
+    struct Refusal { const char* option; juce::File target; juce::String message; mode_t type; bool isLink; };
+    for (const auto& c : { Refusal { "--out", socketFile, "is not a regular file", S_IFSOCK, false },
+                           Refusal { "--state-out", socketFile, "is not a regular file", S_IFSOCK, false },
+                           Refusal { "--out", folder, "is a folder", S_IFDIR, false },
+                           Refusal { "--state-out", folder, "is a folder", S_IFDIR, false },
+                           Refusal { "--out", loop, cannotWrite (loop, ELOOP), 0, true },
+                           Refusal { "--state-out", loop, cannotWrite (loop, ELOOP), 0, true },
+                           Refusal { "--out", underPlain, cannotWrite (underPlain, ENOTDIR), 0, false },
+                           Refusal { "--state-out", underPlain, cannotWrite (underPlain, ENOTDIR), 0, false } })
+    {
+        SCOPED_TRACE (juce::String (c.option) + " " + c.target.getFullPathName());
         const auto result = runRender ({ "--seconds", "0.1", "--out", regular.getFullPathName(),
                                          c.option, c.target.getFullPathName() });
         EXPECT_EQ (result.exitCode, 1);
         EXPECT_TRUE (result.output.contains (c.message)) << result.output;
         EXPECT_EQ (typeOf (c.target).type, c.type);
+        EXPECT_EQ (typeOf (c.target).isLink, c.isLink);
+        EXPECT_EQ (plain.loadFileAsString(), "a file");
     }
+
+    EXPECT_EQ (inodeOf (regular), regularInode) << "the other output never replaced";
 }
 
 // Each output is written beside it first, under a hidden name longer than its own: an output
-// of the longest name its folder takes is written all the same, whatever characters fill it
-// and however long its extension.
+// of a name its folder takes is written all the same, whatever characters fill it and
+// however long its extension. Bytes count, not characters: the longest names hold a
+// quarter as many four-byte characters. At 14 bytes short of the longest the hidden name
+// fits whole; a byte more and it is cut.
 TEST_F (RenderHostileInputTest, OutputsOfTheLongestNamesTheFolderTakesAreWritten)
 {
     const auto folder = home.getChildFile ("long");
     ASSERT_TRUE (folder.createDirectory().wasOk());
-    const long asked = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
-    const int longest = (int) std::min (asked > 0 ? asked : 255L, 255L);
+    const int longest = longestNameIn (folder);
 
-    // `start` repeated as often as it fits, then `end`, filled up to the longest name with `fill`.
-    const auto longestName = [longest] (const juce::String& start, const juce::String& fill, const juce::String& end)
-    {
-        auto name = juce::String::repeatedString (start, (longest - (int) end.getNumBytesAsUTF8()) / (int) start.getNumBytesAsUTF8());
-        while ((int) (name + end).getNumBytesAsUTF8() < longest)
-            name += fill;
-        return name + end;
-    };
+    const auto nameOf = [] (const char* start, const char* fill, const char* end, int bytes)
+    { return nameOfBytes (juce::String::fromUTF8 (start), fill, end, bytes); };
 
     struct Case { const char* what; juce::String out, stateOut; };
     const Case cases[] {
-        { "letters", longestName ("a", "a", ".wav"), longestName ("b", "b", ".state") },
-        { "two-byte characters", longestName (juce::String::fromUTF8 ("\xc3\xa9"), "e", ".wav"),
-          longestName (juce::String::fromUTF8 ("\xc3\xbc"), "u", ".state") },
-        { "three-byte characters", longestName (juce::String::fromUTF8 ("\xe9\x9f\xb3"), "o", ".wav"),
-          longestName (juce::String::fromUTF8 ("\xe5\xa3\xb0"), "s", ".state") },
+        { "letters", nameOf ("a", "a", ".wav", longest), nameOf ("b", "b", ".state", longest) },
+        { "two-byte characters", nameOf ("\xc3\xa9", "e", ".wav", longest), nameOf ("\xc3\xbc", "u", ".state", longest) },
+        { "three-byte characters", nameOf ("\xe9\x9f\xb3", "o", ".wav", longest), nameOf ("\xe5\xa3\xb0", "s", ".state", longest) },
+        { "four-byte characters", nameOf ("\xf0\x9f\x8e\xb9", "p", ".wav", longest),
+          nameOf ("\xf0\x9d\x84\x9e", "c", ".state", longest) },
         { "a long extension", "x." + juce::String::repeatedString ("w", longest - 2),
           "y." + juce::String::repeatedString ("s", longest - 2) },
+        { "the hidden name just fits", nameOf ("a", "a", ".wav", longest - 14), nameOf ("\xc3\xa9", "e", ".state", longest - 14) },
+        { "the hidden name cut by a byte", nameOf ("a", "a", ".wav", longest - 13),
+          nameOf ("\xf0\x9f\x8e\xb9", "p", ".state", longest - 13) },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         const auto audio = folder.getChildFile (c.out), state = folder.getChildFile (c.stateOut);
-        ASSERT_EQ ((int) c.out.getNumBytesAsUTF8(), longest);
-        ASSERT_EQ ((int) c.stateOut.getNumBytesAsUTF8(), longest);
 
         // The folder takes both names.
         ASSERT_TRUE (audio.create().wasOk() && state.create().wasOk());
@@ -518,6 +557,89 @@ TEST_F (RenderHostileInputTest, OutputsOfTheLongestNamesTheFolderTakesAreWritten
         EXPECT_EQ (runningRender::namesAndBytesIn (folder).size(), 2u) << "the outputs alone: " << runningRender::namesIn (folder);
 
         ASSERT_TRUE (audio.deleteFile() && state.deleteFile());
+    }
+}
+
+// A name the folder cannot hold is refused as a usage error before anything is rendered or
+// written, with the other output already there unchanged. Before, the rename that puts the
+// file in place was the first to refuse it, after the render and after the state had been
+// replaced. Bytes count, not characters; a link counts as the name it leads to; and the
+// hidden file beside an output must fit the system's path limit too.
+TEST_F (RenderHostileInputTest, AnOutputNameTheFolderCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    // Messages name folders as the system reaches them: a Mac's TMPDIR is behind a link.
+    char reachedHome[PATH_MAX];
+    ASSERT_NE (::realpath (home.getFullPathName().toRawUTF8(), reachedHome), nullptr);
+    const juce::File base (juce::String::fromUTF8 (reachedHome));
+
+    const auto folder = base.getChildFile ("names");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const int longest = longestNameIn (folder);
+
+    // A folder whose path leaves 30 bytes of the system's limit: a name of 20 bytes fits
+    // there, the hidden name 14 bytes longer beside it does not.
+    const int pathLimit = PATH_MAX - 1, deepBytes = pathLimit - 30;
+    auto deep = base;
+    for (int left = deepBytes - (int) base.getFullPathName().getNumBytesAsUTF8(); left > 0;)
+    {
+        // A separator and a name of at most 200 bytes; never a single byte left for the last.
+        const int step = left <= 201 ? left : std::min (201, left - 2);
+        deep = deep.getChildFile (juce::String::repeatedString ("d", step - 1));
+        left -= step;
+    }
+    ASSERT_TRUE (deep.createDirectory().wasOk());
+    ASSERT_EQ ((int) deep.getFullPathName().getNumBytesAsUTF8(), deepBytes);
+
+    const auto tooLong = [longest] (const char* start, const char* end)
+    { return nameOfBytes (juce::String::fromUTF8 (start), "x", end, longest + 1); };
+    const auto oneByteTooMany = "name is " + juce::String (longest + 1) + " bytes long, and folder " + folder.getFullPathName()
+                                + " takes names of at most " + juce::String (longest) + " bytes";
+    const auto pathsOfAtMost = " bytes long; the system takes paths of at most " + juce::String (pathLimit) + " bytes";
+
+    const auto longAudio = folder.getChildFile (tooLong ("a", ".wav"));
+    const auto longState = folder.getChildFile (tooLong ("\xf0\x9f\x8e\xb9", ".state"));
+    const auto longBoth = folder.getChildFile (tooLong ("\xc3\xa9", ".wav"));
+    const auto linkToLong = folder.getChildFile ("ahead.wav");
+    ASSERT_EQ (::symlink (longAudio.getFileName().toRawUTF8(), linkToLong.getFullPathName().toRawUTF8()), 0);
+    const auto deepState = deep.getChildFile (juce::String::repeatedString ("s", 14) + ".state");
+    const auto deepAudio = deep.getChildFile (juce::String::repeatedString ("w", 36) + ".wav");
+
+    struct Case
+    {
+        const char* what;
+        juce::File out, stateOut;
+        juce::String message;
+    };
+
+    const auto takeIn = [] (const juce::File& where, const char* extension) { return where.getChildFile ("take").withFileExtension (extension); };
+    const Case cases[] {
+        { "--out one byte too long", longAudio, takeIn (folder, "state"), "--out " + longAudio.getFullPathName() + ": its " + oneByteTooMany },
+        { "--state-out one byte too long, in four-byte characters", takeIn (folder, "wav"), longState,
+          "--state-out " + longState.getFullPathName() + ": its " + oneByteTooMany },
+        { "both too long", longBoth, longState, "--out " + longBoth.getFullPathName() + ": its " + oneByteTooMany },
+        { "--out a link to a name too long", linkToLong, takeIn (folder, "state"),
+          "--out " + linkToLong.getFullPathName() + " leads to " + longAudio.getFullPathName() + ", whose " + oneByteTooMany },
+        { "--state-out whose hidden file's path is too long", takeIn (deep, "wav"), deepState,
+          "--state-out " + deepState.getFullPathName() + ": the path of the temporary file written beside it would be "
+              + juce::String (deepBytes + 1 + 20 + 14) + pathsOfAtMost },
+        { "--out whose path is too long", deepAudio, takeIn (deep, "state"),
+          "--out " + deepAudio.getFullPathName() + ": its path is " + juce::String (deepBytes + 1 + 40) + pathsOfAtMost },
+    };
+
+    for (const auto& where : { folder, deep })
+        ASSERT_TRUE (takeIn (where, "wav").replaceWithText ("an earlier render") && takeIn (where, "state").replaceWithText ("an earlier state"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = runningRender::namesAndBytesIn (folder), deepBefore = runningRender::namesAndBytesIn (deep);
+
+        const auto result = runRender ({ "--seconds", "0.5", "--out", c.out.getFullPathName(), "--state-out", c.stateOut.getFullPathName() });
+
+        EXPECT_EQ (result.exitCode, 2) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_TRUE (runningRender::namesAndBytesIn (folder) == before) << runningRender::namesIn (folder);
+        EXPECT_TRUE (runningRender::namesAndBytesIn (deep) == deepBefore) << runningRender::namesIn (deep);
     }
 }
 
