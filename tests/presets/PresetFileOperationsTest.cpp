@@ -32,7 +32,7 @@ using Processor = QuorindHalvoAudioProcessor;
 // Everything a failed load or save must leave as it was.
 struct LibraryState
 {
-    int factoryPresetIndex;
+    int currentPresetCombinedIndex;
     bool currentPresetIsFactory;
     juce::String currentPresetName, currentPresetCategory;
     juce::StringArray userPresetNames;
@@ -50,7 +50,8 @@ struct LibraryState
 
     bool operator== (const LibraryState& o) const
     {
-        return factoryPresetIndex == o.factoryPresetIndex && currentPresetIsFactory == o.currentPresetIsFactory
+        return currentPresetCombinedIndex == o.currentPresetCombinedIndex
+            && currentPresetIsFactory == o.currentPresetIsFactory
             && currentPresetName == o.currentPresetName && currentPresetCategory == o.currentPresetCategory
             && userPresetNames == o.userPresetNames && tone == o.tone;
     }
