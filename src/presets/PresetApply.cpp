@@ -22,7 +22,7 @@ void PresetLibrary::applyPresetData (const PresetData& sound)
     {
         // A host may save the state on another thread while this runs.
         const juce::ScopedLock identityLock (presetListLock);
-        factoryPresetIndex = -1;
+        currentPresetCombinedIndex = -1;
         currentPresetIsFactory = false;
         // Every road to a new sound passes here, generated names too (a counter or a
         // prefix added to a stored name): the identity a state saves stays bounded.
@@ -73,7 +73,7 @@ bool PresetLibrary::applyPresetAt (int combinedIndex)
 
     // After the apply, which clears the identity.
     const juce::ScopedLock identityLock (presetListLock);
-    factoryPresetIndex = combinedIndex;
+    currentPresetCombinedIndex = combinedIndex;
     currentPresetIsFactory = combinedIndex < factoryCount;
     return true;
 }

@@ -238,7 +238,7 @@ juce::StringArray PresetLibrary::addUserPresetAndMakeCurrent (const UserPreset& 
     applyPresetData (preset);
 
     const juce::ScopedLock identityLock (presetListLock);
-    factoryPresetIndex = (int) factoryPresets.size() + (int) position;
+    currentPresetCombinedIndex = (int) factoryPresets.size() + (int) position;
     currentPresetIsFactory = false;
     currentPresetName = preset.name;
     currentPresetCategory = preset.category;

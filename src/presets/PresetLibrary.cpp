@@ -17,7 +17,7 @@ void PresetLibrary::loadAndApplyFirstPreset()
     if (! factoryPresets.empty() || ! userPresets.empty())
     {
         applyPresetData (! factoryPresets.empty() ? factoryPresets.front() : userPresets.front());
-        factoryPresetIndex = 0;
+        currentPresetCombinedIndex = 0;
         currentPresetIsFactory = ! factoryPresets.empty();
     }
 }
@@ -25,7 +25,7 @@ void PresetLibrary::loadAndApplyFirstPreset()
 PresetIdentity PresetLibrary::currentIdentity() const
 {
     const juce::ScopedLock identityLock (presetListLock);
-    return { factoryPresetIndex, currentPresetIsFactory, currentPresetName, currentPresetCategory };
+    return { currentPresetCombinedIndex, currentPresetIsFactory, currentPresetName, currentPresetCategory };
 }
 
 void PresetLibrary::restoreIdentity (const StoredPresetIdentity& stored)
@@ -33,27 +33,26 @@ void PresetLibrary::restoreIdentity (const StoredPresetIdentity& stored)
     {
         const juce::ScopedLock identityLock (presetListLock);
 
-        factoryPresetIndex = stored.index;
+        currentPresetCombinedIndex = stored.index;
 
         if (stored.name)
             currentPresetName = *stored.name;
         if (stored.category)
             currentPresetCategory = *stored.category;
 
-        const auto numFactory = (int) factoryPresets.size();
-        currentPresetIsFactory = stored.isFactory ? *stored.isFactory
-                                                  : (factoryPresetIndex >= 0 && factoryPresetIndex < numFactory);
+        ensureFactoryPresetsBuilt();
+        const auto factoryCount = (int) factoryPresets.size();
+        const auto indexIsFactory = currentPresetCombinedIndex >= 0 && currentPresetCombinedIndex < factoryCount;
+        currentPresetIsFactory = stored.isFactory ? *stored.isFactory : indexIsFactory;
 
         // A state that lost its name finds it again through the index into the combined list.
-        if (currentPresetName.isEmpty() && factoryPresetIndex >= 0)
+        if (currentPresetName.isEmpty() && currentPresetCombinedIndex >= 0)
         {
-            ensureFactoryPresetsBuilt();
-            const auto factoryCount = (int) factoryPresets.size();
-            const auto userIndex = factoryPresetIndex - factoryCount;
+            const auto userIndex = currentPresetCombinedIndex - factoryCount;
 
-            if (factoryPresetIndex < factoryCount)
+            if (currentPresetCombinedIndex < factoryCount)
             {
-                const auto& preset = factoryPresets[(size_t) factoryPresetIndex];
+                const auto& preset = factoryPresets[(size_t) currentPresetCombinedIndex];
                 currentPresetName = preset.name;
                 currentPresetCategory = preset.category;
                 currentPresetIsFactory = true;

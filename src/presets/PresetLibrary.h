@@ -129,7 +129,7 @@ private:
     juce::StringArray favourites;
 
     // The current-preset identity, saved with the host state.
-    int factoryPresetIndex = -1;
+    int currentPresetCombinedIndex = -1;
     bool currentPresetIsFactory = true;
     juce::String currentPresetName { "Resonant Origin" };
     juce::String currentPresetCategory { "All Sounds" };

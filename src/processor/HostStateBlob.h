@@ -47,6 +47,7 @@ inline const juce::Identifier parameterType { "PARAM" };
 inline const juce::Identifier idKey { "id" };
 inline const juce::Identifier valueKey { "value" };
 
+// The index into the combined list, under the name states already saved carry.
 inline const juce::Identifier factoryPresetIndexId { "factoryPresetIndex" };
 inline const juce::Identifier currentPresetNameId { "currentPresetName" };
 inline const juce::Identifier currentPresetCategoryId { "currentPresetCategory" };

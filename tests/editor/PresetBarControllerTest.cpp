@@ -269,7 +269,7 @@ TEST_F (PresetBarControllerTest, AnEntryLoadsTheFirstPresetOfItsName)
     const auto lastId = names.size();
     ASSERT_EQ (names[lastId - 1], twin.name);
 
-    libraryFieldsOf (*processor).factoryPresetIndex = 7;
+    libraryFieldsOf (*processor).currentPresetCombinedIndex = 7;
     presetBox.setSelectedId (lastId, juce::sendNotificationSync);
     EXPECT_EQ (processor->currentPresetIdentity().index, 0);
     EXPECT_TRUE (processor->currentPresetIdentity().isFactory);

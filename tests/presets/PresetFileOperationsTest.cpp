@@ -32,7 +32,7 @@ using Processor = QuorindHalvoAudioProcessor;
 // Everything a failed load or save must leave as it was.
 struct LibraryState
 {
-    int factoryPresetIndex;
+    int currentPresetCombinedIndex;
     bool currentPresetIsFactory;
     juce::String currentPresetName, currentPresetCategory;
     juce::StringArray userPresetNames;
@@ -50,7 +50,8 @@ struct LibraryState
 
     bool operator== (const LibraryState& o) const
     {
-        return factoryPresetIndex == o.factoryPresetIndex && currentPresetIsFactory == o.currentPresetIsFactory
+        return currentPresetCombinedIndex == o.currentPresetCombinedIndex
+            && currentPresetIsFactory == o.currentPresetIsFactory
             && currentPresetName == o.currentPresetName && currentPresetCategory == o.currentPresetCategory
             && userPresetNames == o.userPresetNames && tone == o.tone;
     }
@@ -665,6 +666,44 @@ TEST_F (PresetFileOperationsTest, ASaveElsewhereMovesNoEntryNorStarOfThePresetFo
     EXPECT_EQ (processor.currentPresetIdentity().name, "pad");
     EXPECT_EQ (processor.getFavourites(), juce::StringArray ("U:Pad"));
     EXPECT_EQ (folder.getChildFile ("Favourites.txt").loadFileAsString(), "U:Pad");
+}
+
+// A file without an entry, loaded or saved, takes the place of the first listed preset of its
+// name, whose file keeps its sound for the next start; a name none shows goes at the end.
+TEST_F (PresetFileOperationsTest, AFileFromElsewhereTakesThePlaceOfThePresetOfItsName)
+{
+    const auto padFile = folder.getChildFile ("Pad.adpreset");
+    ASSERT_TRUE (padFile.replaceWithText (presetText ("name=\"Pad\" tone=\"0.1\"")));
+    ASSERT_TRUE (folder.getChildFile ("Zed.adpreset").replaceWithText (presetText ("name=\"Zed\" tone=\"0.2\"")));
+    const auto padBytes = bytesOfFile (padFile);
+    const auto padFrom = [] (const Processor& p) { return p.getUserPresets()[(size_t) names (p).indexOf ("Pad")]; };
+
+    {
+        Processor processor;
+        const auto listed = names (processor);
+        ASSERT_EQ (listed.size(), 2);
+        ASSERT_TRUE (listed.contains ("Pad"));
+
+        ASSERT_TRUE (processor.loadPresetFile (write ("Pad.adpreset", presetText ("name=\"Pad\" tone=\"0.9\""))));
+        ASSERT_EQ (names (processor), listed);
+        EXPECT_NEAR (padFrom (processor).tone, 0.9f, 0.0006f);
+        EXPECT_EQ (processor.currentPresetIdentity().index, factoryCount (processor) + listed.indexOf ("Pad"));
+
+        const auto saved = home.getChildFile ("elsewhere/saved/Pad.adpreset");
+        ASSERT_EQ (processor.saveCurrentPresetToFile (saved), PresetSaveProblem::none);
+        ASSERT_EQ (names (processor), listed);
+        EXPECT_EQ (padFrom (processor).file, saved);
+
+        ASSERT_TRUE (processor.loadPresetFile (write ("Glass.adpreset", presetText ("name=\"Glass\""))));
+        EXPECT_EQ (names (processor), juce::StringArray (listed[0], listed[1], "Glass"));
+    }
+
+    EXPECT_EQ (bytesOfFile (padFile), padBytes);
+    Processor next;
+    ASSERT_EQ (names (next).size(), 2);
+    ASSERT_TRUE (names (next).contains ("Pad"));
+    EXPECT_EQ (padFrom (next).file, padFile);
+    EXPECT_NEAR (padFrom (next).tone, 0.1f, 0.0006f);
 }
 
 // The preset is saved and becomes current; only its star stays on the old name, the

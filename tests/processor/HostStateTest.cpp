@@ -173,7 +173,7 @@ TEST_F (HostStateTest, RoundTripRestoresEveryValueAndTheIdentityToTheByte)
     setPlain (*source, "matrix7Amount", -0.4f);
     setPlain (*source, "lfo2Rate", 7.3f);
     auto identity = libraryFieldsOf (*source);
-    identity.factoryPresetIndex = 57;
+    identity.currentPresetCombinedIndex = 57;
     identity.currentPresetName = "Quote \" & <Angle> 'n' " + juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9");
     identity.currentPresetCategory = "Pads & Drones";
     identity.currentPresetIsFactory = false;
@@ -430,7 +430,7 @@ TEST_F (HostStateTest, IdentityComesFromTheRootAttributesWithFallbacks)
     for (const auto& c : cases)
     {
         auto identity = libraryFieldsOf (*target);
-        identity.factoryPresetIndex = 99;
+        identity.currentPresetCombinedIndex = 99;
         identity.currentPresetName = "Before";
         identity.currentPresetCategory = "Earlier";
         identity.currentPresetIsFactory = ! c.isFactory;

@@ -14,7 +14,7 @@
 // to use; that folder is taken here too, wherever the variable is set, so a test takes a
 // Mac's way on Linux. The run refuses a home whose instrument folder is already there, and
 // afterwards removes that folder and the folders above it that it made (.config/Bexom Audio
-// on Linux, Library/Application Support/Bexom Audio on a Mac), leaving the home as it was.
+// on Linux, Library/Bexom Audio on a Mac), leaving the home as it was.
 
 #include "FileIdentity.h"
 #include "presets/PresetFileFormat.h"

@@ -13,7 +13,7 @@ struct PresetLibraryFields
     std::vector<PresetData>& factoryPresets;
     std::vector<UserPreset>& userPresets;
     juce::StringArray& favourites;
-    int& factoryPresetIndex;
+    int& currentPresetCombinedIndex;
     bool& currentPresetIsFactory;
     juce::String& currentPresetName;
     juce::String& currentPresetCategory;
@@ -22,7 +22,7 @@ struct PresetLibraryFields
     static PresetLibraryFields of (PresetLibrary& library)
     {
         return { library.factoryPresets,     library.userPresets,            library.favourites,
-                 library.factoryPresetIndex, library.currentPresetIsFactory, library.currentPresetName,
+                 library.currentPresetCombinedIndex, library.currentPresetIsFactory, library.currentPresetName,
                  library.currentPresetCategory, library.generatedPresetCounter };
     }
 };
