@@ -138,12 +138,23 @@ sum="$(sha256_of "$tarball")"
 prefix="$scratch/prefix"
 package="$prefix/lib/cmake/JUCE-9.9.9"
 
+# The compilers, found here once for every run but the first: each run's search starts
+# from this one's record of them, as from a folder configured before, which saves it a
+# second of CPU time and some hundred processes. The first run finds its own, and the
+# layouts' case below holds the answers of runs that start from the record to those of a
+# search of the check's own.
+compilers="$scratch/compilers"
+mkdir "$scratch/no-juce"
+cmake -S "$source_dir/cmake/JuceSearchProbe" -B "$compilers" -G Ninja -DCMAKE_PREFIX_PATH="$scratch/no-juce" \
+      > "$scratch/compilers.log" 2>&1 || fail "the search to find the compilers once: $(cat "$scratch/compilers.log")"
+
 # Two runs at once: the first is held inside its build until the second has started and
 # either waits for it or has ended. The second is started as a caller would to skip the
 # lock: with the variable that names the locked descriptor naming one of the lock file.
 bash "$install" "$tarball" "$sum" "$prefix" > "$scratch/first.out" 2> "$scratch/first.err" &
 first=$!
 wait_for_file_or_end "$at_gate" "" "$first" || fail "the first run never reached its build"
+export QUORIND_JUCE_SEARCH_COMPILERS="$compilers"
 QUORIND_INSTALL_JUCE_LOCK=9 \
     bash "$install" "$tarball" "$sum" "$prefix" \
     > "$scratch/second.out" 2> "$scratch/second.err" 9>> "$prefix/.install-lock" &
@@ -177,15 +188,6 @@ $(cat "$scratch/first.err" "$scratch/second.err")"
 [[ "$(work_folders_left)" == "$waiter_search"* && "$(work_folders_left | wc -l)" -eq 1 ]] \
     || fail "the run killed while it waits left no search folder, or more is left: $(work_folders_left)"
 echo "Two runs at once: one complete install, both print $package"
-
-# The runs above found the compilers each; those below take them from one search configured
-# here, each as a folder configured before, which saves a second of CPU time a run. The
-# layouts' case below holds their answers to a fresh search's.
-compilers="$scratch/compilers"
-mkdir "$scratch/no-juce"
-cmake -S "$source_dir/cmake/JuceSearchProbe" -B "$compilers" -G Ninja -DCMAKE_PREFIX_PATH="$scratch/no-juce" \
-      > "$scratch/compilers.log" 2>&1 || fail "the search to find the compilers once: $(cat "$scratch/compilers.log")"
-export QUORIND_JUCE_SEARCH_COMPILERS="$compilers"
 
 # Complete: reported without building (the gate is shut, so a build would not end). The run
 # removes the killed run's search folder, and neither the search folder of a run still going
@@ -358,12 +360,19 @@ while read -r verdict config _; do
     fi
 done < "$source_dir/tests/cmake/juce-package-layouts.txt"
 [[ ${#layouts[@]} -gt 0 ]] || fail "tests/cmake/juce-package-layouts.txt lists no layout"
+# Sets the variable named $1 to the folder of the configuration file $3 in the prefix $2,
+# without starting a process: the loops below ask it some thousand times.
+folder_of_config() {
+    local relative="./$3"
+    relative="${relative%/*}"
+    printf -v "$1" '%s' "$2${relative#.}"
+}
 # A JUCE 7.0.5 package at each path of $2... in the prefix $1.
 juce_7_packages() {
     local layout_prefix="$1" config folder stem version_file
     shift
     for config in "$@"; do
-        folder="$layout_prefix/$(dirname "$config")"
+        folder_of_config folder "$layout_prefix" "$config"
         mkdir -p "$folder"
         touch "$layout_prefix/$config"
         stem="${config##*/}"
@@ -402,8 +411,8 @@ while :; do
         reached_folders+="$folder"$'\n'
         found=no
         for config in "${layouts[@]}"; do
-            layout_folder="$every_layout/$(dirname "$config")"
-            if [[ "${layout_folder%/.}" == "$folder" && -f "$every_layout/$config" ]]; then
+            folder_of_config layout_folder "$every_layout" "$config"
+            if [[ "$layout_folder" == "$folder" && -f "$every_layout/$config" ]]; then
                 mv "$every_layout/$config" "$every_layout/$config.hidden"
                 hidden+=("$config")
                 found=yes
@@ -419,8 +428,8 @@ reached_folders="$(sort <<< "${reached_folders%$'\n'}")"
 # The layouts CMake does not reach.
 unreached=()
 for config in "${layouts[@]}"; do
-    folder="$every_layout/$(dirname "$config")"
-    if ! grep -qxF "${folder%/.}" <<< "$reached_folders"; then
+    folder_of_config folder "$every_layout" "$config"
+    if [[ $'\n'"$reached_folders"$'\n' != *$'\n'"$folder"$'\n'* ]]; then
         unreached+=("$config")
     fi
 done
