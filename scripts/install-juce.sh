@@ -6,22 +6,33 @@
 #   bash scripts/install-juce.sh TARBALL SHA256 PREFIX
 #
 # QUORIND_JOBS caps the compilers the build runs at once (every processor by default).
+#
+# The script runs twice in one process: perl takes the prefix's lock and makes it again.
+#   1. Checks the number of its arguments, QUORIND_JOBS, the tarball's name, the prefix's
+#      path and TMPDIR, then the tarball's SHA-256 and entries.
+#   2. Where the prefix exists: checks what lies where the install writes, and searches the
+#      prefix for another JUCE.
+#   3. Makes the prefix where it is missing, and takes its lock (perl, below).
+#   4. Under the lock, again from the top: every check, the search included. Then installs,
+#      unless the prefix holds this tarball's install, complete.
+#
 # A prefix holds one JUCE. When PREFIX holds this tarball's install, complete (every file the
 # install wrote, unchanged), this only prints that folder; an install with a file missing or
 # changed, or one whose record lists no files to check it by, is done again. Another JUCE
 # there stops it: a package CMake's own search reaches in the prefix (cmake/JuceSearchProbe
 # asks it), or the recorded install of another tarball with files of it left.
 #
-# Every refusal comes before anything is made. The install writes only below
-# lib/cmake/JUCE-<version>, include/JUCE-<version> and bin/JUCE-<version>, and never through a
-# link: a link or a special file at those folders, at the folders they lie in, anywhere below
-# them or at this script's own files in the prefix is refused, as are paths CMake or JUCE's
-# code would read otherwise.
+# A refusal in steps 1 and 2 leaves every folder as it was (the search's folder under TMPDIR
+# goes with the run, and a killed run's may be removed); one under the lock leaves what step
+# 3 made, the prefix and its lock file. The
+# install writes only below lib/cmake/JUCE-<version>, include/JUCE-<version> and
+# bin/JUCE-<version>, and never through a link: a link or a special file at those folders,
+# at the folders they lie in, anywhere below them or at this script's own files in the
+# prefix is refused, as are paths CMake or JUCE's code would read otherwise.
 #
 # Runs into one prefix take turns under a lock that whatever installs holds until it ends,
-# however it ends; the checks are made again under it. Each run builds in a work folder
-# named after the prefix's device and inode under TMPDIR, which the next run removes when a
-# killed run left it.
+# however it ends. Each run builds in a work folder named after the prefix's device and
+# inode under TMPDIR, which the next run removes when a killed run left it.
 set -euo pipefail
 unset CDPATH
 

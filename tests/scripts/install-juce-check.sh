@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Runs scripts/install-juce.sh on stand-in JUCE tarballs (a small CMake project that
-# installs a package configuration and a few module files) in a scratch folder, and checks:
-# two runs at once into one prefix both end with one complete install; a complete install
-# is only reported again; an unfinished one, or one recorded without its files, is done
-# again; another JUCE in the prefix stops it and stays as it was, named by its path in the
-# prefix, exactly where CMake's own search reaches it; a link or a special file where the
-# install writes stops it before anything is made; a caller cannot skip the lock; a run
-# killed by its PID keeps the lock until its install ends; the work folder a run killed
-# with its session left, and the search folder of one killed while it waits, the next run
-# removes, and nothing else; the build runs as many
-# jobs as the run may use processors; bad arguments, and paths CMake or JUCE would read
-# otherwise, stop it before it makes anything.
+# installs a package configuration and a few module files) in a scratch folder:
 #
 #   bash install-juce-check.sh SOURCE_DIR SCRATCH_DIR
+#
+# It checks that:
+# - two runs at once into one prefix both end with one complete install, and a caller
+#   cannot skip the lock;
+# - a complete install is only reported again; an unfinished one, or one recorded without
+#   its files, is done again;
+# - another JUCE in the prefix stops the install and stays as it was, named by its path in
+#   the prefix, exactly where CMake's own search reaches it;
+# - a link or a special file where the install writes stops it before anything is made;
+# - a run killed by its PID keeps the lock until its install ends;
+# - the work folder of a run killed with its session, and the search folder of one killed
+#   while it waits, are removed by the next run, and nothing else is;
+# - the build runs as many jobs as the run may use processors;
+# - bad arguments, and paths CMake or JUCE would read otherwise, stop it before it makes
+#   anything.
 #
 # The stand-in's build waits at a gate (a file this test creates), so that a run is known to
 # be inside its build while the other starts; like JUCE's, it fails in a folder whose path
