@@ -24,11 +24,11 @@
 #
 # A refusal in steps 1 and 2 leaves every folder as it was (the search's folder under TMPDIR
 # goes with the run, and a killed run's may be removed); one under the lock leaves what step
-# 3 made, the prefix and its lock file. The
-# install writes only below lib/cmake/JUCE-<version>, include/JUCE-<version> and
-# bin/JUCE-<version>, and never through a link: a link or a special file at those folders,
-# at the folders they lie in, anywhere below them or at this script's own files in the
-# prefix is refused, as are paths CMake or JUCE's code would read otherwise.
+# 3 made, the prefix and its lock file. The install writes only below
+# lib/cmake/JUCE-<version>, include/JUCE-<version> and bin/JUCE-<version>, and never through
+# a link: a link or a special file at those folders, at the folders they lie in, anywhere
+# below them or at this script's own files in the prefix is refused, as are paths CMake or
+# JUCE's code would read otherwise.
 #
 # Runs into one prefix take turns under a lock that whatever installs holds until it ends,
 # however it ends. Each run builds in a work folder named after the prefix's device and
