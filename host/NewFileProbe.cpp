@@ -12,12 +12,14 @@ NewFileProbe::NewFileProbe (const juce::String& pathToMake) : path (pathToMake.t
     // O_EXCL opens nothing that is there, a FIFO or a link included; O_NONBLOCK all the same.
     const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
 
-    nameTaken = descriptor < 0 && errno == EEXIST;
+    error = descriptor < 0 ? errno : 0;
+    nameTaken = error == EEXIST;
 
     if (descriptor >= 0)
     {
         struct stat status {};
         made = ::fstat (descriptor, &status) == 0;
+        error = made ? 0 : errno;
         device = status.st_dev;
         inode = status.st_ino;
         ::close (descriptor);

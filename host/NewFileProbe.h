@@ -25,6 +25,9 @@ public:
     // look-up of it said so.
     bool wasNameTaken() const noexcept   { return nameTaken; }
 
+    // Why it was not made: the system's errno, 0 where it was.
+    int getError() const noexcept        { return error; }
+
     juce::File getFile() const      { return juce::File (juce::String::fromUTF8 (path.c_str())); }
 
 private:
@@ -32,6 +35,7 @@ private:
     dev_t device {};
     ino_t inode {};
     bool made = false, nameTaken = false;
+    int error = 0;
     std::optional<StopSignals::Hold> hold;
 
     JUCE_DECLARE_NON_COPYABLE (NewFileProbe)

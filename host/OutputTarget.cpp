@@ -1,6 +1,7 @@
 #include "OutputTarget.h"
 #include "DescriptorOutputStream.h"
 #include "FileIdentity.h"
+#include "NewFileProbe.h"
 #include "StopSignals.h"
 #include "text/ExactChildFile.h"
 #include "text/FileNameLimits.h"
@@ -45,6 +46,14 @@ TargetKind kindOf (const juce::File& target, int* lookUpError = nullptr)
 juce::String reasonFor (int error)
 {
     return juce::String::fromUTF8 (std::strerror (error));
+}
+
+// Whether a create's error in a folder that is there and writable is the folder refusing the
+// name: it comes back as a missing file (exfat-fuse) or a refused operation (fusefat), which
+// would mislead alone.
+bool refusesTheName (int error, const juce::File& folder)
+{
+    return error == EINVAL || error == EILSEQ || ((error == ENOENT || error == EPERM) && folder.isDirectory());
 }
 
 // Names already taken are passed over, never touched: another is drawn this many times.
@@ -138,42 +147,65 @@ juce::Result OutputTarget::check (const juce::File& target)
     return juce::Result::ok();
 }
 
-juce::Result OutputTarget::checkNameLength (const juce::File& target)
+juce::Result OutputTarget::checkName (const juce::File& target)
 {
     // Written in place, or refused by check(): no name is made.
-    if (const auto kind = kindOf (target); kind == TargetKind::stream || kind == TargetKind::folder || kind == TargetKind::other)
+    const auto kind = kindOf (target);
+    if (kind == TargetKind::stream || kind == TargetKind::folder || kind == TargetKind::other)
         return juce::Result::ok();
 
     const juce::File resolved (resolvedPath (target));
     const auto folder = resolved.getParentDirectory();
 
-    // A missing folder has no limit to ask; check() names it.
-    if (! folder.isDirectory())
-        return juce::Result::ok();
-
     // A link's own name is never written: the message names the file it leads to.
     const auto given = target.getFullPathName();
+    const bool nameAsGiven = resolved.getFileName() == target.getFileName();
     const auto whose = [&given, &resolved] (bool reachedAsGiven)
     { return reachedAsGiven ? given + ": its" : given + " leads to " + resolved.getFullPathName() + ", whose"; };
 
-    const int nameBytes = (int) resolved.getFileName().getNumBytesAsUTF8(), nameLimit = maxFileNameBytesIn (folder);
-
-    if (nameBytes > nameLimit)
-        return juce::Result::fail (whose (resolved.getFileName() == target.getFileName()) + " name is " + juce::String (nameBytes)
-                                   + " bytes long, and folder " + folder.getFullPathName() + " takes names of at most "
-                                   + juce::String (nameLimit) + " bytes");
-
-    // The random digits are always eight: any draw gives the length.
+    // The system's own limit, the same on every file system: asked before the folder, which
+    // a path this long cannot reach either.
     const int pathBytes = (int) resolved.getFullPathName().getNumBytesAsUTF8();
-    const int temporaryBytes = (int) temporaryNameFor (resolved).size();
     const auto pathLimit = " bytes long; the system takes paths of at most " + juce::String (maxPathBytes) + " bytes";
 
     if (pathBytes > maxPathBytes)
         return juce::Result::fail (whose (resolved == target) + " path is " + juce::String (pathBytes) + pathLimit);
-    if (temporaryBytes > maxPathBytes)
+
+    // A missing folder has no names to ask about; check() names it.
+    if (! folder.isDirectory())
+        return juce::Result::ok();
+
+    // The random digits are always eight: any draw gives the length.
+    if (const int temporaryBytes = (int) temporaryNameFor (resolved).size(); temporaryBytes > maxPathBytes)
         return juce::Result::fail (given + ": the path of the temporary file written beside it would be "
                                    + juce::String (temporaryBytes) + pathLimit);
 
+    // A file that is there has a name its folder took; an unwritable folder is check()'s to
+    // name. A name the folder cannot look up is tried too: a name too long is refused by
+    // the look-up as well.
+    if (kind == TargetKind::regularFile || ::access (folder.getFullPathName().toRawUTF8(), W_OK) != 0)
+        return juce::Result::ok();
+
+    // Only the folder knows which names it takes: vfat and exFAT count a name in UTF-16
+    // units and forbid some characters, and a FUSE mount answers pathconf with a figure
+    // of its own. So the name itself is made there, and removed.
+    const NewFileProbe probe (resolved.getFullPathName());
+    if (probe.wasMade() || probe.wasNameTaken())
+        return juce::Result::ok();
+
+    const int error = probe.getError();
+    const auto name = resolved.getFileName();
+
+    if (error == ENAMETOOLONG)
+        return juce::Result::fail (whose (nameAsGiven) + " name is too long for folder " + folder.getFullPathName() + " ("
+                                   + juce::String (name.length()) + " characters, "
+                                   + juce::String ((int) name.getNumBytesAsUTF8()) + " bytes of UTF-8)");
+
+    if (refusesTheName (error, folder))
+        return juce::Result::fail (whose (nameAsGiven) + " name is refused by folder " + folder.getFullPathName()
+                                   + " (the system's reason: " + reasonFor (error) + ")");
+
+    // No room, no descriptor, a quota: the temporary file, made before the render, says so.
     return juce::Result::ok();
 }
 
@@ -270,8 +302,13 @@ juce::Result OutputTarget::openTemporaryFile()
         return juce::Result::ok();
     }
 
-    return juce::Result::fail ("cannot make a temporary file for " + target.getFullPathName() + " in "
-                               + resolvedTarget.getParentDirectory().getFullPathName() + ": " + reasonFor (error));
+    const auto folder = resolvedTarget.getParentDirectory();
+    const auto failure = "cannot make a temporary file for " + target.getFullPathName() + " in " + folder.getFullPathName();
+
+    if (refusesTheName (error, folder))
+        return juce::Result::fail (failure + ": the folder refuses its name (the system's reason: " + reasonFor (error) + ")");
+
+    return juce::Result::fail (failure + ": " + reasonFor (error));
 }
 
 juce::Result OutputTarget::finish()
@@ -301,6 +338,13 @@ juce::Result OutputTarget::commit()
     if (::rename (temporaryPath.c_str(), resolved.toRawUTF8()) != 0)
     {
         const int error = errno;
+        const auto folder = resolvedTarget.getParentDirectory();
+
+        // Made before the render, the temporary file may lose its folder during it.
+        if (error == ENOENT && ! folder.isDirectory())
+            return juce::Result::fail ("cannot write " + target.getFullPathName() + ": folder " + folder.getFullPathName()
+                                       + " does not exist");
+
         return juce::Result::fail ("cannot rename " + juce::String::fromUTF8 (temporaryPath.c_str()) + " to " + resolved
                                    + ": " + reasonFor (error));
     }
@@ -315,13 +359,18 @@ bool OutputTarget::isWrittenInPlace (const juce::File& target)
     return kindOf (target) == TargetKind::stream;
 }
 
+juce::Result OutputTarget::writeAll (const juce::MemoryBlock& data)
+{
+    if (! data.isEmpty() && ! getStream().write (data.getData(), data.getSize()))
+        return writeFailure();
+
+    return finish();
+}
+
 juce::Result OutputTarget::writeWhole (const juce::MemoryBlock& data)
 {
     if (const auto opened = open(); opened.failed())
         return opened;
 
-    if (! data.isEmpty() && ! getStream().write (data.getData(), data.getSize()))
-        return writeFailure();
-
-    return finish();
+    return writeAll (data);
 }

@@ -34,11 +34,14 @@ public:
     // A quick look before a long render: what open() would refuse, with the reason.
     static juce::Result check (const juce::File& target);
 
-    // Whether the names this writes fit, asked before anything is written: otherwise the
-    // rename that puts the file in place is the first to refuse it, after the render. The
-    // name (where a link leads, that file's) against the limit of its folder's file system,
-    // and the path of the temporary file beside it against the system's path limit.
-    static juce::Result checkNameLength (const juce::File& target);
+    // Whether the folder takes the name this writes, asked before anything is written:
+    // otherwise the rename that puts the file in place is the first to refuse it, after the
+    // render. A new name (where a link leads, that file's) is made in its folder by an
+    // exclusive create and removed, so the folder answers in its own count (bytes on ext4,
+    // UTF-16 units on exFAT) and with its own forbidden characters. The path, and the path
+    // of the temporary file beside it, against the system's path limit. Failures the
+    // name is not the cause of (no room, no permission) are left to check() and open().
+    static juce::Result checkName (const juce::File& target);
 
     juce::Result open();
     juce::OutputStream& getStream() noexcept       { return *stream; }
@@ -55,7 +58,10 @@ public:
     // A character device or a FIFO: written as a stream, so two outputs may share it.
     static bool isWrittenInPlace (const juce::File& target);
 
-    // Opens, writes the whole file and finishes; commit puts it in place.
+    // Writes the whole file into the stream open() opened, and finishes; commit puts it in place.
+    juce::Result writeAll (const juce::MemoryBlock& data);
+
+    // Opens, then writeAll.
     juce::Result writeWhole (const juce::MemoryBlock& data);
 
 private:

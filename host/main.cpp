@@ -195,16 +195,16 @@ juce::String oneFileMessage (const Settings& settings)
     return "--out and --state-out name one file, " + settings.outFile.getFullPathName() + "; one would replace the other";
 }
 
-// Each output's name fits where it goes, or the render would be lost at the rename that puts
-// it in place, perhaps with the other output already replaced.
-juce::Result checkOutputNameLengths (const Settings& settings)
+// Each output's name is one its folder takes, or the render would be lost at the rename that
+// puts it in place, perhaps with the other output already replaced.
+juce::Result checkOutputNames (const Settings& settings)
 {
-    if (const auto fits = OutputTarget::checkNameLength (settings.outFile); fits.failed())
-        return juce::Result::fail ("--out " + fits.getErrorMessage());
+    if (const auto taken = OutputTarget::checkName (settings.outFile); taken.failed())
+        return juce::Result::fail ("--out " + taken.getErrorMessage());
 
     if (settings.stateOut)
-        if (const auto fits = OutputTarget::checkNameLength (*settings.stateOut); fits.failed())
-            return juce::Result::fail ("--state-out " + fits.getErrorMessage());
+        if (const auto taken = OutputTarget::checkName (*settings.stateOut); taken.failed())
+            return juce::Result::fail ("--state-out " + taken.getErrorMessage());
 
     return juce::Result::ok();
 }
@@ -446,6 +446,19 @@ juce::Result renderWav (OfflineHost& host, const juce::MidiMessageSequence& even
     return rendered && wav.isComplete() ? juce::Result::ok() : output.writeFailure();
 }
 
+// The state's temporary file is made before the render, as the audio's is: what the folder
+// refuses it (a name, no room for an entry, a quota, no descriptor) stops the run before
+// time goes into rendering, and a stop during the render removes both. A device or FIFO of
+// its own is opened only after the render, since opening a FIFO waits for its reader, who
+// may read the audio first.
+juce::Result openStateFile (const Settings& settings, std::optional<OutputTarget>& stateOutput)
+{
+    if (! settings.stateOut || OutputTarget::isWrittenInPlace (*settings.stateOut))
+        return juce::Result::ok();
+
+    return stateOutput.emplace (*settings.stateOut).open();
+}
+
 // The state after the render: after the audio in its stream where both name one device
 // or FIFO, else into an output of its own, to be put in place with the audio.
 juce::Result writeState (const Settings& settings, const juce::MemoryBlock& state, OutputTarget& audioOutput,
@@ -454,6 +467,9 @@ juce::Result writeState (const Settings& settings, const juce::MemoryBlock& stat
     if (stateFollowsTheAudioInOneStream (settings))
         return audioOutput.getStream().write (state.getData(), state.getSize()) ? juce::Result::ok()
                                                                                  : audioOutput.writeFailure();
+
+    if (stateOutput)
+        return stateOutput->writeAll (state);
 
     return stateOutput.emplace (*settings.stateOut).writeWhole (state);
 }
@@ -522,6 +538,8 @@ int run (const Settings& settings)
 
         if (const auto opened = output.open(); opened.failed())
             return fail (opened.getErrorMessage());
+        if (const auto opened = openStateFile (settings, stateOutput); opened.failed())
+            return fail (opened.getErrorMessage());
         if (const auto rendered = renderWav (host, events, renderLengthInSamples (settings, host, events), output, meter);
             rendered.failed())
             return fail (rendered.getErrorMessage());
@@ -569,7 +587,7 @@ int runCommand (int argc, char* argv[])
 
     if (const auto length = checkLength (settings); length.failed())
         return fail (length.getErrorMessage(), exitUsage);
-    if (const auto names = checkOutputNameLengths (settings); names.failed())
+    if (const auto names = checkOutputNames (settings); names.failed())
         return fail (names.getErrorMessage(), exitUsage);
     if (const auto outputs = checkOutputsAgainstInputs (settings); outputs.failed())
         return fail (outputs.getErrorMessage(), exitUsage);

@@ -22,10 +22,12 @@ enum class FileNameLength
 // the path for a longer name beside it.
 FileNameLength checkFileNameLength (const juce::File& file, int pathRoom = 0);
 
-// The most bytes of UTF-8 a name in `folder` may have: what its file system answers, and at
-// most maxFileNameBytes, since vfat and exFAT on Linux answer 1530 (255 characters of up to
-// six bytes) where they take 255 UTF-16 units, which 255 bytes never pass. maxFileNameBytes
-// where the folder cannot be asked.
+// How many bytes of UTF-8 a name this program makes up in `folder` (a temporary file's) may
+// have to fit there: what its file system answers, and at most maxFileNameBytes, which every
+// file system takes. vfat and exFAT on Linux answer 1530 (255 characters of up to six bytes)
+// where they take 255 UTF-16 units, and a FUSE mount answers 255 whatever it takes. So this
+// is a safe length to cut to, never a reason to refuse a name someone chose: only the folder
+// can answer that. maxFileNameBytes where the folder cannot be asked.
 int maxFileNameBytesIn (const juce::File& folder);
 
 // The longest start of `text` whose UTF-8 has at most `maxBytes` bytes: whole characters only.

@@ -563,8 +563,8 @@ TEST_F (RenderHostileInputTest, OutputsOfTheLongestNamesTheFolderTakesAreWritten
 // A name the folder cannot hold is refused as a usage error before anything is rendered or
 // written, with the other output already there unchanged. Before, the rename that puts the
 // file in place was the first to refuse it, after the render and after the state had been
-// replaced. Bytes count, not characters; a link counts as the name it leads to; and the
-// hidden file beside an output must fit the system's path limit too.
+// replaced. Here (ext4, tmpfs) bytes count, not characters; a link counts as the name it
+// leads to; and the hidden file beside an output must fit the system's path limit too.
 TEST_F (RenderHostileInputTest, AnOutputNameTheFolderCannotHoldIsRefusedBeforeAnythingIsWritten)
 {
     // Messages name folders as the system reaches them: a Mac's TMPDIR is behind a link.
@@ -592,8 +592,12 @@ TEST_F (RenderHostileInputTest, AnOutputNameTheFolderCannotHoldIsRefusedBeforeAn
 
     const auto tooLong = [longest] (const char* start, const char* end)
     { return nameOfBytes (juce::String::fromUTF8 (start), "x", end, longest + 1); };
-    const auto oneByteTooMany = "name is " + juce::String (longest + 1) + " bytes long, and folder " + folder.getFullPathName()
-                                + " takes names of at most " + juce::String (longest) + " bytes";
+    const auto tooLongFor = [&folder] (const juce::File& file)
+    {
+        const auto name = file.getFileName();
+        return "name is too long for folder " + folder.getFullPathName() + " (" + juce::String (name.length())
+             + " characters, " + juce::String ((int) name.getNumBytesAsUTF8()) + " bytes of UTF-8)";
+    };
     const auto pathsOfAtMost = " bytes long; the system takes paths of at most " + juce::String (pathLimit) + " bytes";
 
     const auto longAudio = folder.getChildFile (tooLong ("a", ".wav"));
@@ -613,12 +617,12 @@ TEST_F (RenderHostileInputTest, AnOutputNameTheFolderCannotHoldIsRefusedBeforeAn
 
     const auto takeIn = [] (const juce::File& where, const char* extension) { return where.getChildFile ("take").withFileExtension (extension); };
     const Case cases[] {
-        { "--out one byte too long", longAudio, takeIn (folder, "state"), "--out " + longAudio.getFullPathName() + ": its " + oneByteTooMany },
+        { "--out one byte too long", longAudio, takeIn (folder, "state"), "--out " + longAudio.getFullPathName() + ": its " + tooLongFor (longAudio) },
         { "--state-out one byte too long, in four-byte characters", takeIn (folder, "wav"), longState,
-          "--state-out " + longState.getFullPathName() + ": its " + oneByteTooMany },
-        { "both too long", longBoth, longState, "--out " + longBoth.getFullPathName() + ": its " + oneByteTooMany },
+          "--state-out " + longState.getFullPathName() + ": its " + tooLongFor (longState) },
+        { "both too long", longBoth, longState, "--out " + longBoth.getFullPathName() + ": its " + tooLongFor (longBoth) },
         { "--out a link to a name too long", linkToLong, takeIn (folder, "state"),
-          "--out " + linkToLong.getFullPathName() + " leads to " + longAudio.getFullPathName() + ", whose " + oneByteTooMany },
+          "--out " + linkToLong.getFullPathName() + " leads to " + longAudio.getFullPathName() + ", whose " + tooLongFor (longAudio) },
         { "--state-out whose hidden file's path is too long", takeIn (deep, "wav"), deepState,
           "--state-out " + deepState.getFullPathName() + ": the path of the temporary file written beside it would be "
               + juce::String (deepBytes + 1 + 20 + 14) + pathsOfAtMost },
@@ -641,6 +645,89 @@ TEST_F (RenderHostileInputTest, AnOutputNameTheFolderCannotHoldIsRefusedBeforeAn
         EXPECT_TRUE (runningRender::namesAndBytesIn (folder) == before) << runningRender::namesIn (folder);
         EXPECT_TRUE (runningRender::namesAndBytesIn (deep) == deepBefore) << runningRender::namesIn (deep);
     }
+}
+
+using RenderOutputNameTest = RenderCommandTest;
+
+// Whether the folder takes a name, asked of it alone: made by an exclusive create, removed.
+static bool folderTakesTheName (const juce::File& folder, const juce::String& name)
+{
+    const auto path = folder.getFullPathName() + "/" + name;
+    const int descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    ::close (descriptor);
+    return ::unlink (path.toRawUTF8()) == 0;
+}
+
+// Whichever file system the test's folder is on, a name it takes is written and one it
+// refuses is refused before anything is read or rendered (exit 2), the other output in
+// place unchanged. exFAT counts 255 UTF-16 units where ext4 counts 255 bytes, and forbids
+// characters that ext4 takes: the suite runs this on exFAT through FUSE too, where a count
+// of bytes of our own once refused names the card holds.
+TEST_F (RenderOutputNameTest, EveryNameTheFolderTakesIsWrittenAndEveryOtherIsRefusedFirst)
+{
+    char reachedHome[PATH_MAX];
+    ASSERT_NE (::realpath (home.getFullPathName().toRawUTF8(), reachedHome), nullptr);
+    const auto folder = juce::File (juce::String::fromUTF8 (reachedHome)).getChildFile ("names");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    const auto repeated = [] (const char* text, int times, const char* end)
+    { return juce::String::repeatedString (juce::String::fromUTF8 (text), times) + end; };
+
+    const juce::String names[] {
+        repeated ("\xe3\x81\x82", 84, ".wav"),       // 256 bytes, 88 units
+        repeated ("\xc3\xa9", 126, ".wav"),           // 256 bytes, 130 units
+        repeated ("\xf0\x9f\x98\x80", 63, ".state"), // 258 bytes, 132 units
+        repeated ("\xe3\x81\x82", 200, ".wav"),      // 604 bytes, 204 units
+        repeated ("\xe3\x81\x82", 251, ".wav"),      // 757 bytes, 255 units
+        repeated ("\xe3\x81\x82", 252, ".wav"),      // 256 units
+        repeated ("a", 252, ".wav"),                 // 256 bytes and units
+        "take 12:30.wav",
+        "take?.state",
+    };
+
+    int written = 0, refused = 0;
+
+    for (const auto& name : names)
+    {
+        for (const bool asState : { false, true })
+        {
+            SCOPED_TRACE ((asState ? "--state-out " : "--out ") + name);
+            const auto named = folder.getChildFile (name);
+            const auto other = folder.getChildFile (asState ? "take.wav" : "take.state");
+            const auto audio = asState ? other : named, state = asState ? named : other;
+            ASSERT_TRUE (other.replaceWithText ("an earlier output"));
+
+            const bool taken = folderTakesTheName (folder, name);
+            const auto before = runningRender::namesAndBytesIn (folder);
+            const auto result = runRender ({ "--seconds", "0.05", "--out", audio.getFullPathName(), "--state-out", state.getFullPathName() });
+
+            if (taken)
+            {
+                ++written;
+                EXPECT_EQ (result.exitCode, 0) << result.output;
+                EXPECT_NE (openWav (audio), nullptr);
+                EXPECT_GT (state.getSize(), 0);
+                EXPECT_EQ (runningRender::namesAndBytesIn (folder).size(), 2u) << "the outputs alone: " << runningRender::namesIn (folder);
+                EXPECT_TRUE (named.deleteFile());
+            }
+            else
+            {
+                ++refused;
+                EXPECT_EQ (result.exitCode, 2) << result.output;
+                EXPECT_TRUE (result.output.contains ((asState ? "--state-out " : "--out ") + named.getFullPathName() + ": its name is "))
+                    << result.output;
+                EXPECT_TRUE (runningRender::namesAndBytesIn (folder) == before) << runningRender::namesIn (folder);
+            }
+
+            EXPECT_TRUE (other.deleteFile());
+        }
+    }
+
+    // Every file system here takes some of these names and refuses the longest.
+    EXPECT_GT (written, 0);
+    EXPECT_GT (refused, 0);
 }
 
 //==============================================================================
@@ -1202,7 +1289,8 @@ TEST_F (RenderHostileInputTest, AFailedWriteNamesTheFileAndTheReasonAndLeavesNot
     }
 }
 
-// A folder removed while the render runs is named, and nothing is left in the other.
+// A folder removed while the render runs, with the state's temporary file made before it,
+// is named, and nothing is left in the other.
 TEST_F (RenderHostileInputTest, AnOutputFolderRemovedDuringTheRenderIsNamed)
 {
     const auto audioFolder = home.getChildFile ("audio"), stateFolder = home.getChildFile ("state");
@@ -1221,14 +1309,16 @@ TEST_F (RenderHostileInputTest, AnOutputFolderRemovedDuringTheRenderIsNamed)
     runningRender::RunningRender render (launch);
 
     ASSERT_TRUE (runningRender::waitForFile (shim.pausedFile()));
-    ASSERT_TRUE (stateFolder.deleteFile());
+    EXPECT_NE (runningRender::namesIn (stateFolder), "") << "the state's temporary file is made before the render";
+    ASSERT_TRUE (stateFolder.deleteRecursively());
     ASSERT_TRUE (shim.releaseFile().create().wasOk());
     const auto status = render.waitForEnd();
     const auto errors = shimFolder.getChildFile ("stderr.txt").loadFileAsString();
 
     ASSERT_TRUE (status.has_value());
     EXPECT_TRUE (exitedWith (status, 1)) << runningRender::describeStatus (*status) << "\n" << errors;
-    EXPECT_TRUE (errors.contains ("folder " + stateFolder.getFullPathName() + " does not exist")) << errors;
+    EXPECT_TRUE (errors.contains ("cannot write " + stateFolder.getChildFile ("take.state").getFullPathName() + ": folder "
+                                  + stateFolder.getFullPathName() + " does not exist")) << errors;
     EXPECT_EQ (runningRender::namesIn (audioFolder), "take.wav");
     EXPECT_EQ (audio.loadFileAsString(), "an earlier render");
 }
@@ -1297,6 +1387,51 @@ TEST_F (RenderHostileInputTest, AFullDiskStopsTheRenderSayingSo)
             << ended.errors;
         EXPECT_TRUE (runningRender::namesAndBytesIn (there) == before) << runningRender::namesIn (there);
     }
+}
+#endif
+
+#ifdef __linux__
+// The state's new file is made before the render, as the audio's is: a folder with no room
+// for another entry stops the run before a sample is rendered, where it once stopped it
+// after the whole length. The audio goes into a FIFO here, so what was rendered shows.
+TEST_F (RenderHostileInputTest, AStateFileTheFolderHasNoRoomForStopsTheRunBeforeTheRender)
+{
+    const auto mountPoint = home.getChildFile ("few-entries");
+    ASSERT_TRUE (mountPoint.createDirectory().wasOk());
+    const PrivateTmpfs disk (mountPoint, 256, 4);
+
+    if (! disk.whyNotMade().empty())
+    {
+        if (::geteuid() == 0)
+            FAIL() << "no tmpfs could be mounted for this test: " << disk.whyNotMade();
+        GTEST_SKIP() << "a private tmpfs needs root here: " << disk.whyNotMade();
+    }
+
+    // Entries until the file system has no room for another.
+    const auto there = disk.reachedFromHere();
+    ASSERT_TRUE (there.getChildFile ("take.wav").replaceWithText ("an earlier render"));
+    for (int filler = 0; filler < 100 && there.getChildFile ("filler" + juce::String (filler)).create().wasOk(); ++filler)
+        ;
+    const auto before = runningRender::namesAndBytesIn (there);
+    ASSERT_LT (before.size(), 100u) << "the file system takes any number of entries";
+
+    const auto fifo = home.getChildFile ("audio.fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    FifoReader reader (fifo);
+
+    runningRender::Launch launch;
+    launch.arguments = { "--out", fifo.getFullPathName().toStdString(),
+                         "--state-out", mountPoint.getChildFile ("take.state").getFullPathName().toStdString(), "--seconds", "1" };
+    launch.mountNamespace = disk.getNamespace();
+    const auto ended = runToItsEnd (launch, home.getChildFile ("stderr.txt"));
+    const auto rendered = reader.stop();
+
+    EXPECT_TRUE (exitedWith (ended.status, 1)) << ended.errors;
+    EXPECT_TRUE (ended.errors.contains ("cannot make a temporary file for " + mountPoint.getChildFile ("take.state").getFullPathName()
+                                        + " in " + mountPoint.getFullPathName() + ": No space left on device"))
+        << ended.errors;
+    EXPECT_EQ (rendered.getSize(), 0u) << "the render ran before the state's file was made";
+    EXPECT_TRUE (runningRender::namesAndBytesIn (there) == before) << runningRender::namesIn (there);
 }
 #endif
 

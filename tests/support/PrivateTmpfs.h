@@ -21,9 +21,10 @@
 class PrivateTmpfs
 {
 public:
-    PrivateTmpfs (const juce::File& folder, int kibibytes) : mountPoint (folder.getFullPathName().toStdString())
+    // `inodes` caps the files and folders it holds, its root included (0: tmpfs's default).
+    PrivateTmpfs (const juce::File& folder, int kibibytes, int inodes = 0) : mountPoint (folder.getFullPathName().toStdString())
     {
-        const auto options = "size=" + std::to_string (kibibytes) + "k";
+        const auto options = "size=" + std::to_string (kibibytes) + "k" + (inodes > 0 ? ",nr_inodes=" + std::to_string (inodes) : "");
         int ready[2], release[2];
         if (::pipe2 (ready, O_CLOEXEC) != 0 || ::pipe2 (release, O_CLOEXEC) != 0)
         {
