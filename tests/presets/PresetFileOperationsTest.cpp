@@ -651,7 +651,7 @@ TEST_F (PresetFileOperationsTest, ASaveOverACaseVariantRenamesOnlyTheReplacedFil
 
 // Only the user preset folder's files have entries and stars to follow: a save over a case
 // variant elsewhere leaves the folder's preset of that name as it was.
-TEST_F (PresetFileOperationsTest, ASaveElsewhereMovesNoEntryNorStarOfThePresetFolder)
+TEST_F (PresetFileOperationsTest, ASaveElsewhereOfACaseVariantLeavesTheFoldersPresetAndStarAsTheyWere)
 {
     Processor processor;
     processor.presetLibrary.usePresetFileSystem (CaseInsensitiveFolder::numbered (CaseInsensitiveFolder::Numbering::perFile));
