@@ -1104,6 +1104,18 @@ bool exitedWith (const std::optional<int>& status, int code)
 {
     return status && WIFEXITED (*status) && WEXITSTATUS (*status) == code;
 }
+
+#ifdef __linux__
+// A test's small disk must be there: root can always mount it, anyone else may not.
+void goOnWith (const PrivateTmpfs& disk)
+{
+    if (disk.whyNotMade().empty())
+        return;
+    if (::geteuid() == 0)
+        FAIL() << "no tmpfs could be mounted for this test: " << disk.whyNotMade();
+    GTEST_SKIP() << "a private tmpfs needs root here: " << disk.whyNotMade();
+}
+#endif
 } // namespace
 
 // Standard output carries the data alone: where an output is the process's standard
@@ -1333,12 +1345,9 @@ TEST_F (RenderHostileInputTest, AFullDiskStopsTheRenderSayingSo)
     ASSERT_TRUE (mountPoint.createDirectory().wasOk());
     const PrivateTmpfs disk (mountPoint, 256);
 
-    if (! disk.whyNotMade().empty())
-    {
-        if (::geteuid() == 0)
-            FAIL() << "no tmpfs could be mounted for this test: " << disk.whyNotMade();
-        GTEST_SKIP() << "a private tmpfs needs root here: " << disk.whyNotMade();
-    }
+    goOnWith (disk);
+    if (HasFatalFailure() || IsSkipped())
+        return;
 
     const auto there = disk.reachedFromHere();
     ASSERT_TRUE (there.getChildFile ("take.wav").replaceWithText ("an earlier render"));
@@ -1400,12 +1409,9 @@ TEST_F (RenderHostileInputTest, AStateFileTheFolderHasNoRoomForStopsTheRunBefore
     ASSERT_TRUE (mountPoint.createDirectory().wasOk());
     const PrivateTmpfs disk (mountPoint, 256, 4);
 
-    if (! disk.whyNotMade().empty())
-    {
-        if (::geteuid() == 0)
-            FAIL() << "no tmpfs could be mounted for this test: " << disk.whyNotMade();
-        GTEST_SKIP() << "a private tmpfs needs root here: " << disk.whyNotMade();
-    }
+    goOnWith (disk);
+    if (HasFatalFailure() || IsSkipped())
+        return;
 
     // Entries until the file system has no room for another.
     const auto there = disk.reachedFromHere();
