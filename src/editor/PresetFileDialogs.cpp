@@ -107,9 +107,10 @@ juce::String PresetFileDialogs::describeFailedSave (const juce::File& target, Pr
     switch (failure)
     {
         case PresetSaveProblem::nameTooLong:
-            return "The file name is too long: the system takes at most " + juce::String (maxFileNameBytes)
-                 + " bytes, which is as many unaccented Latin letters or about a third as many Chinese or"
-                   " Japanese characters. Choose a shorter name.";
+            return "The file name is too long for its folder. Most disks take names of up to "
+                 + juce::String (maxFileNameBytes) + " bytes, which is as many unaccented Latin letters or about a"
+                   " third as many Chinese or Japanese characters; memory cards take " + juce::String (maxFileNameBytes)
+                 + " characters of most scripts. Choose a shorter name.";
 
         case PresetSaveProblem::pathTooLong:
             return "The file's path is too long for the system. Choose a shorter name, or a folder with a shorter path.";

@@ -17,5 +17,6 @@ enum class PresetSaveProblem
 bool presetWasSaved (PresetSaveProblem problem);
 
 // Why the system would refuse a preset file of this name and path, or `none`: the one
-// check of a name, made before anything is asked, written or made.
+// check of a name, made before anything is asked or written. The folder answers for the
+// name (see checkReplaceableFileName).
 PresetSaveProblem checkPresetFileName (const juce::File& target);

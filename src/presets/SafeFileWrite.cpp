@@ -65,9 +65,48 @@ int writeSyncAndClose (int descriptor, const juce::MemoryBlock& content)
 }
 } // namespace
 
+namespace
+{
+// Whether the folder refuses the target's name as too long, asked of the folder itself: a
+// name there already is one it took; any other is made by an exclusive create, which
+// nothing there can answer but the folder, and removed at once. Any other refusal is the
+// write's to report.
+bool folderRefusesTheNameAsTooLong (const juce::File& target)
+{
+    const auto* path = target.getFullPathName().toRawUTF8();
+    struct stat status {};
+
+    if (::lstat (path, &status) == 0)
+        return false;
+
+    const int descriptor = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    if (descriptor < 0)
+        return errno == ENAMETOOLONG;
+
+    // Removed only while the name is still the file made here.
+    struct stat made {};
+    const bool known = ::fstat (descriptor, &made) == 0;
+    ::close (descriptor);
+    if (known && ::lstat (path, &status) == 0 && status.st_dev == made.st_dev && status.st_ino == made.st_ino)
+        ::unlink (path);
+
+    return false;
+}
+} // namespace
+
 FileNameLength checkReplaceableFileName (const juce::File& target)
 {
-    return checkFileNameLength (target, temporaryNameExtraBytes);
+    // A folder still to be made cannot be asked, and a name refused after it was made would
+    // leave it behind: the count of the usual file systems (255 bytes) stands in for it.
+    if (! target.getParentDirectory().isDirectory())
+        return checkFileNameLength (target, temporaryNameExtraBytes);
+
+    if ((int) target.getFullPathName().getNumBytesAsUTF8() > maxPathBytes - temporaryNameExtraBytes)
+        return FileNameLength::pathTooLong;
+
+    // File systems count names differently: ext4 and APFS in bytes, exFAT and FAT, as memory
+    // cards are formatted, in UTF-16 units. Only the folder knows.
+    return folderRefusesTheNameAsTooLong (target) ? FileNameLength::nameTooLong : FileNameLength::fits;
 }
 
 juce::Result replaceFileSafely (const juce::File& target, const juce::MemoryBlock& content)

@@ -12,5 +12,7 @@
 // left on device"); a caller that must tell a name too long checks the names first.
 juce::Result replaceFileSafely (const juce::File& target, const juce::MemoryBlock& content);
 
-// Whether the system takes the target's name and path and those of its temporary file.
+// Whether the system takes the target's path and that of its temporary file, and the
+// target's folder its name. An existing folder is asked (a file of that name may show in it
+// for a moment); for one still to be made, the name's length in bytes stands in.
 FileNameLength checkReplaceableFileName (const juce::File& target);

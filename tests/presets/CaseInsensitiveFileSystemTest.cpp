@@ -175,6 +175,29 @@ TEST_F (CaseInsensitiveFileSystemTest, RandomSequencesKeepTheListARestartReads)
 // exFAT refuses some characters in names, and the mount is a small disk: a save it refuses
 // says why in the system's words and leaves the folder, and the file it would replace, as
 // they were.
+// A memory card counts a name in UTF-16 units, not in bytes: 100 Japanese characters (309
+// bytes with the extension) save there, and a name of 256 units is refused as too long,
+// leaving nothing behind.
+TEST_F (CaseInsensitiveFileSystemTest, ANameIsSavedAsTheCardCountsIt)
+{
+    const auto japanese = [] (int count) { return juce::String::repeatedString (juce::String::fromUTF8 ("\xe3\x81\x82"), count); };
+    const auto longName = japanese (100);
+
+    {
+        QuorindHalvoAudioProcessor processor;
+        ASSERT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (longName)), PresetSaveProblem::none);
+        EXPECT_EQ (sortedNames (processor), juce::StringArray (longName));
+        EXPECT_EQ (presetFileNames(), juce::StringArray (longName + ".adpreset"));
+
+        EXPECT_EQ (processor.saveCurrentPresetToFile (folder.getChildFile (japanese (247))), PresetSaveProblem::nameTooLong);
+        EXPECT_EQ (sortedNames (processor), juce::StringArray (longName));
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+    }
+
+    QuorindHalvoAudioProcessor next;
+    EXPECT_EQ (sortedNames (next), juce::StringArray (longName));
+}
+
 TEST_F (CaseInsensitiveFileSystemTest, ASaveTheDiskRefusesSaysWhyAndLeavesNothing)
 {
     QuorindHalvoAudioProcessor processor;
