@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "support/ProcessorTest.h"
 #include "support/SystemMessageQueue.h"
+#include "support/TestTimeLimit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,10 +20,9 @@ inline void runMessageLoop (int milliseconds)
             juce::Thread::sleep (1);
 }
 
-// Runs the message loop until `condition` holds, and says whether it does. The deadline
-// only keeps a condition that never comes from hanging the run: no machine, however
-// loaded, comes near it.
-inline bool runMessageLoopUntil (const std::function<bool()>& condition, double timeoutSeconds = 120.0)
+// Runs the message loop until `condition` holds, and says whether it does. The deadline is
+// a hang guard only: a condition that never comes would otherwise hang the run.
+inline bool runMessageLoopUntil (const std::function<bool()>& condition, double timeoutSeconds = hangGuardSeconds)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutSeconds * 1000.0;
 
