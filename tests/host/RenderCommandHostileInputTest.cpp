@@ -775,6 +775,11 @@ TEST (RenderProgressLine, QuietAtFirstThenShowsTheRenderedShare)
         progress.finish();
 
         EXPECT_EQ (out.str(), c.expected);
+        // The lines a slow render adds are the ones the tests set aside from its output.
+        if (! c.onTerminal)
+        {
+            EXPECT_EQ (withoutProgressLines (out.str() + "Wrote take.wav\n"), "Wrote take.wav\n");
+        }
     }
 }
 
@@ -1026,7 +1031,7 @@ TEST_F (RenderHostileInputTest, StandardOutputCarriesTheDataAlone)
     const auto reference = home.getChildFile ("reference.wav"), referenceState = home.getChildFile ("reference.state");
     const auto plain = runRender ({ "--seconds", "0.5", "--out", reference.getFullPathName(), "--state-out", referenceState.getFullPathName() });
     ASSERT_EQ (plain.exitCode, 0) << plain.output;
-    ASSERT_TRUE (plain.output.startsWith ("Wrote " + reference.getFullPathName())) << plain.output;
+    ASSERT_TRUE (withoutProgressLines (plain.output).startsWith ("Wrote " + reference.getFullPathName())) << plain.output;
     const auto wav = bytesOfFile (reference), state = bytesOfFile (referenceState);
 
     const auto fifo = home.getChildFile ("stdout.fifo");

@@ -43,6 +43,24 @@ inline CommandResult runRender (const juce::StringArray& arguments, double timeo
     return result;
 }
 
+// The output without the progress lines a render writes to stderr once it has run for a few
+// seconds (RenderProgress), as a slow machine's shortest render may: each a line of its own,
+// before the summary.
+inline juce::String withoutProgressLines (juce::String output)
+{
+    for (int start = 0; start < output.length();)
+    {
+        const int end = output.indexOfChar (start, '\n');
+        const int next = end < 0 ? output.length() : end + 1;
+        const auto line = output.substring (start, end < 0 ? output.length() : end);
+        if (line.startsWith ("quorind-render: rendered ") && line.endsWith (" %)"))
+            output = output.replaceSection (start, next - start, {});
+        else
+            start = next;
+    }
+    return output;
+}
+
 // A standard MIDI file of the given tracks (times in ticks), replacing any file there.
 inline void writeMidiFile (const juce::File& file, const std::vector<juce::MidiMessageSequence>& tracks,
                            int ticksPerQuarter = 960)
