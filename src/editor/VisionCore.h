@@ -63,8 +63,11 @@ public:
     juce::Label coreLabel;
     juce::Label modeLabel;
 
-private:
+protected:
+    // Not private, so that a test can count the ticks: a hidden core's tick shows nothing.
     void timerCallback() override;
+
+private:
     void selectFromPosition (juce::Point<float> position);
     juce::Rectangle<float> coreSquare() const; // the core disc's square
 

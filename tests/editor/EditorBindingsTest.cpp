@@ -1,5 +1,7 @@
 #include "editor/EditorTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -52,7 +54,12 @@ TEST_F (EditorTest, EveryBindingFollowsTheHostFromAnotherThreadAndWritesBack)
         }
     });
     host.join();
-    runMessageLoop (80);
+    auto follows = [this] (const auto& b)
+    {
+        return b.slider ? std::abs (b.slider (*editor)->getValue() - b.fromHost) <= 1.0e-6
+                        : b.button (*editor)->getToggleState();
+    };
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return std::all_of (bindings.begin(), bindings.end(), follows); }));
 
     for (const auto& b : bindings)
     {

@@ -208,8 +208,8 @@ TEST_F (EditorTest, ClosingTheEditorClosesItsFileDialog)
     EXPECT_EQ (modal.getNumModalComponents(), 1);
 
     editor.reset();
-    runMessageLoop (20);
-
-    EXPECT_EQ (modal.getNumModalComponents(), 0);
+    // The dialog leaves the modal stack once the messages its closing posts have run.
+    EXPECT_TRUE (runMessageLoopUntil ([&modal] { return modal.getNumModalComponents() == 0; }))
+        << modal.getNumModalComponents() << " modal components";
     EXPECT_TRUE (processor->getUserPresets().empty());
 }

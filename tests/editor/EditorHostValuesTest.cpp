@@ -25,7 +25,7 @@ juce::Slider* findNonFiniteSlider (juce::Component& root)
 // given number of dispatches. A dispatch that never returns ends the test process.
 bool runMessageLoopUntilIdle (const std::string& what, int maximumDispatches)
 {
-    const ScopedHangGuard guard (what, 30.0);
+    const ScopedHangGuard guard (what, hangGuardSeconds);
     for (int i = 0; i < maximumDispatches; ++i)
         if (! dispatchNextSystemMessage (true))
             return true;

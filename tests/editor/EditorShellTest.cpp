@@ -273,7 +273,8 @@ TEST_F (EditorTest, TheTimerRefreshesTheModeWithoutWritingItBack)
     setPlainValue ("performanceMode", 3.0f);
     recorder.changed.clear();
 
-    runMessageLoop (120); // at least two ticks
+    // Two ticks: the first finds the new mode, the second finds it unchanged.
+    EXPECT_TRUE (runEditorTicks (*editor, 2));
     EXPECT_TRUE (Access::performanceButtons (*editor)[3]->getToggleState());
     EXPECT_TRUE (recorder.changed.isEmpty());
     EXPECT_TRUE (recorder.gestures.isEmpty());
@@ -293,7 +294,10 @@ TEST_F (ProcessorTest, OpeningTheEditorWritesNoParameterAndStartsNoGesture)
     processor->addListener (&recorder);
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-        runMessageLoop (150);
+        auto* ours = dynamic_cast<QuorindHalvoAudioProcessorEditor*> (editor.get());
+        // What the opening posted, then two of its timer's ticks, each reading every value.
+        EXPECT_TRUE (runPostedMessages());
+        EXPECT_TRUE (ours != nullptr && runEditorTicks (*ours, 2));
     }
     processor->removeListener (&recorder);
 
@@ -310,13 +314,17 @@ TEST_F (ProcessorTest, EditorsBuiltAndDestroyedRepeatedlyLeaveNothingListening)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
         if (i % 25 == 0)
-            runMessageLoop (60);
+        {
+            // Now and then an editor lives through what it posted and a tick of its timer.
+            ASSERT_TRUE (runPostedMessages());
+            ASSERT_TRUE (runEditorTicks (dynamic_cast<QuorindHalvoAudioProcessorEditor&> (*editor), 1));
+        }
     }
 
     // A parameter change after the last editor is gone reaches no destroyed widget.
     processor->parameterState.getParameter ("aether")->setValueNotifyingHost (0.9f);
     std::thread ([this] { processor->parameterState.getParameter ("drift")->setValueNotifyingHost (0.1f); }).join();
-    runMessageLoop (30);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_FLOAT_EQ (processor->parameterState.getParameter ("drift")->getValue(), 0.1f);
 }
 

@@ -3,26 +3,16 @@
 #include "editor/PluginEditor.h"
 #include "support/ProcessorTest.h"
 #include "support/SystemMessageQueue.h"
+#include "support/TestTimeLimit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
 
-// Runs the message loop for a while: timers, asynchronous updates and parameter changes
-// made on other threads reach the editor's widgets here.
-inline void runMessageLoop (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! dispatchNextSystemMessage (true))
-            juce::Thread::sleep (1);
-}
-
-// Runs the message loop until `condition` holds, and says whether it does. The deadline
-// only keeps a condition that never comes from hanging the run: no machine, however
-// loaded, comes near it.
-inline bool runMessageLoopUntil (const std::function<bool()>& condition, double timeoutSeconds = 120.0)
+// Runs the message loop until `condition` holds, and says whether it does. The deadline is
+// a hang guard only: a condition that never comes would otherwise hang the run.
+inline bool runMessageLoopUntil (const std::function<bool()>& condition, double timeoutSeconds = hangGuardSeconds)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutSeconds * 1000.0;
 
@@ -136,6 +126,22 @@ struct EditorTestAccess
     static void tick (Editor& e) { e.timerCallback(); }
     static bool timerRunning (Editor& e) { return e.isTimerRunning(); }
 };
+
+// Runs the message loop until the editor's own timer has ticked `ticks` more times: what a
+// tick would do, or must not do, has then had its chance. Each tick sets every mode button's
+// alpha (a click on one does too; none comes here), so the first button is given an alpha
+// no tick gives, and a tick has run once that is gone.
+inline bool runEditorTicks (QuorindHalvoAudioProcessorEditor& editor, int ticks)
+{
+    auto& marked = *EditorTestAccess::performanceButtons (editor)[0];
+    for (int tick = 0; tick < ticks; ++tick)
+    {
+        marked.setAlpha (0.0f);
+        if (! runMessageLoopUntil ([&marked] { return marked.getAlpha() > 0.0f; }))
+            return false;
+    }
+    return true;
+}
 
 // A processor in a temporary HOME with an editor open on it.
 class EditorTest : public ProcessorTest

@@ -10,9 +10,9 @@ TEST_F (EditorTest, RunsInARealWindowAnimatesItsSelectorAndDrawsTheSurface)
     ignoreXErrors(); // the framework installs its own while it opens the display
     ASSERT_NE (editor->getPeer(), nullptr);
 
-    runMessageLoop (400);
+    // On screen, the selector's timer moves its animation on.
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return Access::visionCore (*editor).animationPhase > 0.0f; }));
     EXPECT_TRUE (editor->isShowing());
-    EXPECT_GT (Access::visionCore (*editor).animationPhase, 0.0f);
 
     const auto grab = editor->createComponentSnapshot (editor->getLocalBounds());
     EXPECT_EQ (grab.getWidth(), 1180);

@@ -5,13 +5,27 @@
 
 namespace
 {
+// A core that counts its timer's ticks.
+struct TickCountingCore : VisionCore
+{
+    using VisionCore::VisionCore;
+
+    void timerCallback() override
+    {
+        VisionCore::timerCallback();
+        ++ticks;
+    }
+
+    int ticks = 0;
+};
+
 class VisionCoreTest : public ProcessorTest, private juce::AudioProcessorParameter::Listener
 {
 protected:
     void SetUp() override
     {
         ProcessorTest::SetUp();
-        core = std::make_unique<VisionCore> (*processor);
+        core = std::make_unique<TickCountingCore> (*processor);
         core->setBounds (0, 0, 280, 320);
     }
 
@@ -41,7 +55,7 @@ protected:
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool) override { ++gestures; }
 
-    std::unique_ptr<VisionCore> core;
+    std::unique_ptr<TickCountingCore> core;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     int gestures = 0;
 };
@@ -137,7 +151,8 @@ TEST_F (VisionCoreTest, EffectAmountsCountOnlyWhileTheirSwitchIsOn)
 
 TEST_F (VisionCoreTest, AnimationRestartsFromZeroBeyondThirtyTwoPiAndStaysStillWhileHidden)
 {
-    runMessageLoop (120); // not on screen: the timer leaves the phase alone
+    // Not on screen: two ticks of the timer leave the phase alone.
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return core->ticks >= 2; }));
     EXPECT_EQ (core->animationPhase, 0.0f);
 
     for (int tick = 0; tick < 2230; ++tick)

@@ -156,7 +156,7 @@ TEST_F (PreparationTest, AnyRateAndBlockSizePrepareSafely)
             midi.addEvent (event.bytes.data(), (int) event.bytes.size(), event.position);
 
         int firstBlockNotFinite = -1;
-        runGuardedOnThread (label, 8 * 1024 * 1024, 60.0, [&]
+        runGuardedOnThread (label, 8 * 1024 * 1024, hangGuardSeconds, [&]
         {
             for (int block = 0; block < 50 && firstBlockNotFinite < 0; ++block)
             {

@@ -1,5 +1,6 @@
 #include "engine/QuorindVoice.h"
 #include "engine/TelemetryExchange.h"
+#include "support/TestTimeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -121,9 +122,9 @@ TEST (TelemetryExchangeTest, AReaderNeverSeesTwoBlocksMixed)
         }
     });
 
-    // Reads until the writer has moved on a few hundred times (or a generous time is up).
+    // Reads until the writer has moved on a few hundred times (or the hang guard is up).
     int distinctBlocks = 0, lastBlock = -1, mixedReads = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (hangGuardSeconds);
 
     while (distinctBlocks < 300 && std::chrono::steady_clock::now() < deadline)
     {

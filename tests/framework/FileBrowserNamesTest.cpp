@@ -2,6 +2,7 @@
 
 #include "presets/PresetFileWriter.h"
 #include "support/TempHome.h"
+#include "support/TestTimeLimit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -82,7 +83,8 @@ TEST_F (FileBrowserNamesTest, AListedEntryIsTheFileInTheFolder)
     thread.startThread();
     juce::DirectoryContentsList list (nullptr, thread);
     list.setDirectory (folder, false, true);
-    for (int waited = 0; list.isStillLoading() && waited < 10000; waited += 10)
+    for (const auto end = juce::Time::getMillisecondCounterHiRes() + hangGuardSeconds * 1000.0;
+         list.isStillLoading() && juce::Time::getMillisecondCounterHiRes() < end;)
         juce::Thread::sleep (10);
     ASSERT_FALSE (list.isStillLoading());
     ASSERT_EQ (list.getNumFiles(), names.size());

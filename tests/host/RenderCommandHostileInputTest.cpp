@@ -312,7 +312,7 @@ TEST_F (RenderHostileInputTest, BadInputFilesStopTheRenderNamingTheFile)
         const auto before = filesInHome();
 
         const auto result = runRender ({ "--out", goodWav.getFullPathName(), "--seconds", "0.1",
-                                         c.option, file.getFullPathName() }, 60);
+                                         c.option, file.getFullPathName() });
 
         EXPECT_EQ (result.exitCode, 1) << result.output;
         EXPECT_TRUE (result.output.contains (file.getFullPathName())) << result.output;
@@ -340,7 +340,7 @@ TEST_F (RenderHostileInputTest, HostileCopiesOfARealStateStopTheRenderNamingTheF
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (state.replaceWithData (c.blob.getData(), c.blob.getSize()));
 
-        const auto result = runRender ({ "--out", wav.getFullPathName(), "--seconds", "0.1", "--state-in", state.getFullPathName() }, 60);
+        const auto result = runRender ({ "--out", wav.getFullPathName(), "--seconds", "0.1", "--state-in", state.getFullPathName() });
 
         EXPECT_EQ (result.exitCode, 1) << result.output;
         EXPECT_TRUE (result.output.contains (state.getFullPathName())) << result.output;
@@ -362,7 +362,7 @@ TEST_F (RenderHostileInputTest, ARefusedStateNamesItsElementsAsWritten)
     EXPECT_TRUE (read.getErrorMessage().endsWith (reason)) << read.getErrorMessage();
 
     const auto result = runRender ({ "--out", home.getChildFile ("out.wav").getFullPathName(), "--seconds", "0.1",
-                                     "--state-in", state.getFullPathName() }, 60);
+                                     "--state-in", state.getFullPathName() });
     EXPECT_EQ (result.exitCode, 1) << result.output;
     EXPECT_TRUE (result.output.contains (reason)) << result.output;
 }
@@ -417,7 +417,7 @@ TEST_F (RenderHostileInputTest, SpecialOutputTargetsAreStreamedIntoOrRefusedNeve
         const auto fifo = home.getChildFile ("out.fifo");
         ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
         FifoReader reader (fifo);
-        const auto result = runRender ({ "--seconds", "0.2", "--out", fifo.getFullPathName() }, 60);
+        const auto result = runRender ({ "--seconds", "0.2", "--out", fifo.getFullPathName() });
         const auto received = reader.stop();
 
         EXPECT_EQ (result.exitCode, 0) << result.output;
@@ -776,7 +776,7 @@ TEST_F (RenderHostileInputTest, MassesOfEventsLoadAndRenderWithoutStalling)
         writeMidiFile (midi, c.tracks);
 
         const auto result = runRender ({ "--midi", midi.getFullPathName(), "--seconds", "0.05",
-                                         "--out", home.getChildFile ("many.wav").getFullPathName() }, 90);
+                                         "--out", home.getChildFile ("many.wav").getFullPathName() });
         EXPECT_EQ (result.exitCode, 0) << result.output;
     }
 }
@@ -829,7 +829,7 @@ TEST_F (RenderHostileInputTest, ALongMidiFileIsCutAtTenMinutesWithANote)
 
     const auto wav = home.getChildFile ("long.wav");
     const auto result = runRender ({ "--midi", midi.getFullPathName(), "--sample-rate", "2000",
-                                     "--out", wav.getFullPathName() }, 90);
+                                     "--out", wav.getFullPathName() });
 
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("rendering its first 600 s")) << result.output;
@@ -862,6 +862,11 @@ TEST (RenderProgressLine, QuietAtFirstThenShowsTheRenderedShare)
         progress.finish();
 
         EXPECT_EQ (out.str(), c.expected);
+        // The lines a slow render adds are the ones the tests set aside from its output.
+        if (! c.onTerminal)
+        {
+            EXPECT_EQ (withoutProgressLines (out.str() + "Wrote take.wav\n"), "Wrote take.wav\n");
+        }
     }
 }
 
@@ -932,7 +937,7 @@ TEST_F (RenderHostileInputTest, MalformedMidiFilesAreRefusedAtTheByteWhereTheyBr
         ASSERT_TRUE (midi.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
         const auto before = contentsOf (home);
 
-        const auto result = runRender ({ "--midi", midi.getFullPathName(), "--out", goodWav.getFullPathName() }, 60);
+        const auto result = runRender ({ "--midi", midi.getFullPathName(), "--out", goodWav.getFullPathName() });
 
         EXPECT_EQ (result.exitCode, 1) << result.output;
         EXPECT_TRUE (result.output.contains ("not a standard MIDI file: " + midi.getFullPathName() + ": " + c.message))
@@ -946,7 +951,7 @@ TEST_F (RenderHostileInputTest, MalformedMidiFilesAreRefusedAtTheByteWhereTheyBr
     for (const auto& bytes : { wellFormed, riff })
     {
         ASSERT_TRUE (midi.replaceWithData (bytes.getData(), bytes.getSize()));
-        const auto result = runRender ({ "--midi", midi.getFullPathName(), "--seconds", "0.2", "--out", goodWav.getFullPathName() }, 60);
+        const auto result = runRender ({ "--midi", midi.getFullPathName(), "--seconds", "0.2", "--out", goodWav.getFullPathName() });
         EXPECT_EQ (result.exitCode, 0) << result.output;
         EXPECT_FALSE (result.output.contains ("peak 0.000000")) << result.output;
     }
@@ -1005,7 +1010,7 @@ TEST_F (RenderHostileInputTest, OutOfRangeArgumentsAndClashingFilesAreUsageError
 
         juce::StringArray command { "--out", home.getChildFile ("good.wav").getFullPathName() };
         command.addArray (arguments);
-        const auto result = runRender (command, 60);
+        const auto result = runRender (command);
 
         EXPECT_EQ (result.exitCode, 2) << result.output;
         EXPECT_TRUE (result.output.contains (juce::String (c.message).replace ("{home}", home.getFullPathName()))) << result.output;
@@ -1037,7 +1042,7 @@ TEST_F (RenderHostileInputTest, AFailedStateWriteLeavesNeitherFileChanged)
         const auto before = contentsOf (home);
 
         const auto result = runRender ({ "--seconds", "0.1", "--out", home.getChildFile (out).getFullPathName(),
-                                         "--state-out", "/dev/full" }, 60);
+                                         "--state-out", "/dev/full" });
 
         EXPECT_EQ (result.exitCode, 1) << result.output;
         EXPECT_TRUE (result.output.contains ("cannot write /dev/full: No space left on device")) << result.output;
@@ -1074,7 +1079,7 @@ public:
     // Once the writer has closed its end: all it wrote.
     std::string takeAll()
     {
-        const ScopedHangGuard guard ("reading a FIFO to its end", 120.0);
+        const ScopedHangGuard guard ("reading a FIFO to its end", hangGuardSeconds);
         thread.join();
         return received;
     }
@@ -1125,7 +1130,7 @@ TEST_F (RenderHostileInputTest, StandardOutputCarriesTheDataAlone)
     const auto reference = home.getChildFile ("reference.wav"), referenceState = home.getChildFile ("reference.state");
     const auto plain = runRender ({ "--seconds", "0.5", "--out", reference.getFullPathName(), "--state-out", referenceState.getFullPathName() });
     ASSERT_EQ (plain.exitCode, 0) << plain.output;
-    ASSERT_TRUE (plain.output.startsWith ("Wrote " + reference.getFullPathName())) << plain.output;
+    ASSERT_TRUE (withoutProgressLines (plain.output).startsWith ("Wrote " + reference.getFullPathName())) << plain.output;
     const auto wav = bytesOfFile (reference), state = bytesOfFile (referenceState);
 
     const auto fifo = home.getChildFile ("stdout.fifo");
@@ -1194,7 +1199,7 @@ TEST_F (RenderHostileInputTest, OneFifoForBothOutputsGetsTheAudioThenTheState)
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
     FifoDrain reader (fifo);
-    const auto result = runRender ({ "--seconds", "0.1", "--out", fifo.getFullPathName(), "--state-out", fifo.getFullPathName() }, 60);
+    const auto result = runRender ({ "--seconds", "0.1", "--out", fifo.getFullPathName(), "--state-out", fifo.getFullPathName() });
     const auto received = reader.takeAll();
 
     EXPECT_EQ (result.exitCode, 0) << result.output;
@@ -1494,7 +1499,7 @@ TEST_F (RenderHostileInputTest, ATempoEventWithoutATempoIsSkippedWithANote)
     const auto bytes = midiFileWithTrack (bytesOf ({ 0x00, 0xff, 0x51, 0x03, 0x00, 0x00, 0x00, 0x60, 0x90, 0x3c, 0x64,
                                                      0x60, 0x80, 0x3c, 0x00, 0x00, 0xff, 0x2f, 0x00 }));
     ASSERT_TRUE (midi.replaceWithData (bytes.getData(), bytes.getSize()));
-    const auto result = runRender ({ "--midi", midi.getFullPathName(), "--out", home.getChildFile ("tempo.wav").getFullPathName() }, 60);
+    const auto result = runRender ({ "--midi", midi.getFullPathName(), "--out", home.getChildFile ("tempo.wav").getFullPathName() });
 
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("quorind-render: note: MIDI file " + midi.getFullPathName()
@@ -1706,7 +1711,7 @@ TEST_F (RenderHostileInputTest, AStateFileIsReadOnlyAsFarAsTheRestoreLooks)
         ASSERT_TRUE (state.replaceWithData (c.start.getData(), c.start.getSize()));
         ASSERT_EQ (::truncate (state.getFullPathName().toRawUTF8(), fileBytes), 0);
 
-        const auto result = runRender ({ "--seconds", "0.01", "--out", wav.getFullPathName(), "--state-in", state.getFullPathName() }, 60);
+        const auto result = runRender ({ "--seconds", "0.01", "--out", wav.getFullPathName(), "--state-in", state.getFullPathName() });
 
         EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE (result.output.contains (c.message)) << result.output;
@@ -1726,7 +1731,7 @@ TEST_F (RenderHostileInputTest, AnInputThatWouldBlockOnReadIsNeverWaitedOn)
         const auto link = home.getChildFile ("kernel.log");
         ASSERT_TRUE (juce::File (kernelLog).createSymbolicLink (link, true));
 
-        const auto result = runRender ({ option, link.getFullPathName(), "--out", home.getChildFile ("out.wav").getFullPathName() }, 60);
+        const auto result = runRender ({ option, link.getFullPathName(), "--out", home.getChildFile ("out.wav").getFullPathName() });
 
         // Pending log lines, if any, are read and refused as not being a MIDI file or state.
         EXPECT_EQ (result.exitCode, 1) << result.output;

@@ -147,7 +147,7 @@ TEST_F (HostStateFuzzTest, DamagedCopiesOfARealBlobNeverHangCrashOrHalfRestore)
 
         const auto before = saveState (*target);
         target->presetApplyPending = false;
-        runGuardedOnThread (label, 1024 * 1024, 20.0, [&] { restoreState (*target, blob); });
+        runGuardedOnThread (label, 1024 * 1024, hangGuardSeconds, [&] { restoreState (*target, blob); });
 
         if (! target->presetApplyPending.load())
         {

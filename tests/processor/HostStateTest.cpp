@@ -107,7 +107,7 @@ protected:
         for (const auto& c : cases)
         {
             target->presetApplyPending = false;
-            runGuardedOnThread (c.what, 1024 * 1024, 30.0, [&] { restoreState (*target, c.blob); });
+            runGuardedOnThread (c.what, 1024 * 1024, hangGuardSeconds, [&] { restoreState (*target, c.blob); });
             EXPECT_FALSE (target->presetApplyPending.load()) << c.what;
             EXPECT_EQ (saveState (*target), before) << c.what;
         }

@@ -1,5 +1,6 @@
 #include "support/ChildHomeCheck.h"
 #include "support/FreshHome.h"
+#include "support/TestTimeLimit.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -14,7 +15,7 @@ TEST (ChildHomeCheckTest, NamesAChildStartedWithTheUsersHomeAndNoneInAHomeOfTheT
     {
         juce::ChildProcess child;
         ASSERT_TRUE (child.start ("/bin/sh -c true"));
-        EXPECT_TRUE (child.waitForProcessToFinish (60000));
+        EXPECT_TRUE (child.waitForProcessToFinish ((int) (hangGuardSeconds * 1000.0)));
     };
 
     startChildAndWait();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestTimeLimit.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/TempHome.h"
+#include "support/TestTimeLimit.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -16,8 +17,8 @@ struct CommandResult
     juce::String output;
 };
 
-// A child still running after timeoutSeconds is killed and reported as timed out.
-inline CommandResult runRender (const juce::StringArray& arguments, int timeoutSeconds = 120)
+// A child still running after timeoutSeconds, a hang guard, is killed and reported as timed out.
+inline CommandResult runRender (const juce::StringArray& arguments, double timeoutSeconds = hangGuardSeconds)
 {
     juce::StringArray command { QUORIND_RENDER_PATH };
     command.addArray (arguments);
@@ -29,7 +30,7 @@ inline CommandResult runRender (const juce::StringArray& arguments, int timeoutS
     // Reading ends when the child closes its output, so a hung child is killed from here.
     auto reading = std::async (std::launch::async, [&process] { return process.readAllProcessOutput(); });
 
-    if (reading.wait_for (std::chrono::seconds (timeoutSeconds)) != std::future_status::ready)
+    if (reading.wait_for (std::chrono::duration<double> (timeoutSeconds)) != std::future_status::ready)
     {
         process.kill();
         return { -1, "timed out\n" + reading.get() };
@@ -37,9 +38,27 @@ inline CommandResult runRender (const juce::StringArray& arguments, int timeoutS
 
     CommandResult result;
     result.output = reading.get();
-    process.waitForProcessToFinish (10000);
+    process.waitForProcessToFinish ((int) (hangGuardSeconds * 1000.0));
     result.exitCode = (int) process.getExitCode();
     return result;
+}
+
+// The output without the progress lines a render writes to stderr once it has run for a few
+// seconds (RenderProgress), as a slow machine's shortest render may: each a line of its own,
+// before the summary.
+inline juce::String withoutProgressLines (juce::String output)
+{
+    for (int start = 0; start < output.length();)
+    {
+        const int end = output.indexOfChar (start, '\n');
+        const int next = end < 0 ? output.length() : end + 1;
+        const auto line = output.substring (start, end < 0 ? output.length() : end);
+        if (line.startsWith ("quorind-render: rendered ") && line.endsWith (" %)"))
+            output = output.replaceSection (start, next - start, {});
+        else
+            start = next;
+    }
+    return output;
 }
 
 // A standard MIDI file of the given tracks (times in ticks), replacing any file there.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/FileBytes.h"
+#include "support/TestTimeLimit.h"
 
 #include <juce_core/juce_core.h>
 
@@ -27,8 +28,8 @@ namespace runningRender
 {
 using namespace std::chrono_literals;
 
-// How long a step may take before the test gives up on it: far beyond what any takes.
-inline constexpr auto stepLimit = 60s;
+// How long a step may take before the test gives up on it: a hang guard.
+inline const auto stepLimit = std::chrono::duration<double> (hangGuardSeconds);
 
 // How a render is started: its arguments, and what differs from a plain start.
 struct Launch

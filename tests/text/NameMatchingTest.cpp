@@ -36,7 +36,7 @@ TEST (NameMatchingTest, ThisSystemsFoldersAreAskedWithoutWaiting)
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
 
     {
-        ScopedHangGuard guard ("asking about a pipe", 60.0);
+        ScopedHangGuard guard ("asking about a pipe", hangGuardSeconds);
         EXPECT_EQ (folderCaseAnswersOf (pipe).inodeFlags, std::nullopt);
         EXPECT_EQ (nameMatchingIn (folder.getChildFile ("missing")), NameMatching::exact);
     }

@@ -107,12 +107,14 @@ TEST_F (PresetsPageTest, ARebuildNeverLoadsAPreset)
     page->rebuildPresetList (true);
     EXPECT_EQ (selectedRow(), rowNamed (lastFactoryName));
 
+    // The text editor reports a change asynchronously; the list it rebuilds shows it came.
+    const auto everyRow = page->getPresetRows().size();
     page->getSearchBox().setText ("zephyr", true);
-    runMessageLoop (30); // the text editor reports its change asynchronously
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return page->getPresetRows().size() == 1u; }));
     EXPECT_EQ (page->getPresetRows().size(), 1u);
     EXPECT_EQ (selectedRow(), -1);
     page->getSearchBox().setText ({}, true);
-    runMessageLoop (30);
+    EXPECT_TRUE (runMessageLoopUntil ([this, everyRow] { return page->getPresetRows().size() == everyRow; }));
     page->getSourceFilterBox().setText ("Favourites", juce::sendNotificationSync);
     page->rebuildPresetList (false);
     page->refreshCategories();
