@@ -3,8 +3,9 @@
 // blobs up to the size limit, accepted or refused, and how long the save after each takes
 // beside a fresh save. The target for every restore is 50 ms; a save after any restore
 // should cost what a fresh one does.
-// Each figure is the median of 15 runs on one processor; HOME points at a fresh
-// temporary folder, so no user presets are read.
+// Each figure is the median of 15 runs on one processor, or of RUNS where given
+// (`HostStateBenchmark [RUNS]`); HOME points at a fresh temporary folder, so no user presets
+// are read.
 
 #include "processor/HostStateBlob.h"
 #include "processor/PluginProcessor.h"
@@ -16,14 +17,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr int runs = 15;
+constexpr int defaultRuns = 15, maxRuns = 1000;
 constexpr double restoreTargetMs = 50.0;
 constexpr size_t limit = maxHostStateTextBytes;
+
+// Runs a figure is the median of, from 1 to maxRuns.
+int runs = defaultRuns;
+
+// RUNS as a whole number from 1 to maxRuns, or nothing.
+std::optional<int> parseRuns (const char* text)
+{
+    const juce::String value (text);
+    if (value.isEmpty() || value.length() > 4 || ! value.containsOnly ("0123456789"))
+        return std::nullopt;
+
+    const int number = value.getIntValue();
+    return number >= 1 && number <= maxRuns ? std::optional<int> (number) : std::nullopt;
+}
 
 double medianMs (const std::function<void()>& work)
 {
@@ -83,8 +99,17 @@ struct Case
 };
 } // namespace
 
-int main()
+int main (int argc, char* argv[])
 {
+    const auto given = argc == 2 ? parseRuns (argv[1]) : std::optional<int> (defaultRuns);
+    if (argc > 2 || ! given)
+    {
+        std::fprintf (stderr, "usage: HostStateBenchmark [RUNS]  (runs a figure is the median of, 1 to %d; default %d)\n",
+                      maxRuns, defaultRuns);
+        return 2;
+    }
+    runs = *given;
+
     const FreshHome home ("quorind-state-bench-");
     if (! home.confirmInUse ("HostStateBenchmark"))
         return 1;

@@ -23,7 +23,7 @@ set(_runs
     "EditorBenchmark|0|moving selector frames +best|frames|2"
     "EditorPictures|1|s0-885x540@1-t0-p0-c0\\.raw [0-9a-f]+|/dev/null/pictures"
     "EngineBenchmark|0|Ultra Saver +[0-9.]+x +[0-9.]+%|3|block32"
-    "HostStateBenchmark|0|restore target [0-9]+ ms: [a-z]+"
+    "HostStateBenchmark|0|restore target [0-9]+ ms: [a-z]+|1"
     "RandomSoundSweep|0|sweep\\.bin \\([1-9][0-9]* bytes\\)|write|@SCRATCH@/sweep.bin|1"
     "RenderFingerprint|0|fingerprint\\.bin \\([1-9][0-9]* bytes\\)|write|@SCRATCH@/fingerprint.bin|1")
 
