@@ -34,12 +34,23 @@ NewFileProbe::NewFileProbe (const juce::String& pathToMake) : path (pathToMake.t
 
 NewFileProbe::~NewFileProbe()
 {
-    if (! made)
-        return;
+    remove();
+}
+
+int NewFileProbe::remove()
+{
+    if (! made || removed)
+        return 0;
+
+    removed = true;
+    int failure = 0;
 
     struct stat status {};
-    if (::lstat (path.c_str(), &status) == 0 && status.st_dev == device && status.st_ino == inode)
-        ::unlink (path.c_str());
+    if (::lstat (path.c_str(), &status) == 0 && status.st_dev == device && status.st_ino == inode
+        && ::unlink (path.c_str()) != 0)
+        failure = errno;
 
     // A stop that came meanwhile goes ahead once the hold ends, with the probe gone.
+    hold.reset();
+    return failure;
 }

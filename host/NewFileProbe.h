@@ -30,11 +30,15 @@ public:
 
     juce::File getFile() const      { return juce::File (juce::String::fromUTF8 (path.c_str())); }
 
+    // Removes the file made now, as the destructor would: 0, or the system's errno where it
+    // stays (an append-only folder lets files be made there, never removed).
+    int remove();
+
 private:
     std::string path;
     dev_t device {};
     ino_t inode {};
-    bool made = false, nameTaken = false;
+    bool made = false, nameTaken = false, removed = false;
     int error = 0;
     std::optional<StopSignals::Hold> hold;
 

@@ -147,12 +147,14 @@ juce::Result OutputTarget::check (const juce::File& target)
     return juce::Result::ok();
 }
 
-juce::Result OutputTarget::checkName (const juce::File& target)
+OutputTarget::NameCheck OutputTarget::checkName (const juce::File& target)
 {
+    const auto refused = [] (const juce::String& why) { return NameCheck { juce::Result::fail (why), true }; };
+
     // Written in place, or refused by check(): no name is made.
     const auto kind = kindOf (target);
     if (kind == TargetKind::stream || kind == TargetKind::folder || kind == TargetKind::other)
-        return juce::Result::ok();
+        return {};
 
     const juce::File resolved (resolvedPath (target));
     const auto folder = resolved.getParentDirectory();
@@ -169,44 +171,53 @@ juce::Result OutputTarget::checkName (const juce::File& target)
     const auto pathLimit = " bytes long; the system takes paths of at most " + juce::String (maxPathBytes) + " bytes";
 
     if (pathBytes > maxPathBytes)
-        return juce::Result::fail (whose (resolved == target) + " path is " + juce::String (pathBytes) + pathLimit);
+        return refused (whose (resolved == target) + " path is " + juce::String (pathBytes) + pathLimit);
 
     // A missing folder has no names to ask about; check() names it.
     if (! folder.isDirectory())
-        return juce::Result::ok();
+        return {};
 
     // The random digits are always eight: any draw gives the length.
     if (const int temporaryBytes = (int) temporaryNameFor (resolved).size(); temporaryBytes > maxPathBytes)
-        return juce::Result::fail (given + ": the path of the temporary file written beside it would be "
-                                   + juce::String (temporaryBytes) + pathLimit);
+        return refused (given + ": the path of the temporary file written beside it would be "
+                        + juce::String (temporaryBytes) + pathLimit);
 
     // A file that is there has a name its folder took; an unwritable folder is check()'s to
     // name. A name the folder cannot look up is tried too: a name too long is refused by
     // the look-up as well.
     if (kind == TargetKind::regularFile || ::access (folder.getFullPathName().toRawUTF8(), W_OK) != 0)
-        return juce::Result::ok();
+        return {};
 
     // Only the folder knows which names it takes: vfat and exFAT count a name in UTF-16
     // units and forbid some characters, and a FUSE mount answers pathconf with a figure
     // of its own. So the name itself is made there, and removed.
-    const NewFileProbe probe (resolved.getFullPathName());
-    if (probe.wasMade() || probe.wasNameTaken())
-        return juce::Result::ok();
+    NewFileProbe probe (resolved.getFullPathName());
+    if (probe.wasNameTaken())
+        return {};
+
+    if (probe.wasMade())
+    {
+        if (const int error = probe.remove())
+            return { juce::Result::fail (given + ": the empty file made at " + resolved.getFullPathName()
+                                         + ", to learn whether its folder takes the name, cannot be removed: " + reasonFor (error)),
+                     false };
+        return {};
+    }
 
     const int error = probe.getError();
     const auto name = resolved.getFileName();
 
     if (error == ENAMETOOLONG)
-        return juce::Result::fail (whose (nameAsGiven) + " name is too long for folder " + folder.getFullPathName() + " ("
-                                   + juce::String (name.length()) + " characters, "
-                                   + juce::String ((int) name.getNumBytesAsUTF8()) + " bytes of UTF-8)");
+        return refused (whose (nameAsGiven) + " name is too long for folder " + folder.getFullPathName() + " ("
+                        + juce::String (name.length()) + " characters, "
+                        + juce::String ((int) name.getNumBytesAsUTF8()) + " bytes of UTF-8)");
 
     if (refusesTheName (error, folder))
-        return juce::Result::fail (whose (nameAsGiven) + " name is refused by folder " + folder.getFullPathName()
-                                   + " (the system's reason: " + reasonFor (error) + ")");
+        return refused (whose (nameAsGiven) + " name is refused by folder " + folder.getFullPathName()
+                        + " (the system's reason: " + reasonFor (error) + ")");
 
     // No room, no descriptor, a quota: the temporary file, made before the render, says so.
-    return juce::Result::ok();
+    return {};
 }
 
 juce::String OutputTarget::temporaryFileFor() const

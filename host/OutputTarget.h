@@ -41,7 +41,16 @@ public:
     // UTF-16 units on exFAT) and with its own forbidden characters. The path, and the path
     // of the temporary file beside it, against the system's path limit. Failures the
     // name is not the cause of (no room, no permission) are left to check() and open().
-    static juce::Result checkName (const juce::File& target);
+    struct NameCheck
+    {
+        juce::Result result = juce::Result::ok();
+
+        // The folder refuses the name itself, which the user gave: a usage error. Otherwise
+        // the file made to ask could not be removed again.
+        bool nameRefused = false;
+    };
+
+    static NameCheck checkName (const juce::File& target);
 
     juce::Result open();
     juce::OutputStream& getStream() noexcept       { return *stream; }

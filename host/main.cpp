@@ -197,16 +197,22 @@ juce::String oneFileMessage (const Settings& settings)
 
 // Each output's name is one its folder takes, or the render would be lost at the rename that
 // puts it in place, perhaps with the other output already replaced.
-juce::Result checkOutputNames (const Settings& settings)
+OutputTarget::NameCheck checkOutputNames (const Settings& settings)
 {
-    if (const auto taken = OutputTarget::checkName (settings.outFile); taken.failed())
-        return juce::Result::fail ("--out " + taken.getErrorMessage());
+    const auto named = [] (const char* option, OutputTarget::NameCheck check)
+    {
+        check.result = juce::Result::fail (option + check.result.getErrorMessage());
+        return check;
+    };
+
+    if (const auto taken = OutputTarget::checkName (settings.outFile); taken.result.failed())
+        return named ("--out ", taken);
 
     if (settings.stateOut)
-        if (const auto taken = OutputTarget::checkName (*settings.stateOut); taken.failed())
-            return juce::Result::fail ("--state-out " + taken.getErrorMessage());
+        if (const auto taken = OutputTarget::checkName (*settings.stateOut); taken.result.failed())
+            return named ("--state-out ", taken);
 
-    return juce::Result::ok();
+    return {};
 }
 
 // An output must not replace an input or the other output.
@@ -587,8 +593,8 @@ int runCommand (int argc, char* argv[])
 
     if (const auto length = checkLength (settings); length.failed())
         return fail (length.getErrorMessage(), exitUsage);
-    if (const auto names = checkOutputNames (settings); names.failed())
-        return fail (names.getErrorMessage(), exitUsage);
+    if (const auto names = checkOutputNames (settings); names.result.failed())
+        return fail (names.result.getErrorMessage(), names.nameRefused ? exitUsage : exitFailure);
     if (const auto outputs = checkOutputsAgainstInputs (settings); outputs.failed())
         return fail (outputs.getErrorMessage(), exitUsage);
 

@@ -25,6 +25,10 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#ifdef __linux__
+ #include <linux/fs.h>
+ #include <sys/ioctl.h>
+#endif
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -1401,6 +1405,44 @@ TEST_F (RenderHostileInputTest, AFullDiskStopsTheRenderSayingSo)
             << ended.errors;
         EXPECT_TRUE (runningRender::namesAndBytesIn (there) == before) << runningRender::namesIn (there);
     }
+}
+#endif
+
+#ifdef __linux__
+// A folder that lets files be made but never removed (`chattr +a`) keeps the empty file the
+// name check makes. The run stops there, saying so, before anything is rendered: it could
+// never put its output in place by a rename either.
+TEST_F (RenderHostileInputTest, AnAppendOnlyFolderStopsTheRunAtTheNameCheckSayingWhatIsLeft)
+{
+    const auto folder = home.getChildFile ("append-only");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE (descriptor, 0);
+    int flags = 0;
+    if (::ioctl (descriptor, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= FS_APPEND_FL, ::ioctl (descriptor, FS_IOC_SETFLAGS, &flags) != 0))
+    {
+        const auto why = std::strerror (errno);
+        ::close (descriptor);
+        GTEST_SKIP() << "no append-only folder here (root on ext4, btrfs or XFS makes one): " << why;
+    }
+
+    const auto audio = folder.getChildFile ("take.wav");
+    const auto result = runRender ({ "--seconds", "0.1", "--out", audio.getFullPathName() });
+    const auto left = runningRender::namesIn (folder);
+
+    // Cleared before any check, so that the test's home can be removed whatever they find.
+    flags &= ~FS_APPEND_FL;
+    ASSERT_EQ (::ioctl (descriptor, FS_IOC_SETFLAGS, &flags), 0);
+    ::close (descriptor);
+
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_TRUE (result.output.contains ("--out " + audio.getFullPathName() + ": the empty file made at " + audio.getFullPathName()
+                                        + ", to learn whether its folder takes the name, cannot be removed: "
+                                        + juce::String (std::strerror (EPERM))))
+        << result.output;
+    EXPECT_EQ (left, "take.wav") << "no temporary file: the render never began";
+    EXPECT_EQ (audio.getSize(), 0);
 }
 #endif
 
