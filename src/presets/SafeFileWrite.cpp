@@ -63,10 +63,7 @@ int writeSyncAndClose (int descriptor, const juce::MemoryBlock& content)
 
     return error;
 }
-} // namespace
 
-namespace
-{
 // Whether the folder refuses the target's name as too long, asked of the folder itself: a
 // name there already is one it took; any other is made by an exclusive create, which
 // nothing there can answer but the folder, and removed at once. Any other refusal is the
@@ -104,8 +101,13 @@ FileNameLength checkReplaceableFileName (const juce::File& target)
     if ((int) target.getFullPathName().getNumBytesAsUTF8() > maxPathBytes - temporaryNameExtraBytes)
         return FileNameLength::pathTooLong;
 
-    // File systems count names differently: ext4 and APFS in bytes, exFAT and FAT, as memory
-    // cards are formatted, in UTF-16 units. Only the folder knows.
+    // Every file system takes a name of 255 bytes (no more than 255 UTF-16 units either).
+    // Past that they differ: ext4 and APFS count bytes, exFAT and FAT, as memory cards are
+    // formatted, UTF-16 units. Only the folder knows, so only then is it asked, and a save
+    // of an ordinary name makes nothing in the preset folder but the file itself.
+    if ((int) target.getFileName().getNumBytesAsUTF8() <= maxFileNameBytes)
+        return FileNameLength::fits;
+
     return folderRefusesTheNameAsTooLong (target) ? FileNameLength::nameTooLong : FileNameLength::fits;
 }
 

@@ -13,6 +13,7 @@
 juce::Result replaceFileSafely (const juce::File& target, const juce::MemoryBlock& content);
 
 // Whether the system takes the target's path and that of its temporary file, and the
-// target's folder its name. An existing folder is asked (a file of that name may show in it
-// for a moment); for one still to be made, the name's length in bytes stands in.
+// target's folder its name. A name of up to 255 bytes fits everywhere; a longer one is asked
+// of an existing folder (a file of that name may show in it for a moment), and refused
+// where the folder is still to be made.
 FileNameLength checkReplaceableFileName (const juce::File& target);
